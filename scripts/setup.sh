@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs every Debian package Pictavo needs to build, run and test.
+# Idempotent: packages already present are skipped, and the package lists
+# are refreshed only when something is actually missing.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake ninja-build pkg-config clang clang-format
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-websockets-dev qt6-svg-dev
+  libqt6svg6 qt6-qpa-plugins
+  libjpeg62-turbo-dev libzip-dev libcurl4-openssl-dev
+  libxcb1-dev libxcb-keysyms1-dev libxcb-shm0-dev libxcb-xinerama0-dev libxcb-randr0-dev
+  qtkeychain-qt6-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libfuzzer-14-dev
+  # run time and tests
+  xvfb xauth openbox trayer x11-utils x11-xserver-utils xdotool imagemagick xclip
+  zip unzip xdg-utils python3 python3-aiosmtpd fonts-dejavu-core
+  libjpeg-turbo-progs hyperfine chromium
+)
+
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1; then
+    exec sudo -E "$0" "$@"
+  fi
+  echo "setup.sh must run as root (or with sudo available)" >&2
+  exit 1
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: all ${#packages[@]} packages present"
+  exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}"

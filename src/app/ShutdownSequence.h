@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QStringList>
+
+class Prompter;
+
+// What the shutdown questions need of the main window and its tabs.
+class ShutdownHost {
+public:
+    virtual ~ShutdownHost() = default;
+    virtual int tabCount() const = 0;
+    virtual bool tabModified(int tab) const = 0;
+    virtual QString tabBackingFile(int tab) const = 0;
+    virtual void showMainWindow() = 0;
+    // Makes the tab's page the current page, as a page change does.
+    virtual void activateTab(int tab) = 0;
+    // Saves the tab to the path with the save dispatch of the documents;
+    // false when the save failed (it has told the user why).
+    virtual bool saveTab(int tab, const QString& path) = 0;
+};
+
+// Asks "Save changes?" for every modified tab, in tab order.
+//  - Yes saves the tab into the documents folder, under its file name but
+//    never over an existing document; No discards it.  Either way the
+//    tab's own file is deleted unless the user loaded or saved it, once
+//    every question has been answered.
+//  - Cancel, or a save that fails, stops the shutdown at once and leaves
+//    everything as it was, so no annotation is ever lost.
+// Returns true when the program may end.
+bool askShutdownQuestions(ShutdownHost& host, Prompter& prompter, QStringList& runFiles,
+                          const QStringList& userFiles, const QString& documentsFolder);
+
+// The path a save to `path` writes: a temporary document (".pvt") is saved
+// as a document (".pv") beside it; every other name as it stands.
+QString writtenPath(const QString& path);
+
+// `path` itself when no file of that name exists, else the next free name:
+// a trailing number counts up ("screen01" -> "screen02"), other names get
+// " (2)", " (3)" and so on before the extension.
+QString nextFreeFileName(const QString& path);

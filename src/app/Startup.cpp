@@ -1,0 +1,128 @@
+#include "app/Startup.h"
+
+#include "app/TfrmMain.h"
+#include "app/TfrmSplash.h"
+#include "common/QtPrompter.h"
+#include "platform/DesktopShell.h"
+#include "platform/SharedCaptureBlock.h"
+#include "platform/SingleInstance.h"
+#include "platform/TempFolder.h"
+#include "platform/X11UserMessages.h"
+#include "settings/Preferences.h"
+#include "settings/SettingsStore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QSessionManager>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+int splashMilliseconds() {
+    // Tests and start-up measurements shorten the splash.
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("PICTAVO_SPLASH_MS", &ok);
+    return ok && ms >= 0 ? ms : 1500;
+}
+
+// The folder documents go to when none is set, or the set one is gone.
+QString defaultDocumentsFolder() {
+    QString base = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (base.isEmpty())
+        base = QDir::homePath();
+    const QString folder = QDir(base).filePath(QStringLiteral("Pictavo"));
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/');
+}
+
+QStringList helpFolders() {
+    return {QCoreApplication::applicationDirPath(), QStringLiteral(PICTAVO_DOC_DIR),
+            QDir::currentPath()};
+}
+
+} // namespace
+
+int runPictavo(int& argc, char** argv) {
+    SharedCaptureBlock captureBlock;
+
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Kestrova"));
+    QApplication::setApplicationName(QStringLiteral("Pictavo"));
+    QApplication::setApplicationVersion(QStringLiteral("2.0"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // One copy per user: a later start hands its request to the running
+    // copy and ends before it touches a window, a file or a setting.
+    const QStringList files = app.arguments().mid(1);
+    SingleInstance instance(QFileInfo(QApplication::applicationFilePath()).fileName());
+    if (!instance.tryLock()) {
+        if (!instance.sendToRunning(files))
+            std::fprintf(stderr, "pictavo: another copy is running but does not answer\n");
+        return 0;
+    }
+    captureBlock.unlinkOnRelease(true);
+    instance.listen();
+
+    QString tempError;
+    const QString tempFolder = TempFolder::ensure(&tempError);
+
+    auto splash = std::make_unique<TfrmSplash>();
+    splash->showPainted();
+    QThread::msleep(splashMilliseconds());
+
+    QtPrompter prompter;
+    XdgDesktopShell shell;
+    Preferences prefs;
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestrova"),
+                       QStringLiteral("Pictavo"));
+    HelpLinks links;
+    links.load(settings);
+
+    TfrmMain main({prompter, prefs, shell, links, helpFolders(), tempFolder});
+    prompter.setParent(&main);
+    splash.reset();
+
+    // The preferences, then the main window's own settings.
+    SettingsStore store(settings);
+    const bool storeOpen = store.open();
+    if (storeOpen) {
+        store.loadPreferences(prefs);
+        main.SetHotKeyCaption(prefs.HotKey, prefs.HotKeyFullScreen, prefs.HotKeyIE);
+    }
+    SettingsEnvironment env{defaultDocumentsFolder(), QFontDatabase::families(), {}};
+    main.LoadSettings(store, env, storeOpen);
+    if (tempFolder.isEmpty())
+        prompter.warning(QStringLiteral("Unable to create the temporary folder:\r") + tempError);
+
+    X11UserMessages userMessages(quint32(main.winId()), [&main](quint32 m, quint32 w, quint32 l) {
+        main.UserMessage(m, w, l);
+    });
+    QObject::connect(&instance, &SingleInstance::activationRequested, &main, &TfrmMain::ShowMain);
+    QObject::connect(&main, &TfrmMain::terminationRequested, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &main,
+                     [&main](QSessionManager& sm) {
+                         if (!main.QueryEndSession())
+                             sm.cancel();
+                     });
+    if (qEnvironmentVariableIsSet("PICTAVO_EXIT_WHEN_READY"))
+        QTimer::singleShot(0, &main, &TfrmMain::Shutdown1Click);
+
+    const int rc = app.exec();
+
+    // The preferences are written first, then the window's layout, then
+    // the temporary files of the run go.
+    if (storeOpen || store.open()) {
+        store.save(prefs);
+        main.SavePlacement(store);
+    }
+    main.FormDestroy();
+    return rc;
+}

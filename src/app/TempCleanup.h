@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QStringList>
+
+// Removal of the program's temporary files.  Failures are never reported:
+// a file that cannot be deleted stays where it is.
+namespace TempCleanup {
+
+// Every "*.pvt" file in the folder: the temporary documents of earlier runs
+// (at start) or of this run (at exit).
+void CleanTempDocuments(const QString& folder);
+
+// The files made during this run, except those the user loaded or saved
+// (exact, case-sensitive comparison of the paths).
+void DeleteRunFiles(const QStringList& runFiles, const QStringList& userFiles);
+
+// Left-over image files of the grabber and the encoder: "PV" names of
+// exactly nine characters ending in ".BMP" or ".JPG", any case.
+void DeleteGrabLeftovers(const QString& folder);
+
+} // namespace TempCleanup

@@ -1,0 +1,650 @@
+#include "app/TfrmMain.h"
+
+#include "app/TempCleanup.h"
+#include "app/TfrmAbout.h"
+#include "common/Prompter.h"
+#include "platform/DesktopShell.h"
+#include "settings/Preferences.h"
+#include "settings/SettingsNames.h"
+#include "settings/SettingsStore.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QSvgRenderer>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+
+QIcon icon(const QString& name) {
+    return QIcon(QStringLiteral(":/icons/%1.svg").arg(name));
+}
+
+// An SVG picture rendered at the given size.
+QPixmap picture(const QString& resource, const QSize& size) {
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer renderer(resource);
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    return pixmap;
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(Services services, QWidget* parent)
+    : QMainWindow(parent)
+    , m_prompter(services.prompter)
+    , m_prefs(services.prefs)
+    , m_shell(services.shell)
+    , m_links(std::move(services.links))
+    , m_helpFolders(std::move(services.helpFolders))
+    , m_tempFolder(std::move(services.tempFolder)) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Pictavo"));
+    setWindowIcon(icon(QStringLiteral("pictavo")));
+    setMinimumSize(488, 530);
+    resize(904, 606);
+
+    createActions();
+    createMenus();
+    createToolbar();
+    createPages();
+    createStatusBar();
+    createTray();
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(createLogoBand());
+    layout->addWidget(tbOperations);
+    layout->addWidget(PageControl1, 1);
+    setCentralWidget(central);
+
+    // Commands whose work is not part of the program yet stay disabled.
+    m_notYetAvailable = {bnDeleteAll,
+                         bnLoadFromFile,
+                         bnSaveToFile,
+                         bnCloseTab,
+                         bnProperties,
+                         bnDraw,
+                         bnCrop,
+                         bnSend,
+                         bnManageOutbox,
+                         bnManageSent,
+                         bnCapture,
+                         CloseAll1,
+                         Loadimage2,
+                         Saveimage2,
+                         SaveAll1,
+                         ZipFileAll1,
+                         Properties1,
+                         Deletetab1,
+                         Clear2,
+                         Mode1->menuAction(),
+                         Copyimagetoclipboard1,
+                         Send1,
+                         SendAll2,
+                         ManageOutbox1,
+                         Loadimage1,
+                         Options1};
+    for (QObject* command : std::as_const(m_notYetAvailable))
+        setCommandEnabled(command, false);
+
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::createActions() {
+    const auto make = [this](const QString& name, const QString& text, const QString& iconName) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(name);
+        if (!iconName.isEmpty())
+            action->setIcon(icon(iconName));
+        return action;
+    };
+    CloseAll1 = make(QStringLiteral("CloseAll1"), QStringLiteral("New"), QStringLiteral("new"));
+    Loadimage2 =
+        make(QStringLiteral("Loadimage2"), QStringLiteral("Load image"), QStringLiteral("load"));
+    Saveimage2 =
+        make(QStringLiteral("Saveimage2"), QStringLiteral("Save image"), QStringLiteral("save"));
+    SaveAll1 =
+        make(QStringLiteral("SaveAll1"), QStringLiteral("Save All"), QStringLiteral("saveall"));
+    ZipFileAll1 =
+        make(QStringLiteral("ZipFileAll1"), QStringLiteral("Zip All"), QStringLiteral("zip"));
+    Properties1 = make(QStringLiteral("Properties1"), QStringLiteral("Properties"),
+                       QStringLiteral("properties"));
+    Close1 = make(QStringLiteral("Close1"), QStringLiteral("Close"), QStringLiteral("quit"));
+    Shutdown2 =
+        make(QStringLiteral("Shutdown2"), QStringLiteral("Shutdown"), QStringLiteral("shutdown"));
+    Deletetab1 = make(QStringLiteral("Deletetab1"), QStringLiteral("Delete tab"),
+                      QStringLiteral("closetab"));
+    Deletetab1->setShortcut(QKeySequence(Qt::Key_Delete));
+    Clear2 = make(QStringLiteral("Clear2"), QStringLiteral("Clear"), QStringLiteral("clear"));
+    Draw1 = make(QStringLiteral("Draw1"), QStringLiteral("Draw"), QStringLiteral("draw"));
+    Crop1 = make(QStringLiteral("Crop1"), QStringLiteral("Crop"), QStringLiteral("crop"));
+    Copyimagetoclipboard1 = make(QStringLiteral("Copyimagetoclipboard1"),
+                                 QStringLiteral("Copy image to clipboard"), QStringLiteral("copy"));
+    Send1 =
+        make(QStringLiteral("Send1"), QStringLiteral("Send current image"), QStringLiteral("send"));
+    SendAll2 =
+        make(QStringLiteral("SendAll2"), QStringLiteral("Send all images"), QStringLiteral("send"));
+    ManageOutbox1 = make(QStringLiteral("ManageOutbox1"), QStringLiteral("Manage Outbox"),
+                         QStringLiteral("outbox"));
+    HelpContents1 = make(QStringLiteral("HelpContents1"), QStringLiteral("Help Contents"),
+                         QStringLiteral("help"));
+    HelpContents1->setShortcut(QKeySequence(Qt::Key_F1));
+    HelpContents1->setShortcutContext(Qt::ApplicationShortcut);
+    WhatsNew1 =
+        make(QStringLiteral("WhatsNew1"), QStringLiteral("&Whats New"), QStringLiteral("web"));
+    FAQ1 = make(QStringLiteral("FAQ1"), QStringLiteral("FA&Q"), QStringLiteral("web"));
+    Forum1 = make(QStringLiteral("Forum1"), QStringLiteral("&Forum"), QStringLiteral("web"));
+    Reportabug1 =
+        make(QStringLiteral("Reportabug1"), QStringLiteral("Report a bug"), QStringLiteral("web"));
+    Tellafriend1 = make(QStringLiteral("Tellafriend1"), QStringLiteral("Tell a friend"),
+                        QStringLiteral("mail"));
+    Tellus1 = make(QStringLiteral("Tellus1"), QStringLiteral("Tell us what you think"),
+                   QStringLiteral("mail"));
+    About1 = make(QStringLiteral("About1"), QStringLiteral("A&bout"), QStringLiteral("about"));
+
+    Loadimage1 =
+        make(QStringLiteral("Loadimage1"), QStringLiteral("&Load image"), QStringLiteral("load"));
+    EditImages1 =
+        make(QStringLiteral("EditImages1"), QStringLiteral("&Edit"), QStringLiteral("edit"));
+    Options1 = make(QStringLiteral("Options1"), QStringLiteral("&Properties"),
+                    QStringLiteral("properties"));
+    Shutdown1 =
+        make(QStringLiteral("Shutdown1"), QStringLiteral("&Shutdown"), QStringLiteral("shutdown"));
+
+    auto* modes = new QActionGroup(this);
+    for (QAction* mode : {Draw1, Crop1}) {
+        mode->setCheckable(true);
+        modes->addAction(mode);
+    }
+    Draw1->setChecked(true);
+
+    connect(Close1, &QAction::triggered, this, &TfrmMain::bnQuitClick);
+    connect(Shutdown2, &QAction::triggered, this, &TfrmMain::Shutdown1Click);
+    connect(Shutdown1, &QAction::triggered, this, &TfrmMain::Shutdown1Click);
+    connect(EditImages1, &QAction::triggered, this, &TfrmMain::EditImagesClick);
+    connect(Loadimage1, &QAction::triggered, this, &TfrmMain::Loadimage1Click);
+    connect(HelpContents1, &QAction::triggered, this, &TfrmMain::HelpContents1Click);
+    connect(WhatsNew1, &QAction::triggered, this, [this] { openLink(m_links.whatsNew); });
+    connect(FAQ1, &QAction::triggered, this, [this] { openLink(m_links.faq); });
+    connect(Forum1, &QAction::triggered, this, [this] { openLink(m_links.forum); });
+    connect(Reportabug1, &QAction::triggered, this, [this] { openLink(m_links.reportBug); });
+    connect(Tellafriend1, &QAction::triggered, this,
+            [this] { m_shell.open(m_links.tellAFriend()); });
+    connect(Tellus1, &QAction::triggered, this,
+            [this] { m_shell.open(m_links.tellUsWhatYouThink()); });
+    connect(About1, &QAction::triggered, this, &TfrmMain::About1Click);
+}
+
+void TfrmMain::createMenus() {
+    QMenuBar* MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+
+    QMenu* file = MainMenu1->addMenu(QStringLiteral("&File"));
+    file->addActions({CloseAll1, Loadimage2, Saveimage2, SaveAll1});
+    file->addSeparator();
+    file->addAction(ZipFileAll1);
+    file->addSeparator();
+    file->addAction(Properties1);
+    file->addSeparator();
+    file->addAction(Close1);
+    file->addSeparator();
+    file->addAction(Shutdown2);
+
+    QMenu* edit = MainMenu1->addMenu(QStringLiteral("&Edit"));
+    edit->addAction(Deletetab1);
+    edit->addSeparator();
+    edit->addAction(Clear2);
+    edit->addSeparator();
+    Mode1 = edit->addMenu(icon(QStringLiteral("draw")), QStringLiteral("Mode"));
+    Mode1->setObjectName(QStringLiteral("Mode1"));
+    Mode1->addActions({Draw1, Crop1});
+    edit->addSeparator();
+    edit->addAction(Copyimagetoclipboard1);
+
+    QMenu* mail = MainMenu1->addMenu(QStringLiteral("E&Mail"));
+    mail->addActions({Send1, SendAll2});
+    mail->addSeparator();
+    mail->addAction(ManageOutbox1);
+
+    QMenu* help = MainMenu1->addMenu(QStringLiteral("&Help"));
+    help->addAction(HelpContents1);
+    QMenu* web = help->addMenu(icon(QStringLiteral("web")), QStringLiteral("Pictavo on the Web"));
+    web->addActions({WhatsNew1, FAQ1, Forum1, Reportabug1});
+    QMenu* letters = help->addMenu(icon(QStringLiteral("mail")), QStringLiteral("Pictavo E-mail"));
+    letters->addActions({Tellafriend1, Tellus1});
+    help->addSeparator();
+    help->addAction(About1);
+}
+
+QToolButton* TfrmMain::addButton(const QString& name, const QString& hint,
+                                 const QString& iconName) {
+    auto* button = new QToolButton(tbOperations);
+    button->setObjectName(name);
+    button->setToolTip(hint);
+    button->setIcon(icon(iconName));
+    button->setAutoRaise(true);
+    tbOperations->addWidget(button);
+    return button;
+}
+
+void TfrmMain::createToolbar() {
+    tbOperations = new QToolBar(this);
+    tbOperations->setObjectName(QStringLiteral("tbOperations"));
+    tbOperations->setIconSize(QSize(24, 24));
+    tbOperations->setMovable(false);
+    tbOperations->setFloatable(false);
+
+    bnDeleteAll =
+        addButton(QStringLiteral("bnDeleteAll"), QStringLiteral("New"), QStringLiteral("new"));
+    bnLoadFromFile = addButton(QStringLiteral("bnLoadFromFile"), QStringLiteral("Load image"),
+                               QStringLiteral("load"));
+    bnSaveToFile = addButton(QStringLiteral("bnSaveToFile"), QStringLiteral("Save image as"),
+                             QStringLiteral("save"));
+    bnCloseTab = addButton(QStringLiteral("bnCloseTab"), QStringLiteral("Delete tab"),
+                           QStringLiteral("closetab"));
+    tbOperations->addSeparator();
+    bnProperties = addButton(QStringLiteral("bnProperties"), QStringLiteral("Drawing properties"),
+                             QStringLiteral("properties"));
+    bnDraw =
+        addButton(QStringLiteral("bnDraw"), QStringLiteral("Draw mode"), QStringLiteral("draw"));
+    bnCrop =
+        addButton(QStringLiteral("bnCrop"), QStringLiteral("Crop image"), QStringLiteral("crop"));
+    tbOperations->addSeparator();
+    bnSend = addButton(QStringLiteral("bnSend"), QStringLiteral("Send "), QStringLiteral("send"));
+    bnManageOutbox = addButton(QStringLiteral("bnManageOutbox"), QStringLiteral("Manage Outbox"),
+                               QStringLiteral("outbox"));
+    bnManageSent = addButton(QStringLiteral("bnManageSent"), QStringLiteral("Manage sent messages"),
+                             QStringLiteral("sent"));
+    bnFormat =
+        addButton(QStringLiteral("bnFormat"), QStringLiteral("Format"), QStringLiteral("format"));
+    tbOperations->addSeparator();
+    bnCapture = addButton(QStringLiteral("bnCapture"), QStringLiteral("Capture"),
+                          QStringLiteral("capture"));
+    bnQuit = addButton(QStringLiteral("bnQuit"), QStringLiteral("Close"), QStringLiteral("quit"));
+
+    // Draw and crop are one radio group; drawing is where the user starts.
+    for (QToolButton* mode : {bnDraw, bnCrop}) {
+        mode->setCheckable(true);
+        mode->setAutoExclusive(true);
+    }
+    bnDraw->setChecked(true);
+
+    mnuFormat = new QMenu(bnFormat);
+    mnuFormat->setObjectName(QStringLiteral("mnuFormat"));
+    FormatGroup = new QActionGroup(mnuFormat);
+    const auto format = [this](const QString& name, const QString& text, int value) {
+        QAction* entry = mnuFormat->addAction(text);
+        entry->setObjectName(name);
+        entry->setCheckable(true);
+        entry->setData(value);
+        FormatGroup->addAction(entry);
+        return entry;
+    };
+    NoCompression1 = format(QStringLiteral("NoCompression1"), QStringLiteral("No Compression"),
+                            FormatNoCompression);
+    Zip1 = format(QStringLiteral("Zip1"), QStringLiteral("Zip"), FormatZip);
+    SelfExtractedZip1 = format(QStringLiteral("SelfExtractedZip1"),
+                               QStringLiteral("SelfExtracted Zip"), FormatSelfExtracted);
+    Viewer1 = format(QStringLiteral("Viewer1"), QStringLiteral("Viewer"), FormatViewer);
+    Viewer1->setVisible(false);
+    bnFormat->setMenu(mnuFormat);
+    bnFormat->setPopupMode(QToolButton::InstantPopup);
+    connect(FormatGroup, &QActionGroup::triggered, this, &TfrmMain::mnuFormatClick);
+
+    bnCloseTab->setEnabled(false);
+    connect(bnQuit, &QToolButton::clicked, this, &TfrmMain::bnQuitClick);
+}
+
+QWidget* TfrmMain::createLogoBand() {
+    auto* band = new QWidget(this);
+    band->setObjectName(QStringLiteral("LogoBand"));
+    band->setFixedHeight(70);
+    auto* layout = new QHBoxLayout(band);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* logo = new QLabel(band);
+    logo->setPixmap(picture(QStringLiteral(":/logo.svg"), QSize(260, 70)));
+    auto* filler = new QLabel(band);
+    filler->setPixmap(picture(QStringLiteral(":/logo-fill.svg"), QSize(16, 70)));
+    filler->setScaledContents(true);
+    filler->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    layout->addWidget(logo);
+    layout->addWidget(filler, 1);
+    return band;
+}
+
+void TfrmMain::createPages() {
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setDocumentMode(true);
+
+    tsEmail = new QWidget(PageControl1);
+    tsEmail->setObjectName(QStringLiteral("tsEmail"));
+    auto* splitter = new QSplitter(Qt::Vertical, tsEmail);
+    auto* compose = new QWidget(splitter);
+    compose->setObjectName(QStringLiteral("pnlCompose"));
+    splitter->addWidget(compose);
+
+    // The lower half: the comments of all images.
+    PageControl2 = new QTabWidget(splitter);
+    PageControl2->setObjectName(QStringLiteral("PageControl2"));
+    auto* comments = new QWidget(PageControl2);
+    comments->setObjectName(QStringLiteral("tsComments"));
+    auto* commentsLayout = new QVBoxLayout(comments);
+    auto* buttonBar = new QHBoxLayout;
+    const auto treeButton = [comments](const QString& name, const QString& text) {
+        auto* button = new QPushButton(text, comments);
+        button->setObjectName(name);
+        button->setFixedSize(99, 25);
+        return button;
+    };
+    sbTreeExpandAll = treeButton(QStringLiteral("sbTreeExpandAll"), QStringLiteral("Expand All"));
+    sbTreeCollapseAll =
+        treeButton(QStringLiteral("sbTreeCollapseAll"), QStringLiteral("Collapse All"));
+    sbDeleteCommentNodes =
+        treeButton(QStringLiteral("sbDeleteCommentNodes"), QStringLiteral("Delete"));
+    buttonBar->addWidget(sbTreeExpandAll);
+    buttonBar->addWidget(sbTreeCollapseAll);
+    buttonBar->addWidget(sbDeleteCommentNodes);
+    buttonBar->addStretch(1);
+    commentsLayout->addLayout(buttonBar);
+    auto* list = new QScrollArea(comments);
+    list->setObjectName(QStringLiteral("sbComments"));
+    commentsLayout->addWidget(list, 1);
+    PageControl2->addTab(comments, QStringLiteral("Comments"));
+    splitter->addWidget(PageControl2);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
+
+    auto* emailLayout = new QVBoxLayout(tsEmail);
+    emailLayout->setContentsMargins(0, 0, 0, 0);
+    emailLayout->addWidget(splitter);
+    PageControl1->addTab(tsEmail, QStringLiteral("EMail"));
+}
+
+void TfrmMain::createStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    StatusText = new QLabel(bar);
+    StatusText->setObjectName(QStringLiteral("StatusText"));
+    StatusText->setFixedWidth(378);
+    ProgressBar1 = new QProgressBar(bar);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setValue(0);
+    StatusText2 = new QLabel(bar);
+    StatusText2->setObjectName(QStringLiteral("StatusText2"));
+    bar->addWidget(StatusText);
+    bar->addWidget(ProgressBar1, 1);
+    bar->addWidget(StatusText2, 1);
+}
+
+void TfrmMain::createTray() {
+    mnuMain = new QMenu(this);
+    mnuMain->setObjectName(QStringLiteral("mnuMain"));
+    mnuMain->addAction(Loadimage1);
+    mnuMain->addSeparator();
+    mnuMain->addAction(EditImages1);
+    mnuMain->addSeparator();
+    mnuMain->addAction(Options1);
+    mnuMain->addSeparator();
+    mnuMain->addAction(Shutdown1);
+    connect(mnuMain, &QMenu::aboutToShow, this, &TfrmMain::mnuMainPopup);
+
+    TrayIcon = new QSystemTrayIcon(icon(QStringLiteral("pictavo")), this);
+    TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
+    TrayIcon->setToolTip(QStringLiteral("Pictavo"));
+    TrayIcon->setContextMenu(mnuMain);
+    connect(TrayIcon, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason why) {
+                if (why == QSystemTrayIcon::DoubleClick)
+                    EditImagesClick();
+            });
+    TrayIcon->show();
+}
+
+void TfrmMain::FormCreate() {
+    TempCleanup::CleanTempDocuments(m_tempFolder);
+    sbTreeExpandAll->setEnabled(false);
+    sbTreeCollapseAll->setEnabled(false);
+    sbDeleteCommentNodes->setEnabled(false);
+    PageControl2->setCurrentIndex(0);
+}
+
+bool TfrmMain::trayAvailable() const {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+bool TfrmMain::LoadSettings(SettingsStore& store, const SettingsEnvironment& env, bool storeOpen) {
+    if (!storeOpen) {
+        m_prompter.error(QLatin1String(SettingsStore::CreateErrorText));
+        return false;
+    }
+    store.loadMainSettings(m_prefs, env);
+    for (QAction* entry : FormatGroup->actions())
+        entry->setChecked(entry->data().toInt() == m_prefs.Format);
+
+    if (auto placement = store.placement(QLatin1String(SettingsNames::MainForm))) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QSize area = screen ? screen->virtualSize() : QSize(INT_MAX, INT_MAX);
+        const QRect rect = WindowPlacement::shiftOntoScreen(placement->rect, area);
+        setGeometry(rect);
+    }
+
+    DisableImageCommands(false);
+    // Without a notification area a hidden window could not be reached.
+    if (!m_prefs.StartMinimized || !trayAvailable())
+        show();
+    return true;
+}
+
+void TfrmMain::SetHotKeyCaption(const QString& window, const QString& desktop,
+                                const QString& browser) {
+    setWindowTitle(QStringLiteral("Pictavo v2.0 (Foreground Window - %1, Desktop - %2, "
+                                  "Chromium Content - %3)")
+                       .arg(window, desktop, browser));
+}
+
+void TfrmMain::SavePlacement(SettingsStore& store) const {
+    // The normal rectangle of the window's client area: restoring it with
+    // setGeometry() puts the window back exactly, with no drift by the size
+    // of the frame the window manager adds.
+    WindowPlacement placement;
+    placement.show = isMaximized()   ? WindowPlacement::ShowMaximized
+                     : isMinimized() ? WindowPlacement::ShowMinimized
+                                     : WindowPlacement::ShowNormal;
+    placement.rect = normalGeometry().isValid() ? normalGeometry() : geometry();
+    store.savePlacement(QLatin1String(SettingsNames::MainForm), placement);
+}
+
+void TfrmMain::FormDestroy() {
+    TempCleanup::DeleteRunFiles(RunFiles, UserFiles);
+    // The image tabs and their comments go with the window.
+    TempCleanup::DeleteGrabLeftovers(m_tempFolder);
+    TempCleanup::CleanTempDocuments(m_tempFolder);
+}
+
+void TfrmMain::setCommandEnabled(QObject* command, bool enabled) {
+    enabled = enabled && !m_notYetAvailable.contains(command);
+    if (auto* action = qobject_cast<QAction*>(command))
+        action->setEnabled(enabled);
+    else if (auto* widget = qobject_cast<QWidget*>(command))
+        widget->setEnabled(enabled);
+}
+
+void TfrmMain::DisableImageCommands(bool oneImage) {
+    setCommandEnabled(SaveAll1, false);
+    setCommandEnabled(SendAll2, false);
+    if (!oneImage) {
+        for (QObject* command : std::initializer_list<QObject*>{
+                 bnCloseTab, bnSaveToFile, bnDeleteAll, bnDraw, bnCrop, bnSend, bnProperties,
+                 Saveimage2, CloseAll1, ZipFileAll1, Deletetab1, Clear2, Mode1->menuAction(),
+                 Send1})
+            setCommandEnabled(command, false);
+    }
+    UpdateLookAlikes();
+}
+
+void TfrmMain::EnableImageCommands(bool severalImages) {
+    for (QObject* command : std::initializer_list<QObject*>{
+             bnCloseTab, bnSaveToFile, bnDeleteAll, bnDraw, bnCrop, bnSend, bnProperties,
+             Saveimage2, CloseAll1, ZipFileAll1, Deletetab1, Clear2, Mode1->menuAction(), Send1})
+        setCommandEnabled(command, true);
+    if (severalImages) {
+        setCommandEnabled(SaveAll1, true);
+        setCommandEnabled(SendAll2, true);
+    }
+    UpdateLookAlikes();
+}
+
+void TfrmMain::UpdateLookAlikes() {
+    // A disabled entry is its own look-alike: it stays in place, greyed, so
+    // the menus always show the same captions.  "Copy image to clipboard"
+    // follows "Delete tab".
+    setCommandEnabled(Send1, PageControl1->currentIndex() > 0);
+    Copyimagetoclipboard1->setEnabled(Deletetab1->isEnabled());
+}
+
+void TfrmMain::mnuMainPopup() {
+    const bool free = !Sending && !StartupPrompt && !Capturing;
+    for (QAction* entry : {Shutdown1, EditImages1, Loadimage1, Options1})
+        setCommandEnabled(entry, free);
+    UpdateLookAlikes();
+}
+
+void TfrmMain::mnuFormatClick(QAction* entry) {
+    m_prefs.Format = entry->data().toInt();
+}
+
+void TfrmMain::EditImagesClick() {
+    if (StartupPrompt)
+        return;
+    ShowMain();
+}
+
+void TfrmMain::Loadimage1Click() {
+    // Loading images arrives with the image tabs.
+}
+
+void TfrmMain::bnQuitClick() {
+    if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) {
+        Shutdown1Click();
+        return;
+    }
+    QMetaObject::invokeMethod(this, &TfrmMain::MinimizeToTray, Qt::QueuedConnection);
+}
+
+void TfrmMain::MinimizeToTray() {
+    if (trayAvailable())
+        hide();
+    else
+        showMinimized(); // no tray to come back from: keep it in the task bar
+}
+
+void TfrmMain::Shutdown1Click() {
+    const bool proceed =
+        askShutdownQuestions(*this, m_prompter, RunFiles, UserFiles, m_prefs.PVFolder);
+    EndSessionAllowed = ShuttingDown = proceed;
+    if (proceed)
+        Q_EMIT terminationRequested();
+}
+
+bool TfrmMain::QueryEndSession() {
+    EndSessionAllowed = false;
+    Shutdown1Click();
+    return EndSessionAllowed;
+}
+
+void TfrmMain::showMainWindow() {
+    if (isHidden())
+        ShowMain();
+}
+
+void TfrmMain::activateTab(int tab) {
+    PageControl1->setCurrentIndex(tab + 1);
+}
+
+void TfrmMain::ShowMain() {
+    if (isHidden() || isMinimized()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        show();
+    }
+    raise();
+    activateWindow();
+}
+
+void TfrmMain::UserMessage(quint32 message, quint32 wParam, quint32 lParam) {
+    if (message == WM_SHOWMAIN)
+        ShowMain();
+    else
+        applyPageMessage(Page, message, wParam, lParam);
+}
+
+void TfrmMain::HelpContents1Click() {
+    const QString file = HelpLinks::findHelpFile(m_helpFolders);
+    if (file.isEmpty()) {
+        m_prompter.error(QLatin1String(HelpLinks::HelpMissingText));
+        return;
+    }
+    m_shell.open(QUrl::fromLocalFile(file));
+}
+
+void TfrmMain::openLink(const QString& url) {
+    m_shell.open(QUrl(url));
+}
+
+void TfrmMain::About1Click() {
+    TfrmAbout about(this);
+    about.exec();
+}
+
+void TfrmMain::FormActivate() {
+    if (Activated)
+        return;
+    Activated = true;
+    showMaximized();
+}
+
+bool TfrmMain::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QMainWindow::event(event);
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    // The close box never closes: the window goes to the tray.
+    event->ignore();
+    QMetaObject::invokeMethod(this, &TfrmMain::MinimizeToTray, Qt::QueuedConnection);
+}
+
+void TfrmMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && trayAvailable())
+        QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
+}

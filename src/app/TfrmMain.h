@@ -1,0 +1,197 @@
+#pragma once
+
+#include "app/ShutdownSequence.h"
+#include "app/UserMessages.h"
+#include "help/HelpLinks.h"
+
+#include <QMainWindow>
+#include <QSet>
+#include <QStringList>
+
+class DesktopShell;
+class Prompter;
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QSystemTrayIcon;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class SettingsEnvironment;
+class SettingsStore;
+struct Preferences;
+
+// The main window: logo band, toolbar, the page control with the "EMail"
+// page and one page per image, the status bar, the menus and the tray icon.
+// It hides instead of closing; only "Shutdown" ends the program.
+class TfrmMain : public QMainWindow, private ShutdownHost {
+    Q_OBJECT
+public:
+    struct Services {
+        Prompter& prompter;
+        Preferences& prefs;
+        DesktopShell& shell;
+        HelpLinks links;
+        QStringList helpFolders; // where "Help Contents" looks for the help file
+        QString tempFolder;      // the program's private temporary folder
+    };
+
+    explicit TfrmMain(Services services, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // Start-up: reads the main window's settings, sets the command state and
+    // shows the window unless it shall start minimized.  False when the
+    // settings store could not be created (the user has been told).
+    bool LoadSettings(SettingsStore& store, const SettingsEnvironment& env, bool storeOpen);
+    void SetHotKeyCaption(const QString& window, const QString& desktop, const QString& browser);
+
+    // Exit: the window's placement, then the temporary files of the run.
+    void SavePlacement(SettingsStore& store) const;
+    void FormDestroy();
+
+    // Command state.
+    void DisableImageCommands(bool oneImage);
+    void EnableImageCommands(bool severalImages);
+    void UpdateLookAlikes();
+
+    // The answer to the desktop's "may the session end?".
+    bool QueryEndSession();
+
+    // A message from outside or posted to ourselves.
+    void UserMessage(quint32 message, quint32 wParam, quint32 lParam);
+    // Brings the window to the front (WM_SHOWMAIN).
+    void ShowMain();
+
+    bool trayAvailable() const;
+
+    // Main-window state shared with the rest of the program.
+    QStringList RunFiles;
+    QStringList UserFiles;
+    bool Capturing = false;
+    bool Sending = false;
+    bool StartupPrompt = false;
+    bool ShuttingDown = false;
+    bool EndSessionAllowed = false;
+    bool Activated = false;
+    PageSlots Page;
+
+    // Controls, by their names.
+    QToolBar* tbOperations = nullptr;
+    QToolButton* bnDeleteAll = nullptr;
+    QToolButton* bnLoadFromFile = nullptr;
+    QToolButton* bnSaveToFile = nullptr;
+    QToolButton* bnCloseTab = nullptr;
+    QToolButton* bnProperties = nullptr;
+    QToolButton* bnDraw = nullptr;
+    QToolButton* bnCrop = nullptr;
+    QToolButton* bnSend = nullptr;
+    QToolButton* bnManageOutbox = nullptr;
+    QToolButton* bnManageSent = nullptr;
+    QToolButton* bnFormat = nullptr;
+    QToolButton* bnCapture = nullptr;
+    QToolButton* bnQuit = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* tsEmail = nullptr;
+    QTabWidget* PageControl2 = nullptr;
+    QPushButton* sbTreeExpandAll = nullptr;
+    QPushButton* sbTreeCollapseAll = nullptr;
+    QPushButton* sbDeleteCommentNodes = nullptr;
+    QLabel* StatusText = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QLabel* StatusText2 = nullptr;
+
+    // Menus and entries.
+    QMenu* mnuFormat = nullptr;
+    QActionGroup* FormatGroup = nullptr;
+    QAction* NoCompression1 = nullptr;
+    QAction* Zip1 = nullptr;
+    QAction* SelfExtractedZip1 = nullptr;
+    QAction* Viewer1 = nullptr;
+
+    QAction* CloseAll1 = nullptr;
+    QAction* Loadimage2 = nullptr;
+    QAction* Saveimage2 = nullptr;
+    QAction* SaveAll1 = nullptr;
+    QAction* ZipFileAll1 = nullptr;
+    QAction* Properties1 = nullptr;
+    QAction* Close1 = nullptr;
+    QAction* Shutdown2 = nullptr;
+    QAction* Deletetab1 = nullptr;
+    QAction* Clear2 = nullptr;
+    QMenu* Mode1 = nullptr;
+    QAction* Draw1 = nullptr;
+    QAction* Crop1 = nullptr;
+    QAction* Copyimagetoclipboard1 = nullptr;
+    QAction* Send1 = nullptr;
+    QAction* SendAll2 = nullptr;
+    QAction* ManageOutbox1 = nullptr;
+    QAction* HelpContents1 = nullptr;
+    QAction* WhatsNew1 = nullptr;
+    QAction* FAQ1 = nullptr;
+    QAction* Forum1 = nullptr;
+    QAction* Reportabug1 = nullptr;
+    QAction* Tellafriend1 = nullptr;
+    QAction* Tellus1 = nullptr;
+    QAction* About1 = nullptr;
+
+    QSystemTrayIcon* TrayIcon = nullptr;
+    QMenu* mnuMain = nullptr;
+    QAction* Loadimage1 = nullptr;
+    QAction* EditImages1 = nullptr;
+    QAction* Options1 = nullptr;
+    QAction* Shutdown1 = nullptr;
+
+public Q_SLOTS:
+    void EditImagesClick();
+    void Loadimage1Click();
+    void bnQuitClick();
+    void Shutdown1Click();
+    void mnuMainPopup();
+    void mnuFormatClick(QAction* entry);
+    void HelpContents1Click();
+    void About1Click();
+
+Q_SIGNALS:
+    // The shutdown has been decided; the application ends its loop.
+    void terminationRequested();
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // ShutdownHost: the tabs come with the image documents.
+    int tabCount() const override { return 0; }
+    bool tabModified(int) const override { return false; }
+    QString tabBackingFile(int) const override { return QString(); }
+    void showMainWindow() override;
+    void activateTab(int tab) override;
+    bool saveTab(int, const QString&) override { return false; }
+
+    void createActions();
+    void createMenus();
+    void createToolbar();
+    void createPages();
+    void createStatusBar();
+    void createTray();
+    QWidget* createLogoBand();
+    QToolButton* addButton(const QString& name, const QString& hint, const QString& icon);
+    // Enables a command unless its work is not part of the program yet.
+    void setCommandEnabled(QObject* command, bool enabled);
+    void FormActivate();
+    void MinimizeToTray();
+    void FormCreate();
+    void openLink(const QString& url);
+
+    Prompter& m_prompter;
+    Preferences& m_prefs;
+    DesktopShell& m_shell;
+    HelpLinks m_links;
+    QStringList m_helpFolders;
+    QString m_tempFolder;
+    QSet<QObject*> m_notYetAvailable;
+};

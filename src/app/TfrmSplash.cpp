@@ -1,0 +1,40 @@
+#include "app/TfrmSplash.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QSvgRenderer>
+
+TfrmSplash::TfrmSplash(QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("frmSplash"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFixedSize(Width, Height);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.center() - QPoint(Width / 2, Height / 2));
+    }
+}
+
+void TfrmSplash::showPainted() {
+    show();
+    // Map the window and let it paint before the start-up goes on blocking.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TfrmSplash::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), Qt::white);
+    QSvgRenderer(QStringLiteral(":/splash.svg")).render(&painter, QRectF(rect()));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(14);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(0x33, 0x41, 0x55));
+    painter.drawText(QRect(400, 270, 90, 25), Qt::AlignRight | Qt::AlignVCenter,
+                     QStringLiteral("v.2.0"));
+}

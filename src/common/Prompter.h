@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// Every message box, input box and file dialog of the program goes through
+// this interface.  The desktop build shows real dialogs; tests hand in a
+// scripted prompter that records the question and answers from a script.
+class Prompter {
+public:
+    enum class Answer { Ok, Yes, No, Cancel };
+    enum class Buttons { YesNo, YesNoCancel };
+
+    virtual ~Prompter() = default;
+
+    virtual void error(const QString& text) = 0;
+    virtual void warning(const QString& text) = 0;
+    virtual void information(const QString& text) = 0;
+    virtual Answer confirm(const QString& text, Buttons buttons) = 0;
+
+    // An input box; no value when the user cancels.
+    virtual std::optional<QString> input(const QString& caption, const QString& prompt,
+                                         const QString& value, int maxLength) = 0;
+
+    // File dialogs; an empty string when the user cancels.
+    virtual QString openFileName(const QString& title, const QString& folder,
+                                 const QString& filter) = 0;
+    virtual QString saveFileName(const QString& title, const QString& folder,
+                                 const QString& fileName, const QString& filter) = 0;
+};
+
+// Texts use "\r" for line breaks as they were written for message boxes;
+// the dialogs here show them as ordinary line breaks.
+QString messageText(const QString& text);

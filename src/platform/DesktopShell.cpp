@@ -1,0 +1,7 @@
+#include "platform/DesktopShell.h"
+
+#include <QDesktopServices>
+
+bool XdgDesktopShell::open(const QUrl& target) {
+    return QDesktopServices::openUrl(target);
+}

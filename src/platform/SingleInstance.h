@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <memory>
+
+class QLocalServer;
+class QLockFile;
+
+// Only one copy of the program runs per user.  The first copy holds a lock
+// file in the user's runtime folder and listens on a local socket beside it;
+// a later copy hands its request (come to the front, files to open) to the
+// first one over that socket and ends.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    // name: the executable's file name; folder: where the lock and socket
+    // live (the user's runtime folder when empty).
+    explicit SingleInstance(const QString& name, const QString& folder = QString(),
+                            QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // True when this process is now the one running copy.
+    bool tryLock();
+
+    // Starts listening for later copies; call once the main window exists.
+    bool listen();
+
+    // Asks the running copy to come to the front and open the files.  Gives
+    // the running copy a moment to start listening, as it may be starting.
+    bool sendToRunning(const QStringList& files, int timeoutMs = 5000);
+
+Q_SIGNALS:
+    void activationRequested(const QStringList& files);
+
+private:
+    void readRequest();
+
+    QString m_lockPath;
+    QString m_socketPath;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer* m_server = nullptr;
+};

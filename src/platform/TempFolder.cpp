@@ -1,0 +1,95 @@
+#include "platform/TempFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString g_path;
+
+bool checkFolder(const QByteArray& native, QString* why) {
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        *why = QStringLiteral("not a folder (or a link)");
+        return false;
+    }
+    if (st.st_uid != ::getuid()) {
+        *why = QStringLiteral("owned by another user");
+        return false;
+    }
+    if ((st.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0) {
+        *why = QStringLiteral("open to other users");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+namespace TempFolder {
+
+QString ensure(QString* error) {
+    const QString folder =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("pictavo-%1").arg(::getuid()));
+    const QByteArray native = QFile::encodeName(folder);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        if (error)
+            *error =
+                QStringLiteral("%1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+        return QString();
+    }
+    QString why;
+    if (!checkFolder(native, &why)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(folder, why);
+        return QString();
+    }
+    g_path = folder + QLatin1Char('/');
+    return g_path;
+}
+
+QString path() {
+    return g_path;
+}
+
+} // namespace TempFolder
+
+QString MakeTempFileName(const QString& extension, const QString& folder) {
+    QString dir = folder.isEmpty() ? TempFolder::path() : folder;
+    if (dir.isEmpty())
+        dir = TempFolder::ensure();
+    if (dir.isEmpty())
+        return QString();
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    QString ext = extension;
+    if (!ext.isEmpty() && !ext.startsWith(QLatin1Char('.')))
+        ext.prepend(QLatin1Char('.'));
+
+    // Like the system service this mirrors: "pvt" and up to four hex digits,
+    // starting at a random point and counting on past names in use.
+    quint32 unique = QRandomGenerator::global()->bounded(1u, 0x10000u);
+    for (int attempt = 0; attempt < 0x10000; ++attempt, unique = (unique % 0xFFFF) + 1) {
+        const QString name = dir + QStringLiteral("pvt%1").arg(unique, 0, 16).toUpper() + ext;
+        const int fd = ::open(QFile::encodeName(name).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST)
+            return QString();
+    }
+    return QString();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// The program's working folder for temporary files: a private per-user
+// folder (mode 0700) inside the system's temporary folder.  Fixed names such
+// as "screen01.pvt" live here, so another user can neither collide with
+// them nor plant a file or link under them.
+namespace TempFolder {
+
+// Creates the folder when needed and checks that it is a real folder owned
+// by this user and closed to others.  Returns the path with a trailing
+// separator, or an empty string (and the reason in *error) when no safe
+// folder can be had.
+QString ensure(QString* error = nullptr);
+
+// The path ensure() settled on (empty before the first successful call).
+QString path();
+
+} // namespace TempFolder
+
+// Creates a new, empty file named "pvt" + hexadecimal digits + extension in
+// the folder (the temporary folder when empty) without ever opening an
+// existing file, and returns its full path; empty when that is impossible.
+QString MakeTempFileName(const QString& extension, const QString& folder = QString());

@@ -1,0 +1,209 @@
+#include "settings/SettingsStore.h"
+
+#include "settings/SettingsNames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace N = SettingsNames;
+
+namespace {
+
+// Values in the store are text; a value that does not read as the type the
+// setting has is treated as missing.
+std::optional<qint64> readInteger(const QSettings& s, const char* name) {
+    const QVariant value = s.value(QLatin1String(name));
+    if (!value.isValid())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 number = value.toString().trimmed().toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return number;
+}
+
+void readInt(const QSettings& s, const char* name, int& target, int low, int high) {
+    if (auto v = readInteger(s, name); v && *v >= low && *v <= high)
+        target = int(*v);
+}
+
+void readBool(const QSettings& s, const char* name, bool& target) {
+    const QVariant value = s.value(QLatin1String(name));
+    if (!value.isValid())
+        return;
+    const QString text = value.toString().trimmed();
+    bool ok = false;
+    const qint64 number = text.toLongLong(&ok);
+    if (ok)
+        target = number != 0;
+    else if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        target = true;
+    else if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        target = false;
+}
+
+void readColour(const QSettings& s, const char* name, Colour& target) {
+    if (auto v = readInteger(s, name); v && *v >= 0 && *v <= 0xFFFFFFFFLL)
+        target = Colour(*v);
+}
+
+void readText(const QSettings& s, const char* name, QString& target) {
+    const QVariant value = s.value(QLatin1String(name));
+    if (value.isValid())
+        target = value.toString();
+}
+
+QString withSeparator(QString folder) {
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(QSettings& settings)
+    : m_settings(settings) {}
+
+bool SettingsStore::open() {
+    const QString file = m_settings.fileName();
+    m_existed = QFileInfo::exists(file);
+    if (m_existed)
+        return QFileInfo(file).isFile() && QFileInfo(file).isReadable();
+    // Create the store now, empty, so the key exists from the first start on.
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+        return false;
+    QFile created(file);
+    return created.open(QIODevice::WriteOnly | QIODevice::Append);
+}
+
+void SettingsStore::loadPreferences(Preferences& p) const {
+    readInt(m_settings, N::JpegQuality, p.JpegQuality, 1, 100);
+    readText(m_settings, N::HotKey, p.HotKey);
+    readText(m_settings, N::HotKeyFullScreen, p.HotKeyFullScreen);
+    readText(m_settings, N::HotKeyIE, p.HotKeyIE);
+    readBool(m_settings, N::SelectScreenSize, p.SelectScreenSize);
+    readBool(m_settings, N::SelectWindow, p.SelectWindow);
+    readBool(m_settings, N::StartMinimized, p.StartMinimized);
+    readBool(m_settings, N::AutoSizeAdjust, p.AutoSizeAdjust);
+    readBool(m_settings, N::MoveToSentItems, p.MoveToSentItems);
+    readBool(m_settings, N::AddNewContactsToPVAB, p.AddNewContactsToPVAB);
+    readBool(m_settings, N::UseDefaultEmailClient, p.UseDefaultEmailClient);
+    readInt(m_settings, N::DateFormat, p.DateFormat, 0, INT_MAX);
+    readInt(m_settings, N::DateSeparator, p.DateSeparator, 0, INT_MAX);
+}
+
+void SettingsStore::loadMainSettings(Preferences& p, const SettingsEnvironment& env) const {
+    const auto exists = [&env](const QString& folder) {
+        return !folder.isEmpty() &&
+               (env.folderExists ? env.folderExists(folder) : QFileInfo(folder).isDir());
+    };
+
+    QString folder;
+    readText(m_settings, N::PVFolder, folder);
+    p.PVFolder = withSeparator(exists(folder) ? folder : env.programFolder);
+
+    folder.clear();
+    readText(m_settings, N::DefaultSaveFolder, folder);
+    p.DefaultSaveFolder = exists(folder) ? folder : p.PVFolder;
+
+    // Unreadable, above 3, or (our choice) below 0: "Zip".
+    p.Format = FormatZip;
+    readInt(m_settings, N::Format, p.Format, FormatNoCompression, FormatViewer);
+
+    readInt(m_settings, N::PenWidth, p.PenWidth, 0, 9);
+    readColour(m_settings, N::LineColor, p.LineColor);
+    readColour(m_settings, N::FontColor, p.FontColor);
+    readColour(m_settings, N::FontBackgroundColor, p.FontBackgroundColor);
+    QString font;
+    readText(m_settings, N::FontName, font);
+    p.FontName = resolveFont(font, env.fontFamilies);
+    readInt(m_settings, N::FontSize, p.FontSize, 1, 1638);
+    readColour(m_settings, N::TitleColor, p.TitleColor);
+    readInt(m_settings, N::CommentBevel, p.CommentBevel, 0, 1);
+    readInt(m_settings, N::CommentShadow, p.CommentShadow, 0, 1);
+    font.clear();
+    readText(m_settings, N::TitleFontName, font);
+    p.TitleFontName = resolveFont(font, env.fontFamilies);
+    readInt(m_settings, N::TitleFontSize, p.TitleFontSize, 1, 1638);
+    readColour(m_settings, N::TitleFontColor, p.TitleFontColor);
+}
+
+QString SettingsStore::resolveFont(const QString& stored, const QStringList& families) {
+    const auto find = [&families](const QString& name) -> QString {
+        for (const QString& family : families) {
+            if (family.compare(name, Qt::CaseInsensitive) == 0)
+                return family;
+        }
+        return QString();
+    };
+    if (!stored.isEmpty()) {
+        if (QString found = find(stored); !found.isEmpty())
+            return found;
+    }
+    if (QString found = find(QStringLiteral("MS Sans Serif")); !found.isEmpty())
+        return found;
+    return families.isEmpty() ? QStringLiteral("Sans Serif") : families.first();
+}
+
+bool SettingsStore::save(const Preferences& p) {
+    auto& s = m_settings;
+    const auto put = [&s](const char* name, const QVariant& value) {
+        s.setValue(QLatin1String(name), value);
+    };
+    const auto flag = [](bool on) { return on ? 1 : 0; };
+
+    put(N::PVFolder, p.PVFolder);
+    put(N::DefaultSaveFolder, p.DefaultSaveFolder);
+    put(N::LineColor, p.LineColor);
+    put(N::FontColor, p.FontColor);
+    put(N::FontBackgroundColor, p.FontBackgroundColor);
+    put(N::FontName, p.FontName);
+    put(N::FontSize, p.FontSize);
+    put(N::PenWidth, p.PenWidth);
+    put(N::CommentBevel, p.CommentBevel);
+    put(N::CommentShadow, p.CommentShadow);
+    put(N::TitleFontColor, p.TitleFontColor);
+    put(N::TitleFontName, p.TitleFontName);
+    put(N::TitleFontSize, p.TitleFontSize);
+    put(N::TitleColor, p.TitleColor);
+    // The sender accounts are written here once they exist.
+    put(N::HotKey, p.HotKey);
+    put(N::HotKeyFullScreen, p.HotKeyFullScreen);
+    put(N::HotKeyIE, p.HotKeyIE);
+    put(N::SelectScreenSize, flag(p.SelectScreenSize));
+    put(N::SelectWindow, flag(p.SelectWindow));
+    put(N::StartMinimized, flag(p.StartMinimized));
+    put(N::AutoSizeAdjust, flag(p.AutoSizeAdjust));
+    put(N::MoveToSentItems, flag(p.MoveToSentItems));
+    put(N::AddNewContactsToPVAB, flag(p.AddNewContactsToPVAB));
+    put(N::UseDefaultEmailClient, flag(p.UseDefaultEmailClient));
+    put(N::JpegQuality, p.JpegQuality);
+    put(N::Format, p.Format);
+    put(N::DateFormat, p.DateFormat);
+    put(N::DateSeparator, p.DateSeparator);
+    s.sync();
+    return s.status() == QSettings::NoError;
+}
+
+bool SettingsStore::hasCommon() const {
+    return m_settings.childGroups().contains(QLatin1String(N::CommonGroup));
+}
+
+std::optional<WindowPlacement> SettingsStore::placement(const QString& name) const {
+    m_settings.beginGroup(QLatin1String(N::CommonGroup));
+    const QString text = m_settings.value(name).toString();
+    m_settings.endGroup();
+    return WindowPlacement::parse(text);
+}
+
+void SettingsStore::savePlacement(const QString& name, const WindowPlacement& placement) {
+    m_settings.beginGroup(QLatin1String(N::CommonGroup));
+    m_settings.setValue(name, placement.toString());
+    // Left-overs of an older layout store that kept colours and fonts beside it.
+    m_settings.remove(name + QStringLiteral("Color"));
+    m_settings.remove(name + QStringLiteral("Font"));
+    m_settings.endGroup();
+    m_settings.sync();
+}
