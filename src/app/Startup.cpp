@@ -105,8 +105,11 @@ int runPictavo(int& argc, char** argv) {
         main.UserMessage(m, w, l);
     });
     QObject::connect(&instance, &SingleInstance::activationRequested, &main, &TfrmMain::ShowMain);
-    QObject::connect(&main, &TfrmMain::terminationRequested, &app, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
+    // exit(), not quit(): quit() would first ask every window to close, and
+    // the main window refuses that by design.
+    QObject::connect(
+        &main, &TfrmMain::terminationRequested, &app, [] { QCoreApplication::exit(0); },
+        Qt::QueuedConnection);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &main,
                      [&main](QSessionManager& sm) {
                          if (!main.QueryEndSession())

@@ -460,7 +460,7 @@ bool TfrmMain::LoadSettings(SettingsStore& store, const SettingsEnvironment& env
     DisableImageCommands(false);
     // Without a notification area a hidden window could not be reached.
     if (!m_prefs.StartMinimized || !trayAvailable())
-        show();
+        ShowMain();
     return true;
 }
 
@@ -592,8 +592,11 @@ void TfrmMain::activateTab(int tab) {
 
 void TfrmMain::ShowMain() {
     if (isHidden() || isMinimized()) {
-        setWindowState(windowState() & ~Qt::WindowMinimized);
+        // Map first, then leave the minimized state, so the window manager
+        // de-iconifies a window that was minimized before it was hidden.
+        const Qt::WindowStates state = windowState() & ~Qt::WindowMinimized;
         show();
+        setWindowState(state);
     }
     raise();
     activateWindow();
@@ -638,7 +641,12 @@ bool TfrmMain::event(QEvent* event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    // The close box never closes: the window goes to the tray.
+    // The close box never closes: the window goes to the tray.  Only a
+    // decided shutdown lets it go.
+    if (ShuttingDown) {
+        event->accept();
+        return;
+    }
     event->ignore();
     QMetaObject::invokeMethod(this, &TfrmMain::MinimizeToTray, Qt::QueuedConnection);
 }

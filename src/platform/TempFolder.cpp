@@ -81,7 +81,8 @@ QString MakeTempFileName(const QString& extension, const QString& folder) {
     // starting at a random point and counting on past names in use.
     quint32 unique = QRandomGenerator::global()->bounded(1u, 0x10000u);
     for (int attempt = 0; attempt < 0x10000; ++attempt, unique = (unique % 0xFFFF) + 1) {
-        const QString name = dir + QStringLiteral("pvt%1").arg(unique, 0, 16).toUpper() + ext;
+        const QString name =
+            dir + QStringLiteral("pvt") + QString::number(unique, 16).toUpper() + ext;
         const int fd = ::open(QFile::encodeName(name).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0) {

@@ -1,0 +1,307 @@
+#include "app/TfrmMain.h"
+
+#include "ScriptedPrompter.h"
+#include "TestEnvironment.h"
+#include "platform/DesktopShell.h"
+#include "platform/X11UserMessages.h"
+#include "settings/Preferences.h"
+#include "settings/SettingsStore.h"
+
+#include <QAction>
+#include <QFile>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <xcb/xcb.h>
+
+namespace {
+
+class RecordingShell : public DesktopShell {
+public:
+    QList<QUrl> opened;
+    bool open(const QUrl& target) override {
+        opened << target;
+        return true;
+    }
+};
+
+// The main window with tabs made up for the shutdown questions.
+class MainWithTabs : public TfrmMain {
+public:
+    using TfrmMain::TfrmMain;
+    QStringList files;
+
+private:
+    int tabCount() const override { return int(files.size()); }
+    bool tabModified(int) const override { return true; }
+    QString tabBackingFile(int tab) const override { return files[tab]; }
+    bool saveTab(int, const QString&) override { return true; }
+};
+
+class TfrmMainTest : public ::testing::Test {
+protected:
+    QTemporaryDir temp;
+    QTemporaryDir config;
+    ScriptedPrompter prompter;
+    Preferences prefs;
+    RecordingShell shell;
+    QStringList helpFolders{temp.path()};
+    std::unique_ptr<MainWithTabs> main;
+
+    void SetUp() override {
+        ASSERT_FALSE(TestEnvironment::display().isEmpty()) << "needs the test X session";
+        ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable()) << "the session has a tray";
+    }
+    void TearDown() override { main.reset(); }
+
+    MainWithTabs& create() {
+        main = std::make_unique<MainWithTabs>(TfrmMain::Services{
+            prompter, prefs, shell, HelpLinks{}, helpFolders, temp.path() + QLatin1Char('/')});
+        return *main;
+    }
+
+    // Runs the start-up's settings step against a store in our folder.
+    bool loadSettings(const QByteArray& ini = {}) {
+        const QString file = config.filePath(QStringLiteral("Pictavo.conf"));
+        if (!ini.isEmpty()) {
+            QFile out(file);
+            out.open(QIODevice::WriteOnly);
+            out.write(ini);
+        }
+        QSettings settings(file, QSettings::IniFormat);
+        SettingsStore store(settings);
+        const bool open = store.open();
+        store.loadPreferences(prefs);
+        return main->LoadSettings(
+            store, {temp.path() + QLatin1Char('/'), {QStringLiteral("DejaVu Sans")}, {}}, open);
+    }
+};
+
+TEST_F(TfrmMainTest, StartsInTheTrayAfterRemovingOldTemporaryDocuments) {
+    QFile(temp.filePath(QStringLiteral("screen01.pvt"))).open(QIODevice::WriteOnly);
+    QFile(temp.filePath(QStringLiteral("keep.pv"))).open(QIODevice::WriteOnly);
+    create();
+    EXPECT_FALSE(QFile::exists(temp.filePath(QStringLiteral("screen01.pvt"))));
+    EXPECT_TRUE(QFile::exists(temp.filePath(QStringLiteral("keep.pv"))));
+
+    ASSERT_TRUE(loadSettings());
+    EXPECT_TRUE(main->TrayIcon->isVisible());
+    QTest::qWait(100);
+    EXPECT_FALSE(main->isVisible()) << "start minimized is the default";
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Pictavo"));
+    EXPECT_FALSE(main->sbTreeExpandAll->isEnabled());
+    EXPECT_EQ(main->PageControl1->tabText(0), QStringLiteral("EMail"));
+}
+
+TEST_F(TfrmMainTest, ShownAndMaximizedAtFirstActivationWithItsPlacementAsNormalSize) {
+    create();
+    ASSERT_TRUE(loadSettings("[General]\nStartMinimized=0\nFormat=2\n"
+                             "[Common]\nMainForm=\"200,0,1,100,80,900,700\"\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->isMaximized(); }, 5000));
+    EXPECT_TRUE(main->Activated);
+    EXPECT_EQ(main->normalGeometry().size(), QSize(800, 620));
+    EXPECT_TRUE(main->SelfExtractedZip1->isChecked());
+
+    main->Zip1->trigger();
+    EXPECT_EQ(prefs.Format, FormatZip);
+}
+
+TEST_F(TfrmMainTest, CloseBoxMinimizeAndCloseButtonOnlyHide) {
+    create();
+    prefs.StartMinimized = false;
+    ASSERT_TRUE(loadSettings());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    QSignalSpy ended(main.get(), &TfrmMain::terminationRequested);
+
+    main->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main->isHidden(); }, 3000)) << "close box";
+    main->EditImagesClick();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+
+    // The minimize box, pressed through the window manager.
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("windowminimize"), QString::number(main->winId())});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main->isHidden(); }, 3000)) << "minimize box";
+    main->ShowMain();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    EXPECT_FALSE(main->isMinimized());
+
+    QTest::mouseClick(main->bnQuit, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main->isHidden(); }, 3000)) << "Close button";
+    EXPECT_EQ(ended.count(), 0);
+
+    QTest::mouseClick(main->bnQuit, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(ended.count(), 1) << "Close with Shift shuts down";
+    EXPECT_TRUE(main->ShuttingDown);
+}
+
+TEST_F(TfrmMainTest, TrayEditDoesNothingDuringAStartupQuestion) {
+    create();
+    ASSERT_TRUE(loadSettings());
+    main->StartupPrompt = true;
+    main->EditImagesClick();
+    QTest::qWait(100);
+    EXPECT_FALSE(main->isVisible());
+}
+
+TEST_F(TfrmMainTest, TrayMenuIsGreyedWhileBusy) {
+    create();
+    ASSERT_TRUE(loadSettings());
+    for (bool TfrmMain::*busy :
+         {&TfrmMain::Capturing, &TfrmMain::Sending, &TfrmMain::StartupPrompt}) {
+        (*main).*busy = true;
+        main->mnuMainPopup();
+        EXPECT_FALSE(main->Shutdown1->isEnabled());
+        EXPECT_FALSE(main->EditImages1->isEnabled());
+        (*main).*busy = false;
+    }
+    main->mnuMainPopup();
+    EXPECT_TRUE(main->Shutdown1->isEnabled());
+    EXPECT_TRUE(main->EditImages1->isEnabled());
+}
+
+TEST_F(TfrmMainTest, NoImageCommandState) {
+    create();
+    ASSERT_TRUE(loadSettings());
+    for (QWidget* off : {(QWidget*)main->bnCloseTab, (QWidget*)main->bnDraw, (QWidget*)main->bnCrop,
+                         (QWidget*)main->bnSaveToFile, (QWidget*)main->bnDeleteAll,
+                         (QWidget*)main->bnSend, (QWidget*)main->bnProperties})
+        EXPECT_FALSE(off->isEnabled()) << off->objectName().toStdString();
+    for (QAction* off :
+         {main->Deletetab1, main->Copyimagetoclipboard1, main->Clear2, main->Saveimage2,
+          main->CloseAll1, main->ZipFileAll1, main->Send1, main->SaveAll1, main->SendAll2})
+        EXPECT_FALSE(off->isEnabled()) << off->objectName().toStdString();
+    for (QWidget* on : {(QWidget*)main->bnFormat, (QWidget*)main->bnQuit})
+        EXPECT_TRUE(on->isEnabled()) << on->objectName().toStdString();
+    for (QAction* on :
+         {main->Close1, main->Shutdown2, main->HelpContents1, main->About1, main->Tellus1})
+        EXPECT_TRUE(on->isEnabled()) << on->objectName().toStdString();
+    EXPECT_TRUE(main->bnDraw->isChecked());
+    EXPECT_FALSE(main->Viewer1->isVisible());
+    EXPECT_EQ(main->bnSend->toolTip(), QStringLiteral("Send "));
+}
+
+TEST_F(TfrmMainTest, StoreThatCannotBeCreatedIsReportedAndTheWindowStaysHidden) {
+    create();
+    prefs.StartMinimized = false;
+    config.remove(); // the store's folder is gone and cannot come back:
+    QFile(config.path()).open(QIODevice::WriteOnly); // a file stands in its place
+    QSettings settings(config.path() + QStringLiteral("/Pictavo.conf"), QSettings::IniFormat);
+    SettingsStore store(settings);
+    EXPECT_FALSE(main->LoadSettings(store, {}, store.open()));
+    EXPECT_EQ(prompter.texts(),
+              QStringList{
+                  QStringLiteral("Unable to create application key: Software\\Kestrova\\Pictavo")});
+    QTest::qWait(100);
+    EXPECT_FALSE(main->isVisible());
+    QFile::remove(config.path());
+}
+
+TEST_F(TfrmMainTest, HelpContentsOpensTheHelpFileOrSaysItIsMissing) {
+    create();
+    main->HelpContents1->trigger();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("Pictavo Help file not found!")});
+    EXPECT_TRUE(shell.opened.isEmpty());
+
+    QFile(temp.filePath(QStringLiteral("Pictavo.html"))).open(QIODevice::WriteOnly);
+    main->HelpContents1->trigger();
+    ASSERT_EQ(shell.opened.size(), 1);
+    EXPECT_EQ(shell.opened[0], QUrl::fromLocalFile(temp.filePath(QStringLiteral("Pictavo.html"))));
+
+    main->Forum1->trigger();
+    main->Tellus1->trigger();
+    ASSERT_EQ(shell.opened.size(), 3);
+    EXPECT_EQ(shell.opened[1], QUrl(HelpLinks{}.forum));
+    EXPECT_EQ(shell.opened[2].scheme(), QStringLiteral("mailto"));
+}
+
+TEST_F(TfrmMainTest, HotKeyCaption) {
+    create();
+    main->SetHotKeyCaption(QStringLiteral("Ctrl+F1"), QStringLiteral("Ctrl+Alt+D"),
+                           QStringLiteral("Shift+F3"));
+    EXPECT_EQ(main->windowTitle(),
+              QStringLiteral("Pictavo v2.0 (Foreground Window - Ctrl+F1, Desktop - Ctrl+Alt+D, "
+                             "Chromium Content - Shift+F3)"));
+}
+
+TEST_F(TfrmMainTest, ClientMessageFromAnotherProgramSetsThePageView) {
+    create();
+    const quint32 window = quint32(main->winId());
+    X11UserMessages filter(window,
+                           [this](quint32 m, quint32 w, quint32 l) { main->UserMessage(m, w, l); });
+    ASSERT_TRUE(filter.isActive());
+
+    // The add-in's side: its own connection to the X server.
+    xcb_connection_t* peer =
+        xcb_connect(TestEnvironment::display().toLatin1().constData(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(peer), 0);
+    const char* name = X11UserMessages::AtomName;
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        peer, xcb_intern_atom(peer, 0, uint16_t(strlen(name)), name), nullptr);
+    ASSERT_NE(atom, nullptr);
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom->atom;
+    event.data.data32[0] = 0x04CA; // WM_PAGEVIEWSIZE
+    event.data.data32[1] = (800u << 16) | 5u;
+    event.data.data32[2] = (600u << 16) | 9u;
+    xcb_send_event(peer, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(peer);
+    std::free(atom);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main->Page.PageViewWidth == 800; }, 3000));
+    EXPECT_EQ(main->Page.PageViewHeight, 600);
+    xcb_disconnect(peer);
+}
+
+TEST_F(TfrmMainTest, EndOfSessionAsksAndCancelRefusesIt) {
+    create();
+    ASSERT_TRUE(loadSettings());
+    QSignalSpy ended(main.get(), &TfrmMain::terminationRequested);
+    EXPECT_TRUE(main->QueryEndSession()) << "nothing to save: the session may end";
+    EXPECT_EQ(ended.count(), 1);
+
+    main->ShuttingDown = false;
+    main->files = {temp.filePath(QStringLiteral("screen01.pvt"))};
+    QFile(main->files[0]).open(QIODevice::WriteOnly);
+    prompter.answer(Prompter::Answer::Cancel);
+    EXPECT_FALSE(main->QueryEndSession());
+    EXPECT_EQ(prompter.texts().last(), QStringLiteral("Save changes?"));
+    EXPECT_TRUE(main->isVisible()) << "the question is asked over the window";
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_FALSE(main->ShuttingDown);
+    EXPECT_TRUE(QFile::exists(main->files[0]));
+}
+
+TEST_F(TfrmMainTest, ExitCleanUpRemovesTheRunsFilesButNotTheUsers) {
+    create();
+    QStringList made;
+    for (const char* name : {"screen01.pvt", "pvtA1.bmp", "renamed.pvt", "pvt12.jpg"}) {
+        made << temp.filePath(QLatin1String(name));
+        QFile(made.last()).open(QIODevice::WriteOnly);
+    }
+    const QString saved = temp.filePath(QStringLiteral("mine.pv"));
+    QFile(saved).open(QIODevice::WriteOnly);
+    main->RunFiles = {saved, made[2]};
+    main->UserFiles = {saved};
+    main->FormDestroy();
+    for (const QString& path : made)
+        EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFile::exists(saved));
+}
+
+} // namespace

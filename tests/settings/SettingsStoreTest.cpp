@@ -1,0 +1,247 @@
+#include "settings/SettingsStore.h"
+#include "settings/SettingsNames.h"
+
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QStringList Fonts{QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Serif")};
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString file = dir.filePath(QStringLiteral("Kestrova/Pictavo.conf"));
+    QString programFolder = dir.filePath(QStringLiteral("program")) + QLatin1Char('/');
+
+    void SetUp() override { QDir().mkpath(programFolder); }
+
+    SettingsEnvironment env() const { return {programFolder, Fonts, {}}; }
+
+    // Writes raw text as a user or an older version left it.
+    void writeRaw(const QByteArray& ini) {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(ini);
+    }
+
+    Preferences load() {
+        QSettings settings(file, QSettings::IniFormat);
+        SettingsStore store(settings);
+        EXPECT_TRUE(store.open());
+        Preferences prefs;
+        store.loadPreferences(prefs);
+        store.loadMainSettings(prefs, env());
+        return prefs;
+    }
+};
+
+TEST_F(SettingsStoreTest, CleanStoreIsCreatedAndGivesEveryDefault) {
+    QSettings settings(file, QSettings::IniFormat);
+    SettingsStore store(settings);
+    ASSERT_TRUE(store.open());
+    EXPECT_FALSE(store.existedBefore());
+    EXPECT_TRUE(QFileInfo::exists(file)) << "the key exists from the first start on";
+
+    Preferences prefs;
+    store.loadPreferences(prefs);
+    store.loadMainSettings(prefs, env());
+    EXPECT_EQ(prefs.PVFolder, programFolder);
+    EXPECT_EQ(prefs.DefaultSaveFolder, programFolder);
+    EXPECT_EQ(prefs.FontName, QStringLiteral("DejaVu Sans"))
+        << "first font when MS Sans Serif is missing";
+    EXPECT_EQ(prefs.TitleColor, 0x83FFFFu);
+    EXPECT_EQ(prefs.FontBackgroundColor, 0xFFFFFFu);
+    EXPECT_EQ(prefs.Format, FormatZip);
+    EXPECT_EQ(prefs.JpegQuality, 80);
+    EXPECT_TRUE(prefs.StartMinimized);
+    EXPECT_EQ(prefs.HotKey, QStringLiteral("Ctrl+F1"));
+    EXPECT_FALSE(store.hasCommon()) << "the layout group appears only with the first layout";
+}
+
+TEST_F(SettingsStoreTest, EveryValueIsWrittenAndReadBack) {
+    Preferences changed = load();
+    changed.DefaultSaveFolder = dir.path();
+    changed.LineColor = 0x0000FF;
+    changed.FontBackgroundColor = ColourNone;
+    changed.FontName = QStringLiteral("Liberation Serif");
+    changed.FontSize = 14;
+    changed.PenWidth = 3;
+    changed.CommentBevel = 1;
+    changed.CommentShadow = 1;
+    changed.TitleFontColor = 0x123456;
+    changed.TitleFontSize = 8;
+    changed.TitleColor = 0xABCDEF;
+    changed.HotKey = QStringLiteral("Ctrl+Alt+A");
+    changed.HotKeyIE = QStringLiteral("no such key"); // kept as text
+    changed.SelectScreenSize = changed.SelectWindow = true;
+    changed.StartMinimized = changed.AutoSizeAdjust = changed.MoveToSentItems = false;
+    changed.AddNewContactsToPVAB = changed.UseDefaultEmailClient = false;
+    changed.JpegQuality = 55;
+    changed.Format = FormatSelfExtracted;
+    changed.DateFormat = 17;
+    changed.DateSeparator = 2;
+    {
+        QSettings settings(file, QSettings::IniFormat);
+        SettingsStore store(settings);
+        ASSERT_TRUE(store.open());
+        ASSERT_TRUE(store.save(changed));
+    }
+    EXPECT_EQ(load(), changed);
+
+    QSettings raw(file, QSettings::IniFormat);
+    EXPECT_EQ(raw.value(QStringLiteral("StartMinimized")).toString(), QStringLiteral("0"))
+        << "switches are stored as numbers";
+    EXPECT_EQ(raw.value(QStringLiteral("FontBackgroundColor")).toString(),
+              QStringLiteral("536870911"));
+    EXPECT_EQ(raw.value(QStringLiteral("JPEG compression quality")).toInt(), 55);
+}
+
+struct BadValue {
+    const char* name;
+    QByteArray ini;
+    std::function<bool(const Preferences&)> check;
+};
+
+class SettingsBadValueTest : public SettingsStoreTest,
+                             public ::testing::WithParamInterface<BadValue> {};
+
+TEST_P(SettingsBadValueTest, TakesTheDefault) {
+    writeRaw("[General]\n" + GetParam().ini + "\n");
+    EXPECT_TRUE(GetParam().check(load()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WrongTypesAndRanges, SettingsBadValueTest,
+    ::testing::Values(
+        BadValue{"FormatSevenIsZip", "Format=7", [](auto& p) { return p.Format == FormatZip; }},
+        BadValue{"FormatNegativeIsZip", "Format=-1", [](auto& p) { return p.Format == FormatZip; }},
+        BadValue{"FormatTextIsZip", "Format=zip", [](auto& p) { return p.Format == FormatZip; }},
+        BadValue{"FormatZeroKept", "Format=0", [](auto& p) { return p.Format == 0; }},
+        BadValue{"FontSizeText", "FontSize=big", [](auto& p) { return p.FontSize == 10; }},
+        BadValue{"PenWidthOutOfList", "PenWidth=12", [](auto& p) { return p.PenWidth == 0; }},
+        BadValue{"ColourText", "LineColor=red", [](auto& p) { return p.LineColor == 0u; }},
+        BadValue{"ColourNegative", "TitleColor=-5",
+                 [](auto& p) { return p.TitleColor == 0x83FFFFu; }},
+        BadValue{"BooleanUnreadable", "StartMinimized=perhaps",
+                 [](auto& p) { return p.StartMinimized; }},
+        BadValue{"BooleanAnyNumberIsTrue", "SelectWindow=5",
+                 [](auto& p) { return p.SelectWindow; }},
+        BadValue{"BooleanZero", "AutoSizeAdjust=0", [](auto& p) { return !p.AutoSizeAdjust; }},
+        BadValue{"QualityZero", "JPEG%20compression%20quality=0",
+                 [](auto& p) { return p.JpegQuality == 80; }},
+        BadValue{"QualityKept", "JPEG%20compression%20quality=100",
+                 [](auto& p) { return p.JpegQuality == 100; }},
+        BadValue{"BevelTwo", "CommentBevel=2", [](auto& p) { return p.CommentBevel == 0; }},
+        BadValue{"FontNotInstalled", "FontName=Wingdings 9",
+                 [](auto& p) { return p.FontName == QStringLiteral("DejaVu Sans"); }},
+        BadValue{"FontOtherCase", "TitleFontName=liberation serif",
+                 [](auto& p) { return p.TitleFontName == QStringLiteral("Liberation Serif"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsStoreTest, FolderThatIsGoneIsReplaced) {
+    QTemporaryDir gone;
+    const QString goneFolder = gone.path();
+    gone.remove();
+    writeRaw("[General]\nPVFolder=" + goneFolder.toUtf8() +
+             "\nDefaultSaveFolder=" + goneFolder.toUtf8() + "\n");
+    Preferences prefs = load();
+    EXPECT_EQ(prefs.PVFolder, programFolder);
+    EXPECT_EQ(prefs.DefaultSaveFolder, programFolder) << "falls back to the documents folder";
+
+    // An existing folder is kept, with the separator added.
+    writeRaw("[General]\nPVFolder=" + dir.path().toUtf8() + "\n");
+    prefs = load();
+    EXPECT_EQ(prefs.PVFolder, dir.path() + QLatin1Char('/'));
+    EXPECT_EQ(prefs.DefaultSaveFolder, prefs.PVFolder);
+}
+
+TEST_F(SettingsStoreTest, FontFallsBackToMsSansSerifWhenInstalled) {
+    const QStringList withMs{QStringLiteral("Arial"), QStringLiteral("MS Sans Serif")};
+    EXPECT_EQ(SettingsStore::resolveFont(QStringLiteral("Gone"), withMs),
+              QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(SettingsStore::resolveFont(QString(), withMs), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(SettingsStore::resolveFont(QStringLiteral("arial"), withMs), QStringLiteral("Arial"));
+    EXPECT_FALSE(SettingsStore::resolveFont(QStringLiteral("x"), {}).isEmpty());
+}
+
+TEST_F(SettingsStoreTest, StoreThatCannotBeCreatedIsReported) {
+    // A file where the store's folder should be: not even root can create it.
+    QFile blocker(dir.filePath(QStringLiteral("Kestrova")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QSettings settings(file, QSettings::IniFormat);
+    SettingsStore store(settings);
+    EXPECT_FALSE(store.open());
+    EXPECT_STREQ(SettingsStore::CreateErrorText,
+                 "Unable to create application key: Software\\Kestrova\\Pictavo");
+}
+
+struct PlacementCase {
+    const char* name;
+    const char* text;
+    std::optional<QRect> rect;
+};
+
+class WindowPlacementTest : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(WindowPlacementTest, Parses) {
+    const auto placement = WindowPlacement::parse(QString::fromLatin1(GetParam().text));
+    ASSERT_EQ(placement.has_value(), GetParam().rect.has_value());
+    if (placement)
+        EXPECT_EQ(placement->rect, *GetParam().rect);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strings, WindowPlacementTest,
+    ::testing::Values(PlacementCase{"Restores", "200,0,1,10,10,500,400",
+                                    QRect(QPoint(10, 10), QPoint(499, 399))},
+                      PlacementCase{"Negative", "200,0,3,-1920,0,-100,900",
+                                    QRect(QPoint(-1920, 0), QPoint(-101, 899))},
+                      PlacementCase{"WrongMarker", "100,0,1,10,10,500,400", std::nullopt},
+                      PlacementCase{"SixParts", "200,0,1,10,10,500", std::nullopt},
+                      PlacementCase{"EightParts", "200,0,1,10,10,500,400,1", std::nullopt},
+                      PlacementCase{"NotNumbers", "200,0,1,a,10,500,400", std::nullopt},
+                      PlacementCase{"Inverted", "200,0,1,500,10,10,400", std::nullopt},
+                      PlacementCase{"Empty", "", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WindowPlacement, ShiftsOntoTheScreenKeepingItsSize) {
+    const QSize screen(1920, 1080);
+    EXPECT_EQ(WindowPlacement::shiftOntoScreen(QRect(1800, 900, 400, 300), screen),
+              QRect(1520, 780, 400, 300));
+    EXPECT_EQ(WindowPlacement::shiftOntoScreen(QRect(10, 10, 490, 390), screen),
+              QRect(10, 10, 490, 390));
+    EXPECT_EQ(WindowPlacement::shiftOntoScreen(QRect(100, 2000, 400, 300), screen),
+              QRect(100, 780, 400, 300));
+}
+
+TEST_F(SettingsStoreTest, PlacementRoundTripRemovesOldColourAndFontValues) {
+    writeRaw("[Common]\nMainFormColor=1\nMainFormFont=Arial\nMessageView=200,0,1,1,1,50,50\n");
+    QSettings settings(file, QSettings::IniFormat);
+    SettingsStore store(settings);
+    ASSERT_TRUE(store.open());
+    EXPECT_TRUE(store.hasCommon());
+    WindowPlacement placement;
+    placement.show = WindowPlacement::ShowMaximized;
+    placement.rect = QRect(10, 10, 490, 390);
+    store.savePlacement(QLatin1String(SettingsNames::MainForm), placement);
+
+    QSettings raw(file, QSettings::IniFormat);
+    EXPECT_EQ(raw.value(QStringLiteral("Common/MainForm")).toString(),
+              QStringLiteral("200,0,3,10,10,500,400"));
+    EXPECT_FALSE(raw.contains(QStringLiteral("Common/MainFormColor")));
+    EXPECT_FALSE(raw.contains(QStringLiteral("Common/MainFormFont")));
+    EXPECT_TRUE(raw.contains(QStringLiteral("Common/MessageView")))
+        << "other windows' layouts stay";
+    EXPECT_EQ(store.placement(QLatin1String(SettingsNames::MainForm))->rect, placement.rect);
+}
+
+} // namespace

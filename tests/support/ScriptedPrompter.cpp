@@ -1,0 +1,52 @@
+#include "ScriptedPrompter.h"
+
+#include <gtest/gtest.h>
+
+QStringList ScriptedPrompter::texts() const {
+    QStringList all;
+    for (const Asked& a : m_asked)
+        all << a.text;
+    return all;
+}
+
+Prompter::Answer ScriptedPrompter::confirm(const QString& text, Buttons) {
+    m_asked.push_back({QStringLiteral("confirm"), text});
+    if (m_answers.empty()) {
+        ADD_FAILURE() << "unexpected question: " << text.toStdString();
+        return Answer::Cancel;
+    }
+    const Answer a = m_answers.front();
+    m_answers.pop_front();
+    return a;
+}
+
+std::optional<QString> ScriptedPrompter::input(const QString& caption, const QString& prompt,
+                                               const QString&, int) {
+    m_asked.push_back({QStringLiteral("input"), caption + QLatin1Char('/') + prompt});
+    if (m_inputs.empty()) {
+        ADD_FAILURE() << "unexpected input box: " << prompt.toStdString();
+        return std::nullopt;
+    }
+    auto value = m_inputs.front();
+    m_inputs.pop_front();
+    return value;
+}
+
+QString ScriptedPrompter::openFileName(const QString& title, const QString&, const QString&) {
+    m_asked.push_back({QStringLiteral("open"), title});
+    if (m_files.empty())
+        return QString();
+    const QString path = m_files.front();
+    m_files.pop_front();
+    return path;
+}
+
+QString ScriptedPrompter::saveFileName(const QString& title, const QString&, const QString&,
+                                       const QString&) {
+    m_asked.push_back({QStringLiteral("save"), title});
+    if (m_files.empty())
+        return QString();
+    const QString path = m_files.front();
+    m_files.pop_front();
+    return path;
+}

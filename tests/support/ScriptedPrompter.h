@@ -1,0 +1,46 @@
+#pragma once
+
+#include "common/Prompter.h"
+
+#include <QStringList>
+#include <deque>
+
+// Answers message boxes from a script and records every question asked, so
+// a test reads like the dialogue the user would have.
+class ScriptedPrompter final : public Prompter {
+public:
+    struct Asked {
+        QString kind; // "error", "warning", "information", "confirm", "input", "open", "save"
+        QString text;
+    };
+
+    void answer(Answer a) { m_answers.push_back(a); }
+    void answerInput(std::optional<QString> value) { m_inputs.push_back(std::move(value)); }
+    void answerFile(const QString& path) { m_files.push_back(path); }
+
+    const std::vector<Asked>& asked() const { return m_asked; }
+    QStringList texts() const;
+    // Answers left over mean the program asked fewer questions than expected.
+    bool scriptUsedUp() const { return m_answers.empty() && m_inputs.empty() && m_files.empty(); }
+
+    void error(const QString& text) override { m_asked.push_back({QStringLiteral("error"), text}); }
+    void warning(const QString& text) override {
+        m_asked.push_back({QStringLiteral("warning"), text});
+    }
+    void information(const QString& text) override {
+        m_asked.push_back({QStringLiteral("information"), text});
+    }
+    Answer confirm(const QString& text, Buttons buttons) override;
+    std::optional<QString> input(const QString& caption, const QString& prompt,
+                                 const QString& value, int maxLength) override;
+    QString openFileName(const QString& title, const QString& folder,
+                         const QString& filter) override;
+    QString saveFileName(const QString& title, const QString& folder, const QString& fileName,
+                         const QString& filter) override;
+
+private:
+    std::vector<Asked> m_asked;
+    std::deque<Answer> m_answers;
+    std::deque<std::optional<QString>> m_inputs;
+    std::deque<QString> m_files;
+};
