@@ -117,65 +117,52 @@ TfrmMain::TfrmMain(Services services, QWidget* parent)
 TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::createActions() {
-    const auto make = [this](const QString& name, const QString& text, const QString& iconName) {
-        auto* action = new QAction(text, this);
-        action->setObjectName(name);
-        if (!iconName.isEmpty())
-            action->setIcon(icon(iconName));
-        return action;
+    struct Entry {
+        QAction* TfrmMain::*member;
+        const char* name;
+        const char* text;
+        const char* icon;
     };
-    CloseAll1 = make(QStringLiteral("CloseAll1"), QStringLiteral("New"), QStringLiteral("new"));
-    Loadimage2 =
-        make(QStringLiteral("Loadimage2"), QStringLiteral("Load image"), QStringLiteral("load"));
-    Saveimage2 =
-        make(QStringLiteral("Saveimage2"), QStringLiteral("Save image"), QStringLiteral("save"));
-    SaveAll1 =
-        make(QStringLiteral("SaveAll1"), QStringLiteral("Save All"), QStringLiteral("saveall"));
-    ZipFileAll1 =
-        make(QStringLiteral("ZipFileAll1"), QStringLiteral("Zip All"), QStringLiteral("zip"));
-    Properties1 = make(QStringLiteral("Properties1"), QStringLiteral("Properties"),
-                       QStringLiteral("properties"));
-    Close1 = make(QStringLiteral("Close1"), QStringLiteral("Close"), QStringLiteral("quit"));
-    Shutdown2 =
-        make(QStringLiteral("Shutdown2"), QStringLiteral("Shutdown"), QStringLiteral("shutdown"));
-    Deletetab1 = make(QStringLiteral("Deletetab1"), QStringLiteral("Delete tab"),
-                      QStringLiteral("closetab"));
+    static const Entry entries[] = {
+        {&TfrmMain::CloseAll1, "CloseAll1", "New", "new"},
+        {&TfrmMain::Loadimage2, "Loadimage2", "Load image", "load"},
+        {&TfrmMain::Saveimage2, "Saveimage2", "Save image", "save"},
+        {&TfrmMain::SaveAll1, "SaveAll1", "Save All", "saveall"},
+        {&TfrmMain::ZipFileAll1, "ZipFileAll1", "Zip All", "zip"},
+        {&TfrmMain::Properties1, "Properties1", "Properties", "properties"},
+        {&TfrmMain::Close1, "Close1", "Close", "quit"},
+        {&TfrmMain::Shutdown2, "Shutdown2", "Shutdown", "shutdown"},
+        {&TfrmMain::Deletetab1, "Deletetab1", "Delete tab", "closetab"},
+        {&TfrmMain::Clear2, "Clear2", "Clear", "clear"},
+        {&TfrmMain::Draw1, "Draw1", "Draw", "draw"},
+        {&TfrmMain::Crop1, "Crop1", "Crop", "crop"},
+        {&TfrmMain::Copyimagetoclipboard1, "Copyimagetoclipboard1", "Copy image to clipboard",
+         "copy"},
+        {&TfrmMain::Send1, "Send1", "Send current image", "send"},
+        {&TfrmMain::SendAll2, "SendAll2", "Send all images", "send"},
+        {&TfrmMain::ManageOutbox1, "ManageOutbox1", "Manage Outbox", "outbox"},
+        {&TfrmMain::HelpContents1, "HelpContents1", "Help Contents", "help"},
+        {&TfrmMain::WhatsNew1, "WhatsNew1", "&Whats New", "web"},
+        {&TfrmMain::FAQ1, "FAQ1", "FA&Q", "web"},
+        {&TfrmMain::Forum1, "Forum1", "&Forum", "web"},
+        {&TfrmMain::Reportabug1, "Reportabug1", "Report a bug", "web"},
+        {&TfrmMain::Tellafriend1, "Tellafriend1", "Tell a friend", "mail"},
+        {&TfrmMain::Tellus1, "Tellus1", "Tell us what you think", "mail"},
+        {&TfrmMain::About1, "About1", "A&bout", "about"},
+        {&TfrmMain::Loadimage1, "Loadimage1", "&Load image", "load"},
+        {&TfrmMain::EditImages1, "EditImages1", "&Edit", "edit"},
+        {&TfrmMain::Options1, "Options1", "&Properties", "properties"},
+        {&TfrmMain::Shutdown1, "Shutdown1", "&Shutdown", "shutdown"},
+    };
+    for (const Entry& e : entries) {
+        auto* action = new QAction(QString::fromUtf8(e.text), this);
+        action->setObjectName(QLatin1String(e.name));
+        action->setIcon(icon(QLatin1String(e.icon)));
+        this->*e.member = action;
+    }
     Deletetab1->setShortcut(QKeySequence(Qt::Key_Delete));
-    Clear2 = make(QStringLiteral("Clear2"), QStringLiteral("Clear"), QStringLiteral("clear"));
-    Draw1 = make(QStringLiteral("Draw1"), QStringLiteral("Draw"), QStringLiteral("draw"));
-    Crop1 = make(QStringLiteral("Crop1"), QStringLiteral("Crop"), QStringLiteral("crop"));
-    Copyimagetoclipboard1 = make(QStringLiteral("Copyimagetoclipboard1"),
-                                 QStringLiteral("Copy image to clipboard"), QStringLiteral("copy"));
-    Send1 =
-        make(QStringLiteral("Send1"), QStringLiteral("Send current image"), QStringLiteral("send"));
-    SendAll2 =
-        make(QStringLiteral("SendAll2"), QStringLiteral("Send all images"), QStringLiteral("send"));
-    ManageOutbox1 = make(QStringLiteral("ManageOutbox1"), QStringLiteral("Manage Outbox"),
-                         QStringLiteral("outbox"));
-    HelpContents1 = make(QStringLiteral("HelpContents1"), QStringLiteral("Help Contents"),
-                         QStringLiteral("help"));
     HelpContents1->setShortcut(QKeySequence(Qt::Key_F1));
     HelpContents1->setShortcutContext(Qt::ApplicationShortcut);
-    WhatsNew1 =
-        make(QStringLiteral("WhatsNew1"), QStringLiteral("&Whats New"), QStringLiteral("web"));
-    FAQ1 = make(QStringLiteral("FAQ1"), QStringLiteral("FA&Q"), QStringLiteral("web"));
-    Forum1 = make(QStringLiteral("Forum1"), QStringLiteral("&Forum"), QStringLiteral("web"));
-    Reportabug1 =
-        make(QStringLiteral("Reportabug1"), QStringLiteral("Report a bug"), QStringLiteral("web"));
-    Tellafriend1 = make(QStringLiteral("Tellafriend1"), QStringLiteral("Tell a friend"),
-                        QStringLiteral("mail"));
-    Tellus1 = make(QStringLiteral("Tellus1"), QStringLiteral("Tell us what you think"),
-                   QStringLiteral("mail"));
-    About1 = make(QStringLiteral("About1"), QStringLiteral("A&bout"), QStringLiteral("about"));
-
-    Loadimage1 =
-        make(QStringLiteral("Loadimage1"), QStringLiteral("&Load image"), QStringLiteral("load"));
-    EditImages1 =
-        make(QStringLiteral("EditImages1"), QStringLiteral("&Edit"), QStringLiteral("edit"));
-    Options1 = make(QStringLiteral("Options1"), QStringLiteral("&Properties"),
-                    QStringLiteral("properties"));
-    Shutdown1 =
-        make(QStringLiteral("Shutdown1"), QStringLiteral("&Shutdown"), QStringLiteral("shutdown"));
 
     auto* modes = new QActionGroup(this);
     for (QAction* mode : {Draw1, Crop1}) {
@@ -260,33 +247,35 @@ void TfrmMain::createToolbar() {
     tbOperations->setMovable(false);
     tbOperations->setFloatable(false);
 
-    bnDeleteAll =
-        addButton(QStringLiteral("bnDeleteAll"), QStringLiteral("New"), QStringLiteral("new"));
-    bnLoadFromFile = addButton(QStringLiteral("bnLoadFromFile"), QStringLiteral("Load image"),
-                               QStringLiteral("load"));
-    bnSaveToFile = addButton(QStringLiteral("bnSaveToFile"), QStringLiteral("Save image as"),
-                             QStringLiteral("save"));
-    bnCloseTab = addButton(QStringLiteral("bnCloseTab"), QStringLiteral("Delete tab"),
-                           QStringLiteral("closetab"));
-    tbOperations->addSeparator();
-    bnProperties = addButton(QStringLiteral("bnProperties"), QStringLiteral("Drawing properties"),
-                             QStringLiteral("properties"));
-    bnDraw =
-        addButton(QStringLiteral("bnDraw"), QStringLiteral("Draw mode"), QStringLiteral("draw"));
-    bnCrop =
-        addButton(QStringLiteral("bnCrop"), QStringLiteral("Crop image"), QStringLiteral("crop"));
-    tbOperations->addSeparator();
-    bnSend = addButton(QStringLiteral("bnSend"), QStringLiteral("Send "), QStringLiteral("send"));
-    bnManageOutbox = addButton(QStringLiteral("bnManageOutbox"), QStringLiteral("Manage Outbox"),
-                               QStringLiteral("outbox"));
-    bnManageSent = addButton(QStringLiteral("bnManageSent"), QStringLiteral("Manage sent messages"),
-                             QStringLiteral("sent"));
-    bnFormat =
-        addButton(QStringLiteral("bnFormat"), QStringLiteral("Format"), QStringLiteral("format"));
-    tbOperations->addSeparator();
-    bnCapture = addButton(QStringLiteral("bnCapture"), QStringLiteral("Capture"),
-                          QStringLiteral("capture"));
-    bnQuit = addButton(QStringLiteral("bnQuit"), QStringLiteral("Close"), QStringLiteral("quit"));
+    // Left to right; a separator follows where the last field says so.
+    struct Button {
+        QToolButton* TfrmMain::*member;
+        const char* name;
+        const char* hint;
+        const char* icon;
+        bool separatorAfter;
+    };
+    static const Button buttons[] = {
+        {&TfrmMain::bnDeleteAll, "bnDeleteAll", "New", "new", false},
+        {&TfrmMain::bnLoadFromFile, "bnLoadFromFile", "Load image", "load", false},
+        {&TfrmMain::bnSaveToFile, "bnSaveToFile", "Save image as", "save", false},
+        {&TfrmMain::bnCloseTab, "bnCloseTab", "Delete tab", "closetab", true},
+        {&TfrmMain::bnProperties, "bnProperties", "Drawing properties", "properties", false},
+        {&TfrmMain::bnDraw, "bnDraw", "Draw mode", "draw", false},
+        {&TfrmMain::bnCrop, "bnCrop", "Crop image", "crop", true},
+        {&TfrmMain::bnSend, "bnSend", "Send ", "send", false},
+        {&TfrmMain::bnManageOutbox, "bnManageOutbox", "Manage Outbox", "outbox", false},
+        {&TfrmMain::bnManageSent, "bnManageSent", "Manage sent messages", "sent", false},
+        {&TfrmMain::bnFormat, "bnFormat", "Format", "format", true},
+        {&TfrmMain::bnCapture, "bnCapture", "Capture", "capture", false},
+        {&TfrmMain::bnQuit, "bnQuit", "Close", "quit", false},
+    };
+    for (const Button& b : buttons) {
+        this->*b.member =
+            addButton(QLatin1String(b.name), QLatin1String(b.hint), QLatin1String(b.icon));
+        if (b.separatorAfter)
+            tbOperations->addSeparator();
+    }
 
     // Draw and crop are one radio group; drawing is where the user starts.
     for (QToolButton* mode : {bnDraw, bnCrop}) {
@@ -498,23 +487,24 @@ void TfrmMain::setCommandEnabled(QObject* command, bool enabled) {
         widget->setEnabled(enabled);
 }
 
+QList<QObject*> TfrmMain::imageCommands() const {
+    return {bnCloseTab, bnSaveToFile, bnDeleteAll,         bnDraw,    bnCrop,
+            bnSend,     bnProperties, Saveimage2,          CloseAll1, ZipFileAll1,
+            Deletetab1, Clear2,       Mode1->menuAction(), Send1};
+}
+
 void TfrmMain::DisableImageCommands(bool oneImage) {
     setCommandEnabled(SaveAll1, false);
     setCommandEnabled(SendAll2, false);
     if (!oneImage) {
-        for (QObject* command : std::initializer_list<QObject*>{
-                 bnCloseTab, bnSaveToFile, bnDeleteAll, bnDraw, bnCrop, bnSend, bnProperties,
-                 Saveimage2, CloseAll1, ZipFileAll1, Deletetab1, Clear2, Mode1->menuAction(),
-                 Send1})
+        for (QObject* command : imageCommands())
             setCommandEnabled(command, false);
     }
     UpdateLookAlikes();
 }
 
 void TfrmMain::EnableImageCommands(bool severalImages) {
-    for (QObject* command : std::initializer_list<QObject*>{
-             bnCloseTab, bnSaveToFile, bnDeleteAll, bnDraw, bnCrop, bnSend, bnProperties,
-             Saveimage2, CloseAll1, ZipFileAll1, Deletetab1, Clear2, Mode1->menuAction(), Send1})
+    for (QObject* command : imageCommands())
         setCommandEnabled(command, true);
     if (severalImages) {
         setCommandEnabled(SaveAll1, true);

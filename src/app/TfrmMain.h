@@ -182,6 +182,8 @@ private:
     QToolButton* addButton(const QString& name, const QString& hint, const QString& icon);
     // Enables a command unless its work is not part of the program yet.
     void setCommandEnabled(QObject* command, bool enabled);
+    // The commands that need an image, switched together.
+    QList<QObject*> imageCommands() const;
     void FormActivate();
     void MinimizeToTray();
     void FormCreate();

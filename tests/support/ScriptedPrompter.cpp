@@ -32,21 +32,20 @@ std::optional<QString> ScriptedPrompter::input(const QString& caption, const QSt
     return value;
 }
 
-QString ScriptedPrompter::openFileName(const QString& title, const QString&, const QString&) {
-    m_asked.push_back({QStringLiteral("open"), title});
+QString ScriptedPrompter::nextFile(const char* kind, const QString& title) {
+    m_asked.push_back({QLatin1String(kind), title});
     if (m_files.empty())
-        return QString();
+        return QString(); // the user cancelled
     const QString path = m_files.front();
     m_files.pop_front();
     return path;
 }
 
+QString ScriptedPrompter::openFileName(const QString& title, const QString&, const QString&) {
+    return nextFile("open", title);
+}
+
 QString ScriptedPrompter::saveFileName(const QString& title, const QString&, const QString&,
                                        const QString&) {
-    m_asked.push_back({QStringLiteral("save"), title});
-    if (m_files.empty())
-        return QString();
-    const QString path = m_files.front();
-    m_files.pop_front();
-    return path;
+    return nextFile("save", title);
 }

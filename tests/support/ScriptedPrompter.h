@@ -39,6 +39,8 @@ public:
                          const QString& filter) override;
 
 private:
+    QString nextFile(const char* kind, const QString& title);
+
     std::vector<Asked> m_asked;
     std::deque<Answer> m_answers;
     std::deque<std::optional<QString>> m_inputs;
