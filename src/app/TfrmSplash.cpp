@@ -1,9 +1,11 @@
 #include "app/TfrmSplash.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QScreen>
 #include <QSvgRenderer>
+#include <QWindow>
 
 TfrmSplash::TfrmSplash(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
@@ -18,9 +20,12 @@ TfrmSplash::TfrmSplash(QWidget* parent)
 
 void TfrmSplash::showPainted() {
     show();
-    // Map the window and let it paint before the start-up goes on blocking.
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Wait (briefly) for the window to be mapped, then paint it, so the
+    // picture is on screen before the start-up goes on blocking.
+    QElapsedTimer waited;
+    waited.start();
+    while (!(windowHandle() && windowHandle()->isExposed()) && waited.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
     repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
