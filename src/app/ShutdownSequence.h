@@ -29,12 +29,3 @@ public:
 // Returns true when the program may end.
 bool askShutdownQuestions(ShutdownHost& host, Prompter& prompter, QStringList& runFiles,
                           const QStringList& userFiles, const QString& documentsFolder);
-
-// The path a save to `path` writes: a temporary document (".pvt") is saved
-// as a document (".pv") beside it; every other name as it stands.
-QString writtenPath(const QString& path);
-
-// `path` itself when no file of that name exists, else the next free name:
-// a trailing number counts up ("screen01" -> "screen02"), other names get
-// " (2)", " (3)" and so on before the extension.
-QString nextFreeFileName(const QString& path);

@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/Convert.h"
 #include "app/TfrmMain.h"
 #include "app/TfrmSplash.h"
 #include "common/QtPrompter.h"
@@ -49,7 +50,32 @@ QStringList helpFolders() {
 
 } // namespace
 
+namespace {
+
+// The JPEG quality of the preferences, read without touching the store.
+int storedJpegQuality() {
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestrova"),
+                       QStringLiteral("Pictavo"));
+    SettingsStore store(settings);
+    Preferences prefs;
+    store.loadPreferences(prefs);
+    return prefs.JpegQuality;
+}
+
+int convert(int& argc, char** argv) {
+    // No window and no display: the offscreen platform still gives fonts
+    // and painting.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    return runConvert(app.arguments().mid(2), storedJpegQuality());
+}
+
+} // namespace
+
 int runPictavo(int& argc, char** argv) {
+    if (argc >= 2 && qstrcmp(argv[1], "--convert") == 0)
+        return convert(argc, argv);
+
     SharedCaptureBlock captureBlock;
 
     QApplication app(argc, argv);
@@ -60,7 +86,9 @@ int runPictavo(int& argc, char** argv) {
 
     // One copy per user: a later start hands its request to the running
     // copy and ends before it touches a window, a file or a setting.
-    const QStringList files = app.arguments().mid(1);
+    QStringList files;
+    for (const QString& file : app.arguments().mid(1))
+        files << QFileInfo(file).absoluteFilePath(); // the running copy has another folder
     SingleInstance instance(QFileInfo(QApplication::applicationFilePath()).fileName());
     if (!instance.tryLock()) {
         if (!instance.sendToRunning(files))
@@ -104,7 +132,7 @@ int runPictavo(int& argc, char** argv) {
     X11UserMessages userMessages(quint32(main.winId()), [&main](quint32 m, quint32 w, quint32 l) {
         main.UserMessage(m, w, l);
     });
-    QObject::connect(&instance, &SingleInstance::activationRequested, &main, &TfrmMain::ShowMain);
+    QObject::connect(&instance, &SingleInstance::activationRequested, &main, &TfrmMain::OpenFiles);
     // exit(), not quit(): quit() would first ask every window to close, and
     // the main window refuses that by design.
     QObject::connect(
@@ -115,6 +143,8 @@ int runPictavo(int& argc, char** argv) {
                          if (!main.QueryEndSession())
                              sm.cancel();
                      });
+    if (!files.isEmpty())
+        main.OpenFiles(files);
     if (qEnvironmentVariableIsSet("PICTAVO_EXIT_WHEN_READY"))
         QTimer::singleShot(0, &main, &TfrmMain::Shutdown1Click);
 

@@ -3,6 +3,9 @@
 #include "app/TempCleanup.h"
 #include "app/TfrmAbout.h"
 #include "common/Prompter.h"
+#include "document/ImageFiles.h"
+#include "document/TImageTab.h"
+#include "document/TabFiles.h"
 #include "platform/DesktopShell.h"
 #include "settings/Preferences.h"
 #include "settings/SettingsNames.h"
@@ -11,7 +14,9 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -81,40 +86,28 @@ TfrmMain::TfrmMain(Services services, QWidget* parent)
     layout->addWidget(PageControl1, 1);
     setCentralWidget(central);
 
-    // Commands whose work is not part of the program yet stay disabled.
-    m_notYetAvailable = {bnDeleteAll,
-                         bnLoadFromFile,
-                         bnSaveToFile,
-                         bnCloseTab,
-                         bnProperties,
-                         bnDraw,
-                         bnCrop,
-                         bnSend,
-                         bnManageOutbox,
-                         bnManageSent,
-                         bnCapture,
-                         CloseAll1,
-                         Loadimage2,
-                         Saveimage2,
-                         SaveAll1,
-                         ZipFileAll1,
-                         Properties1,
-                         Deletetab1,
-                         Clear2,
-                         Mode1->menuAction(),
-                         Copyimagetoclipboard1,
-                         Send1,
-                         SendAll2,
-                         ManageOutbox1,
-                         Loadimage1,
-                         Options1};
-    for (QObject* command : std::as_const(m_notYetAvailable))
-        setCommandEnabled(command, false);
+    // Commands whose work arrives with later parts of the program follow the
+    // enabling rules like all others, and say so when used.
+    for (QAction* later : {ZipFileAll1, Properties1, Clear2, Send1, SendAll2, ManageOutbox1,
+                           Options1, All1, Current1})
+        connect(later, &QAction::triggered, this, &TfrmMain::NotAvailableYet);
+    for (QToolButton* later : {bnProperties, bnManageOutbox, bnManageSent, bnCapture})
+        connect(later, &QToolButton::clicked, this, &TfrmMain::NotAvailableYet);
+    connect(bnSend, &QToolButton::clicked, this, [this] {
+        if (!bnSend->menu())
+            NotAvailableYet();
+    });
 
     FormCreate();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() {
+    // Tabs first: they take their pages and rows with them, and no page
+    // change may run on a half-destroyed window.
+    const QSignalBlocker quiet(PageControl1);
+    CurrentTab = nullptr;
+    qDeleteAll(std::exchange(ImageTabs, {}));
+}
 
 void TfrmMain::createActions() {
     struct Entry {
@@ -176,6 +169,13 @@ void TfrmMain::createActions() {
     connect(Shutdown1, &QAction::triggered, this, &TfrmMain::Shutdown1Click);
     connect(EditImages1, &QAction::triggered, this, &TfrmMain::EditImagesClick);
     connect(Loadimage1, &QAction::triggered, this, &TfrmMain::Loadimage1Click);
+    connect(CloseAll1, &QAction::triggered, this, &TfrmMain::bnDeleteAllClick);
+    connect(Loadimage2, &QAction::triggered, this, &TfrmMain::bnLoadFromFileClick);
+    connect(Saveimage2, &QAction::triggered, this, &TfrmMain::bnSaveToFileClick);
+    connect(SaveAll1, &QAction::triggered, this, &TfrmMain::bnSaveAllClick);
+    connect(Deletetab1, &QAction::triggered, this, &TfrmMain::bnCloseTabClick);
+    connect(Copyimagetoclipboard1, &QAction::triggered, this,
+            &TfrmMain::Copyimagetoclipboard1Click);
     connect(HelpContents1, &QAction::triggered, this, &TfrmMain::HelpContents1Click);
     connect(WhatsNew1, &QAction::triggered, this, [this] { openLink(m_links.whatsNew); });
     connect(FAQ1, &QAction::triggered, this, [this] { openLink(m_links.faq); });
@@ -306,8 +306,25 @@ void TfrmMain::createToolbar() {
     bnFormat->setPopupMode(QToolButton::InstantPopup);
     connect(FormatGroup, &QActionGroup::triggered, this, &TfrmMain::mnuFormatClick);
 
+    mnuSend = new QMenu(bnSend);
+    mnuSend->setObjectName(QStringLiteral("mnuSend"));
+    All1 = mnuSend->addAction(QStringLiteral("&All"));
+    All1->setObjectName(QStringLiteral("All1"));
+    mnuSend->addSeparator();
+    Current1 = mnuSend->addAction(QStringLiteral("&Current"));
+    Current1->setObjectName(QStringLiteral("Current1"));
+    connect(mnuSend, &QMenu::aboutToShow, this, &TfrmMain::mnuSendPopup);
+
     bnCloseTab->setEnabled(false);
     connect(bnQuit, &QToolButton::clicked, this, &TfrmMain::bnQuitClick);
+    connect(bnDeleteAll, &QToolButton::clicked, this, &TfrmMain::bnDeleteAllClick);
+    connect(bnLoadFromFile, &QToolButton::clicked, this, &TfrmMain::bnLoadFromFileClick);
+    connect(bnSaveToFile, &QToolButton::clicked, this, &TfrmMain::bnSaveToFileClick);
+    connect(bnCloseTab, &QToolButton::clicked, this, &TfrmMain::bnCloseTabClick);
+    connect(bnDraw, &QToolButton::toggled, Draw1, &QAction::setChecked);
+    connect(bnCrop, &QToolButton::toggled, Crop1, &QAction::setChecked);
+    connect(Draw1, &QAction::triggered, bnDraw, [this] { bnDraw->setChecked(true); });
+    connect(Crop1, &QAction::triggered, bnCrop, [this] { bnCrop->setChecked(true); });
 }
 
 QWidget* TfrmMain::createLogoBand() {
@@ -364,7 +381,15 @@ void TfrmMain::createPages() {
     buttonBar->addStretch(1);
     commentsLayout->addLayout(buttonBar);
     auto* list = new QScrollArea(comments);
-    list->setObjectName(QStringLiteral("sbComments"));
+    list->setObjectName(QStringLiteral("ScrollBox1"));
+    list->setWidgetResizable(true);
+    auto* rows = new QWidget(list);
+    rows->setObjectName(QStringLiteral("ScrollBox1Rows"));
+    ScrollBox1Layout = new QVBoxLayout(rows);
+    ScrollBox1Layout->setContentsMargins(0, 4, 0, 4);
+    ScrollBox1Layout->setSpacing(0);
+    ScrollBox1Layout->addStretch(1);
+    list->setWidget(rows);
     commentsLayout->addWidget(list, 1);
     PageControl2->addTab(comments, QStringLiteral("Comments"));
     splitter->addWidget(PageControl2);
@@ -375,6 +400,8 @@ void TfrmMain::createPages() {
     emailLayout->setContentsMargins(0, 0, 0, 0);
     emailLayout->addWidget(splitter);
     PageControl1->addTab(tsEmail, QStringLiteral("EMail"));
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+    connect(PageControl1, &QTabWidget::tabBarDoubleClicked, this, &TfrmMain::PageControl1DblClick);
 }
 
 void TfrmMain::createStatusBar() {
@@ -480,7 +507,6 @@ void TfrmMain::FormDestroy() {
 }
 
 void TfrmMain::setCommandEnabled(QObject* command, bool enabled) {
-    enabled = enabled && !m_notYetAvailable.contains(command);
     if (auto* action = qobject_cast<QAction*>(command))
         action->setEnabled(enabled);
     else if (auto* widget = qobject_cast<QWidget*>(command))
@@ -517,7 +543,7 @@ void TfrmMain::UpdateLookAlikes() {
     // A disabled entry is its own look-alike: it stays in place, greyed, so
     // the menus always show the same captions.  "Copy image to clipboard"
     // follows "Delete tab".
-    setCommandEnabled(Send1, PageControl1->currentIndex() > 0);
+    Send1->setEnabled(PageControl1->currentIndex() > 0);
     Copyimagetoclipboard1->setEnabled(Deletetab1->isEnabled());
 }
 
@@ -539,7 +565,11 @@ void TfrmMain::EditImagesClick() {
 }
 
 void TfrmMain::Loadimage1Click() {
-    // Loading images arrives with the image tabs.
+    const QString path = askImageToLoad();
+    if (path.isEmpty())
+        return;
+    loadUserFile(path);
+    ShowMain();
 }
 
 void TfrmMain::bnQuitClick() {
@@ -645,4 +675,290 @@ void TfrmMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && isMinimized() && trayAvailable())
         QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
+}
+
+// ---- Image tabs -------------------------------------------------------------
+
+namespace {
+
+const QString OpenFilter = QStringLiteral(
+    "All files (*.pv *.jpg *.bmp);;Pictavo Files (*.pv);;JPEG Files (*.jpg);;BMP Files (*.bmp)");
+const QString SaveFilter =
+    QStringLiteral("Pictavo Files (*.pv);;JPEG Files (*.jpg);;BMP Files (*.bmp)");
+
+// The hourglass for the length of a scope.
+struct BusyCursor {
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+} // namespace
+
+int TfrmMain::tabCount() const {
+    return int(ImageTabs.size());
+}
+
+bool TfrmMain::tabModified(int tab) const {
+    return ImageTabs[tab]->Modified;
+}
+
+QString TfrmMain::tabBackingFile(int tab) const {
+    return ImageTabs[tab]->BackingFile;
+}
+
+bool TfrmMain::saveTab(int tab, const QString& path) {
+    return SaveImageFile(ImageTabs[tab], path);
+}
+
+bool TfrmMain::AddImageTab(const QString& path) {
+    auto* tab = new TImageTab(PageControl1, ScrollBox1Layout, this);
+    ImageTabs.append(tab);
+    CurrentTab = tab;
+    {
+        // The page change that activating the page causes runs once the
+        // tab is complete, below.
+        const QSignalBlocker quiet(PageControl1);
+        PageControl1->setCurrentWidget(tab->Sheet);
+    }
+    tab->setCaption(ImageFiles::DisplayNameOf(QFileInfo(path).fileName()));
+    tab->BackingFile = path;
+
+    QString why;
+    if (!tab->LoadImageFile(path, &why)) {
+        DeleteTab(true);
+        m_prompter.error(QStringLiteral("Unable to load \"%1\".\r%2").arg(path, why));
+        return false;
+    }
+    PageControl1Change();
+    sbTreeExpandAll->setEnabled(true);
+    sbTreeCollapseAll->setEnabled(true);
+    return true;
+}
+
+void TfrmMain::setSendForm() {
+    const int n = int(ImageTabs.size());
+    if (n >= 2) {
+        bnSend->setMenu(mnuSend);
+        bnSend->setPopupMode(QToolButton::InstantPopup);
+    } else if (n == 1) {
+        bnSend->setMenu(nullptr);
+        bnSend->setPopupMode(QToolButton::DelayedPopup);
+    }
+}
+
+void TfrmMain::PageControl1Change() {
+    const int n = int(ImageTabs.size());
+    if (n <= 1)
+        DisableImageCommands(n == 1);
+    if (n > 0)
+        EnableImageCommands(n > 1);
+    setSendForm();
+
+    const int page = PageControl1->currentIndex();
+    if (page > 0 && page <= n) {
+        CurrentTab = ImageTabs[page - 1];
+        CurrentTab->RedrawComments();
+    } else {
+        CurrentTab = nullptr;
+        for (QObject* command : std::initializer_list<QObject*>{
+                 Deletetab1, Clear2, Mode1->menuAction(), bnCloseTab, bnDraw, bnCrop})
+            setCommandEnabled(command, false);
+    }
+    UpdateLookAlikes();
+}
+
+void TfrmMain::mnuSendPopup() {
+    All1->setEnabled(true);
+    Current1->setEnabled(PageControl1->currentIndex() > 0);
+}
+
+void TfrmMain::bnCloseTabClick() {
+    DeleteTab(false);
+}
+
+void TfrmMain::destroyTab(TImageTab* tab) {
+    if (!UserFiles.contains(tab->BackingFile, Qt::CaseSensitive))
+        QFile::remove(tab->BackingFile);
+    ImageTabs.removeOne(tab);
+    if (CurrentTab == tab)
+        CurrentTab = nullptr;
+    delete tab;
+}
+
+void TfrmMain::DeleteTab(bool silent) {
+    if (Capturing) {
+        m_prompter.information(QStringLiteral("Capturing in progress.\rDelete cannot be performed "
+                                              "at this time.\rPlease try again later."));
+        return;
+    }
+    const int page = PageControl1->currentIndex();
+    if (page <= 0 || page > ImageTabs.size())
+        return;
+    if (!silent && m_prompter.confirm(QStringLiteral("Are you sure you want to delete this image?"),
+                                      Prompter::Buttons::YesNo) != Prompter::Answer::Yes)
+        return;
+    {
+        const QSignalBlocker quiet(PageControl1);
+        destroyTab(ImageTabs[page - 1]);
+        // The tab to the right moves into the place; after the last, the
+        // new last; with none left, the "EMail" page.
+        PageControl1->setCurrentIndex(qMin(page, int(ImageTabs.size())));
+    }
+    PageControl1Change();
+}
+
+void TfrmMain::bnDeleteAllClick() {
+    if (m_prompter.confirm(QStringLiteral("Are you sure you want to delete all images?"),
+                           Prompter::Buttons::YesNo) == Prompter::Answer::Yes) {
+        {
+            const QSignalBlocker quiet(PageControl1);
+            while (!ImageTabs.isEmpty())
+                destroyTab(ImageTabs.first());
+            PageControl1->setCurrentIndex(0);
+        }
+        CurrentTab = nullptr;
+        DisableImageCommands(false);
+        sbTreeExpandAll->setEnabled(false);
+        sbTreeCollapseAll->setEnabled(false);
+    }
+    PageControl2->setCurrentIndex(0);
+}
+
+void TfrmMain::PageControl1DblClick(int index) {
+    if (index <= 0 || index > ImageTabs.size())
+        return;
+    TImageTab* tab = ImageTabs[index - 1];
+    const QString old = tab->caption().left(160);
+    const std::optional<QString> typed =
+        m_prompter.input(QStringLiteral("Rename"), QStringLiteral("Enter new name"), old, 160);
+    QString name = TabFiles::renamedFileName(typed.value_or(old));
+    if (name.isEmpty()) // nothing usable typed: the caption's own name
+        name = TabFiles::renamedFileName(old);
+    if (name.isEmpty())
+        name = QStringLiteral("image.pvt");
+
+    const bool users = UserFiles.contains(tab->BackingFile, Qt::CaseSensitive);
+    const QString target =
+        TabFiles::moveToFreeName(tab->BackingFile, QDir(m_tempFolder).filePath(name), users);
+    tab->setCaption(ImageFiles::DisplayNameOf(target));
+    if (!RunFiles.contains(target))
+        RunFiles << target;
+    tab->BackingFile = target;
+}
+
+void TfrmMain::Copyimagetoclipboard1Click() {
+    if (!CurrentTab)
+        return;
+    // The visible area of the page, one pixel short in each direction, taken
+    // from the picture's top-left corner whatever the scroll position.
+    const QSize area = CurrentTab->ImageBox->viewport()->size();
+    const int w = qint16(area.width() - 1), h = qint16(area.height() - 1);
+    if (w <= 0 || h <= 0)
+        return;
+    QImage visible(area, QImage::Format_RGB32);
+    visible.fill(CurrentTab->ImageBox->palette().color(QPalette::Dark));
+    {
+        QPainter painter(&visible);
+        painter.drawImage(0, 0, CurrentTab->DisplayImage);
+    }
+    QGuiApplication::clipboard()->setImage(
+        visible.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+QString TfrmMain::askImageToLoad() {
+    return m_prompter.openFileName(QStringLiteral("Load image from file"), QString(), OpenFilter);
+}
+
+void TfrmMain::loadUserFile(const QString& path) {
+    const BusyCursor busy;
+    if (!UserFiles.contains(path, Qt::CaseSensitive))
+        UserFiles << path;
+    AddImageTab(path);
+}
+
+void TfrmMain::bnLoadFromFileClick() {
+    const QString path = askImageToLoad();
+    if (path.isEmpty())
+        return;
+    for (int i = 0; i < ImageTabs.size(); ++i) {
+        if (ImageTabs[i]->BackingFile == path) {
+            PageControl1->setCurrentIndex(i + 1);
+            return;
+        }
+    }
+    loadUserFile(path);
+}
+
+void TfrmMain::OpenFiles(const QStringList& files) {
+    for (const QString& file : files) {
+        const QString path = QFileInfo(file).absoluteFilePath();
+        const auto open =
+            std::find_if(ImageTabs.cbegin(), ImageTabs.cend(),
+                         [&path](const TImageTab* t) { return t->BackingFile == path; });
+        if (open != ImageTabs.cend())
+            PageControl1->setCurrentWidget((*open)->Sheet);
+        else
+            loadUserFile(path);
+    }
+    ShowMain();
+}
+
+bool TfrmMain::SaveImageFile(TImageTab* tab, const QString& path) {
+    QString why;
+    const BusyCursor busy;
+    switch (ImageFiles::saveImageFile(path, tab->picture(), m_prefs.JpegQuality, &why)) {
+    case ImageFiles::SaveResult::Ok:
+        return true;
+    case ImageFiles::SaveResult::Unsupported:
+        m_prompter.error(QStringLiteral("Unsupported File Format!"));
+        return false;
+    case ImageFiles::SaveResult::WriteFailed:
+        m_prompter.error(QStringLiteral("Unable to save \"%1\".\r%2").arg(path, why));
+        return false;
+    }
+    return false;
+}
+
+void TfrmMain::bnSaveToFileClick() {
+    if (!CurrentTab)
+        return;
+    const QString folder =
+        m_prefs.DefaultSaveFolder.isEmpty() ? m_prefs.PVFolder : m_prefs.DefaultSaveFolder;
+    const QString path = m_prompter.saveFileName(QStringLiteral("Save image to file"), folder,
+                                                 QString(), SaveFilter);
+    if (path.isEmpty() || !SaveImageFile(CurrentTab, path))
+        return;
+    m_prefs.DefaultSaveFolder = QFileInfo(path).absolutePath();
+    if (!UserFiles.contains(path, Qt::CaseSensitive))
+        UserFiles << path;
+    RunFiles.removeAll(path);
+    CurrentTab->setCaption(ImageFiles::DisplayNameOf(path));
+    CurrentTab->BackingFile = path;
+    CurrentTab->Modified = false;
+}
+
+void TfrmMain::bnSaveAllClick() {
+    const QString start =
+        m_prefs.DefaultSaveFolder.isEmpty() ? m_prefs.PVFolder : m_prefs.DefaultSaveFolder;
+    QString folder =
+        m_prompter.folderName(QStringLiteral("Select folder to save the files to"), start)
+            .trimmed();
+    if (folder.isEmpty())
+        return;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    m_prefs.DefaultSaveFolder = folder;
+    for (TImageTab* tab : std::as_const(ImageTabs)) {
+        const QString target = folder + QFileInfo(tab->BackingFile).fileName();
+        // The file the save would replace is kept as "Backup of ...".
+        TabFiles::backUp(ImageFiles::documentPathFor(target));
+        if (SaveImageFile(tab, target))
+            tab->Modified = false;
+    }
+}
+
+void TfrmMain::NotAvailableYet() {
+    m_prompter.information(QStringLiteral("This command is not available in this version yet."));
 }

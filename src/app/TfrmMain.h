@@ -5,7 +5,6 @@
 #include "help/HelpLinks.h"
 
 #include <QMainWindow>
-#include <QSet>
 #include <QStringList>
 
 class DesktopShell;
@@ -20,8 +19,10 @@ class QSystemTrayIcon;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
+class QVBoxLayout;
 class SettingsEnvironment;
 class SettingsStore;
+class TImageTab;
 struct Preferences;
 
 // The main window: logo band, toolbar, the page control with the "EMail"
@@ -78,6 +79,14 @@ public:
     bool Activated = false;
     PageSlots Page;
 
+    // Image tab i is page i + 1; the current tab is the active page's.
+    QList<TImageTab*> ImageTabs;
+    TImageTab* CurrentTab = nullptr;
+    // Adds a tab for the file; false (and no tab) for a bad file.
+    bool AddImageTab(const QString& path);
+    // Writes a tab with the save dispatch; false when nothing was written.
+    bool SaveImageFile(TImageTab* tab, const QString& path);
+
     // Controls, by their names.
     QToolBar* tbOperations = nullptr;
     QToolButton* bnDeleteAll = nullptr;
@@ -99,6 +108,7 @@ public:
     QPushButton* sbTreeExpandAll = nullptr;
     QPushButton* sbTreeCollapseAll = nullptr;
     QPushButton* sbDeleteCommentNodes = nullptr;
+    QVBoxLayout* ScrollBox1Layout = nullptr;
     QLabel* StatusText = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
     QLabel* StatusText2 = nullptr;
@@ -110,6 +120,9 @@ public:
     QAction* Zip1 = nullptr;
     QAction* SelfExtractedZip1 = nullptr;
     QAction* Viewer1 = nullptr;
+    QMenu* mnuSend = nullptr;
+    QAction* All1 = nullptr;
+    QAction* Current1 = nullptr;
 
     QAction* CloseAll1 = nullptr;
     QAction* Loadimage2 = nullptr;
@@ -154,6 +167,22 @@ public Q_SLOTS:
     void HelpContents1Click();
     void About1Click();
 
+    // Image tabs.
+    void PageControl1Change();
+    void bnCloseTabClick();
+    void bnDeleteAllClick();
+    void PageControl1DblClick(int index);
+    void Copyimagetoclipboard1Click();
+    void bnLoadFromFileClick();
+    void bnSaveToFileClick();
+    void bnSaveAllClick();
+    void mnuSendPopup();
+    // Opens files given on the command line or by a later start, each as
+    // "Load image" does, and brings the window to the front.
+    void OpenFiles(const QStringList& files);
+    // A command whose work comes with a later version.
+    void NotAvailableYet();
+
 Q_SIGNALS:
     // The shutdown has been decided; the application ends its loop.
     void terminationRequested();
@@ -164,13 +193,12 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // ShutdownHost: the tabs come with the image documents.
-    int tabCount() const override { return 0; }
-    bool tabModified(int) const override { return false; }
-    QString tabBackingFile(int) const override { return QString(); }
+    int tabCount() const override;
+    bool tabModified(int tab) const override;
+    QString tabBackingFile(int tab) const override;
     void showMainWindow() override;
     void activateTab(int tab) override;
-    bool saveTab(int, const QString&) override { return false; }
+    bool saveTab(int tab, const QString& path) override;
 
     void createActions();
     void createMenus();
@@ -180,8 +208,13 @@ private:
     void createTray();
     QWidget* createLogoBand();
     QToolButton* addButton(const QString& name, const QString& hint, const QString& icon);
-    // Enables a command unless its work is not part of the program yet.
     void setCommandEnabled(QObject* command, bool enabled);
+    QString askImageToLoad();
+    // Opens a file the user chose, as "Load image" does.
+    void loadUserFile(const QString& path);
+    void DeleteTab(bool silent);
+    void destroyTab(TImageTab* tab);
+    void setSendForm();
     // The commands that need an image, switched together.
     QList<QObject*> imageCommands() const;
     void FormActivate();
@@ -195,5 +228,4 @@ private:
     HelpLinks m_links;
     QStringList m_helpFolders;
     QString m_tempFolder;
-    QSet<QObject*> m_notYetAvailable;
 };

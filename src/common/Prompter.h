@@ -22,11 +22,15 @@ public:
     virtual std::optional<QString> input(const QString& caption, const QString& prompt,
                                          const QString& value, int maxLength) = 0;
 
-    // File dialogs; an empty string when the user cancels.
+    // File and folder dialogs; an empty string when the user cancels.
+    // Filters are Qt's form: "Pictavo Files (*.pv);;JPEG Files (*.jpg)".  The
+    // save dialog adds the extension of the chosen filter to a bare name
+    // and asks before replacing a file.
     virtual QString openFileName(const QString& title, const QString& folder,
                                  const QString& filter) = 0;
     virtual QString saveFileName(const QString& title, const QString& folder,
                                  const QString& fileName, const QString& filter) = 0;
+    virtual QString folderName(const QString& caption, const QString& folder) = 0;
 };
 
 // Texts use "\r" for line breaks as they were written for message boxes;

@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace {
 
@@ -66,5 +67,23 @@ QString QtPrompter::openFileName(const QString& title, const QString& folder,
 
 QString QtPrompter::saveFileName(const QString& title, const QString& folder,
                                  const QString& fileName, const QString& filter) {
-    return QFileDialog::getSaveFileName(m_parent, title, QDir(folder).filePath(fileName), filter);
+    QFileDialog dialog(m_parent, title, QDir(folder).filePath(fileName), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The extension of the chosen filter goes on a bare name: "(*.jpg)" -> "jpg".
+    const auto suffixOf = [](const QString& chosen) {
+        static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+        return pattern.match(chosen).captured(1);
+    };
+    dialog.setDefaultSuffix(suffixOf(dialog.selectedNameFilter()));
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog,
+        [&dialog, suffixOf](const QString& chosen) { dialog.setDefaultSuffix(suffixOf(chosen)); });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+QString QtPrompter::folderName(const QString& caption, const QString& folder) {
+    return QFileDialog::getExistingDirectory(m_parent, caption, folder);
 }

@@ -21,6 +21,7 @@ public:
                          const QString& filter) override;
     QString saveFileName(const QString& title, const QString& folder, const QString& fileName,
                          const QString& filter) override;
+    QString folderName(const QString& caption, const QString& folder) override;
 
 private:
     QWidget* m_parent;

@@ -1,4 +1,6 @@
 #include "app/ShutdownSequence.h"
+#include "common/FileNames.h"
+#include "document/ImageFiles.h"
 
 #include "ScriptedPrompter.h"
 
@@ -148,6 +150,11 @@ struct FreeNameCase {
     const char* expected;
 };
 
+// Test names and failures show the case by its name.
+void PrintTo(const FreeNameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class NextFreeNameTest : public ::testing::TestWithParam<FreeNameCase> {};
 
 TEST_P(NextFreeNameTest, PicksTheFirstUnusedName) {
@@ -170,9 +177,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WrittenPath, TemporaryDocumentsAreSavedAsDocuments) {
-    EXPECT_EQ(writtenPath(QStringLiteral("/d/screen01.pvt")), QStringLiteral("/d/screen01.pv"));
-    EXPECT_EQ(writtenPath(QStringLiteral("/d/SHOT.PVT")), QStringLiteral("/d/SHOT.pv"));
-    EXPECT_EQ(writtenPath(QStringLiteral("/d/photo.jpg")), QStringLiteral("/d/photo.jpg"));
+    EXPECT_EQ(ImageFiles::documentPathFor(QStringLiteral("/d/screen01.pvt")),
+              QStringLiteral("/d/screen01.pv"));
+    EXPECT_EQ(ImageFiles::documentPathFor(QStringLiteral("/d/SHOT.PVT")),
+              QStringLiteral("/d/SHOT.PV"));
+    EXPECT_EQ(ImageFiles::documentPathFor(QStringLiteral("/d/photo.jpg")),
+              QStringLiteral("/d/photo.jpg"));
 }
 
 } // namespace

@@ -60,11 +60,11 @@ bool ProgramUnderTest::start(const QStringList& arguments) {
     return m_process.waitForStarted(5000);
 }
 
-int ProgramUnderTest::runSecondCopy(int timeoutMs) {
+int ProgramUnderTest::runSecondCopy(const QStringList& arguments, int timeoutMs) {
     QProcess second;
     second.setProcessEnvironment(environment());
     second.setProcessChannelMode(QProcess::ForwardedChannels);
-    second.start(TestEnvironment::binaryFolder() + QStringLiteral("/pictavo"));
+    second.start(TestEnvironment::binaryFolder() + QStringLiteral("/pictavo"), arguments);
     if (!second.waitForFinished(timeoutMs)) {
         second.kill();
         second.waitForFinished();

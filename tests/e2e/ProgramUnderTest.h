@@ -17,7 +17,7 @@ public:
 
     bool start(const QStringList& arguments = {});
     // Starts another copy with the same folders and waits for it to end.
-    int runSecondCopy(int timeoutMs = 15000);
+    int runSecondCopy(const QStringList& arguments = {}, int timeoutMs = 15000);
     bool waitForExit(int timeoutMs = 15000);
     int exitCode() const { return m_process.exitCode(); }
     bool running() const { return m_process.state() != QProcess::NotRunning; }

@@ -1,9 +1,12 @@
 #include "ProgramUnderTest.h"
 #include "TestEnvironment.h"
+#include "document/ImageFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -121,6 +124,82 @@ TEST_F(ShellEndToEnd, SecondStartBringsTheRunningCopyForwardAndTouchesNothing) {
 
     shutDownFromTheTray();
     EXPECT_FALSE(QFile::exists(document)) << "the exit clean-up of the running copy";
+}
+
+} // namespace
+
+namespace {
+
+struct Converted {
+    int exitCode;
+    QString errors;
+};
+
+Converted convert(const QStringList& arguments, const QProcessEnvironment& env) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(TestEnvironment::binaryFolder() + QStringLiteral("/pictavo"),
+                  QStringList{QStringLiteral("--convert")} + arguments);
+    process.waitForFinished(20000);
+    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+TEST_F(ShellEndToEnd, ConvertWritesTheTargetWithoutAWindowEvenWhileACopyRuns) {
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.trayIcon().has_value());
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY")); // needs no display at all
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/runtime"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
+
+    const QString bmp = home.filePath(QStringLiteral("in.bmp"));
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(0xff2060a0);
+    ASSERT_TRUE(image.save(bmp, "BMP"));
+
+    const QString pv = home.filePath(QStringLiteral("out.pv"));
+    EXPECT_EQ(convert({bmp, pv}, env).exitCode, 0);
+    const auto document = ImageFiles::loadImageFile(pv);
+    ASSERT_TRUE(document.has_value());
+    EXPECT_EQ(document->image.size(), QSize(40, 30));
+
+    const QString jpg = home.filePath(QStringLiteral("out.jpg"));
+    EXPECT_EQ(convert({pv, jpg}, env).exitCode, 0);
+    EXPECT_TRUE(ImageFiles::loadImageFile(jpg).has_value());
+
+    const Converted unsupported = convert({pv, home.filePath(QStringLiteral("out.png"))}, env);
+    EXPECT_EQ(unsupported.exitCode, 1);
+    EXPECT_TRUE(unsupported.errors.contains(QLatin1String("Unsupported File Format!")));
+    EXPECT_EQ(unsupported.errors.count(QLatin1Char('\n')), 1) << "one line";
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("out.png"))));
+
+    QFile garbage(home.filePath(QStringLiteral("garbage.pv")));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("\xff\xff\xff\x7f rubbish");
+    garbage.close();
+    const Converted bad = convert({garbage.fileName(), home.filePath(QStringLiteral("x.pv"))}, env);
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(bad.errors.count(QLatin1Char('\n')), 1) << bad.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("x.pv"))));
+
+    EXPECT_TRUE(program.running()) << "the running copy is left alone";
+    shutDownFromTheTray();
+}
+
+TEST_F(ShellEndToEnd, FileGivenToASecondStartOpensInTheRunningCopy) {
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.trayIcon().has_value());
+    const QString bmp = home.filePath(QStringLiteral("photo.bmp"));
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(0xff20a060);
+    ASSERT_TRUE(image.save(bmp, "BMP"));
+
+    EXPECT_EQ(program.runSecondCopy({bmp}), 0);
+    EXPECT_TRUE(program.waitForMainWindow(true)) << "the running copy shows the file";
+    shutDownFromTheTray();
+    EXPECT_TRUE(QFile::exists(bmp)) << "a file the user opened is never deleted";
 }
 
 } // namespace

@@ -110,6 +110,11 @@ struct BadValue {
     std::function<bool(const Preferences&)> check;
 };
 
+// Test names and failures show the case by its name.
+void PrintTo(const BadValue& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SettingsBadValueTest : public SettingsStoreTest,
                              public ::testing::WithParamInterface<BadValue> {};
 
@@ -190,13 +195,19 @@ struct PlacementCase {
     std::optional<QRect> rect;
 };
 
+// Test names and failures show the case by its name.
+void PrintTo(const PlacementCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class WindowPlacementTest : public ::testing::TestWithParam<PlacementCase> {};
 
 TEST_P(WindowPlacementTest, Parses) {
     const auto placement = WindowPlacement::parse(QString::fromLatin1(GetParam().text));
     ASSERT_EQ(placement.has_value(), GetParam().rect.has_value());
-    if (placement)
+    if (placement) {
         EXPECT_EQ(placement->rect, *GetParam().rect);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

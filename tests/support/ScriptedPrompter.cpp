@@ -49,3 +49,7 @@ QString ScriptedPrompter::saveFileName(const QString& title, const QString&, con
                                        const QString&) {
     return nextFile("save", title);
 }
+
+QString ScriptedPrompter::folderName(const QString& caption, const QString&) {
+    return nextFile("folder", caption);
+}

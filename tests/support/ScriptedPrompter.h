@@ -37,6 +37,7 @@ public:
                          const QString& filter) override;
     QString saveFileName(const QString& title, const QString& folder, const QString& fileName,
                          const QString& filter) override;
+    QString folderName(const QString& caption, const QString& folder) override;
 
 private:
     QString nextFile(const char* kind, const QString& title);

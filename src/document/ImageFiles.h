@@ -1,0 +1,61 @@
+#pragma once
+
+#include "document/CommentRecord.h"
+
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Loading and saving the picture of a tab, by file name extension.
+namespace ImageFiles {
+
+enum class SaveResult { Ok, Unsupported, WriteFailed };
+
+// `work` is the image without comments, `display` the image with the
+// comments painted in, `comments` the records.
+struct TabPicture {
+    QImage work;
+    QImage display;
+    QList<CommentRecord> comments;
+};
+
+// By the extension, in any case: ".pv" and ".pvt" write a document to
+// documentPathFor(path); ".jpg" and ".bmp" export `display` (or `work`
+// while there is no display image).  Other extensions: Unsupported and
+// nothing written.  The file is replaced atomically: a failed save leaves
+// the old file as it was and no half-written one.  On WriteFailed *error
+// gets the reason, in one line, without the path.
+SaveResult saveImageFile(const QString& path, const TabPicture& picture, int jpegQuality,
+                         QString* error = nullptr);
+
+// The path a document save really writes: a ".pvt" path becomes the ".pv"
+// beside it (same case: "x.PVT" -> "x.PV"); any other path is unchanged.
+QString documentPathFor(const QString& path);
+
+struct Loaded {
+    QImage image; // always Format_RGB32
+    QList<CommentRecord> comments;
+};
+
+// By the extension, in any case: ".pv" a document with its comments,
+// ".pvt" a document's image only, ".jpg" a JPEG file, anything else a
+// Windows bitmap.  std::nullopt when the file cannot be read, is cut
+// short or damaged, or its image does not decode; *error then says why in
+// one line, without the path.
+std::optional<Loaded> loadImageFile(const QString& path, QString* error = nullptr);
+
+// The file name without a final ".pv", ".pvt", ".jpg" or ".bmp" (any
+// case): "/a/b/Shot.PVT" -> "Shot", "x.jpeg" -> "x.jpeg".
+QString DisplayNameOf(const QString& path);
+
+// The temporary document of a fresh capture: the image as a JPEG of
+// quality 99 and no comments, N + 8 bytes.  Empty for a null image.
+QByteArray captureDocument(const QImage& image);
+
+// The JPEG quality of captures: they are the originals every later save
+// starts from.
+constexpr int CaptureJpegQuality = 99;
+
+} // namespace ImageFiles

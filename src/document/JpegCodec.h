@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QImage>
+
+// JPEG in memory through libjpeg(-turbo).  Pixels go to and from the
+// library straight out of and into the QImage's own buffer (Format_RGB32
+// is a layout libjpeg-turbo reads and writes itself), so a 4K screenshot
+// is never copied or converted on the way.
+namespace JpegCodec {
+
+// Images larger than this many pixels are refused when decoding: a few
+// bytes of a damaged or hostile file can claim 65500 x 65500 pixels.  The
+// default admits 16384 x 8192 (512 MiB of pixels).
+constexpr qint64 DefaultMaxPixels = qint64(1) << 27;
+
+// A baseline JFIF file, YCbCr with 4:2:0 sampling; quality is clamped to
+// 1..100.  Empty for a null image or one too large for JPEG.  Alpha is
+// ignored; images not in Format_RGB32 or Format_ARGB32_Premultiplied are
+// converted to Format_RGB32 first.
+QByteArray encode(const QImage& image, int quality);
+
+// A Format_RGB32 image, or a null image for anything that is not a JPEG
+// this library reads (including grey, RGB and CMYK files).  Never aborts
+// and never prints: libjpeg's errors end the decoding, its warnings (a
+// file cut short in the picture data, say) are let pass, the way image
+// viewers show what there is.
+QImage decode(QByteArrayView data);
+QImage decode(QByteArrayView data, qint64 maxPixels);
+
+} // namespace JpegCodec

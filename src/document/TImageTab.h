@@ -1,0 +1,66 @@
+#pragma once
+
+#include "document/CommentRecord.h"
+#include "document/ImageFiles.h"
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class ImageView;
+class QFrame;
+class QLabel;
+class QScrollArea;
+class QTabWidget;
+class QVBoxLayout;
+class QWidget;
+
+// One image page of the main window: the page itself, its three pictures,
+// its comments and the file behind it, and its row in the comment list.
+//
+// The pictures share their pixels while they are the same: an uncropped
+// tab without comments holds one copy, with comments painted two.
+class TImageTab : public QObject {
+    Q_OBJECT
+public:
+    // Appends a page to `pages` and a row to the comment list `listLayout`.
+    TImageTab(QTabWidget* pages, QVBoxLayout* listLayout, QObject* parent = nullptr);
+    // Removes the page and the row, and deletes the reserved bitmap file.
+    ~TImageTab() override;
+
+    // Loads the file with the load dispatch; false for a bad file (why in
+    // *error).  Reserves the tab's temporary bitmap name on success.
+    bool LoadImageFile(const QString& path, QString* error);
+    // Shows the work picture with the comments painted in.
+    void RedrawComments();
+
+    // The page caption and the comment list label.
+    void setCaption(const QString& caption);
+    QString caption() const;
+
+    ImageFiles::TabPicture picture() const;
+
+    bool Modified = false;
+    // The comments as the document stores them; the comment model is built
+    // from these records.
+    QList<CommentRecord> Comments;
+    QImage OriginalImage; // as captured or loaded, for Undo crop
+    QImage WorkImage;     // the current picture without comments
+    QImage DisplayImage;  // what is shown: WorkImage with the comments
+    QString BackingFile;
+    QString TempBitmapFile;
+
+    QWidget* Sheet = nullptr;
+    QScrollArea* ImageBox = nullptr;
+    ImageView* DisplayView = nullptr;
+    QLabel* ListToggle = nullptr;
+    QLabel* ListLabel = nullptr;
+    QFrame* ListLine = nullptr;
+
+private:
+    QPointer<QTabWidget> m_pages;
+    QPointer<QWidget> m_row;
+    QPointer<QWidget> m_sheet; // Sheet, watched: the window may go first
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// File-name rules of the image tabs.
+namespace TabFiles {
+
+// The file name a tab gets from a typed name: its first 160 characters,
+// ".pvt" appended unless it already ends so, any case.  Only the file-name
+// part counts: what stands before the last '/' is dropped and control
+// characters go, so the name can never leave the temporary folder.  Empty
+// when nothing usable remains.
+QString renamedFileName(const QString& typed);
+
+// Moves (or, for a file the user owns, copies) `from` to a free name as
+// close to `wanted` as possible, never replacing another file.  Returns the
+// name taken, which the tab uses even when the file could not follow.
+QString moveToFreeName(const QString& from, const QString& wanted, bool keepOriginal);
+
+// Copies an existing `target` to "Backup of <name>" beside it, replacing an
+// older backup.  Nothing happens when `target` does not exist.
+void backUp(const QString& target);
+
+} // namespace TabFiles

@@ -1,0 +1,397 @@
+#include "app/TfrmMain.h"
+
+#include "ScriptedPrompter.h"
+#include "document/ImageFiles.h"
+#include "document/TImageTab.h"
+#include "platform/DesktopShell.h"
+#include "settings/Preferences.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class NullShell : public DesktopShell {
+public:
+    bool open(const QUrl&) override { return true; }
+};
+
+QImage picture(int w, int h, QRgb colour) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+class ImageTabsTest : public ::testing::Test {
+protected:
+    QTemporaryDir temp; // the program's temporary folder
+    QTemporaryDir user; // the user's own folder
+    ScriptedPrompter prompter;
+    Preferences prefs;
+    NullShell shell;
+    std::unique_ptr<TfrmMain> main;
+
+    void SetUp() override {
+        main = std::make_unique<TfrmMain>(TfrmMain::Services{
+            prompter, prefs, shell, HelpLinks{}, {}, temp.path() + QLatin1Char('/')});
+        main->DisableImageCommands(false);
+        main->resize(900, 700);
+        main->show();
+    }
+
+    QString tempPath(const QString& name) const { return temp.filePath(name); }
+
+    // A picture the user has on disk.
+    QString userImage(const QString& name, QRgb colour = 0xff336699) {
+        const QString path = user.filePath(name);
+        EXPECT_TRUE(picture(64, 48, colour).save(path, "BMP"));
+        return path;
+    }
+
+    // A capture as the capture command leaves it: a temporary document.
+    QString capture(const QString& name) {
+        const QString path = tempPath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ImageFiles::captureDocument(picture(80, 60, 0xffcc8800)));
+        file.close();
+        main->RunFiles << path;
+        EXPECT_TRUE(main->AddImageTab(path));
+        return path;
+    }
+
+    QString loadUser(const QString& name) {
+        const QString path = userImage(name);
+        prompter.answerFile(path);
+        main->bnLoadFromFileClick();
+        return path;
+    }
+
+    int page() const { return main->PageControl1->currentIndex(); }
+    QString currentCaption() const { return main->PageControl1->tabText(page()); }
+};
+
+TEST_F(ImageTabsTest, DeletingPicksTheRightNeighbourThenTheLastThenTheMailPage) {
+    capture(QStringLiteral("screen01.pvt"));
+    capture(QStringLiteral("screen02.pvt"));
+    capture(QStringLiteral("screen03.pvt"));
+    main->PageControl1->setCurrentIndex(2);
+    for (int i = 0; i < 3; ++i)
+        prompter.answer(Prompter::Answer::Yes);
+
+    main->bnCloseTabClick();
+    EXPECT_EQ(currentCaption(), QStringLiteral("screen03")) << "the tab to the right";
+    main->bnCloseTabClick();
+    EXPECT_EQ(currentCaption(), QStringLiteral("screen01")) << "the new last tab";
+    main->bnCloseTabClick();
+    EXPECT_EQ(page(), 0) << "the EMail page";
+    EXPECT_TRUE(main->ImageTabs.isEmpty());
+    EXPECT_FALSE(main->bnSaveToFile->isEnabled());
+    EXPECT_EQ(prompter.texts(),
+              QStringList(3, QStringLiteral("Are you sure you want to delete this image?")));
+}
+
+TEST_F(ImageTabsTest, DeletingRemovesCapturesButNeverTheUsersFile) {
+    const QString mine = loadUser(QStringLiteral("holiday.bmp"));
+    const QString shot = capture(QStringLiteral("screen02.pvt"));
+    const QString bitmap = main->ImageTabs[1]->TempBitmapFile;
+    EXPECT_TRUE(QFile::exists(bitmap)) << "the tab reserves its bitmap name";
+
+    prompter.answer(Prompter::Answer::No);
+    main->bnCloseTabClick();
+    EXPECT_EQ(main->ImageTabs.size(), 2) << "No keeps the tab";
+
+    prompter.answer(Prompter::Answer::Yes);
+    prompter.answer(Prompter::Answer::Yes);
+    main->bnCloseTabClick();
+    main->bnCloseTabClick();
+    EXPECT_FALSE(QFile::exists(shot));
+    EXPECT_FALSE(QFile::exists(bitmap));
+    EXPECT_TRUE(QFile::exists(mine));
+}
+
+TEST_F(ImageTabsTest, NoDeletingWhileCapturing) {
+    capture(QStringLiteral("screen01.pvt"));
+    main->Capturing = true;
+    main->bnCloseTabClick();
+    EXPECT_EQ(main->ImageTabs.size(), 1);
+    EXPECT_EQ(prompter.texts(),
+              QStringList{QStringLiteral(
+                  "Capturing in progress.\rDelete cannot be performed at this time.\r"
+                  "Please try again later.")});
+}
+
+TEST_F(ImageTabsTest, NewAsksThenRemovesEveryTab) {
+    const QString mine = loadUser(QStringLiteral("a.bmp"));
+    const QString shot = capture(QStringLiteral("screen02.pvt"));
+    main->PageControl2->setCurrentIndex(-1);
+
+    prompter.answer(Prompter::Answer::No);
+    main->bnDeleteAllClick();
+    EXPECT_EQ(main->ImageTabs.size(), 2);
+    EXPECT_EQ(main->PageControl2->currentIndex(), 0) << "only the Comments page is shown";
+
+    prompter.answer(Prompter::Answer::Yes);
+    main->bnDeleteAllClick();
+    EXPECT_TRUE(main->ImageTabs.isEmpty());
+    EXPECT_EQ(main->PageControl1->count(), 1);
+    EXPECT_FALSE(QFile::exists(shot));
+    EXPECT_TRUE(QFile::exists(mine));
+    EXPECT_FALSE(main->bnDeleteAll->isEnabled());
+    EXPECT_EQ(prompter.texts().last(),
+              QStringLiteral("Are you sure you want to delete all images?"));
+}
+
+TEST_F(ImageTabsTest, BadFileLeavesNoTab) {
+    const QString broken = user.filePath(QStringLiteral("broken.pv"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\x10\x00\x00\x00not a jpeg at all", 21);
+    file.close();
+    prompter.answerFile(broken);
+    main->bnLoadFromFileClick();
+    EXPECT_TRUE(main->ImageTabs.isEmpty());
+    EXPECT_EQ(main->PageControl1->count(), 1);
+    EXPECT_EQ(page(), 0);
+    ASSERT_EQ(prompter.asked().back().kind, QStringLiteral("error"));
+    EXPECT_TRUE(QFile::exists(broken)) << "a user's file is never deleted";
+}
+
+TEST_F(ImageTabsTest, LoadingAnOpenFileActivatesItsTab) {
+    const QString first = loadUser(QStringLiteral("first.bmp"));
+    loadUser(QStringLiteral("second.bmp"));
+    prompter.answerFile(first);
+    main->bnLoadFromFileClick();
+    EXPECT_EQ(main->ImageTabs.size(), 2);
+    EXPECT_EQ(page(), 1);
+    EXPECT_TRUE(main->UserFiles.contains(first));
+}
+
+struct RenameCase {
+    const char* name;
+    std::optional<QString> typed; // nullopt: the user cancels
+    const char* caption;
+    const char* file; // in the temporary folder
+};
+
+// Test names and failures show the case by its name.
+void PrintTo(const RenameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RenameTest : public ImageTabsTest, public ::testing::WithParamInterface<RenameCase> {};
+
+TEST_P(RenameTest, MovesTheTabsFileIntoTheTemporaryFolder) {
+    const QString shot = capture(QStringLiteral("screen01.pvt"));
+    prompter.answerInput(GetParam().typed);
+    main->PageControl1DblClick(1);
+    EXPECT_EQ(currentCaption(), QString::fromUtf8(GetParam().caption));
+    const QString target = tempPath(QString::fromUtf8(GetParam().file));
+    EXPECT_EQ(main->ImageTabs[0]->BackingFile, target);
+    EXPECT_TRUE(QFile::exists(target));
+    EXPECT_TRUE(main->RunFiles.contains(target));
+    if (target != shot) {
+        EXPECT_FALSE(QFile::exists(shot)) << "moved, not copied";
+    }
+}
+
+const QString Long200(200, QLatin1Char('x'));
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RenameTest,
+    ::testing::Values(RenameCase{"Plain", QStringLiteral("abc"), "abc", "abc.pvt"},
+                      RenameCase{"AlreadyPvt", QStringLiteral("shot.pvt"), "shot", "shot.pvt"},
+                      RenameCase{"UpperPvt", QStringLiteral("SHOT.PVT"), "SHOT", "SHOT.PVT"},
+                      RenameCase{"Cancelled", std::nullopt, "screen01", "screen01.pvt"},
+                      RenameCase{"PathIsCutToItsName", QStringLiteral("../../etc/passwd"), "passwd",
+                                 "passwd.pvt"},
+                      RenameCase{"EmptyKeepsTheName", QString(), "screen01", "screen01.pvt"},
+                      RenameCase{"Unicode", QStringLiteral("Übersicht ✓"), "Übersicht ✓",
+                                 "Übersicht ✓.pvt"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ImageTabsTest, RenameKeepsTheFirst160Characters) {
+    capture(QStringLiteral("screen01.pvt"));
+    prompter.answerInput(QString(200, QLatin1Char('x')));
+    main->PageControl1DblClick(1);
+    EXPECT_EQ(currentCaption(), QString(160, QLatin1Char('x')));
+}
+
+TEST_F(ImageTabsTest, RenameNeverTakesOverAnotherFile) {
+    QFile other(tempPath(QStringLiteral("abc.pvt")));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("another tab's document");
+    other.close();
+    capture(QStringLiteral("screen01.pvt"));
+    prompter.answerInput(QStringLiteral("abc"));
+    main->PageControl1DblClick(1);
+    EXPECT_EQ(main->ImageTabs[0]->BackingFile, tempPath(QStringLiteral("abc (2).pvt")));
+    EXPECT_EQ(currentCaption(), QStringLiteral("abc (2)"));
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), QByteArray("another tab's document"));
+}
+
+TEST_F(ImageTabsTest, RenamingAUsersFileCopiesIt) {
+    const QString mine = loadUser(QStringLiteral("holiday.bmp"));
+    prompter.answerInput(QStringLiteral("trip"));
+    main->PageControl1DblClick(1);
+    EXPECT_TRUE(QFile::exists(mine));
+    EXPECT_TRUE(QFile::exists(tempPath(QStringLiteral("trip.pvt"))));
+}
+
+TEST_F(ImageTabsTest, SaveAsMakesTheFileTheUsersAndUnsupportedChangesNothing) {
+    const QString shot = capture(QStringLiteral("screen01.pvt"));
+    main->ImageTabs[0]->Modified = true;
+
+    const QString bad = user.filePath(QStringLiteral("shot.png"));
+    prompter.answerFile(bad);
+    main->bnSaveToFileClick();
+    EXPECT_EQ(prompter.texts().last(), QStringLiteral("Unsupported File Format!"));
+    EXPECT_FALSE(QFile::exists(bad));
+    EXPECT_EQ(main->ImageTabs[0]->BackingFile, shot);
+    EXPECT_TRUE(main->ImageTabs[0]->Modified);
+
+    const QString good = user.filePath(QStringLiteral("Meeting.pv"));
+    prompter.answerFile(good);
+    main->bnSaveToFileClick();
+    EXPECT_TRUE(QFile::exists(good));
+    EXPECT_EQ(currentCaption(), QStringLiteral("Meeting"));
+    EXPECT_EQ(main->ImageTabs[0]->BackingFile, good);
+    EXPECT_FALSE(main->ImageTabs[0]->Modified);
+    EXPECT_TRUE(main->UserFiles.contains(good));
+    EXPECT_EQ(prefs.DefaultSaveFolder, user.path());
+}
+
+TEST_F(ImageTabsTest, SaveAllBacksUpWhatItWouldReplace) {
+    capture(QStringLiteral("screen01.pvt"));
+    loadUser(QStringLiteral("photo.bmp"));
+    QTemporaryDir target;
+    QFile old(target.filePath(QStringLiteral("screen01.pv")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("last week");
+    old.close();
+    for (TImageTab* tab : main->ImageTabs)
+        tab->Modified = true;
+
+    prompter.answerFile(target.path() + QStringLiteral("  "));
+    main->bnSaveAllClick();
+    QFile backup(target.filePath(QStringLiteral("Backup of screen01.pv")));
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.readAll(), QByteArray("last week"));
+    EXPECT_TRUE(
+        ImageFiles::loadImageFile(target.filePath(QStringLiteral("screen01.pv"))).has_value());
+    EXPECT_TRUE(
+        ImageFiles::loadImageFile(target.filePath(QStringLiteral("photo.bmp"))).has_value());
+    for (TImageTab* tab : main->ImageTabs)
+        EXPECT_FALSE(tab->Modified);
+    EXPECT_EQ(main->PageControl1->tabText(1), QStringLiteral("screen01")) << "captions stay";
+    EXPECT_EQ(prefs.DefaultSaveFolder, target.path() + QLatin1Char('/'));
+}
+
+TEST_F(ImageTabsTest, ClipboardGetsTheVisibleAreaLessOnePixel) {
+    capture(QStringLiteral("screen01.pvt"));
+    QTest::qWait(20);
+    const QSize visible = main->CurrentTab->ImageBox->viewport()->size();
+    main->Copyimagetoclipboard1Click();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(copied.size(), visible - QSize(1, 1));
+    const QRgb corner = copied.pixel(2, 2); // the capture's colour, through JPEG
+    EXPECT_NEAR(qRed(corner), 0xcc, 3) << "the picture starts at the top-left";
+    EXPECT_NEAR(qGreen(corner), 0x88, 3);
+    EXPECT_NEAR(qBlue(corner), 0x00, 3);
+}
+
+// The command state for 0, 1 and 2 images, on an image page and on "EMail".
+struct StateCase {
+    const char* name;
+    int images;
+    bool mailPage;
+    // Delete tab/Copy, Draw/Crop/Mode/Clear, Save/New/Send/Properties/Zip All,
+    // Send current image, Save All/Send all images; the Send button's menu.
+    bool tabCommands, modeCommands, fileCommands, sendCurrent, allCommands, sendMenu;
+};
+
+// Test names and failures show the case by its name.
+void PrintTo(const StateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CommandStateTest : public ImageTabsTest, public ::testing::WithParamInterface<StateCase> {};
+
+TEST_P(CommandStateTest, FollowsTheTable) {
+    const StateCase& c = GetParam();
+    for (int i = 0; i < c.images; ++i)
+        capture(QStringLiteral("screen0%1.pvt").arg(i + 1));
+    main->PageControl1->setCurrentIndex(c.mailPage ? 0 : c.images);
+
+    for (QObject* o : std::initializer_list<QObject*>{main->bnCloseTab, main->Deletetab1,
+                                                      main->Copyimagetoclipboard1})
+        EXPECT_EQ(o->property("enabled").toBool(), c.tabCommands) << o->objectName().toStdString();
+    for (QObject* o : std::initializer_list<QObject*>{main->bnDraw, main->bnCrop,
+                                                      main->Mode1->menuAction(), main->Clear2})
+        EXPECT_EQ(o->property("enabled").toBool(), c.modeCommands) << o->objectName().toStdString();
+    for (QObject* o : std::initializer_list<QObject*>{
+             main->bnSaveToFile, main->Saveimage2, main->bnDeleteAll, main->CloseAll1, main->bnSend,
+             main->bnProperties, main->ZipFileAll1})
+        EXPECT_EQ(o->property("enabled").toBool(), c.fileCommands) << o->objectName().toStdString();
+    EXPECT_EQ(main->Send1->isEnabled(), c.sendCurrent);
+    EXPECT_EQ(main->SaveAll1->isEnabled(), c.allCommands);
+    EXPECT_EQ(main->SendAll2->isEnabled(), c.allCommands);
+    EXPECT_EQ(main->bnSend->menu() != nullptr, c.sendMenu);
+    for (QObject* o : std::initializer_list<QObject*>{
+             main->bnLoadFromFile, main->bnManageOutbox, main->bnManageSent, main->bnFormat,
+             main->bnCapture, main->bnQuit, main->Loadimage2, main->Close1, main->Shutdown2,
+             main->ManageOutbox1})
+        EXPECT_TRUE(o->property("enabled").toBool()) << o->objectName().toStdString();
+    if (c.sendMenu) {
+        main->mnuSendPopup();
+        EXPECT_TRUE(main->All1->isEnabled());
+        EXPECT_EQ(main->Current1->isEnabled(), !c.mailPage);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandStateTest,
+    ::testing::Values(
+        StateCase{"NoImage", 0, true, false, false, false, false, false, false},
+        StateCase{"OneImageOnItsPage", 1, false, true, true, true, true, false, false},
+        StateCase{"OneImageOnMailPage", 1, true, false, false, true, false, false, false},
+        StateCase{"TwoImagesOnImagePage", 2, false, true, true, true, true, true, true},
+        StateCase{"TwoImagesOnMailPage", 2, true, false, false, true, false, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ImageTabsTest, SendButtonKeepsItsLastFormWhenTheLastImageGoes) {
+    capture(QStringLiteral("screen01.pvt"));
+    capture(QStringLiteral("screen02.pvt"));
+    ASSERT_NE(main->bnSend->menu(), nullptr);
+    prompter.answer(Prompter::Answer::Yes);
+    main->bnCloseTabClick();
+    EXPECT_EQ(main->bnSend->menu(), nullptr) << "one image: its click sends";
+    prompter.answer(Prompter::Answer::Yes);
+    main->bnCloseTabClick();
+    EXPECT_EQ(main->bnSend->menu(), nullptr);
+    EXPECT_FALSE(main->bnSend->isEnabled());
+}
+
+TEST_F(ImageTabsTest, FilesFromTheCommandLineOpenAsUserFiles) {
+    const QString a = userImage(QStringLiteral("a.bmp"));
+    const QString b = userImage(QStringLiteral("b.bmp"));
+    main->OpenFiles({a, b, a});
+    EXPECT_EQ(main->ImageTabs.size(), 2) << "an open file is not opened twice";
+    EXPECT_TRUE(main->UserFiles.contains(a));
+    EXPECT_TRUE(main->UserFiles.contains(b));
+    EXPECT_EQ(page(), 1);
+}
+
+} // namespace
