@@ -51,6 +51,7 @@ std::optional<QString> QtPrompter::input(const QString& caption, const QString& 
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
     dialog.setTextValue(value);
+    dialog.resize(qMax(dialog.sizeHint().width(), 420), dialog.sizeHint().height());
     if (maxLength > 0) {
         if (auto* edit = dialog.findChild<QLineEdit*>())
             edit->setMaxLength(maxLength);
