@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <memory>
+
+// Where screen pixels come from.  Coordinates are those of the virtual
+// desktop that spans all monitors (a monitor left of the primary one has
+// negative x).
+class ScreenSource {
+public:
+    virtual ~ScreenSource() = default;
+
+    // The monitors' full rectangles, in the system's enumeration order.
+    virtual QList<QRect> monitors() const = 0;
+    // The union of all monitors.
+    virtual QRect virtualDesktop() const = 0;
+
+    // Copies the screen rectangle `area` into `target` (Format_RGB32, made
+    // by the caller) with its top-left at `at`, clipped to `target` and to
+    // the screen.  Pixels are copied once, straight into the target.  False
+    // when the screen could not be read (the target is then left as it was
+    // for the parts not copied).
+    virtual bool grabInto(QImage& target, const QPoint& at, const QRect& area) = 0;
+};
+
+// The X11 screen (MIT-SHM when the server offers it); null off X11.
+std::unique_ptr<ScreenSource> createX11ScreenSource();
