@@ -5,9 +5,12 @@
 #include "app/TfrmSplash.h"
 #include "common/QtPrompter.h"
 #include "platform/DesktopShell.h"
+#include "platform/GlobalHotKeys.h"
+#include "platform/ScreenSource.h"
 #include "platform/SharedCaptureBlock.h"
 #include "platform/SingleInstance.h"
 #include "platform/TempFolder.h"
+#include "platform/WindowSystem.h"
 #include "platform/X11UserMessages.h"
 #include "settings/Preferences.h"
 #include "settings/SettingsStore.h"
@@ -113,7 +116,13 @@ int runPictavo(int& argc, char** argv) {
     HelpLinks links;
     links.load(settings);
 
-    TfrmMain main({prompter, prefs, shell, links, helpFolders(), tempFolder});
+    // The capture facilities of the desktop (none off X11).
+    const std::unique_ptr<ScreenSource> screen = createX11ScreenSource();
+    const std::unique_ptr<WindowSystem> windows = createX11WindowSystem();
+    const std::unique_ptr<GlobalHotKeys> hotKeys = createX11GlobalHotKeys();
+
+    TfrmMain main({prompter, prefs, shell, links, helpFolders(), tempFolder, screen.get(),
+                   windows.get(), hotKeys.get()});
     prompter.setParent(&main);
     splash.reset();
 
@@ -122,7 +131,7 @@ int runPictavo(int& argc, char** argv) {
     const bool storeOpen = store.open();
     if (storeOpen) {
         store.loadPreferences(prefs);
-        main.SetHotKeyCaption(prefs.HotKey, prefs.HotKeyFullScreen, prefs.HotKeyIE);
+        main.LoadHotKeys();
     }
     SettingsEnvironment env{defaultDocumentsFolder(), QFontDatabase::families(), {}};
     main.LoadSettings(store, env, storeOpen);

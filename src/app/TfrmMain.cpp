@@ -2,11 +2,17 @@
 
 #include "app/TempCleanup.h"
 #include "app/TfrmAbout.h"
+#include "capture/CaptureNames.h"
+#include "capture/HotKeyTable.h"
+#include "capture/TfisHotKey.h"
+#include "capture/TfrmCaptrureFocus.h"
+#include "capture/tScreenGrab.h"
 #include "common/Prompter.h"
 #include "document/ImageFiles.h"
 #include "document/TImageTab.h"
 #include "document/TabFiles.h"
 #include "platform/DesktopShell.h"
+#include "platform/WindowSystem.h"
 #include "settings/Preferences.h"
 #include "settings/SettingsNames.h"
 #include "settings/SettingsStore.h"
@@ -17,6 +23,8 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,6 +33,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
@@ -37,6 +46,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <cstdio>
 
 namespace {
 
@@ -59,6 +70,7 @@ QPixmap picture(const QString& resource, const QSize& size) {
 TfrmMain::TfrmMain(Services services, QWidget* parent)
     : QMainWindow(parent)
     , m_prompter(services.prompter)
+    , m_windows(services.windows)
     , m_prefs(services.prefs)
     , m_shell(services.shell)
     , m_links(std::move(services.links))
@@ -91,7 +103,23 @@ TfrmMain::TfrmMain(Services services, QWidget* parent)
     for (QAction* later : {ZipFileAll1, Properties1, Clear2, Send1, SendAll2, ManageOutbox1,
                            Options1, All1, Current1})
         connect(later, &QAction::triggered, this, &TfrmMain::NotAvailableYet);
-    for (QToolButton* later : {bnProperties, bnManageOutbox, bnManageSent, bnCapture})
+    if (services.screen && services.windows && services.hotKeys) {
+        GRAB = std::make_unique<tScreenGrab>(*services.screen);
+        const auto hotKey = [this, &services](int id, void (TfrmMain::*handler)()) {
+            auto* key = new TfisHotKey(*services.hotKeys, id, this);
+            connect(key, &TfisHotKey::OnHotKey, this, handler);
+            return key;
+        };
+        HK = hotKey(1, &TfrmMain::HKHotKey);
+        HKFullScreen = hotKey(2, &TfrmMain::HKFullScreenHotKey);
+        HKIE = hotKey(3, &TfrmMain::HKIEHotKey);
+        // A window of its own, not a child: it must show while the main
+        // window is hidden.
+        m_picker = std::make_unique<TfrmCaptrureFocus>(*services.windows, *services.hotKeys);
+        frmCaptrureFocus = m_picker.get();
+    }
+    connect(bnCapture, &QToolButton::clicked, this, &TfrmMain::bnCaptureClick);
+    for (QToolButton* later : {bnProperties, bnManageOutbox, bnManageSent})
         connect(later, &QToolButton::clicked, this, &TfrmMain::NotAvailableYet);
     connect(bnSend, &QToolButton::clicked, this, [this] {
         if (!bnSend->menu())
@@ -648,7 +676,9 @@ void TfrmMain::About1Click() {
 }
 
 void TfrmMain::FormActivate() {
-    if (Activated)
+    // An activation that arrives after the window was hidden again must
+    // not bring it back.
+    if (Activated || !isVisible())
         return;
     Activated = true;
     showMaximized();
@@ -961,4 +991,164 @@ void TfrmMain::bnSaveAllClick() {
 
 void TfrmMain::NotAvailableYet() {
     m_prompter.information(QStringLiteral("This command is not available in this version yet."));
+}
+
+// ---- Captures -------------------------------------------------------------
+
+namespace {
+
+// Window classes of the Chromium family of browsers.
+bool isChromiumClass(const QString& windowClass) {
+    static const QStringList browsers{
+        QStringLiteral("Chromium"),       QStringLiteral("Chromium-browser"),
+        QStringLiteral("Google-chrome"),  QStringLiteral("Google-chrome-beta"),
+        QStringLiteral("Brave-browser"),  QStringLiteral("Microsoft-edge"),
+        QStringLiteral("Vivaldi-stable"), QStringLiteral("Opera")};
+    return browsers.contains(windowClass, Qt::CaseInsensitive);
+}
+
+// Sets a flag for the length of a scope, whatever the way out.
+struct FlagGuard {
+    bool& flag;
+    explicit FlagGuard(bool& f)
+        : flag(f) {
+        flag = true;
+    }
+    ~FlagGuard() { flag = false; }
+    FlagGuard(const FlagGuard&) = delete;
+    FlagGuard& operator=(const FlagGuard&) = delete;
+};
+
+} // namespace
+
+void TfrmMain::LoadHotKeys() {
+    struct Entry {
+        TfisHotKey* key;
+        QString* text;
+        const char* fallback;
+    };
+    const Entry entries[] = {{HK, &m_prefs.HotKey, "Ctrl+F1"},
+                             {HKFullScreen, &m_prefs.HotKeyFullScreen, "Ctrl+F2"},
+                             {HKIE, &m_prefs.HotKeyIE, "Ctrl+F3"}};
+    SetHotKeyCaption(m_prefs.HotKey, m_prefs.HotKeyFullScreen, m_prefs.HotKeyIE);
+    for (const Entry& e : entries) {
+        const HotKeyTable::StoredHotKey stored =
+            HotKeyTable::fromStored(*e.text, QLatin1String(e.fallback));
+        // What goes back to the store at exit: the list item's own
+        // spelling, or nothing for a combination the list does not have.
+        *e.text = HotKeyTable::toStored(stored.position);
+        if (e.key) {
+            e.key->setKey(stored.key);
+            e.key->setEnabled(true);
+        }
+    }
+}
+
+void TfrmMain::HKHotKey() {
+    if (captureAllowed())
+        DoCapture(0, false);
+}
+
+void TfrmMain::HKFullScreenHotKey() {
+    if (captureAllowed())
+        DoCapture(1, false);
+}
+
+void TfrmMain::HKIEHotKey() {
+    if (captureAllowed())
+        DoCapture(2, false);
+}
+
+void TfrmMain::bnCaptureClick() {
+    if (!captureAllowed() || Capturing)
+        return;
+    hide(); // out of the way of the window to be picked
+    DoCapture(0, true);
+}
+
+quint32 TfrmMain::pickWindow() {
+    QEventLoop wait;
+    connect(frmCaptrureFocus, &TfrmCaptrureFocus::closed, &wait, &QEventLoop::quit);
+    frmCaptrureFocus->show();
+    wait.exec();
+    return frmCaptrureFocus->Tag;
+}
+
+void TfrmMain::closeModalWindows() {
+    // Newest first, and never more often than there are windows.
+    for (int guard = 0; guard < 32; ++guard) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == this)
+            break;
+        if (!modal->close())
+            break;
+    }
+}
+
+void TfrmMain::DoCapture(int kind, bool pick) {
+    if (Capturing || !GRAB)
+        return;
+    const FlagGuard capturing(Capturing);
+    QElapsedTimer took;
+    took.start();
+    std::optional<BusyCursor> busy(std::in_place);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    tScreenGrab& grab = *GRAB;
+    grab.ReleaseBitmap();
+    if (kind == 1) {
+        // Dragging out a region of the frozen desktop joins here.
+        grab.GrabDesktop();
+    } else {
+        quint32 target = 0;
+        if (pick || (kind == 0 && m_prefs.SelectWindow)) {
+            busy.reset();
+            target = pickWindow();
+            if (!target)
+                return;
+            busy.emplace();
+        } else {
+            target = m_windows->activeWindow();
+        }
+        if (kind == 2) {
+            if (!target || !isChromiumClass(m_windows->windowClass(target))) {
+                busy.reset();
+                m_prompter.error(QStringLiteral("The foreground application is not Chromium!"));
+                return;
+            }
+            // The page capture of the browser fills the grabber here.
+        } else if (const std::optional<QRect> rect =
+                       target ? m_windows->frameRect(target) : std::nullopt) {
+            grab.StartX = rect->left();
+            grab.StartY = rect->top();
+            grab.width = quint16(qBound(0, rect->width(), 0xFFFF));
+            grab.height = quint16(qBound(0, rect->height(), 0xFFFF));
+            grab.GrabArea();
+        } else {
+            grab.GrabDesktop(); // the window went away meanwhile
+        }
+    }
+    if (!grab.HasBitmap())
+        return;
+
+    // Straight from the grabbed frame to the capture document: the
+    // bitmap file of older versions would only be written and read back.
+    const QByteArray document = ImageFiles::captureDocument(grab.TheBMP);
+    grab.ReleaseBitmap();
+    const QString path = captureDocumentName(m_tempFolder, PageControl1->count());
+    QSaveFile file(path);
+    if (document.isEmpty() || !file.open(QIODevice::WriteOnly) ||
+        file.write(document) != document.size() || !file.commit())
+        return;
+    RunFiles << path;
+    const qint64 written = took.nsecsElapsed();
+    AddImageTab(path);
+    if (qEnvironmentVariableIsSet("PICTAVO_CAPTURE_TIMING")) // for the capture benchmark
+        std::fprintf(stderr, "capture %dx%d: document written %.1f ms, tab added %.1f ms\n",
+                     CurrentTab ? CurrentTab->WorkImage.width() : 0,
+                     CurrentTab ? CurrentTab->WorkImage.height() : 0, written / 1e6,
+                     took.nsecsElapsed() / 1e6);
+    busy.reset();
+    closeModalWindows();
+    QMetaObject::invokeMethod(this, &TfrmMain::ShowMain, Qt::QueuedConnection);
 }

@@ -6,8 +6,15 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <memory>
 
 class DesktopShell;
+class GlobalHotKeys;
+class ScreenSource;
+class TfisHotKey;
+class TfrmCaptrureFocus;
+class WindowSystem;
+class tScreenGrab;
 class Prompter;
 class QAction;
 class QActionGroup;
@@ -38,6 +45,11 @@ public:
         HelpLinks links;
         QStringList helpFolders; // where "Help Contents" looks for the help file
         QString tempFolder;      // the program's private temporary folder
+        // The screen, the window system and the global hot keys; without
+        // them (no X11) there are no captures.
+        ScreenSource* screen = nullptr;
+        WindowSystem* windows = nullptr;
+        GlobalHotKeys* hotKeys = nullptr;
     };
 
     explicit TfrmMain(Services services, QWidget* parent = nullptr);
@@ -82,6 +94,18 @@ public:
     // Image tab i is page i + 1; the current tab is the active page's.
     QList<TImageTab*> ImageTabs;
     TImageTab* CurrentTab = nullptr;
+    // Captures: 0 the foreground window, 1 the desktop, 2 a browser page;
+    // `pick` lets the user point at the window.
+    void DoCapture(int kind, bool pick);
+    // Reads the three capture hot keys from the preferences, shows them in
+    // the caption and registers them.
+    void LoadHotKeys();
+    std::unique_ptr<tScreenGrab> GRAB;
+    TfisHotKey* HK = nullptr;
+    TfisHotKey* HKFullScreen = nullptr;
+    TfisHotKey* HKIE = nullptr;
+    TfrmCaptrureFocus* frmCaptrureFocus = nullptr;
+
     // Adds a tab for the file; false (and no tab) for a bad file.
     bool AddImageTab(const QString& path);
     // Writes a tab with the save dispatch; false when nothing was written.
@@ -183,6 +207,12 @@ public Q_SLOTS:
     // A command whose work comes with a later version.
     void NotAvailableYet();
 
+    // Capture commands.
+    void HKHotKey();
+    void HKFullScreenHotKey();
+    void HKIEHotKey();
+    void bnCaptureClick();
+
 Q_SIGNALS:
     // The shutdown has been decided; the application ends its loop.
     void terminationRequested();
@@ -222,7 +252,14 @@ private:
     void FormCreate();
     void openLink(const QString& url);
 
+    // Waits, with the windows alive, until the picker closes; its choice.
+    quint32 pickWindow();
+    bool captureAllowed() const { return !Sending && !StartupPrompt; }
+    void closeModalWindows();
+
     Prompter& m_prompter;
+    WindowSystem* m_windows;
+    std::unique_ptr<TfrmCaptrureFocus> m_picker;
     Preferences& m_prefs;
     DesktopShell& m_shell;
     HelpLinks m_links;

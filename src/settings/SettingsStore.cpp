@@ -51,8 +51,13 @@ void readColour(const QSettings& s, const char* name, Colour& target) {
 
 void readText(const QSettings& s, const char* name, QString& target) {
     const QVariant value = s.value(QLatin1String(name));
-    if (value.isValid())
-        target = value.toString();
+    if (!value.isValid())
+        return;
+    // A value stored empty stays empty: it is not the same as a missing one
+    // (an empty hot-key text means "no key", a missing one the default).
+    target = value.toString();
+    if (target.isNull())
+        target = QStringLiteral("");
 }
 
 QString withSeparator(QString folder) {

@@ -81,6 +81,7 @@ TEST_F(SettingsStoreTest, EveryValueIsWrittenAndReadBack) {
     changed.TitleColor = 0xABCDEF;
     changed.HotKey = QStringLiteral("Ctrl+Alt+A");
     changed.HotKeyIE = QStringLiteral("no such key"); // kept as text
+    changed.HotKeyFullScreen = QStringLiteral("");    // "no key", not "missing"
     changed.SelectScreenSize = changed.SelectWindow = true;
     changed.StartMinimized = changed.AutoSizeAdjust = changed.MoveToSentItems = false;
     changed.AddNewContactsToPVAB = changed.UseDefaultEmailClient = false;
@@ -95,6 +96,8 @@ TEST_F(SettingsStoreTest, EveryValueIsWrittenAndReadBack) {
         ASSERT_TRUE(store.save(changed));
     }
     EXPECT_EQ(load(), changed);
+    EXPECT_FALSE(load().HotKeyFullScreen.isNull())
+        << "an empty text reads back as empty, not as missing";
 
     QSettings raw(file, QSettings::IniFormat);
     EXPECT_EQ(raw.value(QStringLiteral("StartMinimized")).toString(), QStringLiteral("0"))

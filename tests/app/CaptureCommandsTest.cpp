@@ -1,0 +1,193 @@
+#include "app/TfrmMain.h"
+
+#include "ScriptedPrompter.h"
+#include "capture/TfisHotKey.h"
+#include "capture/TfrmCaptrureFocus.h"
+#include "document/ImageFiles.h"
+#include "document/TImageTab.h"
+#include "platform/DesktopShell.h"
+#include "platform/FakeGlobalHotKeys.h"
+#include "platform/FakeScreenSource.h"
+#include "platform/FakeWindowSystem.h"
+#include "settings/Preferences.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class NullShell : public DesktopShell {
+public:
+    bool open(const QUrl&) override { return true; }
+};
+
+// Ids the main window gives its capture keys, and the picker its own.
+enum { WindowKey = 1, DesktopKey = 2, BrowserKey = 3, PickSpace = 101, PickEsc = 103 };
+
+// Mean difference of the colour channels; JPEG at quality 99 rings a little
+// at sharp edges but stays close on average.
+double meanDifference(const QImage& a, const QImage& b) {
+    qint64 sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                   std::abs(qBlue(p) - qBlue(q));
+        }
+    return double(sum) / (3.0 * a.width() * a.height());
+}
+
+class CaptureCommandsTest : public ::testing::Test {
+protected:
+    QTemporaryDir temp;
+    ScriptedPrompter prompter;
+    Preferences prefs;
+    NullShell shell;
+    FakeScreenSource screen{{QRect(0, 0, 320, 200)}};
+    FakeWindowSystem windows;
+    FakeGlobalHotKeys keys;
+    std::unique_ptr<TfrmMain> main;
+
+    void SetUp() override {
+        // Flat colour areas, as screens mostly are: JPEG keeps them close.
+        screen.setPixels(
+            [](int x, int y) { return qRgb(x < 160 ? 200 : 40, y < 100 ? 90 : 180, 120); });
+        windows.addWindow(
+            {7, QRect(40, 30, 100, 60), QRect(36, 10, 108, 84), 0, QStringLiteral("XTerm")});
+        windows.addWindow({8, QRect(60, 50, 30, 20), QRect(), 7, QString()}); // a button inside it
+        windows.setActiveWindow(7);
+        main = std::make_unique<TfrmMain>(TfrmMain::Services{prompter,
+                                                             prefs,
+                                                             shell,
+                                                             HelpLinks{},
+                                                             {},
+                                                             temp.path() + QLatin1Char('/'),
+                                                             &screen,
+                                                             &windows,
+                                                             &keys});
+        main->DisableImageCommands(false);
+        main->LoadHotKeys();
+    }
+
+    QString document(int n) const {
+        return temp.filePath(QStringLiteral("screen%1.pvt").arg(n, 2, 10, QLatin1Char('0')));
+    }
+    QStringList temporaryFiles() const { return QDir(temp.path()).entryList(QDir::Files); }
+};
+
+TEST_F(CaptureCommandsTest, HotKeysAreRegisteredFromThePreferences) {
+    EXPECT_TRUE(keys.isRegistered(WindowKey));
+    EXPECT_EQ(keys.registered().value(DesktopKey).keysym, 0xffbfu) << "F2";
+    EXPECT_EQ(keys.registered().value(DesktopKey).modifiers, Qt::ControlModifier);
+    EXPECT_TRUE(keys.isRegistered(BrowserKey));
+    EXPECT_FALSE(keys.isRegistered(PickSpace)) << "Space is ours only while the picker shows";
+    EXPECT_EQ(main->windowTitle(),
+              QStringLiteral("Pictavo v2.0 (Foreground Window - Ctrl+F1, Desktop - Ctrl+F2, "
+                             "Chromium Content - Ctrl+F3)"));
+}
+
+TEST_F(CaptureCommandsTest, DesktopKeyMakesATabOfTheScreen) {
+    ASSERT_TRUE(keys.press(DesktopKey));
+    ASSERT_EQ(main->ImageTabs.size(), 1);
+    EXPECT_TRUE(QFile::exists(document(1)));
+    EXPECT_TRUE(main->RunFiles.contains(document(1)));
+    EXPECT_EQ(main->PageControl1->tabText(1), QStringLiteral("screen01"));
+    const QImage shot = main->ImageTabs[0]->WorkImage;
+    ASSERT_EQ(shot.size(), QSize(320, 200));
+    EXPECT_LE(meanDifference(shot, screen.screen()), 2.0);
+    EXPECT_FALSE(main->Capturing);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main->isVisible(); }, 2000))
+        << "the window comes forward";
+    EXPECT_EQ(temporaryFiles(), QStringList{QStringLiteral("screen01.pvt")})
+        << "no grab file, no JPEG";
+}
+
+TEST_F(CaptureCommandsTest, WindowKeyCapturesTheFocusedWindowWithItsFrame) {
+    ASSERT_TRUE(keys.press(WindowKey));
+    ASSERT_EQ(main->ImageTabs.size(), 1);
+    EXPECT_EQ(main->ImageTabs[0]->WorkImage.size(), QSize(108, 84));
+    EXPECT_EQ(screen.grabs().last(), QRect(36, 10, 108, 84));
+
+    windows.setActiveWindow(0); // no window in front: the desktop
+    ASSERT_TRUE(keys.press(WindowKey));
+    EXPECT_EQ(main->ImageTabs[1]->WorkImage.size(), QSize(320, 200));
+}
+
+TEST_F(CaptureCommandsTest, DocumentsAreNumberedByPagesAndSkipNamesInUse) {
+    for (int i = 0; i < 3; ++i)
+        keys.press(DesktopKey);
+    QFile(document(4)).open(QIODevice::WriteOnly);
+    keys.press(DesktopKey);
+    EXPECT_TRUE(QFile::exists(document(5)));
+    EXPECT_EQ(main->PageControl1->tabText(4), QStringLiteral("screen05"));
+}
+
+TEST_F(CaptureCommandsTest, NoCaptureWhileSendingOrDuringAStartupQuestion) {
+    for (bool TfrmMain::*busy : {&TfrmMain::Sending, &TfrmMain::StartupPrompt}) {
+        (*main).*busy = true;
+        keys.press(WindowKey);
+        keys.press(DesktopKey);
+        main->bnCaptureClick();
+        (*main).*busy = false;
+    }
+    EXPECT_TRUE(main->ImageTabs.isEmpty());
+    EXPECT_TRUE(temporaryFiles().isEmpty());
+}
+
+TEST_F(CaptureCommandsTest, BrowserKeyOverAnotherProgramSaysSoAndLeavesNothing) {
+    keys.press(BrowserKey);
+    EXPECT_EQ(prompter.texts(),
+              QStringList{QStringLiteral("The foreground application is not Chromium!")});
+    EXPECT_TRUE(main->ImageTabs.isEmpty());
+    EXPECT_TRUE(temporaryFiles().isEmpty());
+}
+
+TEST_F(CaptureCommandsTest, PickerCapturesTheChildUnderThePointer) {
+    windows.setPointer(QPoint(70, 55));
+    int tabsDuringPick = -1;
+    // While the picker waits, a second capture is refused, then Space picks.
+    QTimer::singleShot(100, [&] {
+        EXPECT_TRUE(main->frmCaptrureFocus->isVisible());
+        EXPECT_TRUE(keys.isRegistered(PickSpace));
+        EXPECT_TRUE(main->isHidden()) << "the Capture button hides the window first";
+        keys.press(DesktopKey);
+        tabsDuringPick = int(main->ImageTabs.size());
+        keys.press(PickSpace);
+    });
+    main->show();
+    main->bnCaptureClick();
+    EXPECT_EQ(tabsDuringPick, 0) << "a capture is running";
+    ASSERT_EQ(main->ImageTabs.size(), 1);
+    EXPECT_EQ(main->ImageTabs[0]->WorkImage.size(), QSize(30, 20)) << "the button alone";
+    EXPECT_FALSE(keys.isRegistered(PickSpace)) << "Space goes back to the other programs";
+    EXPECT_EQ(main->frmCaptrureFocus->geometry(), QRect(60, 50, 30, 20))
+        << "the frame sat on the button";
+}
+
+TEST_F(CaptureCommandsTest, EscEndsThePickerWithoutACapture) {
+    prefs.SelectWindow = true;
+    windows.setPointer(QPoint(70, 55));
+    QTimer::singleShot(100, [&] { keys.press(PickEsc); });
+    keys.press(WindowKey);
+    EXPECT_TRUE(main->ImageTabs.isEmpty());
+    EXPECT_FALSE(main->Capturing);
+    EXPECT_TRUE(main->isHidden());
+    EXPECT_TRUE(temporaryFiles().isEmpty());
+}
+
+TEST_F(CaptureCommandsTest, ACaptureClosesAModalDialogOfTheProgram) {
+    QDialog dialog(main.get());
+    QTimer::singleShot(50, [&] { keys.press(DesktopKey); });
+    dialog.exec();
+    EXPECT_EQ(main->ImageTabs.size(), 1);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+} // namespace

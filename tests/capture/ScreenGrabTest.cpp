@@ -1,0 +1,257 @@
+#include "capture/tScreenGrab.h"
+
+#include "platform/ScreenSource.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+// A screen whose every pixel tells where it came from: red and green are
+// the screen coordinates + 128, blue the number of the grabInto call (from
+// 1), so a test sees both the place and which copy put a pixel there.
+// Copied pixels are never black.
+class FakeScreen : public ScreenSource {
+public:
+    QList<QRect> screens;
+    QRect desktop;
+    std::set<int> failingCalls; // these calls read nothing and say so
+    struct Call {
+        QPoint at;
+        QRect area;
+    };
+    QList<Call> calls;
+
+    QList<QRect> monitors() const override { return screens; }
+    QRect virtualDesktop() const override { return desktop; }
+
+    bool grabInto(QImage& target, const QPoint& at, const QRect& area) override {
+        calls.append({at, area});
+        const int call = int(calls.size());
+        if (failingCalls.count(call))
+            return false;
+        EXPECT_EQ(target.format(), QImage::Format_RGB32);
+        const QRect readable = area & desktop;
+        for (int y = readable.top(); y <= readable.bottom(); ++y)
+            for (int x = readable.left(); x <= readable.right(); ++x) {
+                const QPoint to = at + QPoint(x, y) - area.topLeft();
+                if (target.rect().contains(to))
+                    target.setPixel(to, screenPixel(x, y, call));
+            }
+        return true;
+    }
+
+    static QRgb screenPixel(int x, int y, int call) { return qRgb(x + 128, y + 128, call); }
+};
+
+constexpr QRgb black = 0xff000000;
+
+class ScreenGrabTest : public ::testing::Test {
+protected:
+    FakeScreen screen;
+    tScreenGrab grab{screen};
+    QTemporaryDir folder;
+
+    QRgb at(int x, int y) const { return grab.TheBMP.pixel(x, y); }
+    // The screen pixel the picture should show at (x, y), from call `call`.
+    QRgb desktopPixel(int x, int y, int call) const {
+        return FakeScreen::screenPixel(x + screen.desktop.left(), y + screen.desktop.top(), call);
+    }
+};
+
+TEST_F(ScreenGrabTest, MonitorLeftOfThePrimaryStartsThePicture) {
+    // The primary first, the secondary left of it and 10 pixels lower.
+    screen.screens = {QRect(0, 0, 60, 40), QRect(-40, 10, 40, 30)};
+    screen.desktop = QRect(-40, 0, 100, 40);
+    grab.GrabDesktop();
+
+    ASSERT_TRUE(grab.HasBitmap());
+    EXPECT_EQ(grab.TheBMP.size(), QSize(100, 40));
+    EXPECT_EQ(grab.TheBMP.format(), QImage::Format_RGB32);
+    EXPECT_EQ(grab.Monitors, screen.screens);
+    ASSERT_EQ(screen.calls.size(), 2);
+    EXPECT_EQ(screen.calls[0].at, QPoint(40, 0));
+    EXPECT_EQ(screen.calls[0].area, QRect(0, 0, 60, 40));
+    EXPECT_EQ(screen.calls[1].at, QPoint(0, 10));
+    EXPECT_EQ(screen.calls[1].area, QRect(-40, 10, 100, 30));
+
+    EXPECT_EQ(at(0, 10), FakeScreen::screenPixel(-40, 10, 2)) << "secondary at x = 0";
+    EXPECT_EQ(at(39, 39), FakeScreen::screenPixel(-1, 39, 2));
+    EXPECT_EQ(at(40, 0), FakeScreen::screenPixel(0, 0, 1)) << "primary after it";
+    EXPECT_EQ(at(99, 9), FakeScreen::screenPixel(59, 9, 1));
+    // The secondary's copy runs on to the desktop's bottom-right corner and
+    // so overwrites the primary's lower part.
+    EXPECT_EQ(at(99, 39), FakeScreen::screenPixel(59, 39, 2));
+    // Above the secondary nothing was copied.
+    EXPECT_EQ(at(0, 0), black);
+    EXPECT_EQ(at(39, 9), black);
+}
+
+TEST_F(ScreenGrabTest, LaterMonitorsOverwriteEarlierOnesAndGapsStayBlack) {
+    // Two monitors showing the same picture, then one overlapping their
+    // right part; nothing at all in the top-left corner.
+    screen.screens = {QRect(10, 5, 30, 20), QRect(10, 5, 30, 20), QRect(25, 0, 25, 25)};
+    screen.desktop = QRect(10, 0, 40, 25);
+    grab.GrabDesktop();
+    ASSERT_EQ(grab.TheBMP.size(), QSize(40, 25));
+
+    for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < 40; ++x) {
+            QRgb expected = black;
+            if (x >= 15)
+                expected = desktopPixel(x, y, 3);
+            else if (y >= 5)
+                expected = desktopPixel(x, y, 2);
+            ASSERT_EQ(at(x, y), expected) << x << ", " << y;
+        }
+}
+
+TEST_F(ScreenGrabTest, MonitorThatCannotBeReadIsSkipped) {
+    screen.screens = {QRect(0, 0, 20, 10), QRect(20, 0, 20, 10), QRect(0, 10, 40, 10)};
+    screen.desktop = QRect(0, 0, 40, 20);
+    screen.failingCalls = {2};
+    grab.GrabDesktop();
+
+    ASSERT_TRUE(grab.HasBitmap());
+    EXPECT_EQ(screen.calls.size(), 3) << "the monitors after the failed one are still read";
+    EXPECT_EQ(at(30, 5), desktopPixel(30, 5, 1)) << "the first copy stays where the second failed";
+    EXPECT_EQ(at(30, 15), desktopPixel(30, 15, 3));
+}
+
+TEST_F(ScreenGrabTest, MonitorsBeyondTheTableAreStillInThePicture) {
+    // A staircase rising to the right: monitor i alone reaches the strip
+    // right of its left edge and above the next lower monitor's top.
+    constexpr int count = tScreenGrab::MaxMonitors + 2;
+    for (int i = 0; i < count; ++i)
+        screen.screens << QRect(4 * i, 3 * (count - 1 - i), 4, 3);
+    screen.desktop = QRect(0, 0, 4 * count, 3 * count);
+    grab.GrabDesktop();
+
+    EXPECT_EQ(grab.Monitors, screen.screens.mid(0, tScreenGrab::MaxMonitors));
+    EXPECT_EQ(screen.calls.size(), count);
+    for (int i = 0; i < count; ++i) {
+        const int x = 4 * i, y = 3 * (count - 1 - i);
+        EXPECT_EQ(at(x, y), desktopPixel(x, y, i + 1)) << "monitor " << i;
+    }
+    EXPECT_EQ(at(0, 0), black);
+
+    // A smaller desktop afterwards leaves no stale monitors behind.
+    screen.screens = {QRect(0, 0, 8, 6)};
+    screen.desktop = screen.screens[0];
+    grab.GrabDesktop();
+    EXPECT_EQ(grab.Monitors, screen.screens);
+    EXPECT_EQ(grab.TheBMP.size(), QSize(8, 6));
+}
+
+TEST_F(ScreenGrabTest, AreaGrabCopiesFromItsStartAndLeavesTheUnreadableBlack) {
+    screen.desktop = QRect(-40, 0, 100, 40);
+    grab.StartX = -45; // five columns left of the screen
+    grab.StartY = 30;
+    grab.width = 20;
+    grab.height = 15; // five rows below it
+    grab.GrabArea();
+
+    ASSERT_TRUE(grab.HasBitmap());
+    EXPECT_EQ(grab.TheBMP.size(), QSize(20, 15));
+    EXPECT_EQ(grab.TheBMP.format(), QImage::Format_RGB32);
+    ASSERT_EQ(screen.calls.size(), 1);
+    EXPECT_EQ(screen.calls[0].at, QPoint(0, 0));
+    EXPECT_EQ(screen.calls[0].area, QRect(-45, 30, 20, 15));
+    EXPECT_EQ(at(5, 0), FakeScreen::screenPixel(-40, 30, 1));
+    EXPECT_EQ(at(19, 9), FakeScreen::screenPixel(-26, 39, 1));
+    EXPECT_EQ(at(4, 0), black);
+    EXPECT_EQ(at(19, 10), black);
+
+    screen.failingCalls = {2};
+    grab.GrabArea();
+    EXPECT_TRUE(grab.HasBitmap()) << "a failed read still gives a (black) bitmap";
+    EXPECT_EQ(at(5, 0), black);
+
+    grab.ReleaseBitmap();
+    EXPECT_FALSE(grab.HasBitmap());
+    EXPECT_TRUE(grab.TheBMP.isNull());
+}
+
+TEST_F(ScreenGrabTest, SavedBitmapReadsBackWithTheSamePixels) {
+    screen.desktop = QRect(0, 0, 50, 30);
+    grab.StartX = 3;
+    grab.StartY = 4;
+    grab.width = 17; // rows of a BMP are padded; an odd width shows mistakes
+    grab.height = 9;
+    grab.GrabArea();
+    grab.FileName = folder.filePath(QStringLiteral("grab.bmp"));
+    grab.SaveBitmap();
+
+    QImage read(grab.FileName, "BMP");
+    ASSERT_FALSE(read.isNull());
+    EXPECT_EQ(read.convertToFormat(QImage::Format_RGB32), grab.TheBMP);
+}
+
+TEST_F(ScreenGrabTest, EmptyGrabSavesABitmapOfNoPixels) {
+    screen.desktop = QRect(0, 0, 50, 30);
+    for (const QSize size : {QSize(0, 10), QSize(10, 0), QSize(0, 0)}) {
+        SCOPED_TRACE(size.width() * 100 + size.height());
+        grab.width = quint16(size.width());
+        grab.height = quint16(size.height());
+        grab.GrabArea();
+        EXPECT_TRUE(grab.HasBitmap());
+        EXPECT_TRUE(grab.TheBMP.isNull());
+
+        grab.FileName = folder.filePath(QStringLiteral("empty.bmp"));
+        QFile::remove(grab.FileName);
+        grab.SaveBitmap();
+        QFile file(grab.FileName);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        ASSERT_EQ(bytes.size(), 54);
+        const char* p = bytes.constData();
+        EXPECT_EQ(bytes.left(2), "BM");
+        EXPECT_EQ(qFromLittleEndian<quint32>(p + 2), 54u);  // file size
+        EXPECT_EQ(qFromLittleEndian<quint32>(p + 10), 54u); // pixels start
+        EXPECT_EQ(qFromLittleEndian<quint32>(p + 14), 40u); // header size
+        EXPECT_EQ(qFromLittleEndian<qint32>(p + 18), 0);    // width
+        EXPECT_EQ(qFromLittleEndian<qint32>(p + 22), 0);    // height
+        EXPECT_EQ(qFromLittleEndian<quint16>(p + 26), 1);   // planes
+        EXPECT_EQ(qFromLittleEndian<quint16>(p + 28), 24);  // bits per pixel
+        EXPECT_EQ(qFromLittleEndian<quint32>(p + 30), 0u);  // no compression
+    }
+    EXPECT_TRUE(screen.calls.isEmpty()) << "nothing to read for no pixels";
+}
+
+TEST_F(ScreenGrabTest, EmptyDesktopStillHoldsABitmap) {
+    grab.GrabDesktop();
+    EXPECT_TRUE(grab.HasBitmap());
+    EXPECT_TRUE(grab.TheBMP.isNull());
+    EXPECT_TRUE(grab.Monitors.isEmpty());
+}
+
+TEST_F(ScreenGrabTest, SaveWritesNothingWithoutANameOrABitmapAndNothingOnFailure) {
+    screen.desktop = QRect(0, 0, 10, 10);
+    grab.width = 5;
+    grab.height = 5;
+    grab.GrabArea();
+    grab.SaveBitmap(); // no name
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+
+    grab.FileName = folder.filePath(QStringLiteral("missing/grab.bmp"));
+    grab.SaveBitmap();
+    EXPECT_FALSE(QFile::exists(grab.FileName));
+
+    // A name made beforehand (an empty placeholder) does not survive a save
+    // that writes no bitmap, so it cannot pass for a grab.
+    grab.FileName = folder.filePath(QStringLiteral("placeholder.bmp"));
+    QFile placeholder(grab.FileName);
+    ASSERT_TRUE(placeholder.open(QIODevice::WriteOnly));
+    placeholder.close();
+    grab.ReleaseBitmap();
+    grab.SaveBitmap();
+    EXPECT_FALSE(QFile::exists(grab.FileName));
+}
+
+} // namespace

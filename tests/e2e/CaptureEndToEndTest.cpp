@@ -1,0 +1,226 @@
+#include "ProgramUnderTest.h"
+#include "TestEnvironment.h"
+#include "document/ImageFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A test window with a known pattern and a child "button" of its own.
+class TestWindow {
+public:
+    TestWindow(const QRect& where, const QRect& child) {
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), TestEnvironment::display());
+        m_process.setProcessEnvironment(env);
+        m_process.start(QStringLiteral(PV_TESTWINDOW),
+                        {QString::number(where.x()), QString::number(where.y()),
+                         QString::number(where.width()), QString::number(where.height()),
+                         QString::number(child.x()), QString::number(child.y()),
+                         QString::number(child.width()), QString::number(child.height()),
+                         QStringLiteral("Pictavo capture target")});
+        m_process.waitForStarted();
+        for (int i = 0; i < 100 && !m_line.contains(QLatin1String("child=")); ++i) {
+            m_process.waitForReadyRead(100);
+            m_line += QString::fromLatin1(m_process.readAll());
+        }
+        static const QRegularExpression ids(QStringLiteral("window=(\\d+) child=(\\d+)"));
+        const auto m = ids.match(m_line);
+        window = m.captured(1);
+        this->child = m.captured(2);
+    }
+    ~TestWindow() {
+        m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+    QString window, child;
+
+private:
+    QProcess m_process;
+    QString m_line;
+};
+
+QString xdotool(const QStringList& arguments) {
+    return ProgramUnderTest::run(QStringLiteral("xdotool"), arguments);
+}
+
+// The screen as an independent tool sees it.
+QImage screenshot() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("root.png"));
+    ProgramUnderTest::run(QStringLiteral("import"),
+                          {QStringLiteral("-window"), QStringLiteral("root"), file});
+    QImage image(file);
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// A window's area on the screen, as xwininfo reports it.
+QRect areaOf(const QString& window) {
+    const QString info =
+        ProgramUnderTest::run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+    const auto number = [&info](const char* label) {
+        const QRegularExpression re(QLatin1String(label) + QStringLiteral(":\\s+(-?\\d+)"));
+        return re.match(info).captured(1).toInt();
+    };
+    return QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
+                 number("Height"));
+}
+
+// A top-level window with the frame the window manager drew around it.
+QRect frameOf(const QString& window) {
+    const QString extents =
+        ProgramUnderTest::run(QStringLiteral("xprop"), {QStringLiteral("-id"), window,
+                                                        QStringLiteral("_NET_FRAME_EXTENTS")});
+    static const QRegularExpression numbers(
+        QStringLiteral("=\\s*(\\d+),\\s*(\\d+),\\s*(\\d+),\\s*(\\d+)"));
+    const auto m = numbers.match(extents);
+    return areaOf(window).adjusted(-m.captured(1).toInt(), -m.captured(3).toInt(),
+                                   m.captured(2).toInt(), m.captured(4).toInt());
+}
+
+// Mean difference of the colour channels: JPEG rings a little at sharp
+// edges but stays close on average, while a wrong picture is far off.
+double meanDifference(const QImage& a, const QImage& b) {
+    qint64 sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                   std::abs(qBlue(p) - qBlue(q));
+        }
+    return double(sum) / (3.0 * a.width() * a.height());
+}
+
+class CaptureEndToEnd : public ::testing::Test {
+protected:
+    QTemporaryDir home{TestEnvironment::root() + QStringLiteral("/capture-XXXXXX")};
+    ProgramUnderTest program{home.path()};
+
+    void SetUp() override { ASSERT_FALSE(TestEnvironment::display().isEmpty()); }
+
+    void startWith(const QByteArray& ini = {}) {
+        if (!ini.isEmpty()) {
+            QDir().mkpath(QFileInfo(program.configFile()).absolutePath());
+            QFile file(program.configFile());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(ini);
+        }
+        ASSERT_TRUE(program.start());
+        ASSERT_TRUE(program.trayIcon().has_value());
+    }
+
+    QString document(const QString& name) const {
+        return program.tempFolder() + QLatin1Char('/') + name;
+    }
+
+    bool waitForFile(const QString& path, int timeoutMs = 10000) {
+        for (int waited = 0; waited < timeoutMs; waited += 50) {
+            if (QFile::exists(path))
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    QImage captured(const QString& name) {
+        const auto loaded = ImageFiles::loadImageFile(document(name));
+        return loaded ? loaded->image : QImage();
+    }
+
+    // Nothing of a capture is left in the temporary folder but the capture
+    // documents and the bitmap names the open tabs hold.
+    void expectNoLeftovers(int tabs) {
+        const QStringList files = QDir(program.tempFolder()).entryList(QDir::Files);
+        const QStringList bitmaps =
+            files.filter(QRegularExpression(QStringLiteral("^pvt.*\\.bmp$")));
+        EXPECT_EQ(bitmaps.size(), tabs) << files.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(files.filter(QRegularExpression(QStringLiteral("\\.jpg$"))).isEmpty());
+    }
+
+    void TearDown() override {
+        if (program.running()) {
+            program.trayMenu(QStringLiteral("s"));
+            program.waitForExit();
+        }
+    }
+};
+
+TEST_F(CaptureEndToEnd, DesktopHotKeyCapturesWhatIsOnTheScreen) {
+    TestWindow target(QRect(100, 120, 420, 300), QRect(40, 50, 120, 40));
+    ASSERT_FALSE(target.window.isEmpty());
+    startWith();
+    QThread::msleep(300);
+    const QImage before = screenshot();
+
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+F2")});
+    ASSERT_TRUE(waitForFile(document(QStringLiteral("screen01.pvt"))));
+    const QImage shot = captured(QStringLiteral("screen01.pvt"));
+    ASSERT_EQ(shot.size(), before.size());
+    EXPECT_LT(meanDifference(shot, before), 2.0) << "the desktop as the screen showed it";
+    EXPECT_TRUE(program.waitForMainWindow(true)) << "the new tab comes to the front";
+    expectNoLeftovers(1);
+}
+
+TEST_F(CaptureEndToEnd, WindowHotKeyCapturesTheFocusedWindowWithItsFrame) {
+    startWith();
+    TestWindow target(QRect(200, 160, 360, 240), QRect(30, 30, 100, 36));
+    ASSERT_FALSE(target.window.isEmpty());
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), target.window});
+    QThread::msleep(300);
+    const QRect frame = frameOf(target.window);
+    const QImage before = screenshot().copy(frame);
+    // A document of that name is already there: the next number is used.
+    QFile(document(QStringLiteral("screen01.pvt"))).open(QIODevice::WriteOnly);
+
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+F1")});
+    ASSERT_TRUE(waitForFile(document(QStringLiteral("screen02.pvt"))));
+    const QImage shot = captured(QStringLiteral("screen02.pvt"));
+    EXPECT_EQ(shot.size(), frame.size()) << "the window with the frame of the window manager";
+    EXPECT_GT(frame.height(), 240) << "openbox adds a title bar";
+    if (shot.size() == before.size()) {
+        EXPECT_LT(meanDifference(shot, before), 2.0);
+    }
+}
+
+TEST_F(CaptureEndToEnd, PickerCapturesAChildWindowAloneAndEscCapturesNothing) {
+    startWith("[General]\nSelectWindow=1\n");
+    TestWindow target(QRect(300, 200, 400, 300), QRect(60, 80, 150, 50));
+    ASSERT_FALSE(target.window.isEmpty());
+    QThread::msleep(300);
+
+    // Esc: no capture, and the main window stays hidden.
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+F1")});
+    QThread::msleep(500);
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    QThread::msleep(800);
+    EXPECT_FALSE(QFile::exists(document(QStringLiteral("screen01.pvt"))));
+    EXPECT_FALSE(program.mainWindowVisible());
+    expectNoLeftovers(0);
+
+    // Space over the child: exactly the child's area.
+    const QRect child = areaOf(target.child);
+    const QImage before = screenshot().copy(child);
+    xdotool({QStringLiteral("mousemove"), QString::number(child.center().x()),
+             QString::number(child.center().y())});
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+F1")});
+    QThread::msleep(500);
+    xdotool({QStringLiteral("key"), QStringLiteral("space")});
+    ASSERT_TRUE(waitForFile(document(QStringLiteral("screen01.pvt"))));
+    const QImage shot = captured(QStringLiteral("screen01.pvt"));
+    EXPECT_EQ(shot.size(), child.size());
+    if (shot.size() == before.size()) {
+        EXPECT_LT(meanDifference(shot, before), 2.0);
+    }
+    expectNoLeftovers(1);
+}
+
+} // namespace
