@@ -14,9 +14,9 @@ for size in 1920x1080 3840x2160; do
   (
     export DISPLAY=$display HOME=$work XDG_CONFIG_HOME=$work/.config XDG_RUNTIME_DIR=$work/run TMPDIR=$work/tmp
     mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$TMPDIR"
-    # Something to look at: a busy window.
-    xterm -geometry 200x60+0+0 -e 'ls -laR /usr/share/doc | head -3000; sleep 600' >/dev/null 2>&1 &
-    sleep 1
+    # Something to look at: a window full of text, still while we measure.
+    xterm -geometry 200x60+0+0 -e 'cat /usr/share/common-licenses/GPL-3; sleep 600' >/dev/null 2>&1 &
+    sleep 2
     PICTAVO_SPLASH_MS=0 PICTAVO_CAPTURE_TIMING=1 "$build/bin/pictavo" 2>"$work/timing.log" &
     pid=$!
     sleep 2

@@ -742,7 +742,7 @@ bool TfrmMain::saveTab(int tab, const QString& path) {
     return SaveImageFile(ImageTabs[tab], path);
 }
 
-bool TfrmMain::AddImageTab(const QString& path) {
+bool TfrmMain::AddImageTab(const QString& path, const QImage& written) {
     auto* tab = new TImageTab(PageControl1, ScrollBox1Layout, this);
     ImageTabs.append(tab);
     CurrentTab = tab;
@@ -756,7 +756,9 @@ bool TfrmMain::AddImageTab(const QString& path) {
     tab->BackingFile = path;
 
     QString why;
-    if (!tab->LoadImageFile(path, &why)) {
+    if (!written.isNull()) {
+        tab->setPicture(written);
+    } else if (!tab->LoadImageFile(path, &why)) {
         DeleteTab(true);
         m_prompter.error(QStringLiteral("Unable to load \"%1\".\r%2").arg(path, why));
         return false;
@@ -1133,7 +1135,10 @@ void TfrmMain::DoCapture(int kind, bool pick) {
 
     // Straight from the grabbed frame to the capture document: the
     // bitmap file of older versions would only be written and read back.
-    const QByteArray document = ImageFiles::captureDocument(grab.TheBMP);
+    const QImage picture = grab.TheBMP;
+    const qint64 grabbed = took.nsecsElapsed();
+    const QByteArray document = ImageFiles::captureDocument(picture);
+    const qint64 encoded = took.nsecsElapsed();
     grab.ReleaseBitmap();
     const QString path = captureDocumentName(m_tempFolder, PageControl1->count());
     QSaveFile file(path);
@@ -1142,11 +1147,12 @@ void TfrmMain::DoCapture(int kind, bool pick) {
         return;
     RunFiles << path;
     const qint64 written = took.nsecsElapsed();
-    AddImageTab(path);
+    AddImageTab(path, picture);
     if (qEnvironmentVariableIsSet("PICTAVO_CAPTURE_TIMING")) // for the capture benchmark
-        std::fprintf(stderr, "capture %dx%d: document written %.1f ms, tab added %.1f ms\n",
-                     CurrentTab ? CurrentTab->WorkImage.width() : 0,
-                     CurrentTab ? CurrentTab->WorkImage.height() : 0, written / 1e6,
+        std::fprintf(stderr,
+                     "capture %dx%d: grabbed %.1f ms, encoded %.1f ms, document written %.1f ms, "
+                     "tab added %.1f ms\n",
+                     picture.width(), picture.height(), grabbed / 1e6, encoded / 1e6, written / 1e6,
                      took.nsecsElapsed() / 1e6);
     busy.reset();
     closeModalWindows();

@@ -107,7 +107,9 @@ public:
     TfrmCaptrureFocus* frmCaptrureFocus = nullptr;
 
     // Adds a tab for the file; false (and no tab) for a bad file.
-    bool AddImageTab(const QString& path);
+    // A capture passes the picture it has just written, so the tab need not
+    // read it back.
+    bool AddImageTab(const QString& path, const QImage& written = QImage());
     // Writes a tab with the save dispatch; false when nothing was written.
     bool SaveImageFile(TImageTab* tab, const QString& path);
 

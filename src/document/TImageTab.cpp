@@ -84,12 +84,16 @@ bool TImageTab::LoadImageFile(const QString& path, QString* error) {
     auto loaded = ImageFiles::loadImageFile(path, error);
     if (!loaded)
         return false;
-    OriginalImage = loaded->image;
-    WorkImage = loaded->image; // shares the pixels until a crop
-    Comments = loaded->comments;
+    setPicture(loaded->image, loaded->comments);
+    return true;
+}
+
+void TImageTab::setPicture(const QImage& picture, const QList<CommentRecord>& comments) {
+    OriginalImage = picture;
+    WorkImage = picture; // shares the pixels until a crop
+    Comments = comments;
     RedrawComments();
     TempBitmapFile = MakeTempFileName(QStringLiteral(".bmp"));
-    return true;
 }
 
 void TImageTab::RedrawComments() {

@@ -33,6 +33,9 @@ public:
     // Loads the file with the load dispatch; false for a bad file (why in
     // *error).  Reserves the tab's temporary bitmap name on success.
     bool LoadImageFile(const QString& path, QString* error);
+    // Takes a picture in memory (a capture passes the one it has just
+    // written) and reserves the bitmap name.
+    void setPicture(const QImage& picture, const QList<CommentRecord>& comments = {});
     // Shows the work picture with the comments painted in.
     void RedrawComments();
 
