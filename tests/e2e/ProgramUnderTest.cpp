@@ -49,10 +49,16 @@ QProcessEnvironment ProgramUnderTest::environment() const {
     env.insert(QStringLiteral("XDG_DATA_HOME"), m_home + QStringLiteral("/.local/share"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home + QStringLiteral("/runtime"));
     env.insert(QStringLiteral("TMPDIR"), m_home + QStringLiteral("/tmp"));
-    env.insert(QStringLiteral("DISPLAY"), TestEnvironment::display());
+    env.insert(QStringLiteral("DISPLAY"),
+               m_display.isEmpty() ? TestEnvironment::display() : m_display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("PICTAVO_SPLASH_MS"), QStringLiteral("200"));
     return env;
+}
+
+void ProgramUnderTest::setDisplay(const QString& display) {
+    m_display = display;
+    m_process.setProcessEnvironment(environment());
 }
 
 bool ProgramUnderTest::start(const QStringList& arguments) {

@@ -16,6 +16,8 @@ public:
     ~ProgramUnderTest(); // never leaves a copy running
 
     bool start(const QStringList& arguments = {});
+    // Runs the program on another X display than the test session's.
+    void setDisplay(const QString& display);
     // Starts another copy with the same folders and waits for it to end.
     int runSecondCopy(const QStringList& arguments = {}, int timeoutMs = 15000);
     bool waitForExit(int timeoutMs = 15000);
@@ -42,5 +44,6 @@ private:
     QStringList mainWindowIds() const;
 
     QString m_home;
+    QString m_display;
     QProcess m_process;
 };
