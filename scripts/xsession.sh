@@ -35,11 +35,25 @@ start)
   openbox --sm-disable >"$state/openbox.log" 2>&1 &
   echo $! >> "$state/pids"
   wait_for 10 xprop -root _NET_SUPPORTING_WM_CHECK || { echo "openbox did not start" >&2; exit 1; }
-  trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true \
-    --transparent false --tint 0x334155 >"$state/trayer.log" 2>&1 &
-  echo $! >> "$state/pids"
-  wait_for 10 sh -c 'xprop -root | grep -q . && xdotool search --classname trayer' ||
-    { echo "trayer did not start" >&2; exit 1; }
+  # openbox can miss windows mapped in its very first moments: a tray whose
+  # panel never shows is started again.
+  managed() {
+    local panel
+    panel=$(xwininfo -root -tree 2>/dev/null | awk '/"panel": \("panel" "trayer"\)/ {print $1; exit}')
+    [ -n "$panel" ] && xwininfo -id "$panel" 2>/dev/null | grep -q IsViewable
+  }
+  for attempt in 1 2 3 4; do
+    trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true \
+      --transparent false --tint 0x334155 >"$state/trayer.log" 2>&1 &
+    tray=$!
+    if wait_for 3 managed; then
+      echo $tray >> "$state/pids"
+      break
+    fi
+    kill $tray 2>/dev/null || true
+    wait $tray 2>/dev/null || true
+    [ "$attempt" -lt 4 ] || { echo "trayer did not start" >&2; exit 1; }
+  done
   echo "$display" > "$state/display"
   echo "$display"
   ;;

@@ -1095,6 +1095,7 @@ void TfrmMain::DoCapture(int kind, bool pick) {
     took.start();
     std::optional<BusyCursor> busy(std::in_place);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const qint64 ready = took.nsecsElapsed();
 
     tScreenGrab& grab = *GRAB;
     grab.ReleaseBitmap();
@@ -1150,10 +1151,10 @@ void TfrmMain::DoCapture(int kind, bool pick) {
     AddImageTab(path, picture);
     if (qEnvironmentVariableIsSet("PICTAVO_CAPTURE_TIMING")) // for the capture benchmark
         std::fprintf(stderr,
-                     "capture %dx%d: grabbed %.1f ms, encoded %.1f ms, document written %.1f ms, "
-                     "tab added %.1f ms\n",
-                     picture.width(), picture.height(), grabbed / 1e6, encoded / 1e6, written / 1e6,
-                     took.nsecsElapsed() / 1e6);
+                     "capture %dx%d: ready %.1f ms, grabbed %.1f ms, encoded %.1f ms, "
+                     "document written %.1f ms, tab added %.1f ms\n",
+                     picture.width(), picture.height(), ready / 1e6, grabbed / 1e6, encoded / 1e6,
+                     written / 1e6, took.nsecsElapsed() / 1e6);
     busy.reset();
     closeModalWindows();
     QMetaObject::invokeMethod(this, &TfrmMain::ShowMain, Qt::QueuedConnection);

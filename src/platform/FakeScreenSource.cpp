@@ -60,7 +60,9 @@ QImage FakeScreenSource::screen() const {
 
 bool FakeScreenSource::grabInto(QImage& target, const QPoint& at, const QRect& area) {
     m_grabs << area;
-    if (m_failing || target.depth() != 32)
+    const QImage::Format format = target.format();
+    if (m_failing || (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+                      format != QImage::Format_ARGB32_Premultiplied))
         return false;
     const QImage& pixels = screen();
     const QRect desktop = virtualDesktop();

@@ -70,7 +70,8 @@ X11GlobalHotKeys::X11GlobalHotKeys(xcb_connection_t* connection, quint32 root, Q
     : GlobalHotKeys(parent)
     , m_connection(connection)
     , m_root(root) {
-    qGuiApp->installNativeEventFilter(this);
+    if (qGuiApp)
+        qGuiApp->installNativeEventFilter(this);
 }
 
 X11GlobalHotKeys::~X11GlobalHotKeys() {
@@ -110,9 +111,9 @@ bool X11GlobalHotKeys::registerKey(int id, quint32 keysym, Qt::KeyboardModifiers
             if (grab.grabs.contains(qMakePair(keycode, mask)))
                 continue;
             grab.grabs << qMakePair(keycode, mask);
-            // Not owner_events: the presses come relative to the root even
-            // when one of our own windows has the focus, so Qt never takes
-            // them for ordinary key presses.
+            // Not owner_events: the whole stroke, release and auto-repeat
+            // included, comes relative to the root even while one of our
+            // own windows has the focus, so Qt never sees half of it.
             cookies << xcb_grab_key_checked(m_connection, 0, m_root, mask, keycode,
                                             XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         }

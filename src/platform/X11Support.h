@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QByteArray>
-
 #include <cstdlib>
 #include <memory>
 #include <type_traits>
@@ -17,8 +15,10 @@ struct FreeDeleter {
 template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 // Waits for the reply of a request, e.g. reply(xcb_get_geometry_reply, c,
-// cookie); null on an error.  The error is taken here: left to the event
-// queue it would reach Qt, which prints every X error it sees.
+// cookie); null on an error, which is dropped: a window that went away
+// meanwhile is an ordinary answer here.  (Requests without a reply are
+// sent _checked where they may fail, so their errors come back to us too
+// instead of going to Qt's event queue.)
 template <typename ReplyFunction, typename Cookie>
 auto reply(ReplyFunction function, xcb_connection_t* connection, Cookie cookie) {
     xcb_generic_error_t* error = nullptr;

@@ -24,11 +24,11 @@ X11WindowSystem::X11WindowSystem(xcb_connection_t* connection, int screenNumber)
 }
 
 quint32 X11WindowSystem::activeWindow() {
-    const auto reply =
+    const auto active =
         X11Support::property(m_connection, m_root, m_activeWindow, XCB_ATOM_WINDOW, 1);
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+    if (!active || active->format != 32 || xcb_get_property_value_length(active.get()) < 4)
         return 0;
-    return *static_cast<const quint32*>(xcb_get_property_value(reply.get()));
+    return *static_cast<const quint32*>(xcb_get_property_value(active.get()));
 }
 
 QPoint X11WindowSystem::pointer() {
@@ -111,13 +111,13 @@ std::optional<QRect> X11WindowSystem::frameRect(quint32 window) {
 
 QString X11WindowSystem::windowClass(quint32 window) {
     const auto classOf = [this](xcb_window_t w) -> std::optional<QString> {
-        const auto reply =
+        const auto value =
             X11Support::property(m_connection, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 256);
-        if (!reply || reply->format != 8)
+        if (!value || value->format != 8)
             return std::nullopt;
         // "instance\0class\0"
-        const char* data = static_cast<const char*>(xcb_get_property_value(reply.get()));
-        const int length = xcb_get_property_value_length(reply.get());
+        const char* data = static_cast<const char*>(xcb_get_property_value(value.get()));
+        const int length = xcb_get_property_value_length(value.get());
         const char* end = data + length;
         const char* instanceEnd = static_cast<const char*>(std::memchr(data, '\0', length));
         if (!instanceEnd)

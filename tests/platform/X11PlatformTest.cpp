@@ -9,6 +9,8 @@
 #include "platform/X11WindowSystem.h"
 
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -44,20 +46,22 @@ int captureInt(const QString& text, const QString& pattern) {
     return match.hasMatch() ? match.captured(1).toInt(nullptr, 0) : -1;
 }
 
-// Empty when the pictures have the same size and colours, else the first
-// difference.  (QImage's == also compares colour spaces, which a PNG sets.)
+// Empty when the 32-bit pictures hold the same words, alpha included
+// (Format_RGB32 wants 0xFF there), else the first difference.  QImage's ==
+// would also compare colour spaces, which a PNG sets.
 std::string difference(const QImage& a, const QImage& b) {
-    if (a.size() != b.size())
-        return "sizes differ";
+    if (a.size() != b.size() || a.depth() != 32 || b.depth() != 32)
+        return "sizes or depths differ";
     for (int y = 0; y < a.height(); ++y) {
+        const auto* la = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
         for (int x = 0; x < a.width(); ++x) {
-            const QRgb pa = a.pixel(x, y), pb = b.pixel(x, y);
-            if (pa != pb) {
+            if (la[x] != lb[x]) {
                 return QStringLiteral("at %1,%2: %3 against %4")
                     .arg(x)
                     .arg(y)
-                    .arg(pa, 8, 16, QLatin1Char('0'))
-                    .arg(pb, 8, 16, QLatin1Char('0'))
+                    .arg(la[x], 8, 16, QLatin1Char('0'))
+                    .arg(lb[x], 8, 16, QLatin1Char('0'))
                     .toStdString();
             }
         }
@@ -174,6 +178,8 @@ class XErrorWatch {
 public:
     XErrorWatch() {
         s_errors.clear();
+        // Qt reports X errors as debug messages of its xcb category.
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.xcb.debug=true"));
         m_previous = qInstallMessageHandler(&XErrorWatch::handle);
     }
     ~XErrorWatch() { qInstallMessageHandler(m_previous); }
@@ -198,7 +204,9 @@ protected:
         connection = X11Support::qtConnection();
         ASSERT_NE(connection, nullptr);
     }
-    void TearDown() override { EXPECT_EQ(watch.errors(), QStringList()); }
+    void TearDown() override {
+        EXPECT_EQ(watch.errors().join(QLatin1Char('\n')).toStdString(), "");
+    }
 
     xcb_connection_t* connection = nullptr;
     XErrorWatch watch;
@@ -441,7 +449,15 @@ TEST_F(X11HotKeysTest, FiresWhileOneOfOurWindowsHasTheFocus) {
     ASSERT_TRUE(keys->registerKey(7, XK_F1, Qt::ControlModifier));
     QSignalSpy spy(keys.get(), &GlobalHotKeys::activated);
 
-    QWidget widget;
+    // Counts the F1 events that reach it: none may, the stroke is ours.
+    class Widget : public QWidget {
+    public:
+        int f1Events = 0;
+
+    protected:
+        void keyPressEvent(QKeyEvent* event) override { f1Events += event->key() == Qt::Key_F1; }
+        void keyReleaseEvent(QKeyEvent* event) override { f1Events += event->key() == Qt::Key_F1; }
+    } widget;
     widget.setGeometry(700, 300, 200, 150);
     widget.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
@@ -450,6 +466,7 @@ TEST_F(X11HotKeysTest, FiresWhileOneOfOurWindowsHasTheFocus) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&widget));
 
     EXPECT_EQ(pressed(spy, QStringLiteral("ctrl+F1")), QList<int>{7});
+    EXPECT_EQ(widget.f1Events, 0);
 }
 
 TEST_F(X11HotKeysTest, RefusedSilentlyWhileAnotherProgramHoldsIt) {

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <string>
 #include <xcb/xcb.h>
 
@@ -109,7 +110,24 @@ int main(int argc, char** argv) {
     xcb_flush(c);
 
     bool windowShown = false, childShown = false, reported = false;
-    while (xcb_generic_event_t* event = xcb_wait_for_event(c)) {
+    pollfd connection{xcb_get_file_descriptor(c), POLLIN, 0};
+    for (;;) {
+        xcb_generic_event_t* event = xcb_poll_for_event(c);
+        if (!event) {
+            if (xcb_connection_has_error(c))
+                break;
+            if (poll(&connection, 1, reported ? -1 : 500) == 0) {
+                // A window manager that is still starting may lose the map
+                // request and leave the window unmapped for good; ask again.
+                xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+                    c, xcb_get_window_attributes(c, window), nullptr);
+                if (attributes && attributes->map_state == XCB_MAP_STATE_UNMAPPED)
+                    xcb_map_window(c, window);
+                std::free(attributes);
+                xcb_flush(c);
+            }
+            continue;
+        }
         if ((event->response_type & 0x7f) == XCB_EXPOSE) {
             const auto* expose = reinterpret_cast<xcb_expose_event_t*>(event);
             windowShown = windowShown || expose->window == window;
