@@ -1,5 +1,6 @@
 #include "capture/tScreenGrab.h"
 
+#include "platform/FrameMemory.h"
 #include "platform/ScreenSource.h"
 
 #include <QFile>
@@ -32,7 +33,7 @@ tScreenGrab::tScreenGrab(ScreenSource& source)
     : m_source(source) {}
 
 bool tScreenGrab::newBitmap(const QSize& size) {
-    TheBMP = QImage(size, QImage::Format_RGB32);
+    TheBMP = newFrame(size);
     // QImage answers a failed allocation with a null image; at a size that
     // is not empty that means no bitmap rather than an empty one.
     m_hasBitmap = !TheBMP.isNull() || size.isEmpty();
