@@ -1,6 +1,7 @@
 #include "app/TfrmMain.h"
 
 #include "ScriptedPrompter.h"
+#include "TestImages.h"
 #include "capture/TfisHotKey.h"
 #include "capture/TfrmCaptrureFocus.h"
 #include "document/ImageFiles.h"
@@ -30,19 +31,6 @@ public:
 
 // Ids the main window gives its capture keys, and the picker its own.
 enum { WindowKey = 1, DesktopKey = 2, BrowserKey = 3, PickSpace = 101, PickEsc = 103 };
-
-// Mean difference of the colour channels; JPEG at quality 99 rings a little
-// at sharp edges but stays close on average.
-double meanDifference(const QImage& a, const QImage& b) {
-    qint64 sum = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
-                   std::abs(qBlue(p) - qBlue(q));
-        }
-    return double(sum) / (3.0 * a.width() * a.height());
-}
 
 class CaptureCommandsTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 #include "ProgramUnderTest.h"
 #include "TestEnvironment.h"
+#include "TestImages.h"
 #include "document/ImageFiles.h"
 
 #include <QDir>
@@ -85,19 +86,6 @@ QRect frameOf(const QString& window) {
     const auto m = numbers.match(extents);
     return areaOf(window).adjusted(-m.captured(1).toInt(), -m.captured(3).toInt(),
                                    m.captured(2).toInt(), m.captured(4).toInt());
-}
-
-// Mean difference of the colour channels: JPEG rings a little at sharp
-// edges but stays close on average, while a wrong picture is far off.
-double meanDifference(const QImage& a, const QImage& b) {
-    qint64 sum = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
-                   std::abs(qBlue(p) - qBlue(q));
-        }
-    return double(sum) / (3.0 * a.width() * a.height());
 }
 
 class CaptureEndToEnd : public ::testing::Test {
