@@ -6,8 +6,14 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh"
+PICTAVO_BUILD_TARGET=pictavo "$root/scripts/build.sh"
 program="${PICTAVO_BUILD_DIR:-$root/build}/bin/pictavo"
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  # Outside a desktop session: a private runtime folder for the lock.
+  XDG_RUNTIME_DIR="${TMPDIR:-/tmp}/pictavo-runtime-$(id -u)"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  export XDG_RUNTIME_DIR
+fi
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   exec "$program" "$@"
