@@ -1119,7 +1119,11 @@ void TfrmMain::DoCapture(int kind, bool pick) {
                 m_prompter.error(QStringLiteral("The foreground application is not Chromium!"));
                 return;
             }
-            // The page capture of the browser fills the grabber here.
+            // The page capture of the browser fills the grabber here; until
+            // it does, the user hears why nothing happens.
+            busy.reset();
+            NotAvailableYet();
+            return;
         } else if (const std::optional<QRect> rect =
                        target ? m_windows->frameRect(target) : std::nullopt) {
             grab.StartX = rect->left();

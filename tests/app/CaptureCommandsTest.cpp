@@ -137,6 +137,17 @@ TEST_F(CaptureCommandsTest, BrowserKeyOverAnotherProgramSaysSoAndLeavesNothing) 
     EXPECT_TRUE(temporaryFiles().isEmpty());
 }
 
+TEST_F(CaptureCommandsTest, BrowserKeyOverChromiumLeavesNothingBehind) {
+    windows.addWindow({9, QRect(0, 0, 300, 200), QRect(), 0, QStringLiteral("Chromium")});
+    windows.setActiveWindow(9);
+    keys.press(BrowserKey);
+    EXPECT_TRUE(main->ImageTabs.isEmpty());
+    EXPECT_FALSE(
+        prompter.texts().contains(QStringLiteral("The foreground application is not Chromium!")));
+    EXPECT_TRUE(temporaryFiles().isEmpty());
+    EXPECT_FALSE(main->Capturing);
+}
+
 TEST_F(CaptureCommandsTest, PickerCapturesTheChildUnderThePointer) {
     windows.setPointer(QPoint(70, 55));
     int tabsDuringPick = -1;
