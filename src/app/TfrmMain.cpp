@@ -2,6 +2,7 @@
 
 #include "app/TempCleanup.h"
 #include "app/TfrmAbout.h"
+#include "capture/BrowserWindows.h"
 #include "capture/CaptureNames.h"
 #include "capture/HotKeyTable.h"
 #include "capture/TfisHotKey.h"
@@ -999,16 +1000,6 @@ void TfrmMain::NotAvailableYet() {
 
 namespace {
 
-// Window classes of the Chromium family of browsers.
-bool isChromiumClass(const QString& windowClass) {
-    static const QStringList browsers{
-        QStringLiteral("Chromium"),       QStringLiteral("Chromium-browser"),
-        QStringLiteral("Google-chrome"),  QStringLiteral("Google-chrome-beta"),
-        QStringLiteral("Brave-browser"),  QStringLiteral("Microsoft-edge"),
-        QStringLiteral("Vivaldi-stable"), QStringLiteral("Opera")};
-    return browsers.contains(windowClass, Qt::CaseInsensitive);
-}
-
 // Sets a flag for the length of a scope, whatever the way out.
 struct FlagGuard {
     bool& flag;
@@ -1027,15 +1018,16 @@ void TfrmMain::LoadHotKeys() {
     struct Entry {
         TfisHotKey* key;
         QString* text;
-        const char* fallback;
+        int fallback; // position of the default in the hot-key list
     };
-    const Entry entries[] = {{HK, &m_prefs.HotKey, "Ctrl+F1"},
-                             {HKFullScreen, &m_prefs.HotKeyFullScreen, "Ctrl+F2"},
-                             {HKIE, &m_prefs.HotKeyIE, "Ctrl+F3"}};
+    const Entry entries[] = {
+        {HK, &m_prefs.HotKey, HotKeyTable::DefaultWindowPosition},
+        {HKFullScreen, &m_prefs.HotKeyFullScreen, HotKeyTable::DefaultDesktopPosition},
+        {HKIE, &m_prefs.HotKeyIE, HotKeyTable::DefaultBrowserPosition}};
     SetHotKeyCaption(m_prefs.HotKey, m_prefs.HotKeyFullScreen, m_prefs.HotKeyIE);
     for (const Entry& e : entries) {
         const HotKeyTable::StoredHotKey stored =
-            HotKeyTable::fromStored(*e.text, QLatin1String(e.fallback));
+            HotKeyTable::fromStored(*e.text, HotKeyTable::texts().at(e.fallback));
         // What goes back to the store at exit: the list item's own
         // spelling, or nothing for a combination the list does not have.
         *e.text = HotKeyTable::toStored(stored.position);
@@ -1114,7 +1106,7 @@ void TfrmMain::DoCapture(int kind, bool pick) {
             target = m_windows->activeWindow();
         }
         if (kind == 2) {
-            if (!target || !isChromiumClass(m_windows->windowClass(target))) {
+            if (!target || !BrowserWindows::isChromiumClass(m_windows->windowClass(target))) {
                 busy.reset();
                 m_prompter.error(QStringLiteral("The foreground application is not Chromium!"));
                 return;

@@ -49,3 +49,12 @@ TEST(CaptureNamesTest, FoldersAndDanglingLinksAreNamesInUse) {
 }
 
 } // namespace
+
+#include "capture/BrowserWindows.h"
+
+TEST(BrowserWindows, OnlyTheChromiumFamilyCounts) {
+    for (const char* browser : {"Chromium", "chromium-browser", "Google-chrome", "Brave-browser"})
+        EXPECT_TRUE(BrowserWindows::isChromiumClass(QLatin1String(browser))) << browser;
+    for (const char* other : {"XTerm", "firefox", "", "Chromium2"})
+        EXPECT_FALSE(BrowserWindows::isChromiumClass(QLatin1String(other))) << other;
+}
