@@ -1,5 +1,6 @@
 #include "app/TfrmMain.h"
 
+#include "app/CommentEditing.h"
 #include "app/TempCleanup.h"
 #include "app/TfrmAbout.h"
 #include "capture/BrowserWindows.h"
@@ -8,6 +9,7 @@
 #include "capture/TfisHotKey.h"
 #include "capture/TfrmCaptrureFocus.h"
 #include "capture/tScreenGrab.h"
+#include "common/LogoBand.h"
 #include "common/Prompter.h"
 #include "document/ImageFiles.h"
 #include "document/TImageTab.h"
@@ -17,6 +19,7 @@
 #include "settings/Preferences.h"
 #include "settings/SettingsNames.h"
 #include "settings/SettingsStore.h"
+#include "settings/TfrmProperties.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -56,16 +59,6 @@ QIcon icon(const QString& name) {
     return QIcon(QStringLiteral(":/icons/%1.svg").arg(name));
 }
 
-// An SVG picture rendered at the given size.
-QPixmap picture(const QString& resource, const QSize& size) {
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(resource);
-    QPainter painter(&pixmap);
-    renderer.render(&painter);
-    return pixmap;
-}
-
 } // namespace
 
 TfrmMain::TfrmMain(Services services, QWidget* parent)
@@ -94,15 +87,14 @@ TfrmMain::TfrmMain(Services services, QWidget* parent)
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(createLogoBand());
+    layout->addWidget(new LogoBand(this));
     layout->addWidget(tbOperations);
     layout->addWidget(PageControl1, 1);
     setCentralWidget(central);
 
     // Commands whose work arrives with later parts of the program follow the
     // enabling rules like all others, and say so when used.
-    for (QAction* later : {ZipFileAll1, Properties1, Clear2, Send1, SendAll2, ManageOutbox1,
-                           Options1, All1, Current1})
+    for (QAction* later : {ZipFileAll1, Send1, SendAll2, ManageOutbox1, All1, Current1})
         connect(later, &QAction::triggered, this, &TfrmMain::NotAvailableYet);
     if (services.screen && services.windows && services.hotKeys) {
         GRAB = std::make_unique<tScreenGrab>(*services.screen);
@@ -120,14 +112,28 @@ TfrmMain::TfrmMain(Services services, QWidget* parent)
         frmCaptrureFocus = m_picker.get();
     }
     connect(bnCapture, &QToolButton::clicked, this, &TfrmMain::bnCaptureClick);
-    for (QToolButton* later : {bnProperties, bnManageOutbox, bnManageSent})
+    for (QToolButton* later : {bnManageOutbox, bnManageSent})
         connect(later, &QToolButton::clicked, this, &TfrmMain::NotAvailableYet);
     connect(bnSend, &QToolButton::clicked, this, [this] {
         if (!bnSend->menu())
             NotAvailableYet();
     });
 
+    createCommentEditing();
     FormCreate();
+}
+
+void TfrmMain::createCommentEditing() {
+    frmProperties = new TfrmProperties(m_prefs, m_prompter, this);
+    CommentEditing::Host host{m_prompter, m_prefs, [this] { return CurrentTab; },
+                              [this] { return showDrawingProperties(); },
+                              [this] { return bnDraw->isChecked(); }};
+    Editing =
+        new CommentEditing(std::move(host), this, {Saveimage2, Copyimagetoclipboard1, Deletetab1});
+    connect(Clear2, &QAction::triggered, Editing, &CommentEditing::bnClearClick);
+    connect(bnProperties, &QToolButton::clicked, this, &TfrmMain::bnPropertiesClick);
+    connect(Properties1, &QAction::triggered, this, &TfrmMain::Options1Click);
+    connect(Options1, &QAction::triggered, this, &TfrmMain::Options1Click);
 }
 
 TfrmMain::~TfrmMain() {
@@ -354,24 +360,6 @@ void TfrmMain::createToolbar() {
     connect(bnCrop, &QToolButton::toggled, Crop1, &QAction::setChecked);
     connect(Draw1, &QAction::triggered, bnDraw, [this] { bnDraw->setChecked(true); });
     connect(Crop1, &QAction::triggered, bnCrop, [this] { bnCrop->setChecked(true); });
-}
-
-QWidget* TfrmMain::createLogoBand() {
-    auto* band = new QWidget(this);
-    band->setObjectName(QStringLiteral("LogoBand"));
-    band->setFixedHeight(70);
-    auto* layout = new QHBoxLayout(band);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* logo = new QLabel(band);
-    logo->setPixmap(picture(QStringLiteral(":/logo.svg"), QSize(260, 70)));
-    auto* filler = new QLabel(band);
-    filler->setPixmap(picture(QStringLiteral(":/logo-fill.svg"), QSize(16, 70)));
-    filler->setScaledContents(true);
-    filler->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    layout->addWidget(logo);
-    layout->addWidget(filler, 1);
-    return band;
 }
 
 void TfrmMain::createPages() {
@@ -617,6 +605,7 @@ void TfrmMain::MinimizeToTray() {
 }
 
 void TfrmMain::Shutdown1Click() {
+    Editing->EndCommentEdit();
     const bool proceed =
         askShutdownQuestions(*this, m_prompter, RunFiles, UserFiles, m_prefs.PVFolder);
     EndSessionAllowed = ShuttingDown = proceed;
@@ -744,7 +733,10 @@ bool TfrmMain::saveTab(int tab, const QString& path) {
 }
 
 bool TfrmMain::AddImageTab(const QString& path, const QImage& written) {
+    Editing->pageChanged(); // the new tab starts with nothing selected
     auto* tab = new TImageTab(PageControl1, ScrollBox1Layout, this);
+    tab->setDrawingDefaults(m_prefs);
+    Editing->attach(tab);
     ImageTabs.append(tab);
     CurrentTab = tab;
     {
@@ -790,10 +782,15 @@ void TfrmMain::PageControl1Change() {
     setSendForm();
 
     const int page = PageControl1->currentIndex();
+    TImageTab* before = CurrentTab;
     if (page > 0 && page <= n) {
         CurrentTab = ImageTabs[page - 1];
+        if (CurrentTab != before)
+            Editing->pageChanged();
         CurrentTab->RedrawComments();
     } else {
+        if (before)
+            Editing->pageChanged();
         CurrentTab = nullptr;
         for (QObject* command : std::initializer_list<QObject*>{
                  Deletetab1, Clear2, Mode1->menuAction(), bnCloseTab, bnDraw, bnCrop})
@@ -812,6 +809,7 @@ void TfrmMain::bnCloseTabClick() {
 }
 
 void TfrmMain::destroyTab(TImageTab* tab) {
+    Editing->tabClosing(tab);
     if (!UserFiles.contains(tab->BackingFile, Qt::CaseSensitive))
         QFile::remove(tab->BackingFile);
     ImageTabs.removeOne(tab);
@@ -829,6 +827,7 @@ void TfrmMain::DeleteTab(bool silent) {
     const int page = PageControl1->currentIndex();
     if (page <= 0 || page > ImageTabs.size())
         return;
+    Editing->EndCommentEdit();
     if (!silent && m_prompter.confirm(QStringLiteral("Are you sure you want to delete this image?"),
                                       Prompter::Buttons::YesNo) != Prompter::Answer::Yes)
         return;
@@ -884,6 +883,7 @@ void TfrmMain::PageControl1DblClick(int index) {
 void TfrmMain::Copyimagetoclipboard1Click() {
     if (!CurrentTab)
         return;
+    Editing->EndCommentEdit();
     // The visible area of the page, one pixel short in each direction, taken
     // from the picture's top-left corner whatever the scroll position.
     const QSize area = CurrentTab->ImageBox->viewport()->size();
@@ -957,6 +957,7 @@ bool TfrmMain::SaveImageFile(TImageTab* tab, const QString& path) {
 void TfrmMain::bnSaveToFileClick() {
     if (!CurrentTab)
         return;
+    Editing->EndCommentEdit();
     const QString folder =
         m_prefs.DefaultSaveFolder.isEmpty() ? m_prefs.PVFolder : m_prefs.DefaultSaveFolder;
     const QString path = m_prompter.saveFileName(QStringLiteral("Save image to file"), folder,
@@ -973,6 +974,7 @@ void TfrmMain::bnSaveToFileClick() {
 }
 
 void TfrmMain::bnSaveAllClick() {
+    Editing->EndCommentEdit();
     const QString start =
         m_prefs.DefaultSaveFolder.isEmpty() ? m_prefs.PVFolder : m_prefs.DefaultSaveFolder;
     QString folder =
@@ -990,6 +992,36 @@ void TfrmMain::bnSaveAllClick() {
         if (SaveImageFile(tab, target))
             tab->Modified = false;
     }
+}
+
+bool TfrmMain::showDrawingProperties() {
+    frmProperties->loadDrawingControls();
+    return frmProperties->showTabs(TfrmProperties::Tab::Drawing);
+}
+
+void TfrmMain::showProperties(bool drawingOnly) {
+    Editing->EndCommentEdit();
+    // The drawing page is the only one so far; the whole dialog shows it too.
+    Q_UNUSED(drawingOnly);
+    frmProperties->loadDrawingControls();
+    if (!frmProperties->showTabs(TfrmProperties::Tab::Drawing))
+        return;
+    // The new drawing defaults reach every tab's display; the active tab
+    // gets them once more, since painting left its pen at the last box's.
+    for (TImageTab* tab : std::as_const(ImageTabs)) {
+        tab->setDrawingDefaults(m_prefs);
+        tab->RedrawComments();
+    }
+    if (CurrentTab)
+        CurrentTab->setDrawingDefaults(m_prefs);
+}
+
+void TfrmMain::bnPropertiesClick() {
+    showProperties(true);
+}
+
+void TfrmMain::Options1Click() {
+    showProperties(false);
 }
 
 void TfrmMain::NotAvailableYet() {

@@ -8,11 +8,13 @@
 #include <QStringList>
 #include <memory>
 
+class CommentEditing;
 class DesktopShell;
 class GlobalHotKeys;
 class ScreenSource;
 class TfisHotKey;
 class TfrmCaptrureFocus;
+class TfrmProperties;
 class WindowSystem;
 class tScreenGrab;
 class Prompter;
@@ -105,6 +107,10 @@ public:
     TfisHotKey* HKFullScreen = nullptr;
     TfisHotKey* HKIE = nullptr;
     TfrmCaptrureFocus* frmCaptrureFocus = nullptr;
+    // The comment editing on the active tab's picture.
+    CommentEditing* Editing = nullptr;
+    // The preferences dialog, alive for the whole run.
+    TfrmProperties* frmProperties = nullptr;
 
     // Adds a tab for the file; false (and no tab) for a bad file.
     // A capture passes the picture it has just written, so the tab need not
@@ -209,6 +215,10 @@ public Q_SLOTS:
     // A command whose work comes with a later version.
     void NotAvailableYet();
 
+    // Preferences: the drawing page alone (toolbar) or the whole dialog.
+    void bnPropertiesClick();
+    void Options1Click();
+
     // Capture commands.
     void HKHotKey();
     void HKFullScreenHotKey();
@@ -233,12 +243,15 @@ private:
     bool saveTab(int tab, const QString& path) override;
 
     void createActions();
+    void createCommentEditing();
+    // The preferences dialog with its drawing page only; true on OK.
+    bool showDrawingProperties();
+    void showProperties(bool drawingOnly);
     void createMenus();
     void createToolbar();
     void createPages();
     void createStatusBar();
     void createTray();
-    QWidget* createLogoBand();
     QToolButton* addButton(const QString& name, const QString& hint, const QString& icon);
     void setCommandEnabled(QObject* command, bool enabled);
     QString askImageToLoad();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <optional>
 
@@ -31,6 +32,9 @@ public:
     virtual QString saveFileName(const QString& title, const QString& folder,
                                  const QString& fileName, const QString& filter) = 0;
     virtual QString folderName(const QString& caption, const QString& folder) = 0;
+
+    // A colour dialog opened on `initial`; no value when the user cancels.
+    virtual std::optional<QColor> pickColour(const QColor& initial) = 0;
 };
 
 // Texts use "\r" for line breaks as they were written for message boxes;

@@ -1,5 +1,6 @@
 #include "common/QtPrompter.h"
 
+#include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -87,4 +88,13 @@ QString QtPrompter::saveFileName(const QString& title, const QString& folder,
 
 QString QtPrompter::folderName(const QString& caption, const QString& folder) {
     return QFileDialog::getExistingDirectory(m_parent, caption, folder);
+}
+
+std::optional<QColor> QtPrompter::pickColour(const QColor& initial) {
+    // "None" has no colour to start from; the dialog's own default is white.
+    const QColor chosen =
+        QColorDialog::getColor(initial.isValid() ? initial : QColor(Qt::white), m_parent);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return chosen;
 }

@@ -22,6 +22,7 @@ public:
     QString saveFileName(const QString& title, const QString& folder, const QString& fileName,
                          const QString& filter) override;
     QString folderName(const QString& caption, const QString& folder) override;
+    std::optional<QColor> pickColour(const QColor& initial) override;
 
 private:
     QWidget* m_parent;

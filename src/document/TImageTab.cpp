@@ -74,6 +74,7 @@ TImageTab::TImageTab(QTabWidget* pages, QVBoxLayout* listLayout, QObject* parent
 }
 
 TImageTab::~TImageTab() {
+    Comments.clear();
     if (!TempBitmapFile.isEmpty())
         QFile::remove(TempBitmapFile);
     delete m_row;
@@ -91,16 +92,14 @@ bool TImageTab::LoadImageFile(const QString& path, QString* error) {
 void TImageTab::setPicture(const QImage& picture, const QList<CommentRecord>& comments) {
     OriginalImage = picture;
     WorkImage = picture; // shares the pixels until a crop
-    Comments = comments;
+    DisplayImage = QImage();
+    loadComments(comments);
     RedrawComments();
     TempBitmapFile = MakeTempFileName(QStringLiteral(".bmp"));
 }
 
-void TImageTab::RedrawComments() {
-    // The comments are painted on a copy once the comment model draws them;
-    // until then the display shares the work picture.
-    DisplayImage = WorkImage;
-    DisplayView->setImage(DisplayImage);
+void TImageTab::displayChanged(const QRect& area) {
+    DisplayView->showImage(&DisplayImage, area);
 }
 
 void TImageTab::setCaption(const QString& caption) {
@@ -115,5 +114,5 @@ QString TImageTab::caption() const {
 }
 
 ImageFiles::TabPicture TImageTab::picture() const {
-    return {WorkImage, DisplayImage, Comments};
+    return {WorkImage, DisplayImage, commentRecords()};
 }

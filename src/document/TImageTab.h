@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/AnnotatedImage.h"
 #include "document/CommentRecord.h"
 #include "document/ImageFiles.h"
 
@@ -17,12 +18,10 @@ class QTabWidget;
 class QVBoxLayout;
 class QWidget;
 
-// One image page of the main window: the page itself, its three pictures,
-// its comments and the file behind it, and its row in the comment list.
-//
-// The pictures share their pixels while they are the same: an uncropped
-// tab without comments holds one copy, with comments painted two.
-class TImageTab : public QObject {
+// One image page of the main window: the page itself, its pictures and
+// comments (AnnotatedImage), the file behind it, and its row in the comment
+// list.
+class TImageTab : public QObject, public AnnotatedImage {
     Q_OBJECT
 public:
     // Appends a page to `pages` and a row to the comment list `listLayout`.
@@ -36,8 +35,8 @@ public:
     // Takes a picture in memory (a capture passes the one it has just
     // written) and reserves the bitmap name.
     void setPicture(const QImage& picture, const QList<CommentRecord>& comments = {});
-    // Shows the work picture with the comments painted in.
-    void RedrawComments();
+    // Shows the display picture again where it changed.
+    void displayChanged(const QRect& area) override;
 
     // The page caption and the comment list label.
     void setCaption(const QString& caption);
@@ -46,12 +45,6 @@ public:
     ImageFiles::TabPicture picture() const;
 
     bool Modified = false;
-    // The comments as the document stores them; the comment model is built
-    // from these records.
-    QList<CommentRecord> Comments;
-    QImage OriginalImage; // as captured or loaded, for Undo crop
-    QImage WorkImage;     // the current picture without comments
-    QImage DisplayImage;  // what is shown: WorkImage with the comments
     QString BackingFile;
     QString TempBitmapFile;
 

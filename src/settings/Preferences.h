@@ -1,12 +1,9 @@
 #pragma once
 
+#include "common/Colour.h"
+
 #include <QString>
 #include <QtGlobal>
-
-// A colour as the documents and the settings store keep it: 0x00BBGGRR,
-// red in the low byte.
-using Colour = quint32;
-constexpr Colour ColourNone = 0x1FFFFFFF; // "none": no fill
 
 // The archive formats of sending, by their stored numbers.
 enum ArchiveFormat {

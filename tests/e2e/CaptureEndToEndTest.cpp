@@ -50,19 +50,7 @@ private:
     QString m_line;
 };
 
-QString xdotool(const QStringList& arguments) {
-    return ProgramUnderTest::run(QStringLiteral("xdotool"), arguments);
-}
-
-// The screen as an independent tool sees it.
-QImage screenshot() {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("root.png"));
-    ProgramUnderTest::run(QStringLiteral("import"),
-                          {QStringLiteral("-window"), QStringLiteral("root"), file});
-    QImage image(file);
-    return image.convertToFormat(QImage::Format_RGB32);
-}
+using Program = ProgramUnderTest;
 
 // A window's area on the screen, as xwininfo reports it.
 QRect areaOf(const QString& window) {
@@ -147,9 +135,9 @@ TEST_F(CaptureEndToEnd, DesktopHotKeyCapturesWhatIsOnTheScreen) {
     ASSERT_FALSE(target.window.isEmpty());
     startWith();
     QThread::msleep(300);
-    const QImage before = screenshot();
+    const QImage before = Program::screenshot();
 
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+F2")});
+    Program::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+F2")});
     ASSERT_TRUE(waitForFile(document(QStringLiteral("screen01.pvt"))));
     const QImage shot = captured(QStringLiteral("screen01.pvt"));
     ASSERT_EQ(shot.size(), before.size());
@@ -162,14 +150,14 @@ TEST_F(CaptureEndToEnd, WindowHotKeyCapturesTheFocusedWindowWithItsFrame) {
     startWith();
     TestWindow target(QRect(200, 160, 360, 240), QRect(30, 30, 100, 36));
     ASSERT_FALSE(target.window.isEmpty());
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), target.window});
+    Program::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), target.window});
     QThread::msleep(300);
     const QRect frame = frameOf(target.window);
-    const QImage before = screenshot().copy(frame);
+    const QImage before = Program::screenshot().copy(frame);
     // A document of that name is already there: the next number is used.
     QFile(document(QStringLiteral("screen01.pvt"))).open(QIODevice::WriteOnly);
 
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+F1")});
+    Program::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+F1")});
     ASSERT_TRUE(waitForFile(document(QStringLiteral("screen02.pvt"))));
     const QImage shot = captured(QStringLiteral("screen02.pvt"));
     EXPECT_EQ(shot.size(), frame.size()) << "the window with the frame of the window manager";
@@ -186,9 +174,9 @@ TEST_F(CaptureEndToEnd, PickerCapturesAChildWindowAloneAndEscCapturesNothing) {
     QThread::msleep(300);
 
     // Esc: no capture, and the main window stays hidden.
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+F1")});
+    Program::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+F1")});
     QThread::msleep(500);
-    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    Program::xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
     QThread::msleep(800);
     EXPECT_FALSE(QFile::exists(document(QStringLiteral("screen01.pvt"))));
     EXPECT_FALSE(program.mainWindowVisible());
@@ -196,12 +184,12 @@ TEST_F(CaptureEndToEnd, PickerCapturesAChildWindowAloneAndEscCapturesNothing) {
 
     // Space over the child: exactly the child's area.
     const QRect child = areaOf(target.child);
-    const QImage before = screenshot().copy(child);
-    xdotool({QStringLiteral("mousemove"), QString::number(child.center().x()),
-             QString::number(child.center().y())});
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+F1")});
+    const QImage before = Program::screenshot().copy(child);
+    Program::xdotool({QStringLiteral("mousemove"), QString::number(child.center().x()),
+                      QString::number(child.center().y())});
+    Program::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+F1")});
     QThread::msleep(500);
-    xdotool({QStringLiteral("key"), QStringLiteral("space")});
+    Program::xdotool({QStringLiteral("key"), QStringLiteral("space")});
     ASSERT_TRUE(waitForFile(document(QStringLiteral("screen01.pvt"))));
     const QImage shot = captured(QStringLiteral("screen01.pvt"));
     EXPECT_EQ(shot.size(), child.size());

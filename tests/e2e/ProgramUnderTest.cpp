@@ -2,9 +2,11 @@
 
 #include "TestEnvironment.h"
 
+#include <QColorSpace>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -186,4 +188,17 @@ bool ProgramUnderTest::mainWindowMaximized() const {
             });
         },
         5000);
+}
+
+QString ProgramUnderTest::xdotool(const QStringList& arguments) {
+    return run(QStringLiteral("xdotool"), arguments);
+}
+
+QImage ProgramUnderTest::screenshot() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("root.png"));
+    run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
+    QImage image = QImage(file).convertToFormat(QImage::Format_RGB32);
+    image.setColorSpace(QColorSpace()); // plain pixels, as programs paint them
+    return image;
 }

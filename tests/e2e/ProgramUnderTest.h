@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -38,6 +39,9 @@ public:
 
     static QString run(const QString& program, const QStringList& arguments,
                        int* exitCode = nullptr);
+    static QString xdotool(const QStringList& arguments);
+    // The whole screen as an independent tool sees it, in plain RGB.
+    static QImage screenshot();
 
 private:
     QProcessEnvironment environment() const;

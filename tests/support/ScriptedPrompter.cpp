@@ -53,3 +53,14 @@ QString ScriptedPrompter::saveFileName(const QString& title, const QString&, con
 QString ScriptedPrompter::folderName(const QString& caption, const QString&) {
     return nextFile("folder", caption);
 }
+
+std::optional<QColor> ScriptedPrompter::pickColour(const QColor& initial) {
+    m_asked.push_back({QStringLiteral("colour"), initial.isValid() ? initial.name() : QString()});
+    if (m_colours.empty()) {
+        ADD_FAILURE() << "unexpected colour dialog: " << initial.name().toStdString();
+        return std::nullopt;
+    }
+    auto colour = m_colours.front();
+    m_colours.pop_front();
+    return colour;
+}

@@ -10,18 +10,23 @@
 class ScriptedPrompter final : public Prompter {
 public:
     struct Asked {
-        QString kind; // "error", "warning", "information", "confirm", "input", "open", "save"
+        QString kind; // "error", "warning", "information", "confirm", "input", "open", "save",
+                      // "folder", "colour"
         QString text;
     };
 
     void answer(Answer a) { m_answers.push_back(a); }
     void answerInput(std::optional<QString> value) { m_inputs.push_back(std::move(value)); }
     void answerFile(const QString& path) { m_files.push_back(path); }
+    // A colour dialog's answer; no value is the user cancelling it.
+    void answerColour(std::optional<QColor> colour) { m_colours.push_back(std::move(colour)); }
 
     const std::vector<Asked>& asked() const { return m_asked; }
     QStringList texts() const;
     // Answers left over mean the program asked fewer questions than expected.
-    bool scriptUsedUp() const { return m_answers.empty() && m_inputs.empty() && m_files.empty(); }
+    bool scriptUsedUp() const {
+        return m_answers.empty() && m_inputs.empty() && m_files.empty() && m_colours.empty();
+    }
 
     void error(const QString& text) override { m_asked.push_back({QStringLiteral("error"), text}); }
     void warning(const QString& text) override {
@@ -38,6 +43,8 @@ public:
     QString saveFileName(const QString& title, const QString& folder, const QString& fileName,
                          const QString& filter) override;
     QString folderName(const QString& caption, const QString& folder) override;
+    // Records the initial colour as "#rrggbb" ("" for none).
+    std::optional<QColor> pickColour(const QColor& initial) override;
 
 private:
     QString nextFile(const char* kind, const QString& title);
@@ -46,4 +53,5 @@ private:
     std::deque<Answer> m_answers;
     std::deque<std::optional<QString>> m_inputs;
     std::deque<QString> m_files;
+    std::deque<std::optional<QColor>> m_colours;
 };

@@ -1,0 +1,578 @@
+#include "app/CommentEditing.h"
+
+#include "common/Prompter.h"
+#include "document/Canvas.h"
+#include "document/ImageView.h"
+#include "document/TImageTab.h"
+#include "settings/Preferences.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QDateTime>
+#include <QFrame>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace {
+
+constexpr int GripSize = 13;
+constexpr int MinBoxWidth = 100;
+constexpr int MinBoxHeight = 45;
+constexpr int MaxCommentLength = 60000;
+
+// The resize grip: the familiar three diagonal ridges.
+QPixmap gripPicture() {
+    QPixmap pixmap(GripSize, GripSize);
+    pixmap.fill(QColor(0xEC, 0xE9, 0xD8));
+    QPainter painter(&pixmap);
+    for (int i = 0; i < 3; ++i) {
+        const int offset = 3 + 4 * i;
+        painter.setPen(Qt::white);
+        painter.drawLine(offset, GripSize - 1, GripSize - 1, offset);
+        painter.setPen(QColor(0x80, 0x80, 0x80));
+        painter.drawLine(offset + 1, GripSize - 1, GripSize - 1, offset + 1);
+        painter.drawLine(offset + 2, GripSize - 1, GripSize - 1, offset + 2);
+    }
+    return pixmap;
+}
+
+// Comments keep CR LF line breaks; the editor works with LF.
+QString toEditor(const QString& text) {
+    QString lines = text;
+    return lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+QString fromEditor(const QString& text) {
+    QString lines = text.left(MaxCommentLength);
+    return lines.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+
+Qt::CursorShape shapeOf(DrawingInteraction::Cursor cursor) {
+    switch (cursor) {
+    case DrawingInteraction::Cursor::Hand:
+        return Qt::PointingHandCursor;
+    case DrawingInteraction::Cursor::IBeam:
+        return Qt::IBeamCursor;
+    case DrawingInteraction::Cursor::Drag:
+        return Qt::ClosedHandCursor;
+    case DrawingInteraction::Cursor::Default:
+        break;
+    }
+    return Qt::ArrowCursor;
+}
+
+QAction* addEntry(QMenu* menu, const char* name, const QString& text) {
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
+} // namespace
+
+CommentEditing::CommentEditing(Host host, QWidget* window, const QList<QAction*>& imageActions)
+    : QObject(window)
+    , m_host(std::move(host))
+    , m_window(window) {
+    CommentMemo = new QPlainTextEdit(window);
+    CommentMemo->setObjectName(QStringLiteral("CommentMemo"));
+    CommentMemo->setFrameShape(QFrame::NoFrame);
+    CommentMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    CommentMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    CommentMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    CommentMemo->hide();
+    connect(CommentMemo, &QPlainTextEdit::textChanged, this, &CommentEditing::CommentMemoChange);
+
+    Panel2 = new QFrame(window);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFixedSize(GripSize, GripSize);
+    Panel2->hide();
+    imgResize = new QLabel(Panel2);
+    imgResize->setObjectName(QStringLiteral("imgResize"));
+    imgResize->setFixedSize(GripSize, GripSize);
+    imgResize->setPixmap(gripPicture());
+    imgResize->setCursor(Qt::SizeFDiagCursor);
+    imgResize->installEventFilter(this);
+
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(50);
+    connect(Timer2, &QTimer::timeout, this, &CommentEditing::Timer2Timer);
+
+    mnuArrow = new QMenu(window);
+    mnuArrow->setObjectName(QStringLiteral("mnuArrow"));
+    ArrowProperties = addEntry(mnuArrow, "ArrowProperties", QStringLiteral("&Properties"));
+    mnuArrow->addSeparator();
+    ArrowDelete = addEntry(mnuArrow, "ArrowDelete", QStringLiteral("&Delete"));
+
+    mnuText = new QMenu(window);
+    mnuText->setObjectName(QStringLiteral("mnuText"));
+    TextProperties = addEntry(mnuText, "TextProperties", QStringLiteral("&Properties"));
+    mnuText->addSeparator();
+    EditText1 = addEntry(mnuText, "EditText1", QStringLiteral("&Edit"));
+    mnuText->addSeparator();
+    TextDelete = addEntry(mnuText, "TextDelete", QStringLiteral("&Delete"));
+
+    mnuImage = new QMenu(window);
+    mnuImage->setObjectName(QStringLiteral("mnuImage"));
+    const QStringList imageTexts = {QStringLiteral("&Save image"),
+                                    QStringLiteral("&Copy Image to Clipboard"),
+                                    QStringLiteral("&Delete image")};
+    for (int i = 0; i < imageTexts.size() && i < imageActions.size(); ++i) {
+        QAction* entry = mnuImage->addAction(imageTexts[i]);
+        entry->setObjectName(imageActions[i]->objectName() + QStringLiteral("Image"));
+        connect(entry, &QAction::triggered, imageActions[i], &QAction::trigger);
+        mnuImage->addSeparator();
+    }
+    ImageClear = addEntry(mnuImage, "ImageClear", QStringLiteral("C&lear"));
+
+    connect(ArrowProperties, &QAction::triggered, this, &CommentEditing::Properties1Click);
+    connect(TextProperties, &QAction::triggered, this, &CommentEditing::Properties1Click);
+    connect(ArrowDelete, &QAction::triggered, this, &CommentEditing::Delete1Click);
+    connect(TextDelete, &QAction::triggered, this, &CommentEditing::Delete1Click);
+    connect(EditText1, &QAction::triggered, this, &CommentEditing::EditText1Click);
+    connect(ImageClear, &QAction::triggered, this, &CommentEditing::bnClearClick);
+}
+
+CommentEditing::~CommentEditing() = default;
+
+TImageTab* CommentEditing::tab() const {
+    return m_host.currentTab();
+}
+
+void CommentEditing::attach(TImageTab* tab) {
+    ImageView* view = tab->DisplayView;
+    const auto forCurrent = [this, tab](void (CommentEditing::*handler)(QMouseEvent*)) {
+        return [this, tab, handler](QMouseEvent* event) {
+            if (tab == this->tab())
+                (this->*handler)(event);
+        };
+    };
+    connect(view, &ImageView::mousePressed, this, forCurrent(&CommentEditing::ImageMouseDown));
+    connect(view, &ImageView::mouseMoved, this, forCurrent(&CommentEditing::ImageMouseMove));
+    connect(view, &ImageView::mouseReleased, this, forCurrent(&CommentEditing::ImageMouseUp));
+    connect(view, &ImageView::mouseDoubleClicked, this, forCurrent(&CommentEditing::ImageDblClick));
+}
+
+void CommentEditing::tabClosing(TImageTab* closing) {
+    if (m_editTab == closing) {
+        CommentMemo->hide();
+        Panel2->hide();
+        Timer2->stop();
+        m_resizing = false;
+        parkControls();
+    }
+    if (closing == tab())
+        State.reset();
+}
+
+void CommentEditing::parkControls() {
+    // Back to the window: the editor must not go down with a tab's page.
+    CommentMemo->setParent(m_window);
+    Panel2->setParent(m_window);
+    CommentMemo->hide();
+    Panel2->hide();
+    m_editTab = nullptr;
+}
+
+void CommentEditing::PageControl1Changing() {
+    EndCommentEdit();
+}
+
+void CommentEditing::pageChanged() {
+    EndCommentEdit(); // on the tab that was shown
+    Timer2->stop();
+    m_resizing = false;
+    if (m_editTab && m_editTab != tab())
+        parkControls();
+    State.reset();
+}
+
+QString CommentEditing::timeStampNow() {
+    const QLocale locale = QLocale::system();
+    const QDateTime now = QDateTime::currentDateTime();
+    // The long time format without the time zone a comment has no use for.
+    static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b"));
+    const QString time = locale.timeFormat(QLocale::LongFormat).remove(zone).trimmed();
+    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           locale.toString(now.time(), time);
+}
+
+void CommentEditing::setViewCursor(TImageTab* tab, Qt::CursorShape shape) {
+    if (tab && tab->DisplayView->cursor().shape() != shape)
+        tab->DisplayView->setCursor(shape);
+}
+
+QMenu* CommentEditing::attachedMenu() const {
+    switch (State.AttachedMenu) {
+    case DrawingInteraction::Menu::Arrow:
+        return mnuArrow;
+    case DrawingInteraction::Menu::Text:
+        return mnuText;
+    case DrawingInteraction::Menu::Image:
+        break;
+    }
+    return mnuImage;
+}
+
+void CommentEditing::applyEffects(TImageTab* tab, const DrawingInteraction::Effects& effects) {
+    if (effects.cursorChanged)
+        setViewCursor(tab, shapeOf(effects.cursor));
+    if (effects.modified)
+        tab->Modified = true;
+    if (effects.editIndex >= 0)
+        BeginCommentEdit(effects.editIndex);
+}
+
+// ---- Mouse on the picture -------------------------------------------------
+
+void CommentEditing::ImageMouseDown(QMouseEvent* event) {
+    TImageTab* current = tab();
+    if (!current || !m_host.drawMode())
+        return;
+    EndCommentEdit();
+    applyEffects(current, State.press(*current, event->position().toPoint(), event->button()));
+}
+
+void CommentEditing::ImageMouseMove(QMouseEvent* event) {
+    TImageTab* current = tab();
+    if (!current || !m_host.drawMode())
+        return;
+    if (m_resizing)
+        imgResizeMouseMove(event->globalPosition().toPoint());
+    applyEffects(current, State.move(*current, event->position().toPoint()));
+}
+
+void CommentEditing::ImageMouseUp(QMouseEvent* event) {
+    TImageTab* current = tab();
+    if (!current || !m_host.drawMode())
+        return;
+    const auto effects = State.release(*current, event->position().toPoint(), event->button(),
+                                       m_host.prefs, timeStampNow());
+    applyEffects(current, effects);
+    if (event->button() == Qt::RightButton)
+        attachedMenu()->popup(event->globalPosition().toPoint());
+}
+
+void CommentEditing::ImageDblClick(QMouseEvent* event) {
+    TImageTab* current = tab();
+    if (current && m_host.drawMode())
+        State.doubleClick(*current, event->position().toPoint());
+}
+
+// ---- In-place editor ------------------------------------------------------
+
+void CommentEditing::BeginCommentEdit(int index) {
+    TImageTab* current = tab();
+    if (!current || !CommentMemo->isHidden() || index < 0 || index >= current->count() ||
+        !current->comment(index).isMaster())
+        return;
+    TComment& c = current->comment(index);
+    {
+        auto canvas = current->displayCanvas();
+        c.DrawLink(*canvas);
+        c.DrawComment(*canvas);
+    }
+    blankGripStrip(current, index);
+    current->displayChanged(c.RepaintRect);
+
+    placeEditor(current, index);
+    {
+        const QSignalBlocker quiet(CommentMemo);
+        CommentMemo->setPlainText(toEditor(c.Text));
+    }
+    CommentMemo->moveCursor(QTextCursor::End);
+    CommentMemo->setEnabled(true);
+    CommentMemo->show();
+    CommentMemo->raise();
+    CommentMemo->setFocus();
+    m_gripTag = index;
+    Panel2->move(CommentMemo->x() + CommentMemo->width() - GripSize - 2,
+                 CommentMemo->y() + CommentMemo->height() - 1);
+    Panel2->show();
+    Panel2->raise();
+}
+
+void CommentEditing::placeEditor(TImageTab* current, int index) {
+    const TComment& c = current->comment(index);
+    // Children of the picture: they scroll with it.
+    if (CommentMemo->parentWidget() != current->DisplayView) {
+        CommentMemo->setParent(current->DisplayView);
+        Panel2->setParent(current->DisplayView);
+    }
+    m_editTab = current;
+    const int h = Canvas::lineHeight(c.TitleFontName, c.TitleFontSize);
+    const int halfPen = c.PenWidth / 2;
+    CommentMemo->setFont(Canvas::fontFor(c.FontName, c.FontSize));
+    QPalette palette = CommentMemo->palette();
+    const QColor paper =
+        c.FontBackgroundColor == ColourNone ? QColor(Qt::white) : toQColor(c.FontBackgroundColor);
+    palette.setColor(QPalette::Base, paper);
+    palette.setColor(QPalette::Text, toQColor(c.FontColor));
+    CommentMemo->setPalette(palette);
+    CommentMemo->setGeometry(c.BoxLeft - halfPen - 3, c.BoxTop + h + halfPen - 2,
+                             c.BoxWidth + 2 * halfPen + 7, std::max(1, c.BoxHeight - h - 13 + 6));
+}
+
+void CommentEditing::blankGripStrip(TImageTab* current, int index) {
+    if (index < 0 || index >= current->count())
+        return;
+    const TComment& c = current->comment(index);
+    auto canvas = current->displayCanvas();
+    const DrawState saved = canvas->state();
+    canvas->setPen(c.FontBackgroundColor, c.PenWidth);
+    canvas->setBrush(c.FontBackgroundColor);
+    canvas->rectangle(c.BoxLeft - 3, c.BoxTop + c.BoxHeight - 14, c.BoxLeft + c.BoxWidth + 3,
+                      c.BoxTop + c.BoxHeight + 3);
+    canvas->setPen(saved.PenColor, c.PenWidth);
+    canvas->setBrush(saved.BrushColor);
+}
+
+void CommentEditing::EndCommentEdit() {
+    Panel2->hide();
+    if (CommentMemo->isHidden())
+        return;
+    CommentMemo->setEnabled(false);
+    CommentMemo->hide();
+    TImageTab* edited = m_editTab ? m_editTab.data() : tab();
+    if (!edited)
+        return;
+    const int index = m_gripTag;
+    if (index >= 0 && index < edited->count() && m_host.prefs.AutoSizeAdjust) {
+        auto canvas = edited->displayCanvas();
+        edited->comment(index).DrawComment(*canvas, true);
+    }
+    // Also without the size adjustment the typed text shows at once.
+    edited->RedrawComments();
+}
+
+void CommentEditing::CommentMemoChange() {
+    TImageTab* current = m_editTab ? m_editTab.data() : tab();
+    if (m_inMemoChange || !current || m_gripTag < 0 || m_gripTag >= current->count())
+        return;
+    m_inMemoChange = true;
+    TComment& c = current->comment(m_gripTag);
+    if (CommentMemo->document()->characterCount() - 1 > MaxCommentLength) {
+        QTextCursor cursor = CommentMemo->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        cursor.setPosition(MaxCommentLength, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    c.Text = fromEditor(CommentMemo->toPlainText());
+    c.TimeStamp = timeStampNow();
+    UpdateComment(m_gripTag);
+    current->Modified = true; // typed text is an unsaved change like any other
+    m_inMemoChange = false;
+}
+
+void CommentEditing::EditText1Click() {
+    if (TImageTab* current = tab())
+        BeginCommentEdit(State.target(*current));
+}
+
+// ---- Resize grip ----------------------------------------------------------
+
+bool CommentEditing::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == imgResize) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            imgResizeMouseDown(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            return true;
+        case QEvent::MouseMove:
+            imgResizeMouseMove(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            return true;
+        case QEvent::MouseButtonRelease:
+            imgResizeMouseUp();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void CommentEditing::imgResizeMouseDown(const QPoint& globalPos) {
+    TImageTab* current = m_editTab ? m_editTab.data() : tab();
+    if (!current || m_gripTag < 0 || m_gripTag >= current->count())
+        return;
+    const bool wasIdle = !m_resizing;
+    m_resizing = true;
+    current->Resizing = true;
+    if (wasIdle) {
+        const TComment& c = current->comment(m_gripTag);
+        m_resizeStart = globalPos;
+        m_startSize = QSize(c.BoxWidth, c.BoxHeight);
+        m_panelStart = Panel2->pos();
+        EndCommentEdit();
+        Panel2->show();
+    }
+    Timer2->start();
+}
+
+void CommentEditing::imgResizeMouseMove(const QPoint& globalPos) {
+    TImageTab* current = m_editTab ? m_editTab.data() : tab();
+    if (!m_resizing || !current || m_gripTag < 0 || m_gripTag >= current->count())
+        return;
+    TComment& c = current->comment(m_gripTag);
+    const int limitX = current->DisplayImage.width() - 5 - c.PenWidth;
+    const int limitY = current->DisplayImage.height() - 5 - c.PenWidth;
+    int dx = globalPos.x() - m_resizeStart.x(), dy = globalPos.y() - m_resizeStart.y();
+    int width = m_startSize.width() + dx, height = m_startSize.height() + dy;
+    int cx = 0, cy = 0;
+    if (width < MinBoxWidth) {
+        cx = width - MinBoxWidth;
+        dx -= cx;
+        width = MinBoxWidth;
+    }
+    if (height < MinBoxHeight) {
+        cy = height - MinBoxHeight;
+        dy -= cy;
+        height = MinBoxHeight;
+    }
+    // The picture's edge wins over the smallest size.
+    if (c.BoxLeft + width > limitX) {
+        cx = c.BoxLeft + width - limitX;
+        dx -= cx;
+        width = m_startSize.width() + dx;
+    }
+    if (c.BoxTop + height > limitY) {
+        cy = c.BoxTop + height - limitY;
+        dy -= cy;
+        height = m_startSize.height() + dy;
+    }
+    c.BoxWidth = width;
+    c.BoxHeight = height;
+    c.CalcGeometry();
+    if (cx != 0 || cy != 0)
+        QCursor::setPos(globalPos - QPoint(cx, cy));
+    Panel2->move(m_panelStart + QPoint(dx, dy));
+    Timer2->start();
+}
+
+void CommentEditing::imgResizeMouseUp() {
+    TImageTab* current = m_editTab ? m_editTab.data() : tab();
+    m_resizing = false;
+    Timer2->stop();
+    if (!current)
+        return;
+    current->Resizing = false;
+    current->Modified = true; // a new box size must not go unsaved
+    current->RedrawComments();
+}
+
+void CommentEditing::Timer2Timer() {
+    Timer2->stop();
+    TImageTab* current = m_editTab ? m_editTab.data() : tab();
+    if (!current || m_gripTag < 0 || m_gripTag >= current->count())
+        return;
+    current->RedrawComments();
+    blankGripStrip(current, m_gripTag);
+    const TComment& c = current->comment(m_gripTag);
+    current->displayChanged(c.RepaintRect);
+    const int h = Canvas::lineHeight(c.TitleFontName, c.TitleFontSize);
+    CommentMemo->resize(c.BoxWidth + 2 * (c.PenWidth / 2) + 7,
+                        std::max(1, c.BoxHeight - h - 13 + 6));
+}
+
+// ---- Comment commands -----------------------------------------------------
+
+void CommentEditing::Properties1Click() {
+    TImageTab* current = tab();
+    if (!current)
+        return;
+    int index = State.target(*current);
+    if (index < 0)
+        return;
+    if (!current->comment(index).isMaster()) {
+        index = current->comment(index).LinkedTo;
+        State.SelectedIndex = index;
+    }
+    EndCommentEdit();
+    setViewCursor(current, Qt::ArrowCursor);
+    TComment& c = current->comment(index);
+    giveLook(c, m_host.prefs);
+    if (!m_host.editDrawingLook())
+        return;
+    CommentRecord fields = c.record();
+    takeLook(fields, m_host.prefs);
+    c.SetProperties(fields, TComment::Propagate::Always);
+    if (m_host.prefs.AutoSizeAdjust) {
+        auto canvas = current->displayCanvas();
+        c.DrawComment(*canvas, true);
+    }
+    current->RedrawComments();
+    current->Modified = true;
+}
+
+void CommentEditing::Delete1Click() {
+    TImageTab* current = tab();
+    if (!current)
+        return;
+    const int index = State.target(*current);
+    if (index < 0)
+        return;
+    EndCommentEdit();
+    const TComment& c = current->comment(index);
+    const int master = c.isMaster() ? index : c.LinkedTo;
+    if (c.isMaster() && current->linkedTo(index).isEmpty()) {
+        Delete1Click2(index);
+    } else if (m_host.prompter.confirm(
+                   QStringLiteral("Do want you to delete all linked comments? "),
+                   Prompter::Buttons::YesNo) == Prompter::Answer::Yes) {
+        current->deleteGroup(master);
+        current->Modified = true;
+    } else if (c.isMaster()) {
+        const QList<int> heirs = current->linkedTo(index);
+        current->promoteFirstLinked(index);
+        for (int heir : heirs)
+            UpdateComment(heir);
+        Delete1Click2(index);
+    } else {
+        Delete1Click2(index);
+    }
+    State.SelectedIndex = -1;
+    State.LastSelectedIndex = -1;
+}
+
+void CommentEditing::Delete1Click2(int index) {
+    TImageTab* current = tab();
+    if (!current || index < 0 || index >= current->count())
+        return;
+    setViewCursor(current, Qt::ArrowCursor);
+    if (m_editTab == current && index <= m_gripTag)
+        m_gripTag = index == m_gripTag ? -1 : m_gripTag - 1;
+    current->deleteComment(index);
+    current->Modified = true;
+    State.SelectedIndex = -1;
+    State.LastSelectedIndex = -1;
+}
+
+void CommentEditing::UpdateComment(int index) {
+    TImageTab* current = tab();
+    if (!current || index < 0 || index >= current->count())
+        return;
+    TComment& c = current->comment(index);
+    if (!c.isMaster())
+        c.Text = TComment::linkText(c.LinkedTo);
+}
+
+void CommentEditing::bnClearClick() {
+    TImageTab* current = tab();
+    if (!current)
+        return;
+    EndCommentEdit();
+    if (m_host.prompter.confirm(QStringLiteral("Are you sure you want to clear all the comments?"),
+                                Prompter::Buttons::YesNo) != Prompter::Answer::Yes)
+        return;
+    m_gripTag = -1;
+    current->clearComments(m_host.prefs);
+    current->Modified = true;
+    State.SelectedIndex = -1;
+    State.LastSelectedIndex = -1;
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "document/DrawingInteraction.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QSize>
+
+#include <functional>
+
+class Prompter;
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QMouseEvent;
+class QPlainTextEdit;
+class QTimer;
+class QWidget;
+class TImageTab;
+struct Preferences;
+
+// The comment editing of the main window on the active image tab: the mouse
+// handlers of the tab's picture, the in-place editor with its resize grip,
+// the picture's context menus and the comment commands (properties, delete,
+// clear).
+class CommentEditing : public QObject {
+    Q_OBJECT
+public:
+    struct Host {
+        Prompter& prompter;
+        Preferences& prefs;
+        // The tab whose page is shown; null on the "EMail" page.
+        std::function<TImageTab*()> currentTab;
+        // Shows the preferences dialog with its drawing page only, loaded
+        // from the preferences; true on OK.
+        std::function<bool()> editDrawingLook;
+        // Whether the picture is in draw mode (not crop mode).
+        std::function<bool()> drawMode;
+    };
+    // `window` owns the editor, the grip and the menus while no tab shows
+    // them; `imageActions` are "Save image", "Copy Image to Clipboard" and
+    // "Delete image" of the picture's menu, in that order.
+    CommentEditing(Host host, QWidget* window, const QList<QAction*>& imageActions);
+    ~CommentEditing() override;
+
+    // A new tab's picture reports its mouse here.
+    void attach(TImageTab* tab);
+    // Before a tab goes: editing on it ends and the editor leaves it.
+    void tabClosing(TImageTab* tab);
+    // Before another page is shown (PageControl1Changing), and after it.
+    void PageControl1Changing();
+    void pageChanged();
+
+    // The in-place editor.
+    void BeginCommentEdit(int index);
+    void EndCommentEdit();
+
+    // Deletes the selected comment alone (also for the comment list).
+    void Delete1Click2(int index);
+    // The link of a comment changed: its text and row follow.
+    void UpdateComment(int index);
+
+    // The time stamp of a comment made or edited now.
+    static QString timeStampNow();
+
+    DrawingInteraction State;
+
+    // Controls, by their names.
+    QPlainTextEdit* CommentMemo = nullptr;
+    QFrame* Panel2 = nullptr;
+    QLabel* imgResize = nullptr;
+    QTimer* Timer2 = nullptr;
+    QMenu* mnuArrow = nullptr;
+    QMenu* mnuText = nullptr;
+    QMenu* mnuImage = nullptr;
+    QAction* ArrowProperties = nullptr;
+    QAction* ArrowDelete = nullptr;
+    QAction* TextProperties = nullptr;
+    QAction* EditText1 = nullptr;
+    QAction* TextDelete = nullptr;
+    QAction* ImageClear = nullptr;
+
+    // The index of the comment the grip resizes.
+    int gripTag() const { return m_gripTag; }
+
+public Q_SLOTS:
+    void ImageMouseDown(QMouseEvent* event);
+    void ImageMouseMove(QMouseEvent* event);
+    void ImageMouseUp(QMouseEvent* event);
+    void ImageDblClick(QMouseEvent* event);
+    void EditText1Click();
+    void Properties1Click();
+    void Delete1Click();
+    void bnClearClick();
+    void CommentMemoChange();
+    void imgResizeMouseDown(const QPoint& globalPos);
+    void imgResizeMouseMove(const QPoint& globalPos);
+    void imgResizeMouseUp();
+    void Timer2Timer();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TImageTab* tab() const;
+    void applyEffects(TImageTab* tab, const DrawingInteraction::Effects& effects);
+    void blankGripStrip(TImageTab* tab, int index);
+    void placeEditor(TImageTab* tab, int index);
+    void parkControls();
+    void setViewCursor(TImageTab* tab, Qt::CursorShape shape);
+    QMenu* attachedMenu() const;
+
+    Host m_host;
+    QWidget* m_window;
+    QPointer<TImageTab> m_editTab; // the tab whose view holds the editor
+    int m_gripTag = -1;
+    bool m_inMemoChange = false;
+    // The grip resize.
+    bool m_resizing = false;
+    QPoint m_resizeStart;
+    QSize m_startSize;
+    QPoint m_panelStart;
+};

@@ -1,0 +1,265 @@
+#include "document/AnnotatedImage.h"
+
+#include "settings/Preferences.h"
+
+#include <QFontMetrics>
+
+AnnotatedImage::~AnnotatedImage() = default;
+
+int AnnotatedImage::indexOf(const TComment* comment) const {
+    for (size_t i = 0; i < Comments.size(); ++i)
+        if (Comments[i].get() == comment)
+            return int(i);
+    return -1;
+}
+
+void AnnotatedImage::loadComments(const QList<CommentRecord>& records) {
+    Comments.clear();
+    Comments.reserve(size_t(records.size()));
+    for (const CommentRecord& record : records)
+        appendComment(record); // numbers follow the order in the file
+    // A master's box may have been moved inside the picture after its
+    // linked comments were read: they share its corner.  A link that names
+    // no earlier master (a damaged file) makes the comment a master.
+    for (int i = 0; i < count(); ++i) {
+        TComment& linked = comment(i);
+        const int master = linked.LinkedTo;
+        if (master < 0)
+            continue;
+        if (master >= i || !comment(master).isMaster()) {
+            CommentRecord fields = linked.record();
+            fields.LinkedTo = -1;
+            linked.SetProperties(fields);
+            continue;
+        }
+        const TComment& owner = comment(master);
+        if (linked.BoxLeft != owner.BoxLeft || linked.BoxTop != owner.BoxTop) {
+            linked.BoxLeft = owner.BoxLeft;
+            linked.BoxTop = owner.BoxTop;
+            linked.CalcGeometry();
+        }
+    }
+}
+
+QList<CommentRecord> AnnotatedImage::commentRecords() const {
+    QList<CommentRecord> records;
+    records.reserve(count());
+    for (const auto& comment : Comments)
+        records.append(comment->record());
+    return records;
+}
+
+TComment& AnnotatedImage::appendComment(const CommentRecord& fields) {
+    Comments.push_back(std::make_unique<TComment>(*this, fields, count() + 1));
+    return *Comments.back();
+}
+
+void AnnotatedImage::setDrawingDefaults(const Preferences& prefs) {
+    DisplayState.PenWidth = prefs.penWidthPixels();
+    DisplayState.PenColor = prefs.LineColor;
+    DisplayState.FontColor = prefs.FontColor;
+    DisplayState.BrushColor = prefs.FontBackgroundColor;
+    DisplayState.FontName = prefs.FontName;
+    DisplayState.FontSize = prefs.FontSize;
+}
+
+void AnnotatedImage::detachDisplay() {
+    if (DisplayImage.isNull() || DisplayImage.size() != WorkImage.size() ||
+        DisplayImage.format() != WorkImage.format() ||
+        DisplayImage.cacheKey() == WorkImage.cacheKey())
+        DisplayImage = WorkImage.copy();
+}
+
+std::unique_ptr<Canvas> AnnotatedImage::displayCanvas() {
+    detachDisplay();
+    return std::make_unique<Canvas>(DisplayImage, DisplayState);
+}
+
+void AnnotatedImage::RedrawComments() {
+    if (Comments.empty()) {
+        DisplayImage = WorkImage; // nothing painted: share the pixels
+        displayChanged({});
+        return;
+    }
+    const bool sameSize = DisplayImage.size() == WorkImage.size();
+    auto canvas = displayCanvas();
+    restoreArea(*canvas, WorkImage.rect());
+    paintComments(*canvas);
+    canvas.reset();
+    displayChanged(sameSize ? DisplayImage.rect() : QRect());
+}
+
+void AnnotatedImage::paintComments(Canvas& canvas, int highlighted, const QRect& area) {
+    const auto reaches = [&area](const TComment& c) {
+        return area.isNull() || c.RepaintRect.intersects(area);
+    };
+    for (auto& comment : Comments)
+        if (reaches(*comment))
+            comment->DrawShadow(canvas);
+    for (auto& comment : Comments)
+        if (reaches(*comment))
+            comment->DrawLink(canvas);
+    for (int i = 0; i < count(); ++i) {
+        if (!reaches(comment(i)))
+            continue;
+        if (i == highlighted)
+            comment(i).DrawHighlighted(canvas);
+        else
+            comment(i).DrawComment(canvas);
+    }
+}
+
+void AnnotatedImage::repaintArea(const QRect& area, int highlighted,
+                                 const std::function<void(Canvas&)>& under) {
+    const QRect clipped = area & WorkImage.rect();
+    if (clipped.isEmpty())
+        return;
+    auto canvas = displayCanvas();
+    canvas->setClip(clipped);
+    restoreArea(*canvas, clipped);
+    if (under)
+        under(*canvas);
+    paintComments(*canvas, highlighted, clipped);
+    canvas.reset();
+    displayChanged(clipped);
+}
+
+void AnnotatedImage::restoreArea(Canvas& canvas, const QRect& area) {
+    canvas.copyFrom(WorkImage, area);
+}
+
+void AnnotatedImage::displayChanged(const QRect&) {}
+
+AnnotatedImage::Hit AnnotatedImage::hitTest(QPoint point, int first) const {
+    const int x = point.x(), y = point.y();
+    const int m = DisplayState.PenWidth + 4;
+    const auto test = [&](int index) -> HitKind {
+        const TComment& c = comment(index);
+        const bool inBox = !(x < c.BoxLeft - m || x > c.BoxLeft + c.BoxWidth + m ||
+                             y < c.BoxTop - m || y > c.BoxTop + c.BoxHeight + m);
+        if (inBox && c.isMaster()) {
+            const int h = Canvas::lineHeight(c.TitleFontName, c.TitleFontSize);
+            return (y <= c.BoxTop + h - 2 || y > c.BoxTop + c.BoxHeight + 1) ? HitHeader : HitBody;
+        }
+        if (c.ArrowPoint1 == c.ArrowPoint2)
+            return HitNothing;
+        // Inside the triangle (or on its edge) when the point is on the same
+        // side of all three edges.
+        const QPoint tip(c.TipX, c.TipY);
+        const auto side = [&](QPoint a, QPoint b) {
+            return qint64(b.x() - a.x()) * (y - a.y()) - qint64(b.y() - a.y()) * (x - a.x());
+        };
+        const qint64 s1 = side(tip, c.ArrowPoint1), s2 = side(c.ArrowPoint1, c.ArrowPoint2),
+                     s3 = side(c.ArrowPoint2, tip);
+        const bool negative = s1 < 0 || s2 < 0 || s3<0, positive = s1> 0 || s2 > 0 || s3 > 0;
+        return negative && positive ? HitNothing : HitArrow;
+    };
+    if (first >= 0 && first < count())
+        if (const HitKind kind = test(first); kind != HitNothing)
+            return {kind, first};
+    for (int i = count() - 1; i >= 0; --i)
+        if (const HitKind kind = test(i); kind != HitNothing)
+            return {kind, i};
+    return {};
+}
+
+QRect AnnotatedImage::commentsArea() const {
+    QRect area;
+    for (const auto& c : Comments)
+        area |= c->RepaintRect;
+    return area & DisplayImage.rect();
+}
+
+QList<int> AnnotatedImage::linkedTo(int master) const {
+    QList<int> linked;
+    for (int i = 0; i < count(); ++i)
+        if (comment(i).LinkedTo == master && i != master)
+            linked.append(i);
+    return linked;
+}
+
+void AnnotatedImage::deleteComment(int index) {
+    if (index < 0 || index >= count())
+        return;
+    const QRect changed = comment(index).RepaintRect;
+    for (int i = index + 1; i < count(); ++i)
+        comment(i).Number -= 1;
+    Comments.erase(Comments.begin() + index);
+    for (auto& c : Comments) {
+        if (c->LinkedTo == index) {
+            // Its master is gone without a successor: it keeps its arrow and
+            // gets a box of its own.
+            c->LinkedTo = -1;
+            c->keepBoxInside();
+            c->CalcGeometry();
+        } else if (c->LinkedTo > index) {
+            c->LinkedTo -= 1;
+            c->BoxWidth = 0;
+            c->Text = TComment::linkText(c->LinkedTo);
+            c->CalcGeometry();
+        }
+    }
+    // The numbers in the headers of the later boxes changed as well.
+    QRect renumbered = changed;
+    for (int i = index; i < count(); ++i)
+        renumbered |= comment(i).RepaintRect;
+    repaintArea(renumbered);
+}
+
+void AnnotatedImage::deleteGroup(int master) {
+    QList<int> group = linkedTo(master);
+    group.prepend(master);
+    // From the last: the positions still to delete stay valid.
+    for (auto it = group.crbegin(); it != group.crend(); ++it)
+        deleteComment(*it);
+}
+
+void AnnotatedImage::promoteFirstLinked(int master) {
+    const QList<int> linked = linkedTo(master);
+    if (linked.isEmpty())
+        return;
+    TComment& heir = comment(linked.first());
+    const TComment& old = comment(master);
+    heir.Text = old.Text;
+    heir.BoxWidth = old.BoxWidth;
+    heir.BoxHeight = old.BoxHeight;
+    heir.LinkedTo = -1;
+    heir.CalcGeometry();
+    for (int i : linked.mid(1)) {
+        TComment& other = comment(i);
+        other.LinkedTo = linked.first();
+        other.BoxWidth = 0;
+        other.Text = TComment::linkText(other.LinkedTo);
+        other.CalcGeometry();
+    }
+}
+
+void AnnotatedImage::clearComments(const Preferences& prefs) {
+    Comments.clear();
+    DisplayImage = WorkImage;
+    setDrawingDefaults(prefs);
+    displayChanged({});
+}
+
+bool AnnotatedImage::growFor(const TComment& c) {
+    // Room for the whole box with its margin, frame and shadow, which ends
+    // trunc(1.3 * pen) + 8 pixels beyond the box.
+    const int k = int(1.3 * c.PenWidth);
+    QSize size = WorkImage.size();
+    if (size.width() < c.BoxWidth)
+        size.setWidth(k + c.BoxLeft + c.BoxWidth + 9);
+    if (size.height() < c.BoxHeight)
+        size.setHeight(k + c.BoxTop + c.BoxHeight + 9);
+    if (size == WorkImage.size())
+        return false;
+    QImage grown(size, WorkImage.isNull() ? QImage::Format_RGB32 : WorkImage.format());
+    grown.fill(Qt::white);
+    {
+        QPainter painter(&grown);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, WorkImage);
+    }
+    WorkImage = grown;
+    DisplayImage = QImage();
+    return true;
+}

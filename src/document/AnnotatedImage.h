@@ -1,0 +1,108 @@
+#pragma once
+
+#include "document/Canvas.h"
+#include "document/CommentRecord.h"
+#include "document/TComment.h"
+
+#include <QImage>
+#include <QList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct Preferences;
+
+// A tab's pictures and its comments, without any window: what the comment
+// painting, the mouse editing and the tests work on.
+//
+// The pictures share their pixels while they are the same: an uncropped
+// picture without comments is held once, with comments twice.
+class AnnotatedImage {
+public:
+    AnnotatedImage() = default;
+    virtual ~AnnotatedImage();
+    AnnotatedImage(const AnnotatedImage&) = delete;
+    AnnotatedImage& operator=(const AnnotatedImage&) = delete;
+
+    QImage OriginalImage; // as captured or loaded, for Undo crop
+    QImage WorkImage;     // the current picture without comments
+    QImage DisplayImage;  // what is shown: WorkImage with the comments
+    std::vector<std::unique_ptr<TComment>> Comments;
+    // The pen, brush and font of the display picture; its pen width is the
+    // "current pen width" the hit margins use.
+    DrawState DisplayState;
+    // A box is being resized with its grip: box text is cut at the bottom
+    // even while the height is being fitted.
+    bool Resizing = false;
+
+    int count() const { return int(Comments.size()); }
+    TComment& comment(int index) { return *Comments[size_t(index)]; }
+    const TComment& comment(int index) const { return *Comments[size_t(index)]; }
+    int indexOf(const TComment* comment) const;
+
+    // Replaces the comments with ones built from stored records, numbered by
+    // their position and with their boxes kept inside the picture.
+    void loadComments(const QList<CommentRecord>& records);
+    QList<CommentRecord> commentRecords() const;
+    // Appends a comment built from `fields`, numbered by its position; it is
+    // not painted.
+    TComment& appendComment(const CommentRecord& fields);
+
+    // The drawing defaults of the preferences become the display state.
+    void setDrawingDefaults(const Preferences& prefs);
+
+    // The work picture copied to the display and every comment painted:
+    // all shadows, then all lines, then all boxes.
+    void RedrawComments();
+    // Paints the comments over what the display shows now, `highlighted` as
+    // a drop target; only those that reach into `area` when it is given.
+    void paintComments(Canvas& canvas, int highlighted = -1, const QRect& area = QRect());
+    // Restores `area` from the work picture, calls `under` (what goes below
+    // the comments), and paints the comments there, clipped: the very pixels
+    // a full repaint gives in that area, for the cost of the area.
+    void repaintArea(const QRect& area, int highlighted = -1,
+                     const std::function<void(Canvas&)>& under = {});
+    // Copies an area of the work picture back to the display.
+    void restoreArea(Canvas& canvas, const QRect& area);
+    // Makes sure the display picture has pixels of its own to paint on.
+    void detachDisplay();
+    // A canvas on the display picture with the display state.
+    std::unique_ptr<Canvas> displayCanvas();
+
+    // Everything the comments cover.
+    QRect commentsArea() const;
+    // The comments linked to the master at `master`, lowest position first.
+    QList<int> linkedTo(int master) const;
+
+    // Deletes one comment: its area is restored, the comments after it are
+    // renumbered, links to comments after it follow (their box width
+    // becomes 0 and their text names the new number) and all comments are
+    // painted again.  A comment linked to the deleted one becomes a master.
+    void deleteComment(int index);
+    // Deletes a master and every comment linked to it.
+    void deleteGroup(int master);
+    // Before a master with linked comments goes: its first linked comment
+    // takes its text and box size and becomes the master of the others.
+    void promoteFirstLinked(int master);
+    // Deletes every comment; the display shows the work picture and the
+    // display state is the drawing defaults again.
+    void clearComments(const Preferences& prefs);
+    // Grows the work and display pictures (white) when a new comment's box
+    // is wider or higher than the picture, so that the box shows whole with
+    // its shadow.  True if they grew.
+    bool growFor(const TComment& comment);
+
+    // The display picture changed in `area` (null: everywhere, or its size).
+    virtual void displayChanged(const QRect& area);
+
+    // Hit test of a point against the boxes and arrowheads.
+    enum HitKind { HitNothing = 0, HitArrow = 1, HitHeader = 2, HitBody = 3 };
+    struct Hit {
+        HitKind kind = HitNothing;
+        int index = -1;
+    };
+    // `first` is tried before the others (the selected comment), then every
+    // comment from the last to the first.
+    Hit hitTest(QPoint point, int first) const;
+};

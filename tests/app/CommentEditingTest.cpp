@@ -1,0 +1,356 @@
+#include "app/CommentEditing.h"
+#include "app/TfrmMain.h"
+
+#include "ScriptedPrompter.h"
+#include "TestImages.h"
+#include "document/ImageFiles.h"
+#include "document/ImageView.h"
+#include "document/TImageTab.h"
+#include "platform/DesktopShell.h"
+#include "settings/ColourBox.h"
+#include "settings/PenWidthBox.h"
+#include "settings/Preferences.h"
+#include "settings/TfrmProperties.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class NullShell : public DesktopShell {
+public:
+    bool open(const QUrl&) override { return true; }
+};
+
+// A picture with some detail, so restored areas and shadows show.
+QImage pattern(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(120 + x % 100, 90 + y % 120, (x + y) % 200));
+    return image;
+}
+
+class CommentEditingTest : public ::testing::Test {
+protected:
+    QTemporaryDir temp;
+    ScriptedPrompter prompter;
+    Preferences prefs;
+    NullShell shell;
+    std::unique_ptr<TfrmMain> main;
+
+    void SetUp() override {
+        prefs.FontName = prefs.TitleFontName = QStringLiteral("DejaVu Sans");
+        prefs.FontSize = prefs.TitleFontSize = 9;
+        main = std::make_unique<TfrmMain>(TfrmMain::Services{
+            prompter, prefs, shell, HelpLinks{}, {}, temp.path() + QLatin1Char('/')});
+        main->DisableImageCommands(false);
+        main->resize(1000, 800);
+        main->show();
+    }
+
+    TImageTab& openPicture(int w = 640, int h = 480) {
+        const QString path = temp.filePath(QStringLiteral("screen01.pvt"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ImageFiles::captureDocument(pattern(w, h)));
+        file.close();
+        main->RunFiles << path;
+        EXPECT_TRUE(main->AddImageTab(path));
+        return *main->CurrentTab;
+    }
+
+    ImageView* view() const { return main->CurrentTab->DisplayView; }
+    CommentEditing& editing() const { return *main->Editing; }
+
+    void send(QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(pos), view()->mapToGlobal(QPointF(pos)), button, held,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(view(), &event);
+    }
+    // Press, a few moves with the button held, release: what a hand does.
+    void drag(QPoint from, QPoint to, Qt::MouseButton button = Qt::LeftButton) {
+        send(QEvent::MouseButtonPress, from, button, button);
+        for (int step = 1; step <= 4; ++step)
+            send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::NoButton, button);
+        send(QEvent::MouseButtonRelease, to, button, Qt::NoButton);
+    }
+    void click(QPoint at, Qt::MouseButton button = Qt::LeftButton) { drag(at, at, button); }
+    void rightClick(QPoint at) {
+        send(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        click(at, Qt::RightButton);
+        editing().mnuArrow->hide();
+        editing().mnuText->hide();
+        editing().mnuImage->hide();
+    }
+    // A new master comment with a text typed into the editor.
+    TComment& annotate(QPoint tip, QPoint corner, const QString& text = {}) {
+        drag(tip, corner);
+        TImageTab& tab = *main->CurrentTab;
+        TComment& made = tab.comment(tab.count() - 1);
+        if (!text.isEmpty())
+            editing().CommentMemo->setPlainText(text);
+        editing().EndCommentEdit();
+        return made;
+    }
+    QPoint header(const TComment& c) const { return {c.BoxLeft + 20, c.BoxTop + 2}; }
+    QPoint body(const TComment& c) const { return {c.BoxLeft + 20, c.BoxTop + 40}; }
+    QPoint arrow(const TComment& c) const {
+        return (QPoint(c.TipX, c.TipY) * 2 + c.ArrowPoint1 + c.ArrowPoint2) / 4;
+    }
+};
+
+TEST_F(CommentEditingTest, DragCreatesAMasterAndTypingGoesIntoItsText) {
+    TImageTab& tab = openPicture();
+    drag({40, 50}, {200, 150});
+
+    ASSERT_EQ(tab.count(), 1);
+    const TComment& c = tab.comment(0);
+    EXPECT_EQ(QPoint(c.TipX, c.TipY), QPoint(40, 50));
+    EXPECT_EQ(QPoint(c.BoxLeft, c.BoxTop), QPoint(200, 150));
+    EXPECT_EQ(QSize(c.BoxWidth, c.BoxHeight), QSize(220, 120));
+    EXPECT_TRUE(tab.Modified);
+    ASSERT_FALSE(editing().CommentMemo->isHidden()) << "a new master opens the editor";
+    EXPECT_EQ(editing().CommentMemo->parentWidget(), view());
+    EXPECT_FALSE(editing().Panel2->isHidden());
+    EXPECT_EQ(editing().Panel2->geometry().bottomRight(),
+              editing().CommentMemo->geometry().bottomRight() + QPoint(-2, 13 - 1));
+
+    editing().CommentMemo->setPlainText(QStringLiteral("first line\nsecond"));
+    EXPECT_EQ(c.Text, QStringLiteral("first line\r\nsecond"));
+    click({500, 400}); // elsewhere: the edit ends, the box fits its two lines
+    EXPECT_TRUE(editing().CommentMemo->isHidden());
+    const int h = Canvas::lineHeight(prefs.TitleFontName, prefs.TitleFontSize);
+    EXPECT_EQ(c.BoxHeight, h + 2 * h + 9);
+    EXPECT_EQ(tab.count(), 1) << "a click makes nothing";
+}
+
+TEST_F(CommentEditingTest, ShortDragsAndReleasingOnThePressPointMakeNothing) {
+    TImageTab& tab = openPicture();
+    drag({100, 100}, {120, 120});
+    EXPECT_EQ(tab.count(), 0);
+    EXPECT_EQ(tab.DisplayImage, tab.WorkImage) << "no line is left behind";
+
+    send(QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, {180, 160}, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, {100, 100}, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {100, 100}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(tab.count(), 0);
+    EXPECT_EQ(tab.DisplayImage, tab.WorkImage);
+}
+
+TEST_F(CommentEditingTest, DroppingOnABoxLinksAndOnAnArrowheadMakesAMaster) {
+    TImageTab& tab = openPicture();
+    TComment& first = annotate({30, 40}, {250, 200}, QStringLiteral("the box"));
+    drag({600, 60}, body(first));
+    ASSERT_EQ(tab.count(), 2);
+    const TComment& linked = tab.comment(1);
+    EXPECT_EQ(linked.LinkedTo, 0);
+    EXPECT_EQ(linked.Text, QStringLiteral("[Linked to Comment 1]"));
+    EXPECT_EQ(QPoint(linked.BoxLeft, linked.BoxTop), QPoint(first.BoxLeft, first.BoxTop));
+    EXPECT_TRUE(editing().CommentMemo->isHidden()) << "a link opens no editor";
+    EXPECT_EQ(editing().State.LastSelectedIndex, 0) << "the box it joined is selected";
+
+    drag({600, 400}, arrow(first));
+    ASSERT_EQ(tab.count(), 3);
+    EXPECT_EQ(tab.comment(2).LinkedTo, -1);
+}
+
+TEST_F(CommentEditingTest, ABoxDraggedIntoACornerStopsAtTheMarginAndItsArrowsFollow) {
+    TImageTab& tab = openPicture();
+    TComment& master = annotate({300, 300}, {200, 150});
+    drag({600, 450}, body(master));
+    const TComment& linked = tab.comment(1);
+
+    drag(header(master), {0, 0});
+    EXPECT_EQ(QPoint(master.BoxLeft, master.BoxTop),
+              QPoint(master.PenWidth + 4, master.PenWidth + 4));
+    EXPECT_EQ(QPoint(linked.BoxLeft, linked.BoxTop), QPoint(master.BoxLeft, master.BoxTop));
+    drag(header(master), {639, 479});
+    EXPECT_EQ(master.BoxLeft + master.BoxWidth, 640 - master.PenWidth - 5);
+    EXPECT_EQ(master.BoxTop + master.BoxHeight, 480 - master.PenWidth - 5);
+    EXPECT_EQ(QPoint(linked.BoxLeft, linked.BoxTop), QPoint(master.BoxLeft, master.BoxTop));
+
+    // What the drags left on the display is exactly a fresh painting.
+    const QImage dragged = tab.DisplayImage;
+    tab.RedrawComments();
+    EXPECT_EQ(dragged, tab.DisplayImage);
+}
+
+TEST_F(CommentEditingTest, TheTipFollowsItsDrag) {
+    TImageTab& tab = openPicture();
+    TComment& c = annotate({100, 100}, {300, 200});
+    drag(arrow(c), arrow(c) + QPoint(-40, 30));
+    EXPECT_EQ(QPoint(c.TipX, c.TipY), QPoint(60, 130));
+    const QImage dragged = tab.DisplayImage;
+    tab.RedrawComments();
+    EXPECT_EQ(dragged, tab.DisplayImage);
+}
+
+TEST_F(CommentEditingTest, TheGripNeverMakesABoxSmallerThanTheMinimumUnlessTheEdgeForcesIt) {
+    TImageTab& tab = openPicture();
+    drag({50, 50}, {300, 200}); // the editor is open on it
+    TComment& c = tab.comment(0);
+    const QPoint start = editing().imgResize->mapToGlobal(QPoint(6, 6));
+
+    editing().imgResizeMouseDown(start);
+    EXPECT_TRUE(editing().CommentMemo->isHidden()) << "resizing ends the edit";
+    EXPECT_FALSE(editing().Panel2->isHidden());
+    editing().imgResizeMouseMove(start + QPoint(-500, -500));
+    EXPECT_EQ(QSize(c.BoxWidth, c.BoxHeight), QSize(100, 45));
+    editing().imgResizeMouseMove(start + QPoint(30, 10));
+    EXPECT_EQ(QSize(c.BoxWidth, c.BoxHeight), QSize(250, 130));
+    editing().imgResizeMouseMove(start + QPoint(900, 900));
+    EXPECT_EQ(c.BoxLeft + c.BoxWidth, 640 - 5 - c.PenWidth) << "the picture's edge";
+    EXPECT_EQ(c.BoxTop + c.BoxHeight, 480 - 5 - c.PenWidth);
+    editing().imgResizeMouseUp();
+    EXPECT_FALSE(tab.Resizing);
+    EXPECT_TRUE(tab.Modified);
+}
+
+TEST_F(CommentEditingTest, DeletingAMasterAsksAboutItsGroup) {
+    struct Case {
+        const char* name;
+        Prompter::Answer answer;
+        int left;
+    };
+    for (const Case& test : {Case{"No promotes the first linked arrow", Prompter::Answer::No, 3},
+                             Case{"Yes deletes the group only", Prompter::Answer::Yes, 1}}) {
+        SCOPED_TRACE(test.name);
+        SetUp();
+        TImageTab& tab = openPicture();
+        TComment& master = annotate({20, 20}, {200, 100}, QStringLiteral("shared text"));
+        drag({600, 40}, body(master));
+        drag({600, 440}, body(master));
+        annotate({40, 440}, {300, 330}, QStringLiteral("another"));
+        prompter.answer(test.answer);
+
+        rightClick(header(master));
+        editing().TextDelete->trigger();
+        EXPECT_EQ(prompter.texts().last(),
+                  QStringLiteral("Do want you to delete all linked comments? "));
+        ASSERT_EQ(tab.count(), test.left);
+        if (test.answer == Prompter::Answer::No) {
+            EXPECT_EQ(tab.comment(0).LinkedTo, -1);
+            EXPECT_EQ(tab.comment(0).Text, QStringLiteral("shared text"));
+            EXPECT_EQ(QPoint(tab.comment(0).TipX, tab.comment(0).TipY), QPoint(600, 40));
+            EXPECT_EQ(tab.comment(1).LinkedTo, 0);
+            EXPECT_EQ(tab.comment(1).Text, QStringLiteral("[Linked to Comment 1]"));
+        }
+        EXPECT_EQ(tab.comment(test.left - 1).Text, QStringLiteral("another"));
+        for (int i = 0; i < tab.count(); ++i)
+            EXPECT_EQ(tab.comment(i).Number, i + 1);
+        EXPECT_TRUE(prompter.scriptUsedUp());
+    }
+}
+
+TEST_F(CommentEditingTest, DeletingTheSecondOfFourRenumbersAndRelinks) {
+    TImageTab& tab = openPicture();
+    annotate({20, 20}, {40, 60}, QStringLiteral("one"));
+    TComment& two = annotate({620, 20}, {380, 40}, QStringLiteral("two"));
+    TComment& three = annotate({20, 460}, {40, 300}, QStringLiteral("three"));
+    drag({620, 460}, body(three));
+    ASSERT_EQ(tab.comment(3).LinkedTo, 2);
+
+    rightClick(body(two));
+    editing().TextDelete->trigger();
+    EXPECT_TRUE(prompter.texts().isEmpty()) << "a lone master goes without a question";
+    ASSERT_EQ(tab.count(), 3);
+    EXPECT_EQ(tab.comment(1).Text, QStringLiteral("three"));
+    EXPECT_EQ(tab.comment(2).LinkedTo, 1);
+    EXPECT_EQ(tab.comment(2).Text, QStringLiteral("[Linked to Comment 2]"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(tab.comment(i).Number, i + 1);
+}
+
+TEST_F(CommentEditingTest, ClearAsksThenShowsThePlainPicture) {
+    TImageTab& tab = openPicture();
+    annotate({20, 20}, {200, 100}, QStringLiteral("x"));
+    tab.Modified = false;
+    prompter.answer(Prompter::Answer::No);
+    main->Clear2->trigger();
+    EXPECT_EQ(tab.count(), 1);
+    EXPECT_FALSE(tab.Modified);
+
+    prompter.answer(Prompter::Answer::Yes);
+    editing().ImageClear->trigger();
+    EXPECT_EQ(tab.count(), 0);
+    EXPECT_TRUE(tab.Modified);
+    EXPECT_EQ(tab.DisplayImage, tab.WorkImage);
+    EXPECT_EQ(prompter.texts(),
+              QStringList(2, QStringLiteral("Are you sure you want to clear all the comments?")));
+}
+
+TEST_F(CommentEditingTest, ASavedDocumentLoadsBackWithTheSameCommentsAndPixels) {
+    TImageTab& tab = openPicture();
+    annotate({30, 40}, {250, 200}, QStringLiteral("A comment that wraps over more than one line"));
+    drag({600, 60}, body(tab.comment(0)));
+    annotate({600, 440}, {100, 300}, QStringLiteral("second"));
+    const QString path = temp.filePath(QStringLiteral("annotated.pv"));
+    prompter.answerFile(path);
+    main->bnSaveToFileClick();
+    EXPECT_FALSE(tab.Modified);
+
+    prompter.answerFile(path);
+    main->PageControl1->setCurrentIndex(0);
+    main->bnLoadFromFileClick(); // already open: shows that tab
+    TImageTab reloaded(main->PageControl1, nullptr);
+    QString why;
+    ASSERT_TRUE(reloaded.LoadImageFile(path, &why)) << why.toStdString();
+    EXPECT_EQ(reloaded.commentRecords(), tab.commentRecords());
+    // The picture went through JPEG; the boxes are painted, not stored, and
+    // come back to the pixel.
+    EXPECT_LT(meanDifference(reloaded.DisplayImage, tab.DisplayImage), 1.5);
+    for (const int i : {0, 2}) {
+        const TComment& c = tab.comment(i);
+        const QRect box(c.BoxLeft - c.PenWidth - 4, c.BoxTop - c.PenWidth - 4,
+                        c.BoxWidth + 2 * c.PenWidth + 8, c.BoxHeight + 2 * c.PenWidth + 8);
+        EXPECT_EQ(reloaded.DisplayImage.copy(box), tab.DisplayImage.copy(box)) << "box " << i;
+    }
+}
+
+TEST_F(CommentEditingTest, PropertiesOfAnArrowChangeItsWholeBoxAndBecomeTheNewDefault) {
+    TImageTab& tab = openPicture();
+    TComment& master = annotate({30, 40}, {250, 200}, QStringLiteral("look"));
+    drag({600, 60}, body(master));
+    const TComment& linked = tab.comment(1);
+    tab.Modified = false;
+
+    rightClick(arrow(linked));
+    ASSERT_EQ(editing().State.target(tab), 1) << "the arrow is what the menu acts on";
+    TfrmProperties& dialog = *main->frmProperties;
+    QTimer::singleShot(0, &dialog, [&] {
+        EXPECT_EQ(dialog.PageControl1->currentWidget(), dialog.tsDrawing);
+        EXPECT_EQ(dialog.cbPenWidth->currentIndex(), master.PenWidth - 1) << "loaded from the box";
+        dialog.cbTitleColor->setColour(0x00FF00);
+        dialog.cbPenWidth->setCurrentIndex(3);
+        dialog.bnOKClick();
+    });
+    editing().ArrowProperties->trigger();
+
+    for (const TComment* c : {static_cast<const TComment*>(&master), &linked}) {
+        EXPECT_EQ(c->TitleColor, 0x00FF00u);
+        EXPECT_EQ(c->PenWidth, 4);
+    }
+    EXPECT_EQ(linked.Text, QStringLiteral("[Linked to Comment 1]"));
+    EXPECT_TRUE(tab.Modified);
+    EXPECT_EQ(prefs.TitleColor, 0x00FF00u) << "new comments take the look";
+    EXPECT_EQ(prefs.PenWidth, 3);
+    const QImage shown = tab.DisplayImage;
+    tab.RedrawComments();
+    EXPECT_EQ(shown, tab.DisplayImage);
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+#include "ProgramUnderTest.h"
+#include "TestEnvironment.h"
+#include "document/AnnotatedImage.h"
+#include "document/ImageFiles.h"
+
+#include <QColorSpace>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+constexpr QRgb Marker = 0xffff00ff;
+
+using Program = ProgramUnderTest;
+
+// Where the picture's top-left corner is on the screen: the picture starts
+// with a magenta marker no other pixel of the screen comes near (JPEG moves
+// its colour a little).
+std::optional<QPoint> findPicture(const QImage& screen) {
+    const auto magenta = [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) > 200; };
+    QRect found;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            if (magenta(screen.pixel(x, y)))
+                found |= QRect(x, y, 1, 1);
+    if (found.width() < 6 || found.width() > 10 || found.height() < 6 || found.height() > 10)
+        return std::nullopt;
+    return found.topLeft();
+}
+
+QImage picture() {
+    QImage image(600, 420, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(60 + x / 4, 80 + y / 4, 150));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            image.setPixel(x, y, Marker);
+    return image;
+}
+
+class AnnotateEndToEnd : public ::testing::Test {
+protected:
+    QTemporaryDir home{TestEnvironment::root() + QStringLiteral("/annotate-XXXXXX")};
+    ProgramUnderTest program{home.path()};
+
+    void SetUp() override { ASSERT_FALSE(TestEnvironment::display().isEmpty()); }
+
+    void mouse(const QPoint& at, const char* action = nullptr) {
+        Program::xdotool(
+            {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+        QThread::msleep(60);
+        if (action)
+            Program::xdotool({QLatin1String(action), QStringLiteral("1")});
+        QThread::msleep(60);
+    }
+};
+
+// A user opens a document, drags a comment out of a point of the picture,
+// types its text, clicks beside it, and keeps the change at shutdown.  The
+// saved document holds the comment, and painting it again gives the very
+// pixels the screen showed.
+TEST_F(AnnotateEndToEnd, ACommentMadeWithTheMouseIsSavedAndPaintsBackTheSame) {
+    const QString docs = home.filePath(QStringLiteral("docs"));
+    QDir().mkpath(docs);
+    const QString document = home.filePath(QStringLiteral("photo.pv"));
+    ASSERT_EQ(ImageFiles::saveImageFile(document, {picture(), picture(), {}}, 100),
+              ImageFiles::SaveResult::Ok);
+    {
+        QSettings config(program.configFile(), QSettings::IniFormat);
+        config.setValue(QStringLiteral("PVFolder"), QString(docs + QLatin1Char('/')));
+        config.setValue(QStringLiteral("FontSize"), 10);
+    }
+    ASSERT_TRUE(program.start({document}));
+    ASSERT_TRUE(program.waitForMainWindow(true));
+    QThread::msleep(700);
+
+    std::optional<QPoint> origin;
+    for (int tries = 0; tries < 20 && !origin; ++tries) {
+        origin = findPicture(Program::screenshot());
+        if (!origin)
+            QThread::msleep(250);
+    }
+    ASSERT_TRUE(origin.has_value()) << "the picture is on the screen";
+    const QPoint o = *origin;
+
+    mouse(o + QPoint(70, 60), "mousedown");
+    for (const QPoint step : {QPoint(90, 80), QPoint(150, 130), QPoint(220, 170), QPoint(240, 180)})
+        mouse(o + step);
+    mouse(o + QPoint(240, 180), "mouseup");
+    QThread::msleep(300);
+    Program::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
+                      QStringLiteral("Typed by hand")});
+    QThread::msleep(300);
+    mouse(o + QPoint(560, 400), "click"); // beside the box: the edit ends
+    QThread::msleep(600);
+    const QImage shown = Program::screenshot();
+
+    ASSERT_TRUE(program.trayMenu(QStringLiteral("s")));
+    QThread::msleep(800);
+    Program::xdotool({QStringLiteral("key"), QStringLiteral("Return")}); // "Save changes?" Yes
+    ASSERT_TRUE(program.waitForExit());
+
+    const QString saved = docs + QStringLiteral("/photo.pv");
+    const auto loaded = ImageFiles::loadImageFile(saved);
+    ASSERT_TRUE(loaded.has_value()) << "the document was saved in the documents folder";
+    ASSERT_EQ(loaded->comments.size(), 1);
+    const CommentRecord& c = loaded->comments.first();
+    EXPECT_EQ(QPoint(c.TipX, c.TipY), QPoint(70, 60));
+    EXPECT_EQ(QPoint(c.BoxLeft, c.BoxTop), QPoint(240, 180));
+    EXPECT_EQ(c.Text, QStringLiteral("Typed by hand"));
+
+    AnnotatedImage repainted;
+    repainted.WorkImage = loaded->image;
+    repainted.loadComments(loaded->comments);
+    repainted.RedrawComments();
+    // The frame and all inside it is paint, whatever JPEG did to the picture.
+    const int p = c.PenWidth;
+    const QRect box(QPoint(c.BoxLeft - p - 4, c.BoxTop - p - 4),
+                    QPoint(c.BoxLeft + c.BoxWidth + p + 3, c.BoxTop + c.BoxHeight + p + 3));
+    EXPECT_EQ(shown.copy(box.translated(o)), repainted.DisplayImage.copy(box))
+        << "the box on the screen and the box painted from the file";
+}
+
+} // namespace
