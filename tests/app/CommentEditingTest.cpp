@@ -353,4 +353,26 @@ TEST_F(CommentEditingTest, PropertiesOfAnArrowChangeItsWholeBoxAndBecomeTheNewDe
     EXPECT_EQ(shown, tab.DisplayImage);
 }
 
+TEST_F(CommentEditingTest, NewDrawingDefaultsReachEveryTabAndNewComments) {
+    TImageTab& first = openPicture();
+    annotate({30, 40}, {250, 200}, QStringLiteral("keeps its own look"));
+    TImageTab& second = openPicture();
+    TfrmProperties& dialog = *main->frmProperties;
+    QTimer::singleShot(0, &dialog, [&] {
+        dialog.cbPenWidth->setCurrentIndex(4);
+        dialog.cbLineColor->setColour(0x0000FF);
+        dialog.bnOKClick();
+    });
+    main->bnProperties->click();
+
+    for (const TImageTab* tab : {&first, &second})
+        EXPECT_EQ(tab->DisplayState.PenColor, 0x0000FFu);
+    EXPECT_EQ(second.DisplayState.PenWidth, 5) << "the active tab";
+    EXPECT_EQ(first.DisplayState.PenWidth, 1) << "painting left the pen at its box's width";
+    EXPECT_EQ(first.comment(0).PenWidth, 1) << "a comment keeps the look it was made with";
+    TComment& made = annotate({30, 40}, {250, 200});
+    EXPECT_EQ(made.PenWidth, 5);
+    EXPECT_EQ(made.LineColor, 0x0000FFu);
+}
+
 } // namespace
