@@ -54,6 +54,18 @@ protected:
 
     void SetUp() override { ASSERT_FALSE(TestEnvironment::display().isEmpty()); }
 
+    // Waits until the pixel at `at` shows (or stops showing) the grip of the
+    // comment editor, whose background colour nothing else on the screen has.
+    bool waitForGrip(const QPoint& at, bool shown) {
+        for (int waited = 0; waited < 10000; waited += 100) {
+            const QRgb p = Program::screenshot().pixel(at) & 0xFFFFFF;
+            if ((p == (qRgb(0xEC, 0xE9, 0xD8) & 0xFFFFFF)) == shown)
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+
     void mouse(const QPoint& at, const char* action = nullptr) {
         Program::xdotool(
             {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
@@ -96,12 +108,16 @@ TEST_F(AnnotateEndToEnd, ACommentMadeWithTheMouseIsSavedAndPaintsBackTheSame) {
     for (const QPoint step : {QPoint(90, 80), QPoint(150, 130), QPoint(220, 170), QPoint(240, 180)})
         mouse(o + step);
     mouse(o + QPoint(240, 180), "mouseup");
-    QThread::msleep(300);
+    // The editor opens over the new box; its grip sits at the box's lower
+    // right: 209, 110 from a 220 x 120 box's corner with a pen of 1.
+    const QPoint grip = o + QPoint(240 + 209 + 2, 180 + 110 + 2);
+    ASSERT_TRUE(waitForGrip(grip, true)) << "the editor opens on the new comment";
     Program::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
                       QStringLiteral("Typed by hand")});
     QThread::msleep(300);
     mouse(o + QPoint(560, 400), "click"); // beside the box: the edit ends
-    QThread::msleep(600);
+    ASSERT_TRUE(waitForGrip(grip, false)) << "the editor closes";
+    QThread::msleep(300);
     const QImage shown = Program::screenshot();
 
     ASSERT_TRUE(program.trayMenu(QStringLiteral("s")));
