@@ -114,10 +114,17 @@ protected:
 
     // Nothing of a capture is left in the temporary folder but the capture
     // documents and the bitmap names the open tabs hold.
+    // The document is written before its tab opens and reserves its bitmap
+    // name, so the count may take a moment to come right.
     void expectNoLeftovers(int tabs) {
-        const QStringList files = QDir(program.tempFolder()).entryList(QDir::Files);
-        const QStringList bitmaps =
-            files.filter(QRegularExpression(QStringLiteral("^pvt.*\\.bmp$")));
+        QStringList files, bitmaps;
+        for (int waited = 0; waited <= 5000; waited += 50) {
+            files = QDir(program.tempFolder()).entryList(QDir::Files);
+            bitmaps = files.filter(QRegularExpression(QStringLiteral("^pvt.*\\.bmp$")));
+            if (bitmaps.size() == tabs)
+                break;
+            QThread::msleep(50);
+        }
         EXPECT_EQ(bitmaps.size(), tabs) << files.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(files.filter(QRegularExpression(QStringLiteral("\\.jpg$"))).isEmpty());
     }
