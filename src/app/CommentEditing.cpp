@@ -23,8 +23,6 @@
 namespace {
 
 constexpr int GripSize = 13;
-constexpr int MinBoxWidth = 100;
-constexpr int MinBoxHeight = 45;
 constexpr int MaxCommentLength = 60000;
 
 // The resize grip: the familiar three diagonal ridges.
@@ -144,6 +142,10 @@ CommentEditing::~CommentEditing() = default;
 
 TImageTab* CommentEditing::tab() const {
     return m_host.currentTab();
+}
+
+TImageTab* CommentEditing::editedTab() const {
+    return m_editTab ? m_editTab.data() : tab();
 }
 
 void CommentEditing::attach(TImageTab* tab) {
@@ -307,8 +309,6 @@ void CommentEditing::placeEditor(TImageTab* current, int index) {
         Panel2->setParent(current->DisplayView);
     }
     m_editTab = current;
-    const int h = Canvas::lineHeight(c.TitleFontName, c.TitleFontSize);
-    const int halfPen = c.PenWidth / 2;
     CommentMemo->setFont(Canvas::fontFor(c.FontName, c.FontSize));
     QPalette palette = CommentMemo->palette();
     const QColor paper =
@@ -316,8 +316,7 @@ void CommentEditing::placeEditor(TImageTab* current, int index) {
     palette.setColor(QPalette::Base, paper);
     palette.setColor(QPalette::Text, toQColor(c.FontColor));
     CommentMemo->setPalette(palette);
-    CommentMemo->setGeometry(c.BoxLeft - halfPen - 3, c.BoxTop + h + halfPen - 2,
-                             c.BoxWidth + 2 * halfPen + 7, std::max(1, c.BoxHeight - h - 13 + 6));
+    CommentMemo->setGeometry(editorArea(c));
 }
 
 void CommentEditing::blankGripStrip(TImageTab* current, int index) {
@@ -340,7 +339,7 @@ void CommentEditing::EndCommentEdit() {
         return;
     CommentMemo->setEnabled(false);
     CommentMemo->hide();
-    TImageTab* edited = m_editTab ? m_editTab.data() : tab();
+    TImageTab* edited = editedTab();
     if (!edited)
         return;
     const int index = m_gripTag;
@@ -353,7 +352,7 @@ void CommentEditing::EndCommentEdit() {
 }
 
 void CommentEditing::CommentMemoChange() {
-    TImageTab* current = m_editTab ? m_editTab.data() : tab();
+    TImageTab* current = editedTab();
     if (m_inMemoChange || !current || m_gripTag < 0 || m_gripTag >= current->count())
         return;
     m_inMemoChange = true;
@@ -398,7 +397,7 @@ bool CommentEditing::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CommentEditing::imgResizeMouseDown(const QPoint& globalPos) {
-    TImageTab* current = m_editTab ? m_editTab.data() : tab();
+    TImageTab* current = editedTab();
     if (!current || m_gripTag < 0 || m_gripTag >= current->count())
         return;
     const bool wasIdle = !m_resizing;
@@ -416,47 +415,23 @@ void CommentEditing::imgResizeMouseDown(const QPoint& globalPos) {
 }
 
 void CommentEditing::imgResizeMouseMove(const QPoint& globalPos) {
-    TImageTab* current = m_editTab ? m_editTab.data() : tab();
+    TImageTab* current = editedTab();
     if (!m_resizing || !current || m_gripTag < 0 || m_gripTag >= current->count())
         return;
     TComment& c = current->comment(m_gripTag);
-    const int limitX = current->DisplayImage.width() - 5 - c.PenWidth;
-    const int limitY = current->DisplayImage.height() - 5 - c.PenWidth;
-    int dx = globalPos.x() - m_resizeStart.x(), dy = globalPos.y() - m_resizeStart.y();
-    int width = m_startSize.width() + dx, height = m_startSize.height() + dy;
-    int cx = 0, cy = 0;
-    if (width < MinBoxWidth) {
-        cx = width - MinBoxWidth;
-        dx -= cx;
-        width = MinBoxWidth;
-    }
-    if (height < MinBoxHeight) {
-        cy = height - MinBoxHeight;
-        dy -= cy;
-        height = MinBoxHeight;
-    }
-    // The picture's edge wins over the smallest size.
-    if (c.BoxLeft + width > limitX) {
-        cx = c.BoxLeft + width - limitX;
-        dx -= cx;
-        width = m_startSize.width() + dx;
-    }
-    if (c.BoxTop + height > limitY) {
-        cy = c.BoxTop + height - limitY;
-        dy -= cy;
-        height = m_startSize.height() + dy;
-    }
-    c.BoxWidth = width;
-    c.BoxHeight = height;
+    const GripStep step =
+        gripResize(c, m_startSize, globalPos - m_resizeStart, current->DisplayImage.size());
+    c.BoxWidth = step.size.width();
+    c.BoxHeight = step.size.height();
     c.CalcGeometry();
-    if (cx != 0 || cy != 0)
-        QCursor::setPos(globalPos - QPoint(cx, cy));
-    Panel2->move(m_panelStart + QPoint(dx, dy));
+    if (!step.correction.isNull())
+        QCursor::setPos(globalPos - step.correction);
+    Panel2->move(m_panelStart + step.travel);
     Timer2->start();
 }
 
 void CommentEditing::imgResizeMouseUp() {
-    TImageTab* current = m_editTab ? m_editTab.data() : tab();
+    TImageTab* current = editedTab();
     m_resizing = false;
     Timer2->stop();
     if (!current)
@@ -468,16 +443,14 @@ void CommentEditing::imgResizeMouseUp() {
 
 void CommentEditing::Timer2Timer() {
     Timer2->stop();
-    TImageTab* current = m_editTab ? m_editTab.data() : tab();
+    TImageTab* current = editedTab();
     if (!current || m_gripTag < 0 || m_gripTag >= current->count())
         return;
     current->RedrawComments();
     blankGripStrip(current, m_gripTag);
     const TComment& c = current->comment(m_gripTag);
     current->displayChanged(c.RepaintRect);
-    const int h = Canvas::lineHeight(c.TitleFontName, c.TitleFontSize);
-    CommentMemo->resize(c.BoxWidth + 2 * (c.PenWidth / 2) + 7,
-                        std::max(1, c.BoxHeight - h - 13 + 6));
+    CommentMemo->resize(editorArea(c).size());
 }
 
 // ---- Comment commands -----------------------------------------------------

@@ -105,6 +105,8 @@ protected:
 
 private:
     TImageTab* tab() const;
+    // The tab whose picture holds the editor, else the current one.
+    TImageTab* editedTab() const;
     void applyEffects(TImageTab* tab, const DrawingInteraction::Effects& effects);
     void blankGripStrip(TImageTab* tab, int index);
     void placeEditor(TImageTab* tab, int index);

@@ -42,7 +42,6 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QSvgRenderer>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
@@ -126,7 +125,7 @@ TfrmMain::TfrmMain(Services services, QWidget* parent)
 void TfrmMain::createCommentEditing() {
     frmProperties = new TfrmProperties(m_prefs, m_prompter, this);
     CommentEditing::Host host{m_prompter, m_prefs, [this] { return CurrentTab; },
-                              [this] { return showDrawingProperties(); },
+                              [this] { return showPreferences(true); },
                               [this] { return bnDraw->isChecked(); }};
     Editing =
         new CommentEditing(std::move(host), this, {Saveimage2, Copyimagetoclipboard1, Deletetab1});
@@ -994,17 +993,19 @@ void TfrmMain::bnSaveAllClick() {
     }
 }
 
-bool TfrmMain::showDrawingProperties() {
+bool TfrmMain::showPreferences(bool drawingOnly) {
+    // The controls show the preferences as they are now: loading them or a
+    // comment's Properties may have changed them since the last showing.
     frmProperties->loadDrawingControls();
-    return frmProperties->showTabs(TfrmProperties::Tab::Drawing);
+    using Tab = TfrmProperties::Tab;
+    const TfrmProperties::Tabs all = {Tab::General, Tab::Drawing, Tab::JPEG, Tab::Database,
+                                      Tab::Paths};
+    return frmProperties->showTabs(drawingOnly ? TfrmProperties::Tabs(Tab::Drawing) : all);
 }
 
 void TfrmMain::showProperties(bool drawingOnly) {
     Editing->EndCommentEdit();
-    // The drawing page is the only one so far; the whole dialog shows it too.
-    Q_UNUSED(drawingOnly);
-    frmProperties->loadDrawingControls();
-    if (!frmProperties->showTabs(TfrmProperties::Tab::Drawing))
+    if (!showPreferences(drawingOnly))
         return;
     // The new drawing defaults reach every tab's display; the active tab
     // gets them once more, since painting left its pen at the last box's.

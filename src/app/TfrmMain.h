@@ -244,8 +244,10 @@ private:
 
     void createActions();
     void createCommentEditing();
-    // The preferences dialog with its drawing page only; true on OK.
-    bool showDrawingProperties();
+    // The preferences dialog, with its drawing page only or with all its
+    // pages; true on OK.
+    bool showPreferences(bool drawingOnly);
+    // The same from the toolbar or the menus: new defaults reach every tab.
     void showProperties(bool drawingOnly);
     void createMenus();
     void createToolbar();

@@ -2,8 +2,6 @@
 
 #include "settings/Preferences.h"
 
-#include <QFontMetrics>
-
 AnnotatedImage::~AnnotatedImage() = default;
 
 int AnnotatedImage::indexOf(const TComment* comment) const {
@@ -63,11 +61,13 @@ void AnnotatedImage::setDrawingDefaults(const Preferences& prefs) {
     DisplayState.FontSize = prefs.FontSize;
 }
 
-void AnnotatedImage::detachDisplay() {
-    if (DisplayImage.isNull() || DisplayImage.size() != WorkImage.size() ||
-        DisplayImage.format() != WorkImage.format() ||
-        DisplayImage.cacheKey() == WorkImage.cacheKey())
-        DisplayImage = WorkImage.copy();
+bool AnnotatedImage::detachDisplay() {
+    if (!DisplayImage.isNull() && DisplayImage.size() == WorkImage.size() &&
+        DisplayImage.format() == WorkImage.format() &&
+        DisplayImage.cacheKey() != WorkImage.cacheKey())
+        return false;
+    DisplayImage = WorkImage.copy();
+    return true;
 }
 
 std::unique_ptr<Canvas> AnnotatedImage::displayCanvas() {
@@ -82,8 +82,10 @@ void AnnotatedImage::RedrawComments() {
         return;
     }
     const bool sameSize = DisplayImage.size() == WorkImage.size();
-    auto canvas = displayCanvas();
-    restoreArea(*canvas, WorkImage.rect());
+    const bool copied = detachDisplay();
+    auto canvas = std::make_unique<Canvas>(DisplayImage, DisplayState);
+    if (!copied) // a fresh copy is the work picture already
+        restoreArea(*canvas, WorkImage.rect());
     paintComments(*canvas);
     canvas.reset();
     displayChanged(sameSize ? DisplayImage.rect() : QRect());
@@ -161,13 +163,6 @@ AnnotatedImage::Hit AnnotatedImage::hitTest(QPoint point, int first) const {
         if (const HitKind kind = test(i); kind != HitNothing)
             return {kind, i};
     return {};
-}
-
-QRect AnnotatedImage::commentsArea() const {
-    QRect area;
-    for (const auto& c : Comments)
-        area |= c->RepaintRect;
-    return area & DisplayImage.rect();
 }
 
 QList<int> AnnotatedImage::linkedTo(int master) const {

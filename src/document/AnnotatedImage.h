@@ -55,9 +55,6 @@ public:
     // The work picture copied to the display and every comment painted:
     // all shadows, then all lines, then all boxes.
     void RedrawComments();
-    // Paints the comments over what the display shows now, `highlighted` as
-    // a drop target; only those that reach into `area` when it is given.
-    void paintComments(Canvas& canvas, int highlighted = -1, const QRect& area = QRect());
     // Restores `area` from the work picture, calls `under` (what goes below
     // the comments), and paints the comments there, clipped: the very pixels
     // a full repaint gives in that area, for the cost of the area.
@@ -65,13 +62,12 @@ public:
                      const std::function<void(Canvas&)>& under = {});
     // Copies an area of the work picture back to the display.
     void restoreArea(Canvas& canvas, const QRect& area);
-    // Makes sure the display picture has pixels of its own to paint on.
-    void detachDisplay();
+    // Makes sure the display picture has pixels of its own to paint on;
+    // true when that took a fresh copy of the work picture.
+    bool detachDisplay();
     // A canvas on the display picture with the display state.
     std::unique_ptr<Canvas> displayCanvas();
 
-    // Everything the comments cover.
-    QRect commentsArea() const;
     // The comments linked to the master at `master`, lowest position first.
     QList<int> linkedTo(int master) const;
 
@@ -105,4 +101,9 @@ public:
     // `first` is tried before the others (the selected comment), then every
     // comment from the last to the first.
     Hit hitTest(QPoint point, int first) const;
+
+private:
+    // Paints the comments over what the display shows now, `highlighted` as
+    // a drop target; only those that reach into `area` when it is given.
+    void paintComments(Canvas& canvas, int highlighted = -1, const QRect& area = QRect());
 };

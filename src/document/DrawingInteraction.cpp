@@ -1,5 +1,6 @@
 #include "document/DrawingInteraction.h"
 
+#include "document/Canvas.h"
 #include "settings/Preferences.h"
 
 #include <algorithm>
@@ -34,8 +35,7 @@ int DrawingInteraction::target(const AnnotatedImage& tab) const {
 }
 
 AnnotatedImage::Hit DrawingInteraction::hit(const AnnotatedImage& tab, QPoint point, bool select) {
-    const int first = SelectedIndex >= 0 ? SelectedIndex : LastSelectedIndex;
-    const AnnotatedImage::Hit found = tab.hitTest(point, first);
+    const AnnotatedImage::Hit found = tab.hitTest(point, firstCandidate());
     if (select)
         SelectedIndex = found.index;
     return found;
@@ -149,8 +149,7 @@ void DrawingInteraction::moveBand(AnnotatedImage& tab, QPoint point) {
     const bool showLine = BandShown && point != BandStart;
     DropTarget = -1;
     if (showLine) {
-        const auto found =
-            tab.hitTest(point, SelectedIndex >= 0 ? SelectedIndex : LastSelectedIndex);
+        const auto found = tab.hitTest(point, firstCandidate());
         if (found.kind == AnnotatedImage::HitHeader || found.kind == AnnotatedImage::HitBody)
             DropTarget = found.index;
         changed |= bandArea(tab) | boxArea(DropTarget);
@@ -241,7 +240,7 @@ DrawingInteraction::Effects DrawingInteraction::release(AnnotatedImage& tab, QPo
 DrawingInteraction::Effects DrawingInteraction::createComment(AnnotatedImage& tab, QPoint point,
                                                               const Preferences& look,
                                                               const QString& timeStamp) {
-    const auto found = tab.hitTest(point, SelectedIndex >= 0 ? SelectedIndex : LastSelectedIndex);
+    const auto found = tab.hitTest(point, firstCandidate());
     const int dropTarget =
         (found.kind == AnnotatedImage::HitHeader || found.kind == AnnotatedImage::HitBody)
             ? found.index
@@ -289,4 +288,41 @@ void DrawingInteraction::doubleClick(AnnotatedImage& tab, QPoint point) {
     point = clampTo(point, tab.DisplayImage.width(), tab.DisplayImage.height());
     if (tab.count() > 0 && !dragging() && hit(tab, point, true).kind == AnnotatedImage::HitBody)
         CancelDrag = true;
+}
+
+QRect editorArea(const TComment& c) {
+    const int h = Canvas::lineHeight(c.TitleFontName, c.TitleFontSize);
+    const int halfPen = c.PenWidth / 2;
+    constexpr int Grip = 13;
+    return QRect(c.BoxLeft - halfPen - 3, c.BoxTop + h + halfPen - 2, c.BoxWidth + 2 * halfPen + 7,
+                 std::max(1, c.BoxHeight - h - Grip + 6));
+}
+
+GripStep gripResize(const TComment& c, QSize start, QPoint travel, QSize picture) {
+    const int limitX = picture.width() - 5 - c.PenWidth;
+    const int limitY = picture.height() - 5 - c.PenWidth;
+    int dx = travel.x(), dy = travel.y();
+    int width = start.width() + dx, height = start.height() + dy;
+    int cx = 0, cy = 0;
+    if (width < MinBoxWidth) {
+        cx = width - MinBoxWidth;
+        dx -= cx;
+        width = MinBoxWidth;
+    }
+    if (height < MinBoxHeight) {
+        cy = height - MinBoxHeight;
+        dy -= cy;
+        height = MinBoxHeight;
+    }
+    if (c.BoxLeft + width > limitX) {
+        cx = c.BoxLeft + width - limitX;
+        dx -= cx;
+        width = start.width() + dx;
+    }
+    if (c.BoxTop + height > limitY) {
+        cy = c.BoxTop + height - limitY;
+        dy -= cy;
+        height = start.height() + dy;
+    }
+    return {QSize(width, height), QPoint(dx, dy), QPoint(cx, cy)};
 }

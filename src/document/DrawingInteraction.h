@@ -4,6 +4,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 struct Preferences;
@@ -61,6 +62,9 @@ public:
     static constexpr int NewBoxHeight = 120;
 
 private:
+    // The comment the hit test tries first: the selected one, else the one
+    // selected last.
+    int firstCandidate() const { return SelectedIndex >= 0 ? SelectedIndex : LastSelectedIndex; }
     QRect bandArea(const AnnotatedImage& tab) const;
     void moveBand(AnnotatedImage& tab, QPoint point);
     void moveBox(AnnotatedImage& tab, QPoint point);
@@ -68,6 +72,24 @@ private:
     Effects createComment(AnnotatedImage& tab, QPoint point, const Preferences& look,
                           const QString& timeStamp);
 };
+
+// Where the in-place editor of a master's text goes, in picture pixels: over
+// the body, with room for the resize grip below it.
+QRect editorArea(const TComment& comment);
+
+// One step of resizing a box with its grip.  The size is the start size
+// plus the pointer's travel, at least 100 x 45, and never past the
+// picture's margin (that limit wins over the smallest size).  `travel` is
+// the part of the pointer's travel that counts, `correction` how far the
+// pointer went beyond what is allowed (it is put back by that much).
+struct GripStep {
+    QSize size;
+    QPoint travel;
+    QPoint correction;
+};
+GripStep gripResize(const TComment& comment, QSize start, QPoint travel, QSize picture);
+constexpr int MinBoxWidth = 100;
+constexpr int MinBoxHeight = 45;
 
 // Moves the comment at `index` and those linked to it by `travel`, keeps the
 // master's box inside the picture (the linked ones follow its corner), and

@@ -41,11 +41,9 @@ void TComment::SetProperties(const CommentRecord& fields, Propagate propagate) {
     const bool moved = keepBoxInside();
     const int position = Tab->indexOf(this);
     if (isMaster() && position >= 0 && (moved || propagate == Propagate::Always)) {
-        for (auto& other : Tab->Comments) {
-            if (other.get() != this && other->LinkedTo == position) {
-                copyBoxAndLookTo(*other);
-                other->CalcGeometry();
-            }
+        for (int linked : Tab->linkedTo(position)) {
+            copyBoxAndLookTo(Tab->comment(linked));
+            Tab->comment(linked).CalcGeometry();
         }
     }
     CalcGeometry();

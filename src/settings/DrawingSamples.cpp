@@ -50,10 +50,10 @@ QImage background(const QColor& panel) {
 }
 
 QImage line(const QImage& ground, Colour lineColour, Colour brush, int penWidth) {
-    QImage picture(ground.size(), QImage::Format_RGB32);
+    // The background copied into the sample: painting detaches the pixels.
+    QImage picture = ground.convertToFormat(QImage::Format_RGB32);
     DrawState state;
     Canvas canvas(picture, state);
-    canvas.copyFrom(ground.convertToFormat(QImage::Format_RGB32), picture.rect());
     canvas.setPen(lineColour, penWidth);
     canvas.setBrush(brush);
 

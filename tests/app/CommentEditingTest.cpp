@@ -2,6 +2,7 @@
 #include "app/TfrmMain.h"
 
 #include "ScriptedPrompter.h"
+#include "TestComments.h"
 #include "TestImages.h"
 #include "document/ImageFiles.h"
 #include "document/ImageView.h"
@@ -52,7 +53,7 @@ protected:
     std::unique_ptr<TfrmMain> main;
 
     void SetUp() override {
-        prefs.FontName = prefs.TitleFontName = QStringLiteral("DejaVu Sans");
+        prefs.FontName = prefs.TitleFontName = TestFont;
         prefs.FontSize = prefs.TitleFontSize = 9;
         main = std::make_unique<TfrmMain>(TfrmMain::Services{
             prompter, prefs, shell, HelpLinks{}, {}, temp.path() + QLatin1Char('/')});
@@ -184,9 +185,7 @@ TEST_F(CommentEditingTest, ABoxDraggedIntoACornerStopsAtTheMarginAndItsArrowsFol
     EXPECT_EQ(QPoint(linked.BoxLeft, linked.BoxTop), QPoint(master.BoxLeft, master.BoxTop));
 
     // What the drags left on the display is exactly a fresh painting.
-    const QImage dragged = tab.DisplayImage;
-    tab.RedrawComments();
-    EXPECT_EQ(dragged, tab.DisplayImage);
+    expectDisplayAsRedrawn(tab);
 }
 
 TEST_F(CommentEditingTest, TheTipFollowsItsDrag) {
@@ -194,9 +193,7 @@ TEST_F(CommentEditingTest, TheTipFollowsItsDrag) {
     TComment& c = annotate({100, 100}, {300, 200});
     drag(arrow(c), arrow(c) + QPoint(-40, 30));
     EXPECT_EQ(QPoint(c.TipX, c.TipY), QPoint(60, 130));
-    const QImage dragged = tab.DisplayImage;
-    tab.RedrawComments();
-    EXPECT_EQ(dragged, tab.DisplayImage);
+    expectDisplayAsRedrawn(tab);
 }
 
 TEST_F(CommentEditingTest, TheGripNeverMakesABoxSmallerThanTheMinimumUnlessTheEdgeForcesIt) {
@@ -348,9 +345,7 @@ TEST_F(CommentEditingTest, PropertiesOfAnArrowChangeItsWholeBoxAndBecomeTheNewDe
     EXPECT_TRUE(tab.Modified);
     EXPECT_EQ(prefs.TitleColor, 0x00FF00u) << "new comments take the look";
     EXPECT_EQ(prefs.PenWidth, 3);
-    const QImage shown = tab.DisplayImage;
-    tab.RedrawComments();
-    EXPECT_EQ(shown, tab.DisplayImage);
+    expectDisplayAsRedrawn(tab);
 }
 
 TEST_F(CommentEditingTest, NewDrawingDefaultsReachEveryTabAndNewComments) {

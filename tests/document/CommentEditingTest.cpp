@@ -4,6 +4,7 @@
 #include "settings/Preferences.h"
 
 #include "DocumentTestData.h"
+#include "TestComments.h"
 
 #include <QTemporaryDir>
 
@@ -16,16 +17,12 @@
 
 namespace {
 
-const QString Font = QStringLiteral("DejaVu Sans");
-
 class CommentEditing : public ::testing::Test {
 protected:
     void SetUp() override { setPicture(tab, 420, 320); }
 
     static void setPicture(AnnotatedImage& target, int width, int height) {
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(qRgb(201, 101, 51));
-        target.OriginalImage = target.WorkImage = target.DisplayImage = image;
+        setPlainPicture(target, width, height, qRgb(201, 101, 51));
     }
 
     // Masters in a grid of 2 x 3 cells; linked comments share the box of
@@ -33,7 +30,7 @@ protected:
     void build(const std::vector<int>& links) {
         for (int i = 0; i < int(links.size()); ++i) {
             CommentRecord r;
-            r.FontName = r.TitleFontName = Font;
+            r.FontName = r.TitleFontName = TestFont;
             r.TimeStamp = QStringLiteral("t%1").arg(i);
             r.TipX = 10 + 37 * i;
             r.TipY = 310 - 11 * i;
@@ -78,12 +75,7 @@ protected:
             EXPECT_EQ(tab.comment(i).Number, i + 1) << "comment " << i;
     }
 
-    // The display equals the work picture with every comment painted anew.
-    void expectDisplayAsRedrawn() {
-        const QImage shown = tab.DisplayImage.copy();
-        tab.RedrawComments();
-        EXPECT_EQ(shown, tab.DisplayImage) << "the display keeps stale pixels";
-    }
+    void expectDisplayAsRedrawn() { ::expectDisplayAsRedrawn(tab); }
 
     AnnotatedImage tab;
 };
@@ -203,7 +195,7 @@ TEST_F(CommentEditing, ClearingShowsTheWorkPictureAndResetsTheDrawingState) {
     Preferences prefs;
     prefs.PenWidth = 3;
     prefs.LineColor = 0x123456;
-    prefs.FontName = Font;
+    prefs.FontName = TestFont;
     tab.clearComments(prefs);
     EXPECT_EQ(tab.count(), 0);
     EXPECT_EQ(tab.DisplayImage, tab.WorkImage);

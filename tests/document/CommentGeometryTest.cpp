@@ -2,6 +2,8 @@
 #include "document/Canvas.h"
 #include "document/TComment.h"
 
+#include "TestComments.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -11,20 +13,10 @@
 
 namespace {
 
-const QString Font = QStringLiteral("DejaVu Sans");
 const QRgb Ground = qRgb(200, 100, 50);
 
-QRgb at(const QImage& image, int x, int y) {
-    return image.pixel(x, y) & 0xFFFFFF;
-}
-QRgb rgb(int r, int g, int b) {
-    return qRgb(r, g, b) & 0xFFFFFF;
-}
-
 void setPicture(AnnotatedImage& tab, int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Ground);
-    tab.OriginalImage = tab.WorkImage = tab.DisplayImage = image;
+    setPlainPicture(tab, width, height, Ground);
 }
 
 CommentRecord record(QPoint tip, QPoint corner, int pen = 1) {
@@ -34,7 +26,7 @@ CommentRecord record(QPoint tip, QPoint corner, int pen = 1) {
     r.BoxLeft = corner.x();
     r.BoxTop = corner.y();
     r.PenWidth = pen;
-    r.FontName = r.TitleFontName = Font;
+    r.FontName = r.TitleFontName = TestFont;
     r.BoxWidth = 120;
     r.BoxHeight = 60;
     r.TimeStamp = QStringLiteral("12:34");

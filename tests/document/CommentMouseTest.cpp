@@ -4,6 +4,8 @@
 #include "document/TComment.h"
 #include "settings/Preferences.h"
 
+#include "TestComments.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -15,14 +17,13 @@ namespace {
 
 using Effects = DrawingInteraction::Effects;
 
-const QString Font = QStringLiteral("DejaVu Sans");
 const QString Stamp = QStringLiteral("2024-05-01 10:00");
 const QRgb Ground = qRgb(201, 101, 51);
 
 class CommentMouse : public ::testing::Test {
 protected:
     void SetUp() override {
-        look.FontName = look.TitleFontName = Font;
+        look.FontName = look.TitleFontName = TestFont;
         look.PenWidth = 1; // 2 pixels
         look.LineColor = 0x0000C0;
         look.FontBackgroundColor = 0xF0FFF0;
@@ -33,10 +34,8 @@ protected:
     }
 
     void setPicture(int width, int height) {
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(Ground);
         tab.Comments.clear();
-        tab.OriginalImage = tab.WorkImage = image;
+        setPlainPicture(tab, width, height, Ground);
         tab.setDrawingDefaults(look);
         tab.RedrawComments();
     }
@@ -45,7 +44,7 @@ protected:
     // 100..220, its tip below left.
     TComment& addMaster(QPoint corner = {150, 100}, QPoint tip = {60, 280}) {
         CommentRecord r;
-        r.FontName = r.TitleFontName = Font;
+        r.FontName = r.TitleFontName = TestFont;
         r.TitleFontSize = 12;
         r.PenWidth = 3;
         r.LineColor = 0x00A000;
@@ -80,22 +79,7 @@ protected:
         return dragVia(points);
     }
 
-    // The display equals the work picture with every comment painted anew.
-    void expectDisplayAsRedrawn() {
-        const QImage shown = tab.DisplayImage.copy();
-        tab.RedrawComments();
-        ASSERT_EQ(shown.size(), tab.DisplayImage.size());
-        int count = 0;
-        QRect area;
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x)
-                if (shown.pixel(x, y) != tab.DisplayImage.pixel(x, y)) {
-                    ++count;
-                    area |= QRect(x, y, 1, 1);
-                }
-        EXPECT_EQ(count, 0) << "pixels differ from a full repaint in x " << area.left() << ".."
-                            << area.right() << ", y " << area.top() << ".." << area.bottom();
-    }
+    void expectDisplayAsRedrawn() { ::expectDisplayAsRedrawn(tab); }
 
     int headerHeight(const TComment& c) const {
         return Canvas::lineHeight(c.TitleFontName, c.TitleFontSize);
@@ -171,8 +155,8 @@ TEST_F(CommentMouse, DragCreatesAMasterWithThePreferredLook) {
     EXPECT_EQ(c.FontBackgroundColor, look.FontBackgroundColor);
     EXPECT_EQ(c.TitleColor, look.TitleColor);
     EXPECT_EQ(c.TitleFontColor, look.TitleFontColor);
-    EXPECT_EQ(c.FontName, Font);
-    EXPECT_EQ(c.TitleFontName, Font);
+    EXPECT_EQ(c.FontName, TestFont);
+    EXPECT_EQ(c.TitleFontName, TestFont);
     EXPECT_EQ(c.FontSize, look.FontSize);
     EXPECT_EQ(c.TitleFontSize, look.TitleFontSize);
     EXPECT_EQ(c.CommentBevel, 1);

@@ -2,6 +2,8 @@
 #include "document/Canvas.h"
 #include "document/TComment.h"
 
+#include "TestComments.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -12,16 +14,8 @@
 
 namespace {
 
-const QString Font = QStringLiteral("DejaVu Sans");
 // No product of these with a shadow factor is a whole number.
 const QRgb Ground = qRgb(201, 101, 51);
-
-QRgb at(const QImage& image, int x, int y) {
-    return image.pixel(x, y) & 0xFFFFFF;
-}
-QRgb rgb(int r, int g, int b) {
-    return qRgb(r, g, b) & 0xFFFFFF;
-}
 
 // The bevel colours in the order the outer bevel paints them.
 const QRgb Bevel[4] = {rgb(95, 93, 82), rgb(223, 221, 208), rgb(135, 150, 154), rgb(186, 186, 186)};
@@ -32,11 +26,7 @@ class CommentPaint : public ::testing::Test {
 protected:
     void SetUp() override { setPicture(400, 300); }
 
-    void setPicture(int width, int height) {
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(Ground);
-        tab.OriginalImage = tab.WorkImage = tab.DisplayImage = image;
-    }
+    void setPicture(int width, int height) { setPlainPicture(tab, width, height, Ground); }
 
     // A box at (100, 80), 150 x 100, without shadow, its tip on the corner
     // (no arrow), no text and no time stamp.
@@ -49,7 +39,7 @@ protected:
         r.PenWidth = pen;
         r.CommentBevel = bevel;
         r.CommentShadow = 1;
-        r.FontName = r.TitleFontName = Font;
+        r.FontName = r.TitleFontName = TestFont;
         r.FontBackgroundColor = BodyColour;
         r.TitleColor = TitleColour;
         r.TitleFontColor = 0x800000;
@@ -117,7 +107,7 @@ TEST_F(CommentPaint, CanvasRectanglesLinesAndTextCells) {
         Canvas canvas(image, tab.DisplayState);
         canvas.setPen(0xFF0000, 1);
         canvas.line(10, 50, 20, 50);
-        canvas.setFont(Font, 10, 0x000000);
+        canvas.setFont(TestFont, 10, 0x000000);
         canvas.setTextBackground(0x00FF00);
         canvas.textOut(50, 60, text);
         width = canvas.textWidth(text);
@@ -126,7 +116,7 @@ TEST_F(CommentPaint, CanvasRectanglesLinesAndTextCells) {
     EXPECT_EQ(at(image, 10, 50), pen) << "a line covers its start";
     EXPECT_EQ(at(image, 19, 50), pen);
     EXPECT_EQ(at(image, 20, 50), ground) << "and not its end";
-    EXPECT_EQ(height, Canvas::lineHeight(Font, 10));
+    EXPECT_EQ(height, Canvas::lineHeight(TestFont, 10));
     EXPECT_EQ(at(image, 50, 60), fill) << "the text cell starts at the point";
     EXPECT_EQ(at(image, 50 + width - 1, 60 + height - 1), fill);
     EXPECT_EQ(at(image, 49, 60), ground);
@@ -233,7 +223,7 @@ QString cutToWidth(QString text, const QFontMetrics& metrics, int width) {
 }
 
 TEST_F(CommentPaint, HeaderShowsTheNumberAndTheStampWhenThereIsRoom) {
-    const QFontMetrics metrics(Canvas::fontFor(Font, 10));
+    const QFontMetrics metrics(Canvas::fontFor(TestFont, 10));
     const int header3 = metrics.horizontalAdvance(QStringLiteral("Comment 3"));
     const int stamp = metrics.horizontalAdvance(QStringLiteral("12:34"));
     const struct {
@@ -270,9 +260,9 @@ TEST_F(CommentPaint, HeaderShowsTheNumberAndTheStampWhenThereIsRoom) {
         for (int y = T - 3; y < T + h - 3; ++y)
             for (int x = L - 3; x < R + 3; ++x)
                 expected.setPixel(x, y, qRgb(255, 255, 131));
-        drawText(expected, Font, 10, fields.TitleFontColor, TitleColour, {L, T - 3}, header);
+        drawText(expected, TestFont, 10, fields.TitleFontColor, TitleColour, {L, T - 3}, header);
         if (c.stampShown)
-            drawText(expected, Font, 10, fields.TitleFontColor, TitleColour, {R - stamp, T - 3},
+            drawText(expected, TestFont, 10, fields.TitleFontColor, TitleColour, {R - stamp, T - 3},
                      QStringLiteral("12:34"));
         EXPECT_EQ(image, expected);
     }
@@ -283,7 +273,7 @@ TEST_F(CommentPaint, HeaderShowsTheNumberAndTheStampWhenThereIsRoom) {
 // The body starts one header line below the top and goes on in lines of the
 // body font, each piece at (L - 2, y - 1).
 TEST_F(CommentPaint, BodyLinesStartBelowTheHeaderInTheBodyFont) {
-    const QFontMetrics body(Canvas::fontFor(Font, 8));
+    const QFontMetrics body(Canvas::fontFor(TestFont, 8));
     const int alphaBeta = body.horizontalAdvance(QStringLiteral("alpha beta"));
     const struct {
         const char* name;
@@ -307,7 +297,7 @@ TEST_F(CommentPaint, BodyLinesStartBelowTheHeaderInTheBodyFont) {
          150,
          {{"1", 0}, {"2", 1}, {"3", 2}, {"4", 3}, {"5", 4}, {"6", 5}}},
     };
-    const int h = Canvas::lineHeight(Font, 14), lh = Canvas::lineHeight(Font, 8);
+    const int h = Canvas::lineHeight(TestFont, 14), lh = Canvas::lineHeight(TestFont, 8);
     ASSERT_EQ(h, 22);
     ASSERT_EQ(lh, 13);
     for (const auto& c : cases) {
@@ -322,7 +312,7 @@ TEST_F(CommentPaint, BodyLinesStartBelowTheHeaderInTheBodyFont) {
         tab.comment(0).Text = c.text;
         const QImage image = paintAlone(0);
         for (const auto& [text, line] : c.pieces)
-            drawText(expected, Font, 8, fields.FontColor, BodyColour,
+            drawText(expected, TestFont, 8, fields.FontColor, BodyColour,
                      {100 - 2, 80 + h + line * lh - 1}, text);
         EXPECT_EQ(image, expected);
     }
@@ -330,8 +320,8 @@ TEST_F(CommentPaint, BodyLinesStartBelowTheHeaderInTheBodyFont) {
 
 TEST_F(CommentPaint, FittingTheHeightFollowsTheText) {
     // Header lines 22 high, body lines 13.
-    ASSERT_EQ(Canvas::lineHeight(Font, 14), 22);
-    ASSERT_EQ(Canvas::lineHeight(Font, 8), 13);
+    ASSERT_EQ(Canvas::lineHeight(TestFont, 14), 22);
+    ASSERT_EQ(Canvas::lineHeight(TestFont, 8), 13);
     QStringList many;
     for (int i = 0; i < 30; ++i)
         many << QStringLiteral("line %1").arg(i);

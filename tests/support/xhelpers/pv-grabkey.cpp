@@ -7,6 +7,8 @@
 // on unless --exact is given; prints "grabbed" and runs until killed, or
 // prints "refused" and ends with 1 when another program holds it.
 
+#include "XDisplay.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,16 +55,11 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    int screenNumber = 0;
-    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(c)) {
-        std::fprintf(stderr, "%s: cannot open the display\n", argv[0]);
+    xcb_connection_t* c = nullptr;
+    xcb_screen_t* screen = openDefaultScreen(argv[0], &c);
+    if (!screen)
         return 1;
-    }
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screenNumber; ++i)
-        xcb_screen_next(&it);
-    const xcb_window_t root = it.data->root;
+    const xcb_window_t root = screen->root;
 
     xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
     xcb_keycode_t* keycodes = xcb_key_symbols_get_keycode(symbols, keysym);

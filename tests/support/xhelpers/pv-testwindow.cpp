@@ -8,6 +8,8 @@
 // until killed.  Assumes a TrueColor screen of depth 24 or 32, where a pixel
 // value is 0xRRGGBB.
 
+#include "XDisplay.h"
+
 #include "TestPattern.h"
 
 #include <cstdio>
@@ -54,16 +56,10 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    int screenNumber = 0;
-    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(c)) {
-        std::fprintf(stderr, "%s: cannot open the display\n", argv[0]);
+    xcb_connection_t* c = nullptr;
+    xcb_screen_t* screen = openDefaultScreen(argv[0], &c);
+    if (!screen)
         return 1;
-    }
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screenNumber; ++i)
-        xcb_screen_next(&it);
-    xcb_screen_t* screen = it.data;
 
     // The picture lives in a background pixmap, so the server itself
     // repaints every exposed part at once and a capture never sees a window

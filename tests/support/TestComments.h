@@ -1,0 +1,45 @@
+#pragma once
+
+#include "document/AnnotatedImage.h"
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+// The font of comments in tests: the one every test machine has installed.
+inline const QString TestFont = QStringLiteral("DejaVu Sans");
+
+// A pixel without its alpha byte, and a colour the same way.
+inline QRgb at(const QImage& image, int x, int y) {
+    return image.pixel(x, y) & 0xFFFFFF;
+}
+inline QRgb rgb(int r, int g, int b) {
+    return qRgb(r, g, b) & 0xFFFFFF;
+}
+
+// Gives the tab a picture of one colour as its original, work and display.
+inline void setPlainPicture(AnnotatedImage& tab, int width, int height, QRgb ground) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(ground);
+    tab.OriginalImage = tab.WorkImage = tab.DisplayImage = image;
+}
+
+// The display equals the work picture with every comment painted anew: what
+// an edit left on the screen holds no stale or missing pixels.
+inline void expectDisplayAsRedrawn(AnnotatedImage& tab) {
+    const QImage shown = tab.DisplayImage.copy();
+    tab.RedrawComments();
+    ASSERT_EQ(shown.size(), tab.DisplayImage.size());
+    int count = 0;
+    QRect area;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) != tab.DisplayImage.pixel(x, y)) {
+                ++count;
+                area |= QRect(x, y, 1, 1);
+            }
+    EXPECT_EQ(count, 0) << "pixels differ from a full repaint in x " << area.left() << ".."
+                        << area.right() << ", y " << area.top() << ".." << area.bottom();
+}
