@@ -1,3 +1,6 @@
+#include "app/CaptureCommands.h"
+#include "app/ImageTabs.h"
+#include "app/MainCommands.h"
 #include "app/TfrmMain.h"
 
 #include "ScriptedPrompter.h"
@@ -60,7 +63,6 @@ protected:
                                                              &screen,
                                                              &windows,
                                                              &keys});
-        main->DisableImageCommands(false);
         main->LoadHotKeys();
     }
 
@@ -83,14 +85,14 @@ TEST_F(CaptureCommandsTest, HotKeysAreRegisteredFromThePreferences) {
 
 TEST_F(CaptureCommandsTest, DesktopKeyMakesATabOfTheScreen) {
     ASSERT_TRUE(keys.press(DesktopKey));
-    ASSERT_EQ(main->ImageTabs.size(), 1);
+    ASSERT_EQ(main->tabs().count(), 1);
     EXPECT_TRUE(QFile::exists(document(1)));
-    EXPECT_TRUE(main->RunFiles.contains(document(1)));
+    EXPECT_TRUE(main->files().RunFiles.contains(document(1)));
     EXPECT_EQ(main->PageControl1->tabText(1), QStringLiteral("screen01"));
-    const QImage shot = main->ImageTabs[0]->WorkImage;
+    const QImage shot = main->tabs().at(0)->WorkImage;
     ASSERT_EQ(shot.size(), QSize(320, 200));
     EXPECT_LE(meanDifference(shot, screen.screen()), 2.0);
-    EXPECT_FALSE(main->Capturing);
+    EXPECT_FALSE(main->busy().Capturing);
     EXPECT_TRUE(QTest::qWaitFor([&] { return main->isVisible(); }, 2000))
         << "the window comes forward";
     EXPECT_EQ(temporaryFiles(), QStringList{QStringLiteral("screen01.pvt")})
@@ -99,13 +101,13 @@ TEST_F(CaptureCommandsTest, DesktopKeyMakesATabOfTheScreen) {
 
 TEST_F(CaptureCommandsTest, WindowKeyCapturesTheFocusedWindowWithItsFrame) {
     ASSERT_TRUE(keys.press(WindowKey));
-    ASSERT_EQ(main->ImageTabs.size(), 1);
-    EXPECT_EQ(main->ImageTabs[0]->WorkImage.size(), QSize(108, 84));
+    ASSERT_EQ(main->tabs().count(), 1);
+    EXPECT_EQ(main->tabs().at(0)->WorkImage.size(), QSize(108, 84));
     EXPECT_EQ(screen.grabs().last(), QRect(36, 10, 108, 84));
 
     windows.setActiveWindow(0); // no window in front: the desktop
     ASSERT_TRUE(keys.press(WindowKey));
-    EXPECT_EQ(main->ImageTabs[1]->WorkImage.size(), QSize(320, 200));
+    EXPECT_EQ(main->tabs().at(1)->WorkImage.size(), QSize(320, 200));
 }
 
 TEST_F(CaptureCommandsTest, DocumentsAreNumberedByPagesAndSkipNamesInUse) {
@@ -118,14 +120,14 @@ TEST_F(CaptureCommandsTest, DocumentsAreNumberedByPagesAndSkipNamesInUse) {
 }
 
 TEST_F(CaptureCommandsTest, NoCaptureWhileSendingOrDuringAStartupQuestion) {
-    for (bool TfrmMain::*busy : {&TfrmMain::Sending, &TfrmMain::StartupPrompt}) {
-        (*main).*busy = true;
+    for (bool BusyFlags::*busy : {&BusyFlags::Sending, &BusyFlags::StartupPrompt}) {
+        main->busy().*busy = true;
         keys.press(WindowKey);
         keys.press(DesktopKey);
-        main->bnCaptureClick();
-        (*main).*busy = false;
+        main->commands().CaptureWindow->trigger();
+        main->busy().*busy = false;
     }
-    EXPECT_TRUE(main->ImageTabs.isEmpty());
+    EXPECT_TRUE(main->tabs().count() == 0);
     EXPECT_TRUE(temporaryFiles().isEmpty());
 }
 
@@ -133,7 +135,7 @@ TEST_F(CaptureCommandsTest, BrowserKeyOverAnotherProgramSaysSoAndLeavesNothing) 
     keys.press(BrowserKey);
     EXPECT_EQ(prompter.texts(),
               QStringList{QStringLiteral("The foreground application is not Chromium!")});
-    EXPECT_TRUE(main->ImageTabs.isEmpty());
+    EXPECT_TRUE(main->tabs().count() == 0);
     EXPECT_TRUE(temporaryFiles().isEmpty());
 }
 
@@ -141,11 +143,11 @@ TEST_F(CaptureCommandsTest, BrowserKeyOverChromiumLeavesNothingBehind) {
     windows.addWindow({9, QRect(0, 0, 300, 200), QRect(), 0, QStringLiteral("Chromium")});
     windows.setActiveWindow(9);
     keys.press(BrowserKey);
-    EXPECT_TRUE(main->ImageTabs.isEmpty());
+    EXPECT_TRUE(main->tabs().count() == 0);
     EXPECT_FALSE(
         prompter.texts().contains(QStringLiteral("The foreground application is not Chromium!")));
     EXPECT_TRUE(temporaryFiles().isEmpty());
-    EXPECT_FALSE(main->Capturing);
+    EXPECT_FALSE(main->busy().Capturing);
 }
 
 TEST_F(CaptureCommandsTest, PickerCapturesTheChildUnderThePointer) {
@@ -153,20 +155,20 @@ TEST_F(CaptureCommandsTest, PickerCapturesTheChildUnderThePointer) {
     int tabsDuringPick = -1;
     // While the picker waits, a second capture is refused, then Space picks.
     QTimer::singleShot(100, [&] {
-        EXPECT_TRUE(main->frmCaptrureFocus->isVisible());
+        EXPECT_TRUE(main->captures().frmCaptrureFocus->isVisible());
         EXPECT_TRUE(keys.isRegistered(PickSpace));
         EXPECT_TRUE(main->isHidden()) << "the Capture button hides the window first";
         keys.press(DesktopKey);
-        tabsDuringPick = int(main->ImageTabs.size());
+        tabsDuringPick = int(main->tabs().count());
         keys.press(PickSpace);
     });
     main->show();
-    main->bnCaptureClick();
+    main->captures().bnCaptureClick();
     EXPECT_EQ(tabsDuringPick, 0) << "a capture is running";
-    ASSERT_EQ(main->ImageTabs.size(), 1);
-    EXPECT_EQ(main->ImageTabs[0]->WorkImage.size(), QSize(30, 20)) << "the button alone";
+    ASSERT_EQ(main->tabs().count(), 1);
+    EXPECT_EQ(main->tabs().at(0)->WorkImage.size(), QSize(30, 20)) << "the button alone";
     EXPECT_FALSE(keys.isRegistered(PickSpace)) << "Space goes back to the other programs";
-    EXPECT_EQ(main->frmCaptrureFocus->geometry(), QRect(60, 50, 30, 20))
+    EXPECT_EQ(main->captures().frmCaptrureFocus->geometry(), QRect(60, 50, 30, 20))
         << "the frame sat on the button";
 }
 
@@ -175,8 +177,8 @@ TEST_F(CaptureCommandsTest, EscEndsThePickerWithoutACapture) {
     windows.setPointer(QPoint(70, 55));
     QTimer::singleShot(100, [&] { keys.press(PickEsc); });
     keys.press(WindowKey);
-    EXPECT_TRUE(main->ImageTabs.isEmpty());
-    EXPECT_FALSE(main->Capturing);
+    EXPECT_TRUE(main->tabs().count() == 0);
+    EXPECT_FALSE(main->busy().Capturing);
     EXPECT_TRUE(main->isHidden());
     EXPECT_TRUE(temporaryFiles().isEmpty());
 }
@@ -185,7 +187,7 @@ TEST_F(CaptureCommandsTest, ACaptureClosesAModalDialogOfTheProgram) {
     QDialog dialog(main.get());
     QTimer::singleShot(50, [&] { keys.press(DesktopKey); });
     dialog.exec();
-    EXPECT_EQ(main->ImageTabs.size(), 1);
+    EXPECT_EQ(main->tabs().count(), 1);
     EXPECT_FALSE(dialog.isVisible());
 }
 

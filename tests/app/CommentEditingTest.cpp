@@ -1,4 +1,7 @@
 #include "app/CommentEditing.h"
+#include "app/CaptureCommands.h"
+#include "app/ImageTabs.h"
+#include "app/MainCommands.h"
 #include "app/TfrmMain.h"
 
 #include "ScriptedPrompter.h"
@@ -57,7 +60,6 @@ protected:
         prefs.FontSize = prefs.TitleFontSize = 9;
         main = std::make_unique<TfrmMain>(TfrmMain::Services{
             prompter, prefs, shell, HelpLinks{}, {}, temp.path() + QLatin1Char('/')});
-        main->DisableImageCommands(false);
         main->resize(1000, 800);
         main->show();
     }
@@ -68,13 +70,13 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(ImageFiles::captureDocument(pattern(w, h)));
         file.close();
-        main->RunFiles << path;
-        EXPECT_TRUE(main->AddImageTab(path));
-        return *main->CurrentTab;
+        main->files().RunFiles << path;
+        EXPECT_TRUE(main->tabs().AddImageTab(path));
+        return *main->tabs().CurrentTab();
     }
 
-    ImageView* view() const { return main->CurrentTab->DisplayView; }
-    CommentEditing& editing() const { return *main->Editing; }
+    ImageView* view() const { return main->tabs().CurrentTab()->DisplayView; }
+    CommentEditing& editing() const { return main->editing(); }
 
     void send(QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held) {
         QMouseEvent event(type, QPointF(pos), view()->mapToGlobal(QPointF(pos)), button, held,
@@ -99,7 +101,7 @@ protected:
     // A new master comment with a text typed into the editor.
     TComment& annotate(QPoint tip, QPoint corner, const QString& text = {}) {
         drag(tip, corner);
-        TImageTab& tab = *main->CurrentTab;
+        TImageTab& tab = *main->tabs().CurrentTab();
         TComment& made = tab.comment(tab.count() - 1);
         if (!text.isEmpty())
             editing().CommentMemo->setPlainText(text);
@@ -277,7 +279,7 @@ TEST_F(CommentEditingTest, ClearAsksThenShowsThePlainPicture) {
     annotate({20, 20}, {200, 100}, QStringLiteral("x"));
     tab.Modified = false;
     prompter.answer(Prompter::Answer::No);
-    main->Clear2->trigger();
+    main->commands().Clear2->trigger();
     EXPECT_EQ(tab.count(), 1);
     EXPECT_FALSE(tab.Modified);
 
@@ -297,12 +299,12 @@ TEST_F(CommentEditingTest, ASavedDocumentLoadsBackWithTheSameCommentsAndPixels) 
     annotate({600, 440}, {100, 300}, QStringLiteral("second"));
     const QString path = temp.filePath(QStringLiteral("annotated.pv"));
     prompter.answerFile(path);
-    main->bnSaveToFileClick();
+    main->tabs().bnSaveToFileClick();
     EXPECT_FALSE(tab.Modified);
 
     prompter.answerFile(path);
     main->PageControl1->setCurrentIndex(0);
-    main->bnLoadFromFileClick(); // already open: shows that tab
+    main->tabs().bnLoadFromFileClick(); // already open: shows that tab
     TImageTab reloaded(main->PageControl1, nullptr);
     QString why;
     ASSERT_TRUE(reloaded.LoadImageFile(path, &why)) << why.toStdString();
@@ -327,7 +329,7 @@ TEST_F(CommentEditingTest, PropertiesOfAnArrowChangeItsWholeBoxAndBecomeTheNewDe
 
     rightClick(arrow(linked));
     ASSERT_EQ(editing().State.target(tab), 1) << "the arrow is what the menu acts on";
-    TfrmProperties& dialog = *main->frmProperties;
+    TfrmProperties& dialog = main->properties();
     QTimer::singleShot(0, &dialog, [&] {
         EXPECT_EQ(dialog.PageControl1->currentWidget(), dialog.tsDrawing);
         EXPECT_EQ(dialog.cbPenWidth->currentIndex(), master.PenWidth - 1) << "loaded from the box";
@@ -352,13 +354,13 @@ TEST_F(CommentEditingTest, NewDrawingDefaultsReachEveryTabAndNewComments) {
     TImageTab& first = openPicture();
     annotate({30, 40}, {250, 200}, QStringLiteral("keeps its own look"));
     TImageTab& second = openPicture();
-    TfrmProperties& dialog = *main->frmProperties;
+    TfrmProperties& dialog = main->properties();
     QTimer::singleShot(0, &dialog, [&] {
         dialog.cbPenWidth->setCurrentIndex(4);
         dialog.cbLineColor->setColour(0x0000FF);
         dialog.bnOKClick();
     });
-    main->bnProperties->click();
+    main->commands().bnProperties->click();
 
     for (const TImageTab* tab : {&first, &second})
         EXPECT_EQ(tab->DisplayState.PenColor, 0x0000FFu);

@@ -1,3 +1,6 @@
+#include "app/ImageTabs.h"
+#include "app/CaptureCommands.h"
+#include "app/MainCommands.h"
 #include "app/TfrmMain.h"
 
 #include "ScriptedPrompter.h"
@@ -45,7 +48,6 @@ protected:
     void SetUp() override {
         main = std::make_unique<TfrmMain>(TfrmMain::Services{
             prompter, prefs, shell, HelpLinks{}, {}, temp.path() + QLatin1Char('/')});
-        main->DisableImageCommands(false);
         main->resize(900, 700);
         main->show();
     }
@@ -66,15 +68,15 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(ImageFiles::captureDocument(picture(80, 60, 0xffcc8800)));
         file.close();
-        main->RunFiles << path;
-        EXPECT_TRUE(main->AddImageTab(path));
+        main->files().RunFiles << path;
+        EXPECT_TRUE(main->tabs().AddImageTab(path));
         return path;
     }
 
     QString loadUser(const QString& name) {
         const QString path = userImage(name);
         prompter.answerFile(path);
-        main->bnLoadFromFileClick();
+        main->tabs().bnLoadFromFileClick();
         return path;
     }
 
@@ -90,14 +92,14 @@ TEST_F(ImageTabsTest, DeletingPicksTheRightNeighbourThenTheLastThenTheMailPage) 
     for (int i = 0; i < 3; ++i)
         prompter.answer(Prompter::Answer::Yes);
 
-    main->bnCloseTabClick();
+    main->tabs().bnCloseTabClick();
     EXPECT_EQ(currentCaption(), QStringLiteral("screen03")) << "the tab to the right";
-    main->bnCloseTabClick();
+    main->tabs().bnCloseTabClick();
     EXPECT_EQ(currentCaption(), QStringLiteral("screen01")) << "the new last tab";
-    main->bnCloseTabClick();
+    main->tabs().bnCloseTabClick();
     EXPECT_EQ(page(), 0) << "the EMail page";
-    EXPECT_TRUE(main->ImageTabs.isEmpty());
-    EXPECT_FALSE(main->bnSaveToFile->isEnabled());
+    EXPECT_TRUE(main->tabs().count() == 0);
+    EXPECT_FALSE(main->commands().bnSaveToFile->isEnabled());
     EXPECT_EQ(prompter.texts(),
               QStringList(3, QStringLiteral("Are you sure you want to delete this image?")));
 }
@@ -105,17 +107,17 @@ TEST_F(ImageTabsTest, DeletingPicksTheRightNeighbourThenTheLastThenTheMailPage) 
 TEST_F(ImageTabsTest, DeletingRemovesCapturesButNeverTheUsersFile) {
     const QString mine = loadUser(QStringLiteral("holiday.bmp"));
     const QString shot = capture(QStringLiteral("screen02.pvt"));
-    const QString bitmap = main->ImageTabs[1]->TempBitmapFile;
+    const QString bitmap = main->tabs().at(1)->TempBitmapFile;
     EXPECT_TRUE(QFile::exists(bitmap)) << "the tab reserves its bitmap name";
 
     prompter.answer(Prompter::Answer::No);
-    main->bnCloseTabClick();
-    EXPECT_EQ(main->ImageTabs.size(), 2) << "No keeps the tab";
+    main->tabs().bnCloseTabClick();
+    EXPECT_EQ(main->tabs().count(), 2) << "No keeps the tab";
 
     prompter.answer(Prompter::Answer::Yes);
     prompter.answer(Prompter::Answer::Yes);
-    main->bnCloseTabClick();
-    main->bnCloseTabClick();
+    main->tabs().bnCloseTabClick();
+    main->tabs().bnCloseTabClick();
     EXPECT_FALSE(QFile::exists(shot));
     EXPECT_FALSE(QFile::exists(bitmap));
     EXPECT_TRUE(QFile::exists(mine));
@@ -123,9 +125,9 @@ TEST_F(ImageTabsTest, DeletingRemovesCapturesButNeverTheUsersFile) {
 
 TEST_F(ImageTabsTest, NoDeletingWhileCapturing) {
     capture(QStringLiteral("screen01.pvt"));
-    main->Capturing = true;
-    main->bnCloseTabClick();
-    EXPECT_EQ(main->ImageTabs.size(), 1);
+    main->busy().Capturing = true;
+    main->tabs().bnCloseTabClick();
+    EXPECT_EQ(main->tabs().count(), 1);
     EXPECT_EQ(prompter.texts(),
               QStringList{QStringLiteral(
                   "Capturing in progress.\rDelete cannot be performed at this time.\r"
@@ -138,17 +140,17 @@ TEST_F(ImageTabsTest, NewAsksThenRemovesEveryTab) {
     main->PageControl2->setCurrentIndex(-1);
 
     prompter.answer(Prompter::Answer::No);
-    main->bnDeleteAllClick();
-    EXPECT_EQ(main->ImageTabs.size(), 2);
+    main->tabs().bnDeleteAllClick();
+    EXPECT_EQ(main->tabs().count(), 2);
     EXPECT_EQ(main->PageControl2->currentIndex(), 0) << "only the Comments page is shown";
 
     prompter.answer(Prompter::Answer::Yes);
-    main->bnDeleteAllClick();
-    EXPECT_TRUE(main->ImageTabs.isEmpty());
+    main->tabs().bnDeleteAllClick();
+    EXPECT_TRUE(main->tabs().count() == 0);
     EXPECT_EQ(main->PageControl1->count(), 1);
     EXPECT_FALSE(QFile::exists(shot));
     EXPECT_TRUE(QFile::exists(mine));
-    EXPECT_FALSE(main->bnDeleteAll->isEnabled());
+    EXPECT_FALSE(main->commands().bnDeleteAll->isEnabled());
     EXPECT_EQ(prompter.texts().last(),
               QStringLiteral("Are you sure you want to delete all images?"));
 }
@@ -160,8 +162,8 @@ TEST_F(ImageTabsTest, BadFileLeavesNoTab) {
     file.write("\x10\x00\x00\x00not a jpeg at all", 21);
     file.close();
     prompter.answerFile(broken);
-    main->bnLoadFromFileClick();
-    EXPECT_TRUE(main->ImageTabs.isEmpty());
+    main->tabs().bnLoadFromFileClick();
+    EXPECT_TRUE(main->tabs().count() == 0);
     EXPECT_EQ(main->PageControl1->count(), 1);
     EXPECT_EQ(page(), 0);
     ASSERT_EQ(prompter.asked().back().kind, QStringLiteral("error"));
@@ -172,10 +174,10 @@ TEST_F(ImageTabsTest, LoadingAnOpenFileActivatesItsTab) {
     const QString first = loadUser(QStringLiteral("first.bmp"));
     loadUser(QStringLiteral("second.bmp"));
     prompter.answerFile(first);
-    main->bnLoadFromFileClick();
-    EXPECT_EQ(main->ImageTabs.size(), 2);
+    main->tabs().bnLoadFromFileClick();
+    EXPECT_EQ(main->tabs().count(), 2);
     EXPECT_EQ(page(), 1);
-    EXPECT_TRUE(main->UserFiles.contains(first));
+    EXPECT_TRUE(main->files().UserFiles.contains(first));
 }
 
 struct RenameCase {
@@ -195,12 +197,12 @@ class RenameTest : public ImageTabsTest, public ::testing::WithParamInterface<Re
 TEST_P(RenameTest, MovesTheTabsFileIntoTheTemporaryFolder) {
     const QString shot = capture(QStringLiteral("screen01.pvt"));
     prompter.answerInput(GetParam().typed);
-    main->PageControl1DblClick(1);
+    main->tabs().PageControl1DblClick(1);
     EXPECT_EQ(currentCaption(), QString::fromUtf8(GetParam().caption));
     const QString target = tempPath(QString::fromUtf8(GetParam().file));
-    EXPECT_EQ(main->ImageTabs[0]->BackingFile, target);
+    EXPECT_EQ(main->tabs().at(0)->BackingFile, target);
     EXPECT_TRUE(QFile::exists(target));
-    EXPECT_TRUE(main->RunFiles.contains(target));
+    EXPECT_TRUE(main->files().RunFiles.contains(target));
     if (target != shot) {
         EXPECT_FALSE(QFile::exists(shot)) << "moved, not copied";
     }
@@ -224,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ImageTabsTest, RenameKeepsTheFirst160Characters) {
     capture(QStringLiteral("screen01.pvt"));
     prompter.answerInput(QString(200, QLatin1Char('x')));
-    main->PageControl1DblClick(1);
+    main->tabs().PageControl1DblClick(1);
     EXPECT_EQ(currentCaption(), QString(160, QLatin1Char('x')));
 }
 
@@ -235,8 +237,8 @@ TEST_F(ImageTabsTest, RenameNeverTakesOverAnotherFile) {
     other.close();
     capture(QStringLiteral("screen01.pvt"));
     prompter.answerInput(QStringLiteral("abc"));
-    main->PageControl1DblClick(1);
-    EXPECT_EQ(main->ImageTabs[0]->BackingFile, tempPath(QStringLiteral("abc (2).pvt")));
+    main->tabs().PageControl1DblClick(1);
+    EXPECT_EQ(main->tabs().at(0)->BackingFile, tempPath(QStringLiteral("abc (2).pvt")));
     EXPECT_EQ(currentCaption(), QStringLiteral("abc (2)"));
     ASSERT_TRUE(other.open(QIODevice::ReadOnly));
     EXPECT_EQ(other.readAll(), QByteArray("another tab's document"));
@@ -245,31 +247,31 @@ TEST_F(ImageTabsTest, RenameNeverTakesOverAnotherFile) {
 TEST_F(ImageTabsTest, RenamingAUsersFileCopiesIt) {
     const QString mine = loadUser(QStringLiteral("holiday.bmp"));
     prompter.answerInput(QStringLiteral("trip"));
-    main->PageControl1DblClick(1);
+    main->tabs().PageControl1DblClick(1);
     EXPECT_TRUE(QFile::exists(mine));
     EXPECT_TRUE(QFile::exists(tempPath(QStringLiteral("trip.pvt"))));
 }
 
 TEST_F(ImageTabsTest, SaveAsMakesTheFileTheUsersAndUnsupportedChangesNothing) {
     const QString shot = capture(QStringLiteral("screen01.pvt"));
-    main->ImageTabs[0]->Modified = true;
+    main->tabs().at(0)->Modified = true;
 
     const QString bad = user.filePath(QStringLiteral("shot.png"));
     prompter.answerFile(bad);
-    main->bnSaveToFileClick();
+    main->tabs().bnSaveToFileClick();
     EXPECT_EQ(prompter.texts().last(), QStringLiteral("Unsupported File Format!"));
     EXPECT_FALSE(QFile::exists(bad));
-    EXPECT_EQ(main->ImageTabs[0]->BackingFile, shot);
-    EXPECT_TRUE(main->ImageTabs[0]->Modified);
+    EXPECT_EQ(main->tabs().at(0)->BackingFile, shot);
+    EXPECT_TRUE(main->tabs().at(0)->Modified);
 
     const QString good = user.filePath(QStringLiteral("Meeting.pv"));
     prompter.answerFile(good);
-    main->bnSaveToFileClick();
+    main->tabs().bnSaveToFileClick();
     EXPECT_TRUE(QFile::exists(good));
     EXPECT_EQ(currentCaption(), QStringLiteral("Meeting"));
-    EXPECT_EQ(main->ImageTabs[0]->BackingFile, good);
-    EXPECT_FALSE(main->ImageTabs[0]->Modified);
-    EXPECT_TRUE(main->UserFiles.contains(good));
+    EXPECT_EQ(main->tabs().at(0)->BackingFile, good);
+    EXPECT_FALSE(main->tabs().at(0)->Modified);
+    EXPECT_TRUE(main->files().UserFiles.contains(good));
     EXPECT_EQ(prefs.DefaultSaveFolder, user.path());
 }
 
@@ -281,11 +283,11 @@ TEST_F(ImageTabsTest, SaveAllBacksUpWhatItWouldReplace) {
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("last week");
     old.close();
-    for (TImageTab* tab : main->ImageTabs)
-        tab->Modified = true;
+    for (int i = 0; i < main->tabs().count(); ++i)
+        main->tabs().at(i)->Modified = true;
 
     prompter.answerFile(target.path() + QStringLiteral("  "));
-    main->bnSaveAllClick();
+    main->tabs().bnSaveAllClick();
     QFile backup(target.filePath(QStringLiteral("Backup of screen01.pv")));
     ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
     EXPECT_EQ(backup.readAll(), QByteArray("last week"));
@@ -293,8 +295,8 @@ TEST_F(ImageTabsTest, SaveAllBacksUpWhatItWouldReplace) {
         ImageFiles::loadImageFile(target.filePath(QStringLiteral("screen01.pv"))).has_value());
     EXPECT_TRUE(
         ImageFiles::loadImageFile(target.filePath(QStringLiteral("photo.bmp"))).has_value());
-    for (TImageTab* tab : main->ImageTabs)
-        EXPECT_FALSE(tab->Modified);
+    for (int i = 0; i < main->tabs().count(); ++i)
+        EXPECT_FALSE(main->tabs().at(i)->Modified);
     EXPECT_EQ(main->PageControl1->tabText(1), QStringLiteral("screen01")) << "captions stay";
     EXPECT_EQ(prefs.DefaultSaveFolder, target.path() + QLatin1Char('/'));
 }
@@ -302,8 +304,8 @@ TEST_F(ImageTabsTest, SaveAllBacksUpWhatItWouldReplace) {
 TEST_F(ImageTabsTest, ClipboardGetsTheVisibleAreaLessOnePixel) {
     capture(QStringLiteral("screen01.pvt"));
     QTest::qWait(20);
-    const QSize visible = main->CurrentTab->ImageBox->viewport()->size();
-    main->Copyimagetoclipboard1Click();
+    const QSize visible = main->tabs().CurrentTab()->ImageBox->viewport()->size();
+    main->tabs().Copyimagetoclipboard1Click();
     const QImage copied = QGuiApplication::clipboard()->image();
     EXPECT_EQ(copied.size(), visible - QSize(1, 1));
     const QRgb corner = copied.pixel(2, 2); // the capture's colour, through JPEG
@@ -335,29 +337,33 @@ TEST_P(CommandStateTest, FollowsTheTable) {
         capture(QStringLiteral("screen0%1.pvt").arg(i + 1));
     main->PageControl1->setCurrentIndex(c.mailPage ? 0 : c.images);
 
-    for (QObject* o : std::initializer_list<QObject*>{main->bnCloseTab, main->Deletetab1,
-                                                      main->Copyimagetoclipboard1})
+    for (QObject* o :
+         std::initializer_list<QObject*>{main->commands().bnCloseTab, main->commands().Deletetab1,
+                                         main->commands().Copyimagetoclipboard1})
         EXPECT_EQ(o->property("enabled").toBool(), c.tabCommands) << o->objectName().toStdString();
-    for (QObject* o : std::initializer_list<QObject*>{main->bnDraw, main->bnCrop,
-                                                      main->Mode1->menuAction(), main->Clear2})
+    for (QObject* o : std::initializer_list<QObject*>{
+             main->commands().bnDraw, main->commands().bnCrop, main->commands().Mode1->menuAction(),
+             main->commands().Clear2})
         EXPECT_EQ(o->property("enabled").toBool(), c.modeCommands) << o->objectName().toStdString();
     for (QObject* o : std::initializer_list<QObject*>{
-             main->bnSaveToFile, main->Saveimage2, main->bnDeleteAll, main->CloseAll1, main->bnSend,
-             main->bnProperties, main->ZipFileAll1})
+             main->commands().bnSaveToFile, main->commands().Saveimage2,
+             main->commands().bnDeleteAll, main->commands().CloseAll1, main->commands().bnSend,
+             main->commands().bnProperties, main->commands().ZipFileAll1})
         EXPECT_EQ(o->property("enabled").toBool(), c.fileCommands) << o->objectName().toStdString();
-    EXPECT_EQ(main->Send1->isEnabled(), c.sendCurrent);
-    EXPECT_EQ(main->SaveAll1->isEnabled(), c.allCommands);
-    EXPECT_EQ(main->SendAll2->isEnabled(), c.allCommands);
-    EXPECT_EQ(main->bnSend->menu() != nullptr, c.sendMenu);
+    EXPECT_EQ(main->commands().Send1->isEnabled(), c.sendCurrent);
+    EXPECT_EQ(main->commands().SaveAll1->isEnabled(), c.allCommands);
+    EXPECT_EQ(main->commands().SendAll2->isEnabled(), c.allCommands);
+    EXPECT_EQ(main->commands().bnSend->menu() != nullptr, c.sendMenu);
     for (QObject* o : std::initializer_list<QObject*>{
-             main->bnLoadFromFile, main->bnManageOutbox, main->bnManageSent, main->bnFormat,
-             main->bnCapture, main->bnQuit, main->Loadimage2, main->Close1, main->Shutdown2,
-             main->ManageOutbox1})
+             main->commands().bnLoadFromFile, main->commands().bnManageOutbox,
+             main->commands().bnManageSent, main->commands().bnFormat, main->commands().bnCapture,
+             main->commands().bnQuit, main->commands().Loadimage2, main->commands().Close1,
+             main->commands().Shutdown2, main->commands().ManageOutbox1})
         EXPECT_TRUE(o->property("enabled").toBool()) << o->objectName().toStdString();
     if (c.sendMenu) {
-        main->mnuSendPopup();
-        EXPECT_TRUE(main->All1->isEnabled());
-        EXPECT_EQ(main->Current1->isEnabled(), !c.mailPage);
+        main->commands().mnuSend->aboutToShow();
+        EXPECT_TRUE(main->commands().All1->isEnabled());
+        EXPECT_EQ(main->commands().Current1->isEnabled(), !c.mailPage);
     }
 }
 
@@ -374,23 +380,23 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ImageTabsTest, SendButtonKeepsItsLastFormWhenTheLastImageGoes) {
     capture(QStringLiteral("screen01.pvt"));
     capture(QStringLiteral("screen02.pvt"));
-    ASSERT_NE(main->bnSend->menu(), nullptr);
+    ASSERT_NE(main->commands().bnSend->menu(), nullptr);
     prompter.answer(Prompter::Answer::Yes);
-    main->bnCloseTabClick();
-    EXPECT_EQ(main->bnSend->menu(), nullptr) << "one image: its click sends";
+    main->tabs().bnCloseTabClick();
+    EXPECT_EQ(main->commands().bnSend->menu(), nullptr) << "one image: its click sends";
     prompter.answer(Prompter::Answer::Yes);
-    main->bnCloseTabClick();
-    EXPECT_EQ(main->bnSend->menu(), nullptr);
-    EXPECT_FALSE(main->bnSend->isEnabled());
+    main->tabs().bnCloseTabClick();
+    EXPECT_EQ(main->commands().bnSend->menu(), nullptr);
+    EXPECT_FALSE(main->commands().bnSend->isEnabled());
 }
 
 TEST_F(ImageTabsTest, FilesFromTheCommandLineOpenAsUserFiles) {
     const QString a = userImage(QStringLiteral("a.bmp"));
     const QString b = userImage(QStringLiteral("b.bmp"));
     main->OpenFiles({a, b, a});
-    EXPECT_EQ(main->ImageTabs.size(), 2) << "an open file is not opened twice";
-    EXPECT_TRUE(main->UserFiles.contains(a));
-    EXPECT_TRUE(main->UserFiles.contains(b));
+    EXPECT_EQ(main->tabs().count(), 2) << "an open file is not opened twice";
+    EXPECT_TRUE(main->files().UserFiles.contains(a));
+    EXPECT_TRUE(main->files().UserFiles.contains(b));
     EXPECT_EQ(page(), 1);
 }
 

@@ -1,3 +1,6 @@
+#include "app/CaptureCommands.h"
+#include "app/ImageTabs.h"
+#include "app/MainCommands.h"
 #include "app/TfrmMain.h"
 
 #include "ScriptedPrompter.h"

@@ -1,4 +1,7 @@
 #include "app/TfrmMain.h"
+#include "app/CaptureCommands.h"
+#include "app/ImageTabs.h"
+#include "app/MainCommands.h"
 
 #include "ScriptedPrompter.h"
 #include "TestEnvironment.h"
@@ -41,12 +44,12 @@ public:
 class MainWithTabs : public TfrmMain {
 public:
     using TfrmMain::TfrmMain;
-    QStringList files;
+    QStringList madeUpTabs;
 
 private:
-    int tabCount() const override { return int(files.size()); }
+    int tabCount() const override { return int(madeUpTabs.size()); }
     bool tabModified(int) const override { return true; }
-    QString tabBackingFile(int tab) const override { return files[tab]; }
+    QString tabBackingFile(int tab) const override { return madeUpTabs[tab]; }
     bool saveTab(int, const QString&) override { return true; }
 };
 
@@ -110,11 +113,10 @@ TEST_F(TfrmMainTest, ShownAndMaximizedAtFirstActivationWithItsPlacementAsNormalS
     ASSERT_TRUE(loadSettings("[General]\nStartMinimized=0\nFormat=2\n"
                              "[Common]\nMainForm=\"200,0,1,100,80,900,700\"\n"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return main->isMaximized(); }, 5000));
-    EXPECT_TRUE(main->Activated);
     EXPECT_EQ(main->normalGeometry().size(), QSize(800, 620));
-    EXPECT_TRUE(main->SelfExtractedZip1->isChecked());
+    EXPECT_TRUE(main->commands().SelfExtractedZip1->isChecked());
 
-    main->Zip1->trigger();
+    main->commands().Zip1->trigger();
     EXPECT_EQ(prefs.Format, FormatZip);
 }
 
@@ -138,19 +140,19 @@ TEST_F(TfrmMainTest, CloseBoxMinimizeAndCloseButtonOnlyHide) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
     EXPECT_FALSE(main->isMinimized());
 
-    QTest::mouseClick(main->bnQuit, Qt::LeftButton);
+    QTest::mouseClick(main->commands().bnQuit, Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return main->isHidden(); }, 3000)) << "Close button";
     EXPECT_EQ(ended.count(), 0);
 
-    QTest::mouseClick(main->bnQuit, Qt::LeftButton, Qt::ShiftModifier);
+    QTest::mouseClick(main->commands().bnQuit, Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(ended.count(), 1) << "Close with Shift shuts down";
-    EXPECT_TRUE(main->ShuttingDown);
+    EXPECT_TRUE(main->shuttingDown());
 }
 
 TEST_F(TfrmMainTest, TrayEditDoesNothingDuringAStartupQuestion) {
     create();
     ASSERT_TRUE(loadSettings());
-    main->StartupPrompt = true;
+    main->busy().StartupPrompt = true;
     main->EditImagesClick();
     QTest::qWait(100);
     EXPECT_FALSE(main->isVisible());
@@ -159,38 +161,42 @@ TEST_F(TfrmMainTest, TrayEditDoesNothingDuringAStartupQuestion) {
 TEST_F(TfrmMainTest, TrayMenuIsGreyedWhileBusy) {
     create();
     ASSERT_TRUE(loadSettings());
-    for (bool TfrmMain::*busy :
-         {&TfrmMain::Capturing, &TfrmMain::Sending, &TfrmMain::StartupPrompt}) {
-        (*main).*busy = true;
+    for (bool BusyFlags::*busy :
+         {&BusyFlags::Capturing, &BusyFlags::Sending, &BusyFlags::StartupPrompt}) {
+        main->busy().*busy = true;
         main->mnuMainPopup();
-        EXPECT_FALSE(main->Shutdown1->isEnabled());
-        EXPECT_FALSE(main->EditImages1->isEnabled());
-        (*main).*busy = false;
+        EXPECT_FALSE(main->commands().Shutdown1->isEnabled());
+        EXPECT_FALSE(main->commands().EditImages1->isEnabled());
+        main->busy().*busy = false;
     }
     main->mnuMainPopup();
-    EXPECT_TRUE(main->Shutdown1->isEnabled());
-    EXPECT_TRUE(main->EditImages1->isEnabled());
+    EXPECT_TRUE(main->commands().Shutdown1->isEnabled());
+    EXPECT_TRUE(main->commands().EditImages1->isEnabled());
 }
 
 TEST_F(TfrmMainTest, NoImageCommandState) {
     create();
     ASSERT_TRUE(loadSettings());
-    for (QWidget* off : {(QWidget*)main->bnCloseTab, (QWidget*)main->bnDraw, (QWidget*)main->bnCrop,
-                         (QWidget*)main->bnSaveToFile, (QWidget*)main->bnDeleteAll,
-                         (QWidget*)main->bnSend, (QWidget*)main->bnProperties})
+    for (QWidget* off : {(QWidget*)main->commands().bnCloseTab, (QWidget*)main->commands().bnDraw,
+                         (QWidget*)main->commands().bnCrop, (QWidget*)main->commands().bnSaveToFile,
+                         (QWidget*)main->commands().bnDeleteAll, (QWidget*)main->commands().bnSend,
+                         (QWidget*)main->commands().bnProperties})
         EXPECT_FALSE(off->isEnabled()) << off->objectName().toStdString();
     for (QAction* off :
-         {main->Deletetab1, main->Copyimagetoclipboard1, main->Clear2, main->Saveimage2,
-          main->CloseAll1, main->ZipFileAll1, main->Send1, main->SaveAll1, main->SendAll2})
+         {main->commands().Deletetab1, main->commands().Copyimagetoclipboard1,
+          main->commands().Clear2, main->commands().Saveimage2, main->commands().CloseAll1,
+          main->commands().ZipFileAll1, main->commands().Send1, main->commands().SaveAll1,
+          main->commands().SendAll2})
         EXPECT_FALSE(off->isEnabled()) << off->objectName().toStdString();
-    for (QWidget* on : {(QWidget*)main->bnFormat, (QWidget*)main->bnQuit})
+    for (QWidget* on : {(QWidget*)main->commands().bnFormat, (QWidget*)main->commands().bnQuit})
         EXPECT_TRUE(on->isEnabled()) << on->objectName().toStdString();
     for (QAction* on :
-         {main->Close1, main->Shutdown2, main->HelpContents1, main->About1, main->Tellus1})
+         {main->commands().Close1, main->commands().Shutdown2, main->commands().HelpContents1,
+          main->commands().About1, main->commands().Tellus1})
         EXPECT_TRUE(on->isEnabled()) << on->objectName().toStdString();
-    EXPECT_TRUE(main->bnDraw->isChecked());
-    EXPECT_FALSE(main->Viewer1->isVisible());
-    EXPECT_EQ(main->bnSend->toolTip(), QStringLiteral("Send "));
+    EXPECT_TRUE(main->commands().bnDraw->isChecked());
+    EXPECT_FALSE(main->commands().Viewer1->isVisible());
+    EXPECT_EQ(main->commands().bnSend->toolTip(), QStringLiteral("Send "));
 }
 
 TEST_F(TfrmMainTest, StoreThatCannotBeCreatedIsReportedAndTheWindowStaysHidden) {
@@ -211,17 +217,17 @@ TEST_F(TfrmMainTest, StoreThatCannotBeCreatedIsReportedAndTheWindowStaysHidden) 
 
 TEST_F(TfrmMainTest, HelpContentsOpensTheHelpFileOrSaysItIsMissing) {
     create();
-    main->HelpContents1->trigger();
+    main->commands().HelpContents1->trigger();
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("Pictavo Help file not found!")});
     EXPECT_TRUE(shell.opened.isEmpty());
 
     QFile(temp.filePath(QStringLiteral("Pictavo.html"))).open(QIODevice::WriteOnly);
-    main->HelpContents1->trigger();
+    main->commands().HelpContents1->trigger();
     ASSERT_EQ(shell.opened.size(), 1);
     EXPECT_EQ(shell.opened[0], QUrl::fromLocalFile(temp.filePath(QStringLiteral("Pictavo.html"))));
 
-    main->Forum1->trigger();
-    main->Tellus1->trigger();
+    main->commands().Forum1->trigger();
+    main->commands().Tellus1->trigger();
     ASSERT_EQ(shell.opened.size(), 3);
     EXPECT_EQ(shell.opened[1], QUrl(HelpLinks{}.forum));
     EXPECT_EQ(shell.opened[2].scheme(), QStringLiteral("mailto"));
@@ -263,8 +269,8 @@ TEST_F(TfrmMainTest, ClientMessageFromAnotherProgramSetsThePageView) {
     xcb_flush(peer);
     std::free(atom);
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return main->Page.PageViewWidth == 800; }, 3000));
-    EXPECT_EQ(main->Page.PageViewHeight, 600);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main->pageSlots().PageViewWidth == 800; }, 3000));
+    EXPECT_EQ(main->pageSlots().PageViewHeight, 600);
     xcb_disconnect(peer);
 }
 
@@ -272,19 +278,20 @@ TEST_F(TfrmMainTest, EndOfSessionAsksAndCancelRefusesIt) {
     create();
     ASSERT_TRUE(loadSettings());
     QSignalSpy ended(main.get(), &TfrmMain::terminationRequested);
-    EXPECT_TRUE(main->QueryEndSession()) << "nothing to save: the session may end";
-    EXPECT_EQ(ended.count(), 1);
-
-    main->ShuttingDown = false;
-    main->files = {temp.filePath(QStringLiteral("screen01.pvt"))};
-    QFile(main->files[0]).open(QIODevice::WriteOnly);
+    main->madeUpTabs = {temp.filePath(QStringLiteral("screen01.pvt"))};
+    QFile(main->madeUpTabs[0]).open(QIODevice::WriteOnly);
     prompter.answer(Prompter::Answer::Cancel);
     EXPECT_FALSE(main->QueryEndSession());
     EXPECT_EQ(prompter.texts().last(), QStringLiteral("Save changes?"));
     EXPECT_TRUE(main->isVisible()) << "the question is asked over the window";
+    EXPECT_EQ(ended.count(), 0);
+    EXPECT_FALSE(main->shuttingDown());
+    EXPECT_TRUE(QFile::exists(main->madeUpTabs[0]));
+
+    main->madeUpTabs.clear();
+    EXPECT_TRUE(main->QueryEndSession()) << "nothing to save: the session may end";
     EXPECT_EQ(ended.count(), 1);
-    EXPECT_FALSE(main->ShuttingDown);
-    EXPECT_TRUE(QFile::exists(main->files[0]));
+    EXPECT_TRUE(main->shuttingDown());
 }
 
 TEST_F(TfrmMainTest, ExitCleanUpRemovesTheRunsFilesButNotTheUsers) {
@@ -296,8 +303,8 @@ TEST_F(TfrmMainTest, ExitCleanUpRemovesTheRunsFilesButNotTheUsers) {
     }
     const QString saved = temp.filePath(QStringLiteral("mine.pv"));
     QFile(saved).open(QIODevice::WriteOnly);
-    main->RunFiles = {saved, made[2]};
-    main->UserFiles = {saved};
+    main->files().RunFiles = {saved, made[2]};
+    main->files().UserFiles = {saved};
     main->FormDestroy();
     for (const QString& path : made)
         EXPECT_FALSE(QFile::exists(path)) << path.toStdString();

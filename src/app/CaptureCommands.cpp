@@ -1,0 +1,199 @@
+#include "app/CaptureCommands.h"
+
+#include "app/MainState.h"
+#include "capture/BrowserWindows.h"
+#include "capture/CaptureNames.h"
+#include "capture/HotKeyTable.h"
+#include "capture/TfisHotKey.h"
+#include "capture/TfrmCaptrureFocus.h"
+#include "capture/tScreenGrab.h"
+#include "common/Prompter.h"
+#include "document/ImageFiles.h"
+#include "platform/WindowSystem.h"
+#include "settings/Preferences.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSaveFile>
+#include <QWidget>
+
+#include <cstdio>
+#include <optional>
+
+CaptureCommands::CaptureCommands(Host host, QObject* parent)
+    : QObject(parent)
+    , m_host(std::move(host)) {
+    if (!m_host.screen || !m_host.windows || !m_host.hotKeys)
+        return;
+    GRAB = std::make_unique<tScreenGrab>(*m_host.screen);
+    const auto hotKey = [this](int id, void (CaptureCommands::*handler)()) {
+        auto* key = new TfisHotKey(*m_host.hotKeys, id, this);
+        connect(key, &TfisHotKey::OnHotKey, this, handler);
+        return key;
+    };
+    HK = hotKey(1, &CaptureCommands::HKHotKey);
+    HKFullScreen = hotKey(2, &CaptureCommands::HKFullScreenHotKey);
+    HKIE = hotKey(3, &CaptureCommands::HKIEHotKey);
+    // A window of its own, not a child: it must show while the main window
+    // is hidden.
+    m_picker = std::make_unique<TfrmCaptrureFocus>(*m_host.windows, *m_host.hotKeys);
+    frmCaptrureFocus = m_picker.get();
+}
+
+CaptureCommands::~CaptureCommands() = default;
+
+void CaptureCommands::LoadHotKeys() {
+    Preferences& prefs = m_host.prefs;
+    struct Entry {
+        TfisHotKey* key;
+        QString* text;
+        int fallback; // position of the default in the hot-key list
+    };
+    const Entry entries[] = {
+        {HK, &prefs.HotKey, HotKeyTable::DefaultWindowPosition},
+        {HKFullScreen, &prefs.HotKeyFullScreen, HotKeyTable::DefaultDesktopPosition},
+        {HKIE, &prefs.HotKeyIE, HotKeyTable::DefaultBrowserPosition}};
+    m_host.showHotKeys(prefs.HotKey, prefs.HotKeyFullScreen, prefs.HotKeyIE);
+    for (const Entry& e : entries) {
+        const HotKeyTable::StoredHotKey stored =
+            HotKeyTable::fromStored(*e.text, HotKeyTable::texts().at(e.fallback));
+        // What goes back to the store at exit: the list item's own
+        // spelling, or nothing for a combination the list does not have.
+        *e.text = HotKeyTable::toStored(stored.position);
+        if (e.key) {
+            e.key->setKey(stored.key);
+            e.key->setEnabled(true);
+        }
+    }
+}
+
+void CaptureCommands::onHotKey(CaptureKind kind) {
+    if (!m_host.busy.captureAllowed())
+        return;
+    m_host.endCommentEdit();
+    DoCapture(kind, false);
+}
+
+void CaptureCommands::HKHotKey() {
+    onHotKey(CaptureKind::ForegroundWindow);
+}
+
+void CaptureCommands::HKFullScreenHotKey() {
+    onHotKey(CaptureKind::Desktop);
+}
+
+void CaptureCommands::HKIEHotKey() {
+    onHotKey(CaptureKind::BrowserPage);
+}
+
+void CaptureCommands::bnCaptureClick() {
+    if (!m_host.busy.captureAllowed() || m_host.busy.Capturing)
+        return;
+    m_host.endCommentEdit();
+    m_host.window->hide(); // out of the way of the window to be picked
+    DoCapture(CaptureKind::ForegroundWindow, true);
+}
+
+quint32 CaptureCommands::pickWindow() {
+    QEventLoop wait;
+    connect(frmCaptrureFocus, &TfrmCaptrureFocus::closed, &wait, &QEventLoop::quit);
+    frmCaptrureFocus->show();
+    wait.exec();
+    return frmCaptrureFocus->Tag;
+}
+
+void CaptureCommands::closeModalWindows() {
+    // Newest first, and never more often than there are windows.
+    for (int guard = 0; guard < 32; ++guard) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_host.window)
+            break;
+        if (!modal->close())
+            break;
+    }
+}
+
+bool CaptureCommands::grabWindow(CaptureKind kind, bool pick, std::optional<BusyCursor>& busy) {
+    tScreenGrab& grab = *GRAB;
+    quint32 target = 0;
+    if (pick || (kind == CaptureKind::ForegroundWindow && m_host.prefs.SelectWindow)) {
+        busy.reset();
+        target = pickWindow();
+        if (!target)
+            return false;
+        busy.emplace();
+    } else {
+        target = m_host.windows->activeWindow();
+    }
+    if (kind == CaptureKind::BrowserPage) {
+        busy.reset();
+        if (!target || !BrowserWindows::isChromiumClass(m_host.windows->windowClass(target))) {
+            m_host.prompter.error(QStringLiteral("The foreground application is not Chromium!"));
+            return false;
+        }
+        // The page capture of the browser fills the grabber here; until it
+        // does, the user hears why nothing happens.
+        m_host.prompter.information(
+            QStringLiteral("This command is not available in this version yet."));
+        return false;
+    }
+    if (const std::optional<QRect> rect =
+            target ? m_host.windows->frameRect(target) : std::nullopt) {
+        grab.StartX = rect->left();
+        grab.StartY = rect->top();
+        grab.width = quint16(qBound(0, rect->width(), 0xFFFF));
+        grab.height = quint16(qBound(0, rect->height(), 0xFFFF));
+        grab.GrabArea();
+    } else {
+        grab.GrabDesktop(); // the window went away meanwhile
+    }
+    return true;
+}
+
+void CaptureCommands::DoCapture(CaptureKind kind, bool pick) {
+    if (m_host.busy.Capturing || !GRAB)
+        return;
+    const FlagGuard capturing(m_host.busy.Capturing);
+    QElapsedTimer took;
+    took.start();
+    std::optional<BusyCursor> busy(std::in_place);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const qint64 ready = took.nsecsElapsed();
+
+    tScreenGrab& grab = *GRAB;
+    grab.ReleaseBitmap();
+    if (kind == CaptureKind::Desktop) {
+        grab.GrabDesktop();
+    } else if (!grabWindow(kind, pick, busy)) {
+        return;
+    }
+    if (!grab.HasBitmap())
+        return;
+
+    // Straight from the grabbed frame to the capture document: the
+    // bitmap file of older versions would only be written and read back.
+    const QImage picture = grab.TheBMP;
+    const qint64 grabbed = took.nsecsElapsed();
+    const QByteArray document = ImageFiles::captureDocument(picture);
+    const qint64 encoded = took.nsecsElapsed();
+    grab.ReleaseBitmap();
+    const QString path = captureDocumentName(m_host.tempFolder, m_host.pageCount());
+    QSaveFile file(path);
+    if (document.isEmpty() || !file.open(QIODevice::WriteOnly) ||
+        file.write(document) != document.size() || !file.commit())
+        return;
+    m_host.files.RunFiles << path;
+    const qint64 written = took.nsecsElapsed();
+    m_host.addTab(path, picture);
+    if (qEnvironmentVariableIsSet("PICTAVO_CAPTURE_TIMING")) // for the capture benchmark
+        std::fprintf(stderr,
+                     "capture %dx%d: ready %.1f ms, grabbed %.1f ms, encoded %.1f ms, "
+                     "document written %.1f ms, tab added %.1f ms\n",
+                     picture.width(), picture.height(), ready / 1e6, grabbed / 1e6, encoded / 1e6,
+                     written / 1e6, took.nsecsElapsed() / 1e6);
+    busy.reset();
+    closeModalWindows();
+    QMetaObject::invokeMethod(
+        this, [this] { m_host.showMain(); }, Qt::QueuedConnection);
+}

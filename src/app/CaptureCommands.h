@@ -1,0 +1,92 @@
+#pragma once
+
+#include "capture/CaptureKind.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class BusyCursor;
+class GlobalHotKeys;
+class Prompter;
+class QImage;
+class QWidget;
+class ScreenSource;
+class TfisHotKey;
+class TfrmCaptrureFocus;
+class WindowSystem;
+class tScreenGrab;
+struct BusyFlags;
+struct Preferences;
+struct SessionFiles;
+
+// The capture commands: the three global hot keys, the "Capture" button,
+// the window picker, and DoCapture, which turns the grabbed pixels into a
+// new image tab.
+class CaptureCommands : public QObject {
+    Q_OBJECT
+public:
+    struct Host {
+        Prompter& prompter;
+        Preferences& prefs;
+        BusyFlags& busy;
+        SessionFiles& files;
+        QString tempFolder;
+        // The screen, the window system and the global hot keys; without
+        // them (no X11) there are no captures.
+        ScreenSource* screen = nullptr;
+        WindowSystem* windows = nullptr;
+        GlobalHotKeys* hotKeys = nullptr;
+        // The main window: hidden for the picker, never closed as a modal.
+        QWidget* window = nullptr;
+        std::function<void()> endCommentEdit;
+        // Pages of the page control: the "EMail" page and the image tabs.
+        std::function<int()> pageCount;
+        // A new tab for the capture document and the picture it holds.
+        std::function<bool(const QString& path, const QImage& picture)> addTab;
+        // The editor back to draw mode (after a region was chosen).
+        std::function<void()> drawMode;
+        // The caption that names the three hot keys.
+        std::function<void(const QString& window, const QString& desktop, const QString& browser)>
+            showHotKeys;
+        std::function<void()> showMain;
+    };
+    explicit CaptureCommands(Host host, QObject* parent = nullptr);
+    ~CaptureCommands() override;
+
+    // False without a screen to grab.
+    bool available() const { return GRAB != nullptr; }
+
+    // Reads the three capture hot keys from the preferences, shows them in
+    // the caption and registers them.
+    void LoadHotKeys();
+    // `pick` lets the user point at the window.
+    void DoCapture(CaptureKind kind, bool pick);
+
+    std::unique_ptr<tScreenGrab> GRAB;
+    TfisHotKey* HK = nullptr;
+    TfisHotKey* HKFullScreen = nullptr;
+    TfisHotKey* HKIE = nullptr;
+    TfrmCaptrureFocus* frmCaptrureFocus = nullptr;
+
+public Q_SLOTS:
+    void HKHotKey();
+    void HKFullScreenHotKey();
+    void HKIEHotKey();
+    void bnCaptureClick();
+
+private:
+    // Waits, with the windows alive, until the picker closes; its choice.
+    quint32 pickWindow();
+    // The foreground, picked or browser window into the grabber; false
+    // when there is nothing to capture (the user has been told why).
+    bool grabWindow(CaptureKind kind, bool pick, std::optional<BusyCursor>& busy);
+    void onHotKey(CaptureKind kind);
+    void closeModalWindows();
+
+    Host m_host;
+    std::unique_ptr<TfrmCaptrureFocus> m_picker;
+};

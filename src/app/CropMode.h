@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+
+#include <functional>
+
+class MainCommands;
+class Prompter;
+class QAction;
+class QMenu;
+class QMouseEvent;
+class TFlashingRectangle;
+class TImageTab;
+
+// The two modes of the picture: draw mode, where the mouse makes and edits
+// comments, and crop mode, where it drags out a flashing rectangle that the
+// image can be cut down to.  Also the crop itself and Undo crop.
+class CropMode : public QObject {
+    Q_OBJECT
+public:
+    enum Mode { Draw = 0, Crop = 1 };
+
+    struct Host {
+        Prompter& prompter;
+        MainCommands& commands;
+        // The tab whose page is shown; null on the "EMail" page.
+        std::function<TImageTab*()> currentTab;
+        std::function<void()> endCommentEdit;
+        // A double click that cropped: the press that follows is not a new
+        // drag or comment.
+        std::function<void()> ignoreNextPress;
+    };
+    explicit CropMode(Host host, QObject* parent = nullptr);
+    ~CropMode() override;
+
+    Mode mode() const { return m_mode; }
+    void SetMode(Mode m);
+    // A new tab's picture reports its mouse here too.
+    void attach(TImageTab* tab);
+    // The crop rectangle over the picture, or an empty one.
+    bool hasRectangle() const;
+    QRect rectangle() const;
+    // Another tab became the active one: the rectangle goes.
+    void currentTabChanged();
+
+    QMenu* mnuCrop = nullptr;
+    QAction* Crop2 = nullptr;
+    QAction* Undocrop1 = nullptr;
+    QAction* UndocropGreyed = nullptr; // the greyed twin of "Undo crop"
+    QAction* SaveImage = nullptr;
+    QAction* DeleteImage = nullptr;
+    TFlashingRectangle* FlashingRectangle = nullptr;
+
+public Q_SLOTS:
+    void bnDrawClick();
+    void Draw1Click();
+    void Crop1Click();
+    void bnCropClick();
+    void Crop2Click();
+    void Undocrop1Click();
+    void mnuCropPopup();
+
+    void ImageMouseDown(QMouseEvent* event);
+    void ImageMouseMove(QMouseEvent* event);
+    void ImageMouseUp(QMouseEvent* event);
+    void ImageDblClick(QMouseEvent* event);
+
+private:
+    // Crops the current tab to the rectangle, asking first when `ask`.
+    void crop(bool ask);
+    void removeRectangle();
+    QPoint clamped(const TImageTab* tab, QPoint point) const;
+
+    Host m_host;
+    Mode m_mode = Draw;
+    bool m_dragging = false;
+    QPoint m_pressPoint;
+    QPoint m_lastPoint;
+};

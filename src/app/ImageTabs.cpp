@@ -1,0 +1,300 @@
+#include "app/ImageTabs.h"
+
+#include "app/CommentEditing.h"
+#include "app/MainState.h"
+#include "common/Prompter.h"
+#include "document/ImageFiles.h"
+#include "document/TImageTab.h"
+#include "document/TabFiles.h"
+#include "settings/Preferences.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QTabWidget>
+
+namespace {
+
+const QString OpenFilter = QStringLiteral(
+    "All files (*.pv *.jpg *.bmp);;Pictavo Files (*.pv);;JPEG Files (*.jpg);;BMP Files (*.bmp)");
+const QString SaveFilter =
+    QStringLiteral("Pictavo Files (*.pv);;JPEG Files (*.jpg);;BMP Files (*.bmp)");
+
+} // namespace
+
+ImageTabs::ImageTabs(Host host, QObject* parent)
+    : QObject(parent)
+    , m_host(std::move(host)) {
+    connect(m_host.pages, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+    connect(m_host.pages, &QTabWidget::tabBarDoubleClicked, this, &ImageTabs::PageControl1DblClick);
+}
+
+ImageTabs::~ImageTabs() {
+    // Tabs first: they take their pages and rows with them, and no page
+    // change may run on a half-destroyed window.
+    const QSignalBlocker quiet(m_host.pages);
+    m_current = nullptr;
+    qDeleteAll(std::exchange(m_tabs, {}));
+}
+
+int ImageTabs::indexOfFile(const QString& path) const {
+    for (int i = 0; i < m_tabs.size(); ++i) {
+        if (m_tabs[i]->BackingFile == path)
+            return i;
+    }
+    return -1;
+}
+
+void ImageTabs::activate(int index) {
+    m_host.pages->setCurrentIndex(index + 1);
+}
+
+bool ImageTabs::AddImageTab(const QString& path) {
+    return AddImageTab(path, QImage());
+}
+
+bool ImageTabs::AddImageTab(const QString& path, const QImage& written) {
+    CommentEditing& editing = *m_host.editing;
+    editing.pageChanged(); // the new tab starts with nothing selected
+    auto* tab = new TImageTab(m_host.pages, m_host.listLayout, this);
+    tab->setDrawingDefaults(m_host.prefs);
+    editing.attach(tab);
+    m_tabs.append(tab);
+    m_current = tab;
+    {
+        // The page change that activating the page causes runs once the
+        // tab is complete, below.
+        const QSignalBlocker quiet(m_host.pages);
+        m_host.pages->setCurrentWidget(tab->Sheet);
+    }
+    Q_EMIT currentTabChanged();
+    tab->setCaption(ImageFiles::DisplayNameOf(QFileInfo(path).fileName()));
+    tab->BackingFile = path;
+
+    QString why;
+    if (!written.isNull()) {
+        tab->setPicture(written);
+    } else if (!tab->LoadImageFile(path, &why)) {
+        DeleteTab(true);
+        m_host.prompter.error(QStringLiteral("Unable to load \"%1\".\r%2").arg(path, why));
+        return false;
+    }
+    PageControl1Change();
+    Q_EMIT tabAdded();
+    return true;
+}
+
+void ImageTabs::PageControl1Change() {
+    const int n = count();
+    const int page = m_host.pages->currentIndex();
+    m_host.pagesChanged(n, page);
+
+    TImageTab* before = m_current;
+    m_current = page > 0 && page <= n ? m_tabs[page - 1] : nullptr;
+    if (m_current != before) {
+        m_host.editing->pageChanged();
+        Q_EMIT currentTabChanged();
+    }
+    if (m_current)
+        m_current->RedrawComments();
+}
+
+void ImageTabs::bnCloseTabClick() {
+    DeleteTab(false);
+}
+
+void ImageTabs::destroyTab(TImageTab* tab) {
+    m_host.editing->tabClosing(tab);
+    if (!m_host.files.isUsers(tab->BackingFile))
+        QFile::remove(tab->BackingFile);
+    m_tabs.removeOne(tab);
+    if (m_current == tab)
+        m_current = nullptr;
+    delete tab;
+}
+
+void ImageTabs::DeleteTab(bool silent) {
+    if (m_host.busy.Capturing) {
+        m_host.prompter.information(QStringLiteral("Capturing in progress.\rDelete cannot be "
+                                                   "performed at this time.\rPlease try again "
+                                                   "later."));
+        return;
+    }
+    const int page = m_host.pages->currentIndex();
+    if (page <= 0 || page > count())
+        return;
+    m_host.editing->EndCommentEdit();
+    if (!silent &&
+        m_host.prompter.confirm(QStringLiteral("Are you sure you want to delete this image?"),
+                                Prompter::Buttons::YesNo) != Prompter::Answer::Yes)
+        return;
+    {
+        const QSignalBlocker quiet(m_host.pages);
+        destroyTab(m_tabs[page - 1]);
+        // The tab to the right moves into the place; after the last, the
+        // new last; with none left, the "EMail" page.
+        m_host.pages->setCurrentIndex(qMin(page, count()));
+    }
+    PageControl1Change();
+}
+
+void ImageTabs::bnDeleteAllClick() {
+    if (m_host.prompter.confirm(QStringLiteral("Are you sure you want to delete all images?"),
+                                Prompter::Buttons::YesNo) == Prompter::Answer::Yes) {
+        {
+            const QSignalBlocker quiet(m_host.pages);
+            while (!m_tabs.isEmpty())
+                destroyTab(m_tabs.first());
+            m_host.pages->setCurrentIndex(0);
+        }
+        m_current = nullptr;
+        Q_EMIT currentTabChanged();
+        m_host.pagesChanged(0, 0);
+    }
+    Q_EMIT allTabsDeleted();
+}
+
+void ImageTabs::PageControl1DblClick(int index) {
+    if (index <= 0 || index > count())
+        return;
+    TImageTab* tab = m_tabs[index - 1];
+    const QString old = tab->caption().left(160);
+    const std::optional<QString> typed =
+        m_host.prompter.input(QStringLiteral("Rename"), QStringLiteral("Enter new name"), old, 160);
+    QString name = TabFiles::renamedFileName(typed.value_or(old));
+    if (name.isEmpty()) // nothing usable typed: the caption's own name
+        name = TabFiles::renamedFileName(old);
+    if (name.isEmpty())
+        name = QStringLiteral("image.pvt");
+
+    const bool users = m_host.files.isUsers(tab->BackingFile);
+    const QString target =
+        TabFiles::moveToFreeName(tab->BackingFile, QDir(m_host.tempFolder).filePath(name), users);
+    tab->setCaption(ImageFiles::DisplayNameOf(target));
+    m_host.files.addRunFile(target);
+    tab->BackingFile = target;
+}
+
+void ImageTabs::Copyimagetoclipboard1Click() {
+    if (!m_current)
+        return;
+    m_host.editing->EndCommentEdit();
+    // The visible area of the page, one pixel short in each direction, taken
+    // from the picture's top-left corner whatever the scroll position.
+    const QSize area = m_current->ImageBox->viewport()->size();
+    const int w = qint16(area.width() - 1), h = qint16(area.height() - 1);
+    if (w <= 0 || h <= 0)
+        return;
+    QImage visible(area, QImage::Format_RGB32);
+    visible.fill(m_current->ImageBox->palette().color(QPalette::Dark));
+    {
+        QPainter painter(&visible);
+        painter.drawImage(0, 0, m_current->DisplayImage);
+    }
+    QGuiApplication::clipboard()->setImage(
+        visible.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+QString ImageTabs::askImageToLoad() {
+    return m_host.prompter.openFileName(QStringLiteral("Load image from file"), QString(),
+                                        OpenFilter);
+}
+
+void ImageTabs::loadUserFile(const QString& path) {
+    const BusyCursor busy;
+    m_host.files.addUserFile(path);
+    AddImageTab(path);
+}
+
+void ImageTabs::bnLoadFromFileClick() {
+    const QString path = askImageToLoad();
+    if (path.isEmpty())
+        return;
+    if (const int open = indexOfFile(path); open >= 0)
+        activate(open);
+    else
+        loadUserFile(path);
+}
+
+void ImageTabs::OpenFiles(const QStringList& files) {
+    for (const QString& file : files) {
+        const QString path = QFileInfo(file).absoluteFilePath();
+        if (const int open = indexOfFile(path); open >= 0)
+            m_host.pages->setCurrentWidget(m_tabs[open]->Sheet);
+        else
+            loadUserFile(path);
+    }
+    m_host.showMain();
+}
+
+bool ImageTabs::SaveImageFile(TImageTab* tab, const QString& path) {
+    QString why;
+    const BusyCursor busy;
+    switch (ImageFiles::saveImageFile(path, tab->picture(), m_host.prefs.JpegQuality, &why)) {
+    case ImageFiles::SaveResult::Ok:
+        return true;
+    case ImageFiles::SaveResult::Unsupported:
+        m_host.prompter.error(QStringLiteral("Unsupported File Format!"));
+        return false;
+    case ImageFiles::SaveResult::WriteFailed:
+        m_host.prompter.error(QStringLiteral("Unable to save \"%1\".\r%2").arg(path, why));
+        return false;
+    }
+    return false;
+}
+
+QString ImageTabs::saveFolder() const {
+    const Preferences& prefs = m_host.prefs;
+    return prefs.DefaultSaveFolder.isEmpty() ? prefs.PVFolder : prefs.DefaultSaveFolder;
+}
+
+void ImageTabs::bnSaveToFileClick() {
+    if (!m_current)
+        return;
+    m_host.editing->EndCommentEdit();
+    const QString path = m_host.prompter.saveFileName(QStringLiteral("Save image to file"),
+                                                      saveFolder(), QString(), SaveFilter);
+    if (path.isEmpty() || !SaveImageFile(m_current, path))
+        return;
+    m_host.prefs.DefaultSaveFolder = QFileInfo(path).absolutePath();
+    m_host.files.addUserFile(path);
+    m_host.files.RunFiles.removeAll(path);
+    m_current->setCaption(ImageFiles::DisplayNameOf(path));
+    m_current->BackingFile = path;
+    m_current->Modified = false;
+}
+
+void ImageTabs::bnSaveAllClick() {
+    m_host.editing->EndCommentEdit();
+    QString folder =
+        m_host.prompter
+            .folderName(QStringLiteral("Select folder to save the files to"), saveFolder())
+            .trimmed();
+    if (folder.isEmpty())
+        return;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    m_host.prefs.DefaultSaveFolder = folder;
+    for (TImageTab* tab : std::as_const(m_tabs)) {
+        const QString target = folder + QFileInfo(tab->BackingFile).fileName();
+        // The file the save would replace is kept as "Backup of ...".
+        TabFiles::backUp(ImageFiles::documentPathFor(target));
+        if (SaveImageFile(tab, target))
+            tab->Modified = false;
+    }
+}
+
+void ImageTabs::drawingDefaultsChanged() {
+    // The new drawing defaults reach every tab's display; the active tab
+    // gets them once more, since painting left its pen at the last box's.
+    for (TImageTab* tab : std::as_const(m_tabs)) {
+        tab->setDrawingDefaults(m_host.prefs);
+        tab->RedrawComments();
+    }
+    if (m_current)
+        m_current->setDrawingDefaults(m_host.prefs);
+}

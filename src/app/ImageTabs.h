@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class CommentEditing;
+class Prompter;
+class QImage;
+class QTabWidget;
+class QVBoxLayout;
+class TImageTab;
+struct BusyFlags;
+struct Preferences;
+struct SessionFiles;
+
+// The image tabs of the main window: page i + 1 of the page control holds
+// tab i (page 0 is the "EMail" page).  Adding, deleting, renaming, loading,
+// saving and copying tabs, and what follows a page change.
+class ImageTabs : public QObject {
+    Q_OBJECT
+public:
+    struct Host {
+        Prompter& prompter;
+        Preferences& prefs;
+        SessionFiles& files;
+        const BusyFlags& busy;
+        QString tempFolder;
+        QTabWidget* pages;       // PageControl1
+        QVBoxLayout* listLayout; // the comment list's rows
+        CommentEditing* editing; // ends and moves the in-place editor
+        // The tab count or the page changed: commands follow.
+        std::function<void(int imageTabs, int page)> pagesChanged;
+        // The main window to the front.
+        std::function<void()> showMain;
+    };
+    explicit ImageTabs(Host host, QObject* parent = nullptr);
+    ~ImageTabs() override;
+
+    int count() const { return int(m_tabs.size()); }
+    TImageTab* at(int index) const { return m_tabs.value(index); }
+    // The tab of the active page; null on the "EMail" page.
+    TImageTab* CurrentTab() const { return m_current; }
+    // The tab whose backing file is `path`, or -1.
+    int indexOfFile(const QString& path) const;
+
+    // Adds a tab for the file; false (and no tab) for a bad file.  A
+    // capture passes the picture it has just written, so the tab need not
+    // read it back.
+    bool AddImageTab(const QString& path, const QImage& written);
+    bool AddImageTab(const QString& path);
+    // Writes a tab with the save dispatch; false when nothing was written
+    // (the user has been told why).
+    bool SaveImageFile(TImageTab* tab, const QString& path);
+    // Makes tab `index` the active page.
+    void activate(int index);
+    // Opens files given on the command line or by a later start, each as
+    // "Load image" does.
+    void OpenFiles(const QStringList& files);
+    // Opens a file the user chose, as "Load image" does.
+    void loadUserFile(const QString& path);
+    // The file dialog of "Load image"; empty when cancelled.
+    QString askImageToLoad();
+    // The drawing preferences changed: every tab's display follows.
+    void drawingDefaultsChanged();
+
+public Q_SLOTS:
+    void PageControl1Change();
+    void PageControl1DblClick(int index);
+    void bnCloseTabClick();
+    void bnDeleteAllClick();
+    void bnLoadFromFileClick();
+    void bnSaveToFileClick();
+    void bnSaveAllClick();
+    void Copyimagetoclipboard1Click();
+
+Q_SIGNALS:
+    // Another tab became the active one, or a new tab came (or the last
+    // went); whoever marks something on the old tab lets go of it.
+    void currentTabChanged();
+    // A tab came; "New" was answered (every tab may be gone).
+    void tabAdded();
+    void allTabsDeleted();
+
+private:
+    void DeleteTab(bool silent);
+    void destroyTab(TImageTab* tab);
+    QString saveFolder() const;
+
+    Host m_host;
+    QList<TImageTab*> m_tabs;
+    TImageTab* m_current = nullptr;
+};
