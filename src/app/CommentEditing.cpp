@@ -80,6 +80,7 @@ CommentEditing::CommentEditing(Host host, QWidget* window, const QList<QAction*>
     , m_window(window) {
     CommentMemo = new QPlainTextEdit(window);
     CommentMemo->setObjectName(QStringLiteral("CommentMemo"));
+    CommentMemo->setAccessibleName(QStringLiteral("Comment text"));
     CommentMemo->setFrameShape(QFrame::NoFrame);
     CommentMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     CommentMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

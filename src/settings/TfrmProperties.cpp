@@ -41,6 +41,9 @@ TfrmProperties::TfrmProperties(Preferences& prefs, Prompter& prompter, QWidget* 
     , m_prompter(prompter) {
     setObjectName(QStringLiteral("frmProperties"));
     setWindowTitle(QStringLiteral("Properties"));
+    // Modal to the main window only: the tray icon stays clickable, and its
+    // menu opens greyed while the dialog is up.
+    setWindowModality(Qt::WindowModal);
 
     createPages();
 

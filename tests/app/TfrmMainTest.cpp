@@ -2,6 +2,7 @@
 #include "app/CaptureCommands.h"
 #include "app/ImageTabs.h"
 #include "app/MainCommands.h"
+#include "settings/TfrmProperties.h"
 
 #include "ScriptedPrompter.h"
 #include "TestEnvironment.h"
@@ -11,7 +12,9 @@
 #include "settings/SettingsStore.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QMenu>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,6 +24,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -172,6 +176,44 @@ TEST_F(TfrmMainTest, TrayMenuIsGreyedWhileBusy) {
     main->mnuMainPopup();
     EXPECT_TRUE(main->commands().Shutdown1->isEnabled());
     EXPECT_TRUE(main->commands().EditImages1->isEnabled());
+}
+
+TEST_F(TfrmMainTest, TrayMenuOpensGreyedWhileThePreferencesAreShown) {
+    create();
+    ASSERT_TRUE(loadSettings());
+    // The icon is a small window of ours embedded in the panel.
+    QWidget* icon = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->inherits("QSystemTrayIconSys") && w->isVisible())
+                    icon = w;
+            }
+            return icon != nullptr;
+        },
+        5000));
+    bool menuShown = false;
+    bool entriesGreyed = false;
+    QTimer::singleShot(0, main.get(), [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        // A real click on the tray icon, as the user gives it.
+        // Embedded in the panel, the icon knows its place only to X.
+        const QPoint centre = icon->rect().center();
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                           QString::number(icon->winId()), QString::number(centre.x()),
+                           QString::number(centre.y()), QStringLiteral("click"),
+                           QStringLiteral("3")});
+        menuShown = QTest::qWaitFor([&] { return main->mnuMain->isVisible(); }, 5000);
+        entriesGreyed =
+            !main->commands().Options1->isEnabled() && !main->commands().Shutdown1->isEnabled();
+        main->mnuMain->close();
+        dialog->close();
+    });
+    main->commands().Options1->trigger();
+    EXPECT_TRUE(menuShown);
+    EXPECT_TRUE(entriesGreyed);
 }
 
 TEST_F(TfrmMainTest, NoImageCommandState) {
