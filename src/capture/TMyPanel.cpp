@@ -98,6 +98,7 @@ void TMyPanel::mousePressEvent(QMouseEvent* event) {
     event->accept();
     if (!m_resizeable || event->button() != Qt::LeftButton)
         return;
+    updateCursor(event->position().toPoint()); // pressed without hovering first
     m_grip = FlashingOutline::gripAt(event->position().toPoint(), size());
     m_pressGlobal = event->globalPosition().toPoint();
     m_pressBounds = geometry();
