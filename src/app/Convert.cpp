@@ -1,8 +1,8 @@
 #include "app/Convert.h"
 
+#include "document/AnnotatedImage.h"
 #include "document/ImageFiles.h"
-
-#include <QFileInfo>
+#include "settings/Preferences.h"
 
 #include <cstdio>
 
@@ -15,20 +15,23 @@ int fail(const QString& text) {
 
 } // namespace
 
-int runConvert(const QStringList& arguments, int jpegQuality) {
+int runConvert(const QStringList& arguments, const Preferences& prefs) {
     if (arguments.size() != 2) {
         std::fprintf(stderr, "usage: pictavo --convert SOURCE TARGET\n");
         return 2;
     }
     const QString& source = arguments[0];
     const QString& target = arguments[1];
+    // The document goes through what a tab does with it (boxes moved inside
+    // the picture, comments painted), so an export here and one from the
+    // window are the same file.
+    AnnotatedImage document;
+    document.setDrawingDefaults(prefs);
     QString why;
-    const auto loaded = ImageFiles::loadImageFile(source, &why);
-    if (!loaded)
+    if (!document.loadFile(source, &why))
         return fail(QStringLiteral("%1: %2").arg(source, why));
 
-    ImageFiles::TabPicture picture{loaded->image, loaded->image, loaded->comments};
-    switch (ImageFiles::saveImageFile(target, picture, jpegQuality, &why)) {
+    switch (ImageFiles::saveImageFile(target, document.picture(), prefs.JpegQuality, &why)) {
     case ImageFiles::SaveResult::Ok:
         return 0;
     case ImageFiles::SaveResult::Unsupported:
@@ -38,4 +41,10 @@ int runConvert(const QStringList& arguments, int jpegQuality) {
         return fail(QStringLiteral("%1: %2").arg(target, why));
     }
     return 1;
+}
+
+int runConvert(const QStringList& arguments, int jpegQuality) {
+    Preferences prefs;
+    prefs.JpegQuality = jpegQuality;
+    return runConvert(arguments, prefs);
 }

@@ -2,7 +2,12 @@
 
 #include <QStringList>
 
-// `pictavo --convert SOURCE TARGET`: loads SOURCE as "Load image" does and
-// writes TARGET with the save dispatch, without a window.  Returns the exit
-// code; problems go to standard error in one line.
+struct Preferences;
+
+// `pictavo --convert SOURCE TARGET`: opens SOURCE as an image tab would,
+// comments painted with the drawing defaults of `prefs`, and writes TARGET
+// as that tab's save would (JPEG quality of `prefs`), without a window.
+// Returns the exit code; problems go to standard error in one line.
+int runConvert(const QStringList& arguments, const Preferences& prefs);
+// The same with the preferences' defaults and this JPEG quality.
 int runConvert(const QStringList& arguments, int jpegQuality);

@@ -11,6 +11,62 @@ int AnnotatedImage::indexOf(const TComment* comment) const {
     return -1;
 }
 
+void AnnotatedImage::loadPicture(const QImage& picture, const QList<CommentRecord>& comments) {
+    OriginalImage = picture;
+    WorkImage = picture; // shares the pixels until a crop
+    DisplayImage = QImage();
+    m_cropOffset = QPoint();
+    loadComments(comments);
+    RedrawComments();
+}
+
+bool AnnotatedImage::loadFile(const QString& path, QString* error) {
+    const auto loaded = ImageFiles::loadImageFile(path, error);
+    if (!loaded)
+        return false;
+    loadPicture(loaded->image, loaded->comments);
+    return true;
+}
+
+ImageFiles::TabPicture AnnotatedImage::picture() const {
+    return {WorkImage, DisplayImage, commentRecords()};
+}
+
+bool AnnotatedImage::crop(const QRect& rect) {
+    const QRect r = rect & WorkImage.rect();
+    if (r.isEmpty())
+        return false;
+    m_cropOffset += r.topLeft();
+    WorkImage = WorkImage.copy(r);
+    moveComments(-r.topLeft());
+    // A full repaint, shadows included: the display then holds what any
+    // later repaint gives, so nothing changes under the user's eyes when
+    // the next edit paints the comments again.
+    RedrawComments();
+    return true;
+}
+
+void AnnotatedImage::undoCrop() {
+    WorkImage = OriginalImage;
+    moveComments(m_cropOffset);
+    m_cropOffset = QPoint();
+    RedrawComments();
+}
+
+bool AnnotatedImage::canUndoCrop() const {
+    return WorkImage.width() < OriginalImage.width() || WorkImage.height() < OriginalImage.height();
+}
+
+void AnnotatedImage::moveComments(QPoint delta) {
+    for (auto& c : Comments) {
+        c->TipX += delta.x();
+        c->TipY += delta.y();
+        c->BoxLeft += delta.x();
+        c->BoxTop += delta.y();
+        c->CalcGeometry();
+    }
+}
+
 void AnnotatedImage::loadComments(const QList<CommentRecord>& records) {
     Comments.clear();
     Comments.reserve(size_t(records.size()));

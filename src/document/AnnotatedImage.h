@@ -2,6 +2,7 @@
 
 #include "document/Canvas.h"
 #include "document/CommentRecord.h"
+#include "document/ImageFiles.h"
 #include "document/TComment.h"
 
 #include <QImage>
@@ -40,6 +41,31 @@ public:
     TComment& comment(int index) { return *Comments[size_t(index)]; }
     const TComment& comment(int index) const { return *Comments[size_t(index)]; }
     int indexOf(const TComment* comment) const;
+
+    // A picture as captured or loaded becomes the original, work and display
+    // picture; the comments are built from `comments` (boxes moved inside the
+    // picture) and painted.  Opening a document in a tab and converting it
+    // on the command line both come here, so both give the same pixels.
+    void loadPicture(const QImage& picture, const QList<CommentRecord>& comments = {});
+    // Loads a file with the load dispatch; false for a bad file (why in
+    // *error), nothing changed then.
+    bool loadFile(const QString& path, QString* error = nullptr);
+    // What a save writes: the work and the display picture and the records.
+    ImageFiles::TabPicture picture() const;
+
+    // Cuts the work and display pictures down to `rect` limited to the
+    // picture.  The comments keep their place on the picture, so their
+    // coordinates move by the rectangle's corner; those cut away keep
+    // theirs, negative or beyond the new edge, and are kept (and saved).
+    // False, and nothing changed, when `rect` misses the picture.
+    bool crop(const QRect& rect);
+    // Back to the original picture in one step, the comments moved back by
+    // every crop since.
+    void undoCrop();
+    // The work picture is narrower or lower than the original.
+    bool canUndoCrop() const;
+    // The sum of the corners of the crops since the original.
+    QPoint cropOffset() const { return m_cropOffset; }
 
     // Replaces the comments with ones built from stored records, numbered by
     // their position and with their boxes kept inside the picture.
@@ -103,6 +129,11 @@ public:
     Hit hitTest(QPoint point, int first) const;
 
 private:
+    // Moves every comment's tip and box by `delta` and lays its arrow out.
+    void moveComments(QPoint delta);
+
+    QPoint m_cropOffset;
+
     // Paints the comments over what the display shows now, `highlighted` as
     // a drop target; only those that reach into `area` when it is given.
     void paintComments(Canvas& canvas, int highlighted = -1, const QRect& area = QRect());

@@ -177,14 +177,21 @@ void TComment::drawBox(Canvas& canvas, bool fitHeight, Colour titleColor, Colour
     }
 
     const int h = canvas.textHeight();
-    // With "none" the body and the header bar are not filled: the face of
-    // the frame shows through.
-    canvas.setPen(FontBackgroundColor, p);
-    canvas.setBrush(FontBackgroundColor);
-    canvas.rectangle(L - 3, T + h - 2, R + 3, B + 3);
-    canvas.setPen(titleColor, p);
-    canvas.setBrush(titleColor);
-    canvas.rectangle(L - 3, T - 3, R + 3, T + h - 3);
+    // With "none" the body or the header bar is a window onto the picture
+    // (without the comments: the box still hides the lines under it,
+    // its own included), not the grey face of the frame.
+    const auto fill = [&](Colour colour, int left, int top, int right, int bottom) {
+        if (colour == ColourNone) {
+            canvas.copyFrom(Tab->WorkImage,
+                            QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+            return;
+        }
+        canvas.setPen(colour, p);
+        canvas.setBrush(colour);
+        canvas.rectangle(left, top, right, bottom);
+    };
+    fill(FontBackgroundColor, L - 3, T + h - 2, R + 3, B + 3);
+    fill(titleColor, L - 3, T - 3, R + 3, T + h - 3);
 
     QString header =
         Number > 0 ? QStringLiteral("Comment %1").arg(Number) : QStringLiteral("Comment --");

@@ -82,19 +82,14 @@ TImageTab::~TImageTab() {
 }
 
 bool TImageTab::LoadImageFile(const QString& path, QString* error) {
-    auto loaded = ImageFiles::loadImageFile(path, error);
-    if (!loaded)
+    if (!loadFile(path, error))
         return false;
-    setPicture(loaded->image, loaded->comments);
+    TempBitmapFile = MakeTempFileName(QStringLiteral(".bmp"));
     return true;
 }
 
 void TImageTab::setPicture(const QImage& picture, const QList<CommentRecord>& comments) {
-    OriginalImage = picture;
-    WorkImage = picture; // shares the pixels until a crop
-    DisplayImage = QImage();
-    loadComments(comments);
-    RedrawComments();
+    loadPicture(picture, comments);
     TempBitmapFile = MakeTempFileName(QStringLiteral(".bmp"));
 }
 
@@ -111,8 +106,4 @@ void TImageTab::setCaption(const QString& caption) {
 
 QString TImageTab::caption() const {
     return m_pages ? m_pages->tabText(m_pages->indexOf(Sheet)) : QString();
-}
-
-ImageFiles::TabPicture TImageTab::picture() const {
-    return {WorkImage, DisplayImage, commentRecords()};
 }

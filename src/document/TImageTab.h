@@ -42,8 +42,6 @@ public:
     void setCaption(const QString& caption);
     QString caption() const;
 
-    ImageFiles::TabPicture picture() const;
-
     bool Modified = false;
     QString BackingFile;
     QString TempBitmapFile;

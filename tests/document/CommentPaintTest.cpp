@@ -191,26 +191,81 @@ INSTANTIATE_TEST_SUITE_P(
                       BevelCase{"InnerPen2", 2, 1}, BevelCase{"InnerPen3", 3, 1}),
     [](const ::testing::TestParamInfo<BevelCase>& info) { return std::string(info.param.name); });
 
-TEST_F(CommentPaint, BodyAndHeaderBarAreFilledUnlessTheirColourIsNone) {
+TEST_F(CommentPaint, BodyAndHeaderBarWithoutColourShowThePicture) {
+    // A different colour on every pixel, under a box whose own line crosses
+    // its body on the way to a tip at the bottom right.
+    QImage picture(400, 300, QImage::Format_RGB32);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            picture.setPixel(x, y, qRgb((x * 7 + y) & 255, (y * 5 + x * 3) & 255, (x ^ y) & 255));
+    tab.OriginalImage = tab.WorkImage = tab.DisplayImage = picture;
+    const int L = 100, T = 80, R = 250, B = 180;
+    const int h = QFontMetrics(Canvas::fontFor(TestFont, 10)).height();
+    const QRect bodyBelowText(L, T + 2 * h + 2, R - L, B - (T + 2 * h + 2));
+    const QRect barRightOfText(L + QFontMetrics(Canvas::fontFor(TestFont, 10))
+                                       .horizontalAdvance(QStringLiteral("Comment 1")),
+                               T - 3, 20, h - 1);
+
+    const auto paint = [&](Colour background, Colour title) {
+        CommentRecord fields = box(2);
+        fields.FontBackgroundColor = background;
+        fields.TitleColor = title;
+        fields.TipX = 330;
+        fields.TipY = 260;
+        fields.Text = QStringLiteral("Wrong total");
+        tab.Comments.clear();
+        tab.appendComment(fields);
+        tab.RedrawComments();
+        return tab.DisplayImage.copy();
+    };
+    const QImage filled = paint(BodyColour, TitleColour);
+
     const struct {
         const char* name;
         Colour background, title;
-        QRgb body, bar;
     } cases[] = {
-        {"both", BodyColour, TitleColour, Body, Title},
-        {"no background", ColourNone, TitleColour, Bevel[3], Title},
-        {"no header colour", BodyColour, ColourNone, Body, Bevel[3]},
+        {"both", BodyColour, TitleColour},
+        {"no background", ColourNone, TitleColour},
+        {"no header colour", BodyColour, ColourNone},
+        {"neither", ColourNone, ColourNone},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CommentRecord fields = box();
-        fields.FontBackgroundColor = c.background;
-        fields.TitleColor = c.title;
-        tab.Comments.clear();
-        tab.appendComment(fields);
-        const QImage image = paintAlone(0);
-        EXPECT_EQ(at(image, 175, 140), c.body);
-        EXPECT_EQ(at(image, 240, 82), c.bar);
+        const QImage image = paint(c.background, c.title);
+        const auto expectArea = [&](const QRect& area, Colour colour, const char* what) {
+            int wrong = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QRgb want = colour == ColourNone ? at(picture, x, y)
+                                                           : toQColor(colour).rgb() & 0xFFFFFF;
+                    wrong += at(image, x, y) != want;
+                }
+            EXPECT_EQ(wrong, 0) << what;
+        };
+        expectArea(bodyBelowText, c.background, "body");
+        expectArea(barRightOfText, c.title, "header bar");
+
+        // The frame around body and bar is as with colours (where their
+        // outlines, a pixel wide outwards with a pen of 2, do not reach).
+        const QRect inner(L - 4, T - 4, R - L + 8, B - T + 8);
+        const QRect outer = inner.adjusted(-8, -8, 8, 8);
+        int frame = 0;
+        for (int y = outer.top(); y <= outer.bottom(); ++y)
+            for (int x = outer.left(); x <= outer.right(); ++x)
+                frame += !inner.contains(x, y) && image.pixel(x, y) != filled.pixel(x, y);
+        EXPECT_EQ(frame, 0) << "frame pixels differ";
+        // The texts are drawn as ever: they change the pixels of their cells.
+        const auto changed = [&](const QRect& cell, Colour under) {
+            int count = 0;
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = cell.left(); x <= cell.right(); ++x)
+                    count +=
+                        at(image, x, y) != (under == ColourNone ? at(picture, x, y)
+                                                                : toQColor(under).rgb() & 0xFFFFFF);
+            return count;
+        };
+        EXPECT_GT(changed(QRect(L - 2, T + h - 1, 60, h), c.background), 20) << "body text";
+        EXPECT_GT(changed(QRect(L, T - 3, 40, h), c.title), 20) << "header text";
     }
 }
 

@@ -1,0 +1,122 @@
+#include "app/Convert.h"
+#include "document/ImageFiles.h"
+#include "document/TComment.h"
+#include "document/TImageTab.h"
+#include "settings/Preferences.h"
+
+#include "TestComments.h"
+
+#include <QFile>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// Converting on the command line gives the file that opening the document
+// in a tab and saving it gives.
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class Convert : public ::testing::Test {
+protected:
+    void SetUp() override {
+        prefs.FontName = prefs.TitleFontName = TestFont;
+        prefs.JpegQuality = 85;
+        picture = QImage(300, 200, QImage::Format_RGB32);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x)
+                picture.setPixel(x, y, qRgb((x * 3) & 255, (y * 5) & 255, (x ^ y) & 255));
+
+        // A master inside the picture, one whose box lies below and left of
+        // it (as a crop leaves it), and a comment linked to that one.
+        CommentRecord inside = record(20, 20, 250, 150);
+        inside.Text = QStringLiteral("Inside\r\nthe picture");
+        CommentRecord outside = record(-50, 500, 200, 30);
+        outside.Text = QStringLiteral("Cut away");
+        outside.PenWidth = 3;
+        CommentRecord linked = outside;
+        linked.LinkedTo = 1;
+        linked.Text = TComment::linkText(1);
+        linked.TipX = 280;
+        linked.TipY = 10;
+        document = dir.filePath(QStringLiteral("doc.pv"));
+        ASSERT_EQ(
+            ImageFiles::saveImageFile(document, {picture, picture, {inside, outside, linked}}, 95),
+            ImageFiles::SaveResult::Ok);
+    }
+
+    static CommentRecord record(int left, int top, int tipX, int tipY) {
+        CommentRecord r;
+        r.BoxLeft = left;
+        r.BoxTop = top;
+        r.TipX = tipX;
+        r.TipY = tipY;
+        r.BoxWidth = 120;
+        r.BoxHeight = 60;
+        r.FontName = r.TitleFontName = TestFont;
+        r.TimeStamp = QStringLiteral("09:30");
+        return r;
+    }
+
+    // What the window writes: the document opened in a tab, then saved.
+    QString savedFromATab(const QString& name) {
+        QTabWidget pages;
+        auto tab = std::make_unique<TImageTab>(&pages, nullptr);
+        tab->setDrawingDefaults(prefs);
+        QString why;
+        EXPECT_TRUE(tab->LoadImageFile(document, &why)) << why.toStdString();
+        const QString path = dir.filePath(QStringLiteral("tab-") + name);
+        EXPECT_EQ(ImageFiles::saveImageFile(path, tab->picture(), prefs.JpegQuality),
+                  ImageFiles::SaveResult::Ok);
+        return path;
+    }
+
+    QString converted(const QString& name) {
+        const QString path = dir.filePath(QStringLiteral("convert-") + name);
+        EXPECT_EQ(runConvert({document, path}, prefs), 0);
+        return path;
+    }
+
+    QTemporaryDir dir;
+    Preferences prefs;
+    QImage picture;
+    QString document;
+};
+
+TEST_F(Convert, GivesTheFileATabSaves) {
+    for (const char* name : {"out.bmp", "out.jpg", "out.pv"}) {
+        SCOPED_TRACE(name);
+        const QByteArray bytes = readAll(converted(QLatin1String(name)));
+        ASSERT_FALSE(bytes.isEmpty());
+        EXPECT_TRUE(bytes == readAll(savedFromATab(QLatin1String(name)))) << "not the same bytes";
+    }
+    // An export shows the comments.
+    const QImage exported(converted(QStringLiteral("shown.bmp")));
+    ASSERT_EQ(exported.size(), picture.size());
+    int painted = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            painted += (exported.pixel(x, y) & 0xFFFFFF) != (picture.pixel(x, y) & 0xFFFFFF);
+    EXPECT_GT(painted, 2 * 120 * 60) << "two boxes and their arrows";
+}
+
+TEST_F(Convert, BringsABoxOutsideThePictureBackInside) {
+    const auto saved = ImageFiles::loadImageFile(converted(QStringLiteral("again.pv")));
+    ASSERT_TRUE(saved.has_value());
+    ASSERT_EQ(saved->comments.size(), 3);
+    EXPECT_EQ(saved->image.size(), picture.size());
+    const CommentRecord& moved = saved->comments[1];
+    EXPECT_EQ(moved.BoxLeft, 3 + 4);
+    EXPECT_EQ(moved.BoxTop, 200 - 60 - 5 - 3);
+    EXPECT_EQ(QPoint(moved.TipX, moved.TipY), QPoint(200, 30)) << "the tip stays";
+    const CommentRecord& linked = saved->comments[2];
+    EXPECT_EQ(QPoint(linked.BoxLeft, linked.BoxTop), QPoint(moved.BoxLeft, moved.BoxTop));
+    EXPECT_EQ(saved->comments[0].BoxLeft, 20) << "a box inside stays";
+}
+
+} // namespace
