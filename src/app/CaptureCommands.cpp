@@ -6,9 +6,11 @@
 #include "capture/HotKeyTable.h"
 #include "capture/TfisHotKey.h"
 #include "capture/TfrmCaptrureFocus.h"
+#include "capture/TfrmFullScreen.h"
 #include "capture/tScreenGrab.h"
 #include "common/Prompter.h"
 #include "document/ImageFiles.h"
+#include "platform/ScreenSource.h"
 #include "platform/WindowSystem.h"
 #include "settings/Preferences.h"
 
@@ -39,6 +41,8 @@ CaptureCommands::CaptureCommands(Host host, QObject* parent)
     // is hidden.
     m_picker = std::make_unique<TfrmCaptrureFocus>(*m_host.windows, *m_host.hotKeys);
     frmCaptrureFocus = m_picker.get();
+    m_overlay = std::make_unique<TfrmFullScreen>();
+    frmFullScreen = m_overlay.get();
 }
 
 CaptureCommands::~CaptureCommands() = default;
@@ -151,6 +155,29 @@ bool CaptureCommands::grabWindow(CaptureKind kind, bool pick, std::optional<Busy
     return true;
 }
 
+bool CaptureCommands::selectRegion(std::optional<BusyCursor>& busy) {
+    tScreenGrab& grab = *GRAB;
+    const QRect desktop = m_host.screen->virtualDesktop();
+    busy.reset();
+    const std::optional<QRect> region = frmFullScreen->selectRegion(grab.TheBMP, desktop);
+    if (!region) {
+        grab.ReleaseBitmap();
+        if (m_host.window->isVisible()) {
+            m_host.window->raise();
+            m_host.window->activateWindow();
+        }
+        m_host.prompter.information(QStringLiteral("Cropping Aborted"));
+        return false;
+    }
+    // The region comes out of the frozen picture, not off the screen again:
+    // the very pixels the user chose, and nothing that appeared meanwhile
+    // (the overlay itself, a notification) can slip in.
+    grab.TheBMP = grab.TheBMP.copy(region->translated(-desktop.topLeft()));
+    m_host.drawMode();
+    busy.emplace();
+    return true;
+}
+
 void CaptureCommands::DoCapture(CaptureKind kind, bool pick) {
     if (m_host.busy.Capturing || !GRAB)
         return;
@@ -165,6 +192,8 @@ void CaptureCommands::DoCapture(CaptureKind kind, bool pick) {
     grab.ReleaseBitmap();
     if (kind == CaptureKind::Desktop) {
         grab.GrabDesktop();
+        if (m_host.prefs.SelectScreenSize && grab.HasBitmap() && !selectRegion(busy))
+            return;
     } else if (!grabWindow(kind, pick, busy)) {
         return;
     }

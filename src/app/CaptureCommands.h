@@ -17,6 +17,7 @@ class QWidget;
 class ScreenSource;
 class TfisHotKey;
 class TfrmCaptrureFocus;
+class TfrmFullScreen;
 class WindowSystem;
 class tScreenGrab;
 struct BusyFlags;
@@ -71,6 +72,7 @@ public:
     TfisHotKey* HKFullScreen = nullptr;
     TfisHotKey* HKIE = nullptr;
     TfrmCaptrureFocus* frmCaptrureFocus = nullptr;
+    TfrmFullScreen* frmFullScreen = nullptr;
 
 public Q_SLOTS:
     void HKHotKey();
@@ -85,8 +87,13 @@ private:
     // when there is nothing to capture (the user has been told why).
     bool grabWindow(CaptureKind kind, bool pick, std::optional<BusyCursor>& busy);
     void onHotKey(CaptureKind kind);
+    // With "Select size": the user drags the region out of the frozen
+    // desktop the grabber holds, which keeps only that region.  False when
+    // the user gave up (and has been told).
+    bool selectRegion(std::optional<BusyCursor>& busy);
     void closeModalWindows();
 
     Host m_host;
     std::unique_ptr<TfrmCaptrureFocus> m_picker;
+    std::unique_ptr<TfrmFullScreen> m_overlay;
 };

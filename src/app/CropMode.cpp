@@ -1,12 +1,24 @@
 #include "app/CropMode.h"
 
 #include "app/MainCommands.h"
+#include "capture/TFlashingRectangle.h"
 #include "common/Prompter.h"
+#include "document/ImageView.h"
 #include "document/TImageTab.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMouseEvent>
+
+namespace {
+
+// A pointer position on the picture, kept inside it.
+QPoint clampedTo(const QImage& picture, QPoint point) {
+    return {qBound(0, point.x(), qMax(0, picture.width())),
+            qBound(0, point.y(), qMax(0, picture.height()))};
+}
+
+} // namespace
 
 CropMode::CropMode(Host host, QObject* parent)
     : QObject(parent)
@@ -15,17 +27,52 @@ CropMode::CropMode(Host host, QObject* parent)
     connect(c.Draw1, &QAction::triggered, this, &CropMode::bnDrawClick);
     connect(c.Crop1, &QAction::triggered, this, &CropMode::Crop1Click);
     connect(c.CropImage, &QAction::triggered, this, &CropMode::bnCropClick);
+
+    FlashingRectangle = new TFlashingRectangle(this);
+    FlashingRectangle->setObjectName(QStringLiteral("FlashingRectangle"));
+    FlashingRectangle->setAutoResume(true);
+    FlashingRectangle->setMinWidth(4);
+    FlashingRectangle->setMinHeight(4);
+    FlashingRectangle->setExtraWidth(1);
+    FlashingRectangle->setResizeable(false);
+
+    mnuCrop = new QMenu(m_host.window);
+    mnuCrop->setObjectName(QStringLiteral("mnuCrop"));
+    Crop2 = mnuCrop->addAction(QStringLiteral("Crop"));
+    Crop2->setObjectName(QStringLiteral("Crop2"));
+    mnuCrop->addSeparator();
+    Undocrop1 = mnuCrop->addAction(QStringLiteral("Undo crop"));
+    Undocrop1->setObjectName(QStringLiteral("Undocrop1"));
+    UndocropGreyed = mnuCrop->addAction(QStringLiteral("Undo crop"));
+    UndocropGreyed->setObjectName(QStringLiteral("Undocrop2"));
+    UndocropGreyed->setEnabled(false);
+    mnuCrop->addSeparator();
+    SaveImage = mnuCrop->addAction(QStringLiteral("Save Image"));
+    SaveImage->setObjectName(QStringLiteral("SaveImage1"));
+    mnuCrop->addSeparator();
+    DeleteImage = mnuCrop->addAction(QStringLiteral("Delete Image"));
+    DeleteImage->setObjectName(QStringLiteral("DeleteImage1"));
+    connect(Crop2, &QAction::triggered, this, &CropMode::Crop2Click);
+    connect(Undocrop1, &QAction::triggered, this, &CropMode::Undocrop1Click);
+    connect(SaveImage, &QAction::triggered, c.Saveimage2, &QAction::trigger);
+    connect(DeleteImage, &QAction::triggered, c.Deletetab1, &QAction::trigger);
+    connect(mnuCrop, &QMenu::aboutToShow, this, &CropMode::mnuCropPopup);
 }
 
 CropMode::~CropMode() = default;
 
 void CropMode::SetMode(Mode m) {
-    MainCommands& c = m_host.commands;
-    c.Draw1->setChecked(m == Draw);
-    c.Crop1->setChecked(m == Crop);
-    c.CropImage->setChecked(m == Crop);
     removeRectangle();
+    m_dragging = false;
     m_mode = m;
+    showMode();
+}
+
+void CropMode::showMode() {
+    MainCommands& c = m_host.commands;
+    c.Draw1->setChecked(m_mode == Draw);
+    c.Crop1->setChecked(m_mode == Crop);
+    c.CropImage->setChecked(m_mode == Crop);
 }
 
 void CropMode::bnDrawClick() {
@@ -43,6 +90,7 @@ void CropMode::Crop1Click() {
 
 void CropMode::bnCropClick() {
     crop(true);
+    showMode();
 }
 
 void CropMode::Crop2Click() {
@@ -50,32 +98,114 @@ void CropMode::Crop2Click() {
 }
 
 void CropMode::crop(bool ask) {
-    Q_UNUSED(ask);
-    if (!m_host.currentTab()) {
-        SetMode(m_mode); // the toolbar's check follows the mode, not the click
+    TImageTab* current = tab();
+    if (!current)
+        return;
+    m_host.endCommentEdit();
+    if (!hasRectangle()) {
+        SetMode(Crop);
         return;
     }
-    m_host.endCommentEdit();
-    SetMode(Crop);
+    const bool yes =
+        !ask || m_host.prompter.confirm(QStringLiteral("Do you want to crop the image?"),
+                                        Prompter::Buttons::YesNo) == Prompter::Answer::Yes;
+    const QRect area = rectangle();
+    removeRectangle();
+    if (!yes)
+        return;
+    // A crop is an unsaved change: the shutdown must ask before it throws
+    // the cropped picture away.
+    if (current->crop(area))
+        current->Modified = true;
+    SetMode(Draw);
 }
 
-void CropMode::Undocrop1Click() {}
-void CropMode::mnuCropPopup() {}
-void CropMode::attach(TImageTab*) {}
+void CropMode::Undocrop1Click() {
+    TImageTab* current = tab();
+    if (!current || !current->canUndoCrop())
+        return;
+    m_host.endCommentEdit();
+    current->undoCrop();
+    current->Modified = true;
+}
+
+void CropMode::mnuCropPopup() {
+    // A greyed twin stands in for "Undo crop" where there is nothing to undo.
+    const TImageTab* current = tab();
+    const bool cropped = current && current->canUndoCrop();
+    Undocrop1->setVisible(cropped);
+    UndocropGreyed->setVisible(!cropped);
+}
+
+void CropMode::attach(TImageTab* added) {
+    if (!added)
+        return;
+    ImageView* view = added->DisplayView;
+    const auto forCurrent = [this, added](void (CropMode::*handler)(QMouseEvent*)) {
+        return [this, added, handler](QMouseEvent* event) {
+            if (added == tab() && m_mode == Crop)
+                (this->*handler)(event);
+        };
+    };
+    connect(view, &ImageView::mousePressed, this, forCurrent(&CropMode::ImageMouseDown));
+    connect(view, &ImageView::mouseMoved, this, forCurrent(&CropMode::ImageMouseMove));
+    connect(view, &ImageView::mouseReleased, this, forCurrent(&CropMode::ImageMouseUp));
+    connect(view, &ImageView::mouseDoubleClicked, this, forCurrent(&CropMode::ImageDblClick));
+}
+
 bool CropMode::hasRectangle() const {
-    return false;
+    return FlashingRectangle->flash();
 }
+
 QRect CropMode::rectangle() const {
-    return {};
+    return hasRectangle() ? FlashingRectangle->GetRect() : QRect();
 }
+
 void CropMode::currentTabChanged() {
     removeRectangle();
+    m_dragging = false;
 }
-void CropMode::removeRectangle() {}
-void CropMode::ImageMouseDown(QMouseEvent*) {}
-void CropMode::ImageMouseMove(QMouseEvent*) {}
-void CropMode::ImageMouseUp(QMouseEvent*) {}
-void CropMode::ImageDblClick(QMouseEvent*) {}
-QPoint CropMode::clamped(const TImageTab*, QPoint point) const {
-    return point;
+
+void CropMode::removeRectangle() {
+    FlashingRectangle->setFlash(false);
+    FlashingRectangle->setFlashOn(nullptr);
+}
+
+void CropMode::ImageMouseDown(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint point = clampedTo(tab()->DisplayImage, event->position().toPoint());
+    m_dragging = true;
+    m_pressPoint = m_lastPoint = point;
+}
+
+void CropMode::ImageMouseMove(QMouseEvent* event) {
+    TImageTab* current = tab();
+    current->DisplayView->setCursor(Qt::CrossCursor);
+    const QPoint point = clampedTo(current->DisplayImage, event->position().toPoint());
+    if (!m_dragging || point == m_lastPoint)
+        return;
+    if (!hasRectangle()) {
+        FlashingRectangle->setFlashOn(current->DisplayView);
+        FlashingRectangle->setResizeable(true);
+    }
+    // The corners in order; the far corner is the pointer's own pixel edge.
+    const QRect spanned = QRect(m_pressPoint, point).normalized();
+    FlashingRectangle->SetRect(QRect(spanned.topLeft(), spanned.size() - QSize(1, 1)));
+    m_lastPoint = point;
+}
+
+void CropMode::ImageMouseUp(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        m_dragging = false;
+    else if (event->button() == Qt::RightButton)
+        mnuCrop->popup(event->globalPosition().toPoint());
+}
+
+void CropMode::ImageDblClick(QMouseEvent* event) {
+    if (!hasRectangle() || !rectangle().contains(event->position().toPoint()))
+        return;
+    m_dragging = false;
+    m_host.ignoreNextPress();
+    crop(false);
 }

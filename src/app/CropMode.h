@@ -12,6 +12,7 @@ class QMenu;
 class QMouseEvent;
 class TFlashingRectangle;
 class TImageTab;
+class QWidget;
 
 // The two modes of the picture: draw mode, where the mouse makes and edits
 // comments, and crop mode, where it drags out a flashing rectangle that the
@@ -30,6 +31,8 @@ public:
         // A double click that cropped: the press that follows is not a new
         // drag or comment.
         std::function<void()> ignoreNextPress;
+        // Owns the crop menu.
+        QWidget* window = nullptr;
     };
     explicit CropMode(Host host, QObject* parent = nullptr);
     ~CropMode() override;
@@ -70,7 +73,9 @@ private:
     // Crops the current tab to the rectangle, asking first when `ask`.
     void crop(bool ask);
     void removeRectangle();
-    QPoint clamped(const TImageTab* tab, QPoint point) const;
+    // The toolbar's "Crop image" shows the mode, whatever the click did.
+    void showMode();
+    TImageTab* tab() const { return m_host.currentTab(); }
 
     Host m_host;
     Mode m_mode = Draw;

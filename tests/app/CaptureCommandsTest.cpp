@@ -5,8 +5,10 @@
 
 #include "ScriptedPrompter.h"
 #include "TestImages.h"
+#include "app/CropMode.h"
 #include "capture/TfisHotKey.h"
 #include "capture/TfrmCaptrureFocus.h"
+#include "capture/TfrmFullScreen.h"
 #include "document/ImageFiles.h"
 #include "document/TImageTab.h"
 #include "platform/DesktopShell.h"
@@ -18,6 +20,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -189,6 +193,79 @@ TEST_F(CaptureCommandsTest, ACaptureClosesAModalDialogOfTheProgram) {
     dialog.exec();
     EXPECT_EQ(main->tabs().count(), 1);
     EXPECT_FALSE(dialog.isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// "Select size": the desktop key shows the frozen desktop and the user drags
+// a region out of it, here through the overlay's own mouse handlers.
+class RegionCaptureTest : public CaptureCommandsTest {
+protected:
+    void SetUp() override {
+        CaptureCommandsTest::SetUp();
+        prefs.SelectScreenSize = true;
+    }
+    void send(QEvent::Type type, QPoint at) {
+        QWidget* image = main->captures().frmFullScreen->Image1;
+        QMouseEvent event(type, QPointF(at), QPointF(image->mapToGlobal(at)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(image, &event);
+    }
+    // The desktop key, and once the overlay is up a drag over it.
+    void captureDragging(QPoint from, QPoint to) {
+        QTimer::singleShot(50, [=] {
+            EXPECT_TRUE(main->captures().frmFullScreen->isVisible());
+            send(QEvent::MouseButtonPress, from);
+            send(QEvent::MouseMove, (from + to) / 2);
+            send(QEvent::MouseMove, to);
+            send(QEvent::MouseButtonRelease, to);
+        });
+        keys.press(DesktopKey);
+    }
+};
+
+TEST_F(RegionCaptureTest, TheRegionComesFromTheFrozenDesktopAndDrawingResumes) {
+    const QImage frozen = screen.screen();
+    main->commands().Crop1->trigger();
+    captureDragging({200, 150}, {40, 30}); // bottom-right to top-left
+    ASSERT_EQ(main->tabs().count(), 1);
+    const QImage shot = main->tabs().at(0)->WorkImage;
+    ASSERT_EQ(shot.size(), QSize(160, 120));
+    EXPECT_LE(meanDifference(shot, frozen.copy(40, 30, 160, 120)), 2.0);
+    EXPECT_EQ(screen.grabs().size(), 1) << "the screen is read once, before the overlay";
+    EXPECT_EQ(main->cropMode().mode(), CropMode::Draw);
+    EXPECT_EQ(temporaryFiles(), QStringList{QStringLiteral("screen01.pvt")});
+}
+
+TEST_F(RegionCaptureTest, ATinyDragStillGivesTheSmallestRegion) {
+    captureDragging({100, 100}, {101, 101});
+    ASSERT_EQ(main->tabs().count(), 1);
+    EXPECT_EQ(main->tabs().at(0)->WorkImage.size(), QSize(4, 4));
+}
+
+TEST_F(RegionCaptureTest, AKeyCancelsWithAMessageAndLeavesNothing) {
+    QTimer::singleShot(50,
+                       [&] { QTest::keyClick(main->captures().frmFullScreen, Qt::Key_Escape); });
+    keys.press(DesktopKey);
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("Cropping Aborted")});
+    EXPECT_EQ(main->tabs().count(), 0);
+    EXPECT_TRUE(temporaryFiles().isEmpty());
+    EXPECT_FALSE(main->busy().Capturing);
+}
+
+TEST_F(RegionCaptureTest, AMonitorLeftOfThePrimaryGivesTrueDesktopPositions) {
+    screen.setMonitors({QRect(0, 0, 320, 200), QRect(-300, 20, 300, 180)});
+    const QImage frozen = screen.screen(); // from (-300, 0)
+    captureDragging({10, 40}, {110, 90});  // overlay positions: desktop x -290 .. -190
+    ASSERT_EQ(main->tabs().count(), 1);
+    const QImage shot = main->tabs().at(0)->WorkImage;
+    ASSERT_EQ(shot.size(), QSize(100, 50));
+    EXPECT_LE(meanDifference(shot, frozen.copy(10, 40, 100, 50)), 2.0);
+    EXPECT_EQ(main->captures().frmFullScreen->geometry().topLeft(), QPoint(-300, 0));
 }
 
 } // namespace

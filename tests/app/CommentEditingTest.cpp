@@ -1,4 +1,5 @@
 #include "app/CommentEditing.h"
+#include "MainWindowFixture.h"
 #include "app/CaptureCommands.h"
 #include "app/ImageTabs.h"
 #include "app/MainCommands.h"
@@ -33,80 +34,14 @@
 
 namespace {
 
-class NullShell : public DesktopShell {
-public:
-    bool open(const QUrl&) override { return true; }
-};
-
-// A picture with some detail, so restored areas and shadows show.
-QImage pattern(int w, int h) {
-    QImage image(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image.setPixel(x, y, qRgb(120 + x % 100, 90 + y % 120, (x + y) % 200));
-    return image;
-}
-
-class CommentEditingTest : public ::testing::Test {
+class CommentEditingTest : public MainWindowFixture {
 protected:
-    QTemporaryDir temp;
-    ScriptedPrompter prompter;
-    Preferences prefs;
-    NullShell shell;
-    std::unique_ptr<TfrmMain> main;
-
-    void SetUp() override {
-        prefs.FontName = prefs.TitleFontName = TestFont;
-        prefs.FontSize = prefs.TitleFontSize = 9;
-        main = std::make_unique<TfrmMain>(TfrmMain::Services{
-            prompter, prefs, shell, HelpLinks{}, {}, temp.path() + QLatin1Char('/')});
-        main->resize(1000, 800);
-        main->show();
-    }
-
-    TImageTab& openPicture(int w = 640, int h = 480) {
-        const QString path = temp.filePath(QStringLiteral("screen01.pvt"));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(ImageFiles::captureDocument(pattern(w, h)));
-        file.close();
-        main->files().RunFiles << path;
-        EXPECT_TRUE(main->tabs().AddImageTab(path));
-        return *main->tabs().CurrentTab();
-    }
-
-    ImageView* view() const { return main->tabs().CurrentTab()->DisplayView; }
-    CommentEditing& editing() const { return main->editing(); }
-
-    void send(QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held) {
-        QMouseEvent event(type, QPointF(pos), view()->mapToGlobal(QPointF(pos)), button, held,
-                          Qt::NoModifier);
-        QCoreApplication::sendEvent(view(), &event);
-    }
-    // Press, a few moves with the button held, release: what a hand does.
-    void drag(QPoint from, QPoint to, Qt::MouseButton button = Qt::LeftButton) {
-        send(QEvent::MouseButtonPress, from, button, button);
-        for (int step = 1; step <= 4; ++step)
-            send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::NoButton, button);
-        send(QEvent::MouseButtonRelease, to, button, Qt::NoButton);
-    }
-    void click(QPoint at, Qt::MouseButton button = Qt::LeftButton) { drag(at, at, button); }
     void rightClick(QPoint at) {
         send(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
         click(at, Qt::RightButton);
         editing().mnuArrow->hide();
         editing().mnuText->hide();
         editing().mnuImage->hide();
-    }
-    // A new master comment with a text typed into the editor.
-    TComment& annotate(QPoint tip, QPoint corner, const QString& text = {}) {
-        drag(tip, corner);
-        TImageTab& tab = *main->tabs().CurrentTab();
-        TComment& made = tab.comment(tab.count() - 1);
-        if (!text.isEmpty())
-            editing().CommentMemo->setPlainText(text);
-        editing().EndCommentEdit();
-        return made;
     }
     QPoint header(const TComment& c) const { return {c.BoxLeft + 20, c.BoxTop + 2}; }
     QPoint body(const TComment& c) const { return {c.BoxLeft + 20, c.BoxTop + 40}; }
