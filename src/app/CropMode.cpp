@@ -89,6 +89,8 @@ void CropMode::Crop1Click() {
 }
 
 void CropMode::bnCropClick() {
+    // The click toggled the button; it shows the mode, also while asking.
+    showMode();
     crop(true);
     showMode();
 }
