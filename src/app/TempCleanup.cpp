@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -14,13 +15,27 @@ QFileInfoList filesIn(const QString& folder) {
                                       QDir::NoDotAndDotDot);
 }
 
+// The names MakeTempFileName gives image tabs' bitmap files: "pvt" and one
+// to four hexadecimal digits.  Only the program's own private folder holds
+// them, and only while the program runs.
+bool isTabBitmapName(const QString& name) {
+    static const QRegularExpression pattern(QStringLiteral("\\Apvt[0-9A-Fa-f]{1,4}\\.bmp\\z"));
+    return pattern.match(name).hasMatch();
+}
+
 } // namespace
 
 namespace TempCleanup {
 
 void CleanTempDocuments(const QString& folder) {
     for (const QFileInfo& file : filesIn(folder)) {
-        if (file.fileName().endsWith(QLatin1String(".pvt"), Qt::CaseInsensitive))
+        const QString name = file.fileName();
+        if (name.endsWith(QLatin1String(".pvt"), Qt::CaseInsensitive))
+            QFile::remove(file.filePath());
+        // An image tab's file goes with the tab; a killed run leaves it
+        // behind, empty, and nothing else would ever take it.  A link of that
+        // name is none of ours.
+        else if (isTabBitmapName(name) && file.isFile() && !file.isSymLink())
             QFile::remove(file.filePath());
     }
 }

@@ -7,7 +7,10 @@
 namespace TempCleanup {
 
 // Every "*.pvt" file in the folder: the temporary documents of earlier runs
-// (at start) or of this run (at exit).
+// (at start) or of this run (at exit); and the image tabs' bitmap files
+// ("pvt" + 1 to 4 hexadecimal digits + ".bmp", regular files only) that a
+// killed run left behind.  `folder` must be the program's private temporary
+// folder, where no other program puts such names.
 void CleanTempDocuments(const QString& folder);
 
 // The files made during this run, except those the user loaded or saved

@@ -1,6 +1,5 @@
 #include "capture/tScreenGrab.h"
 
-#include "platform/FrameMemory.h"
 #include "platform/ScreenSource.h"
 
 #include <QFile>
@@ -33,12 +32,11 @@ tScreenGrab::tScreenGrab(ScreenSource& source)
     : m_source(source) {}
 
 bool tScreenGrab::newBitmap(const QSize& size) {
-    TheBMP = newFrame(size);
-    // QImage answers a failed allocation with a null image; at a size that
-    // is not empty that means no bitmap rather than an empty one.
+    // Frames come black, and the prepared one was blackened in advance.
+    TheBMP = m_frames.take(size);
+    // A failed allocation gives a null image; at a size that is not empty
+    // that means no bitmap rather than an empty one.
     m_hasBitmap = !TheBMP.isNull() || size.isEmpty();
-    if (!TheBMP.isNull())
-        TheBMP.fill(Qt::black);
     return m_hasBitmap;
 }
 
@@ -88,6 +86,12 @@ void tScreenGrab::SaveBitmap() {
     if (written && file.commit())
         return;
     QFile::remove(FileName);
+}
+
+void tScreenGrab::PrepareNextFrame() {
+    const QSize desktop = m_source.virtualDesktop().size();
+    m_source.prepareGrabs(desktop);
+    m_frames.prepare(desktop);
 }
 
 void tScreenGrab::ReleaseBitmap() {

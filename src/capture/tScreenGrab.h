@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FrameMemory.h"
+
 #include <QImage>
 #include <QList>
 #include <QRect>
@@ -48,11 +50,19 @@ public:
     void SaveBitmap();
     void ReleaseBitmap();
 
+    // Gets the memory of the next desktop-sized grab ready in the background
+    // and the screen source ready for it, so a capture pays neither.  Call
+    // it once the program has started and again after each capture, when
+    // the captured picture has gone on to its tab.  Returns at once (the
+    // screen source's part is done the first time only).
+    void PrepareNextFrame();
+
 private:
     // Replaces TheBMP by a black image of `size`; false (and no bitmap) when
     // there is no memory for it.
     bool newBitmap(const QSize& size);
 
     ScreenSource& m_source;
+    FrameReserve m_frames;
     bool m_hasBitmap = false;
 };

@@ -149,18 +149,13 @@ QString DisplayNameOf(const QString& path) {
 }
 
 QByteArray captureDocument(const QImage& image) {
-    const QByteArray jpeg = JpegCodec::encode(image, CaptureJpegQuality);
-    if (jpeg.isEmpty())
+    // The JPEG goes straight in behind room for its length: a 4K capture
+    // is megabytes, not worth copying once more.
+    QByteArray bytes(4, '\0');
+    if (!JpegCodec::encodeAppend(image, CaptureJpegQuality, bytes))
         return QByteArray();
-    QByteArray bytes;
-    bytes.reserve(jpeg.size() + 8);
-    const auto appendInteger = [&bytes](qint32 value) {
-        const qint32 le = qToLittleEndian(value);
-        bytes.append(reinterpret_cast<const char*>(&le), sizeof le);
-    };
-    appendInteger(static_cast<qint32>(jpeg.size()));
-    bytes.append(jpeg);
-    appendInteger(0);
+    qToLittleEndian<qint32>(qint32(bytes.size() - 4), bytes.data());
+    bytes.append(4, '\0'); // no comments
     return bytes;
 }
 

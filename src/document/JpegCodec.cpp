@@ -42,14 +42,15 @@ void limitScans(j_common_ptr info) {
 struct ByteArrayDestination {
     jpeg_destination_mgr pub;
     QByteArray* bytes;
+    qsizetype start; // what the array held before
     qsizetype initialSize;
 };
 
 void startDestination(j_compress_ptr info) {
     auto* dest = reinterpret_cast<ByteArrayDestination*>(info->dest);
-    dest->bytes->resize(dest->initialSize);
-    dest->pub.next_output_byte = reinterpret_cast<JOCTET*>(dest->bytes->data());
-    dest->pub.free_in_buffer = static_cast<size_t>(dest->bytes->size());
+    dest->bytes->resize(dest->start + dest->initialSize);
+    dest->pub.next_output_byte = reinterpret_cast<JOCTET*>(dest->bytes->data() + dest->start);
+    dest->pub.free_in_buffer = static_cast<size_t>(dest->initialSize);
 }
 
 boolean growDestination(j_compress_ptr info) {
@@ -90,8 +91,10 @@ bool compress(Encoder& e, const QImage& image, int quality, QByteArray& out) {
     jpeg_create_compress(&e.info);
 
     e.dest.bytes = &out;
+    e.dest.start = out.size();
     // A text-heavy screenshot at quality 80 takes about a quarter byte a
-    // pixel; starting there saves most of the regrowing.
+    // pixel; starting there saves most of the regrowing.  (Pages of the
+    // buffer that stay unwritten cost nothing.)
     e.dest.initialSize = qMax<qsizetype>(16384, qsizetype(image.width()) * image.height() / 4);
     e.dest.pub.init_destination = startDestination;
     e.dest.pub.empty_output_buffer = growDestination;
@@ -104,6 +107,13 @@ bool compress(Encoder& e, const QImage& image, int quality, QByteArray& out) {
     e.info.in_color_space = PixelLayout;
     jpeg_set_defaults(&e.info);
     jpeg_set_quality(&e.info, quality, TRUE);
+    // The accurate integer DCT: with libjpeg-turbo's SIMD code it is as fast
+    // as the "fast" one, which loses detail at high qualities.  Huffman
+    // tables stay the standard ones (optimising them costs a second pass
+    // for a few per cent), sampling stays 4:2:0: 4:4:4 keeps coloured text
+    // crisper but costs some 60% more time and 40% more bytes.
+    e.info.dct_method = JDCT_ISLOW;
+    e.info.optimize_coding = FALSE;
     jpeg_start_compress(&e.info, TRUE);
 
     const uchar* const bits = image.constBits();
@@ -188,18 +198,26 @@ bool decompress(Decoder& d, QByteArrayView data, qint64 maxPixels, QImage& out) 
 namespace JpegCodec {
 
 QByteArray encode(const QImage& image, int quality) {
-    if (image.isNull() || image.width() > JPEG_MAX_DIMENSION || image.height() > JPEG_MAX_DIMENSION)
+    QByteArray out;
+    if (!encodeAppend(image, quality, out))
         return QByteArray();
+    out.squeeze();
+    return out;
+}
+
+bool encodeAppend(const QImage& image, int quality, QByteArray& out) {
+    if (image.isNull() || image.width() > JPEG_MAX_DIMENSION || image.height() > JPEG_MAX_DIMENSION)
+        return false;
     const QImage source = image.format() == QImage::Format_RGB32 ||
                                   image.format() == QImage::Format_ARGB32_Premultiplied
                               ? image
                               : image.convertToFormat(QImage::Format_RGB32);
-    QByteArray out;
+    const qsizetype start = out.size();
     Encoder encoder;
-    if (!compress(encoder, source, qBound(1, quality, 100), out))
-        return QByteArray();
-    out.squeeze();
-    return out;
+    if (compress(encoder, source, qBound(1, quality, 100), out))
+        return true;
+    out.truncate(start);
+    return false;
 }
 
 QImage decode(QByteArrayView data) {

@@ -20,6 +20,9 @@ constexpr qint64 DefaultMaxPixels = qint64(1) << 27;
 // ignored; images not in Format_RGB32 or Format_ARGB32_Premultiplied are
 // converted to Format_RGB32 first.
 QByteArray encode(const QImage& image, int quality);
+// The same JPEG appended to `out`, whose spare capacity is left as it is
+// (for a caller that adds more); false and `out` unchanged on failure.
+bool encodeAppend(const QImage& image, int quality, QByteArray& out);
 
 // A Format_RGB32 image, or a null image for anything that is not a JPEG
 // this library reads (including grey, RGB and CMYK files).  Never aborts

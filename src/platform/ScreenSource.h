@@ -24,6 +24,10 @@ public:
     // when the screen could not be read (the target is then left as it was
     // for the parts not copied).
     virtual bool grabInto(QImage& target, const QPoint& at, const QRect& area) = 0;
+
+    // Gets ready for grabs of up to `size` pixels, so the next one pays no
+    // set-up; may take a moment.  Grabs work without it.
+    virtual void prepareGrabs(const QSize& size) { Q_UNUSED(size); }
 };
 
 // The X11 screen (MIT-SHM when the server offers it); null off X11.

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <cstring>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <xcb/randr.h>
@@ -177,6 +178,24 @@ bool X11ScreenSource::grabInto(QImage& target, const QPoint& at, const QRect& ar
     }
     m_lastGrabShared = false;
     return grabByRequests(target, into.topLeft(), source);
+}
+
+void X11ScreenSource::prepareGrabs(const QSize& size) {
+    const QRect area = QRect(QPoint(0, 0), size) & rootRect(m_connection, m_root);
+    const std::size_t bytes = std::size_t(area.width()) * 4 * std::size_t(area.height());
+    if (!m_sharedUsable || area.isEmpty() || (m_segmentData && m_segmentSize >= bytes))
+        return;
+    if (!ensureSegment(bytes))
+        return;
+    std::memset(m_segmentData, 0, bytes);
+    const auto image = reply(xcb_shm_get_image_reply, m_connection,
+                             xcb_shm_get_image(m_connection, m_root, 0, 0, uint16_t(area.width()),
+                                               uint16_t(area.height()), ~0u,
+                                               XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment, 0));
+    if (!image) {
+        releaseSegment();
+        m_sharedUsable = false;
+    }
 }
 
 bool X11ScreenSource::grabShared(QImage& target, const QPoint& to, const QRect& source) {

@@ -33,6 +33,9 @@ public:
     QList<QRect> monitors() const override;
     QRect virtualDesktop() const override;
     bool grabInto(QImage& target, const QPoint& at, const QRect& area) override;
+    // Makes the shared memory segment for `size` and has both sides write
+    // it once, so neither faults its pages in during a capture.
+    void prepareGrabs(const QSize& size) override;
 
     // Whether the last grab that read pixels came through shared memory.
     bool lastGrabUsedSharedMemory() const { return m_lastGrabShared; }

@@ -9,7 +9,10 @@ namespace X11Support {
 
 xcb_connection_t* qtConnection() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
+    // The offscreen platform offers the X11 interface too, with no
+    // connection behind it (or one that failed to open): that is no X11.
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    return connection && !xcb_connection_has_error(connection) ? connection : nullptr;
 }
 
 int defaultScreenNumber() {

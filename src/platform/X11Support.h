@@ -27,8 +27,9 @@ auto reply(ReplyFunction function, xcb_connection_t* connection, Cookie cookie) 
     return Reply<std::remove_pointer_t<decltype(result)>>(result);
 }
 
-// Qt's connection to the X server; null when the program does not run on
-// X11.
+// Qt's live connection to the X server; null when the program does not run
+// on X11 (Wayland, the offscreen platform) or the connection is broken.
+// Every X11 facility starts from this and stands aside without it.
 xcb_connection_t* qtConnection();
 
 // The screen the program runs on: the one DISPLAY names (":0.1" is screen

@@ -1,24 +1,16 @@
 #include "platform/X11UserMessages.h"
 
-#include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
+#include "platform/X11Support.h"
 
-#include <cstdlib>
-#include <xcb/xcb.h>
+#include <QGuiApplication>
 
 X11UserMessages::X11UserMessages(quint32 window, Handler handler)
     : m_window(window)
     , m_handler(std::move(handler)) {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11)
+    xcb_connection_t* connection = X11Support::qtConnection();
+    if (!connection)
         return;
-    xcb_connection_t* connection = x11->connection();
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, uint16_t(qstrlen(AtomName)), AtomName);
-    if (xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr)) {
-        m_atom = reply->atom;
-        std::free(reply);
-    }
+    m_atom = X11Support::atom(connection, AtomName);
     if (m_atom)
         qGuiApp->installNativeEventFilter(this);
 }
@@ -29,7 +21,7 @@ X11UserMessages::~X11UserMessages() {
 }
 
 bool X11UserMessages::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-    if (eventType != "xcb_generic_event_t")
+    if (!m_atom || eventType != "xcb_generic_event_t")
         return false;
     auto* event = static_cast<xcb_generic_event_t*>(message);
     if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)

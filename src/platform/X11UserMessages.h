@@ -13,7 +13,8 @@ public:
 
     static constexpr const char* AtomName = "_PICTAVO_USER_MESSAGE";
 
-    // Installs itself on the application; does nothing off X11.
+    // Installs itself on the application; does nothing without a live X11
+    // connection (Wayland, the offscreen platform).
     X11UserMessages(quint32 window, Handler handler);
     ~X11UserMessages() override;
 

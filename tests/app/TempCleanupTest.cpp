@@ -43,6 +43,26 @@ TEST_F(TempCleanupTest, TemporaryDocumentsGoAndNothingElse) {
     EXPECT_TRUE(QFile::exists(precious));
 }
 
+TEST_F(TempCleanupTest, TabBitmapsOfAKilledRunGoWithTheDocuments) {
+    for (const char* name : {"pvt1.bmp", "pvtA2f.bmp", "pvt00FF.bmp", // go
+                             "pvt12345.bmp", "pvtG1.bmp", "pvt.bmp", "xpvt1.bmp", "pvt1.bmp.txt",
+                             "pvt1.BMP", "PVT1.bmp", "pvt1.jpg"})
+        make(QLatin1String(name));
+    QDir(temp.path()).mkdir(QStringLiteral("pvt3C.bmp"));
+    // Only regular files: a link of that name is left, and so is its target.
+    const QString precious = elsewhere.filePath(QStringLiteral("picture.bmp"));
+    QFile(precious).open(QIODevice::WriteOnly);
+    QFile::link(precious, temp.filePath(QStringLiteral("pvt4D.bmp")));
+
+    TempCleanup::CleanTempDocuments(temp.path());
+    EXPECT_EQ(left(), (QStringList{QStringLiteral("PVT1.bmp"), QStringLiteral("pvt.bmp"),
+                                   QStringLiteral("pvt1.BMP"), QStringLiteral("pvt1.bmp.txt"),
+                                   QStringLiteral("pvt1.jpg"), QStringLiteral("pvt12345.bmp"),
+                                   QStringLiteral("pvt3C.bmp"), QStringLiteral("pvt4D.bmp"),
+                                   QStringLiteral("pvtG1.bmp"), QStringLiteral("xpvt1.bmp")}));
+    EXPECT_TRUE(QFile::exists(precious));
+}
+
 TEST_F(TempCleanupTest, RunFilesGoUnlessTheUserLoadedOrSavedThem) {
     const QString capture = make(QStringLiteral("screen01.pvt"));
     const QString renamed = make(QStringLiteral("meeting.pvt"));

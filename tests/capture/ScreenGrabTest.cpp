@@ -178,6 +178,37 @@ TEST_F(ScreenGrabTest, AreaGrabCopiesFromItsStartAndLeavesTheUnreadableBlack) {
     EXPECT_TRUE(grab.TheBMP.isNull());
 }
 
+// A grab into the frame prepared in the background shows what a grab into
+// a new one shows, black gaps included, and the picture keeps its pixels
+// when the next frame is prepared.
+TEST_F(ScreenGrabTest, PreparedFrameGivesTheSamePictureAndStaysWithIt) {
+    screen.screens = {QRect(10, 5, 30, 20), QRect(25, 0, 25, 25)};
+    screen.desktop = QRect(10, 0, 40, 25);
+    FakeScreen fresh = screen;
+    tScreenGrab unprepared(fresh);
+    unprepared.GrabDesktop();
+
+    grab.PrepareNextFrame();
+    grab.GrabDesktop();
+    const QImage picture = grab.TheBMP;
+    EXPECT_EQ(picture, unprepared.TheBMP);
+    EXPECT_EQ(picture.pixel(0, 0), black);
+    grab.ReleaseBitmap();
+    grab.PrepareNextFrame();
+    EXPECT_EQ(picture, unprepared.TheBMP);
+
+    // A window most of the desktop's size, partly off the screen, also
+    // takes the prepared frame; what it cannot read stays black.
+    grab.StartX = 0;
+    grab.StartY = 0;
+    grab.width = 38;
+    grab.height = 25;
+    grab.GrabArea();
+    EXPECT_EQ(at(9, 10), black);
+    EXPECT_EQ(at(10, 10), FakeScreen::screenPixel(10, 10, 3));
+    EXPECT_EQ(grab.TheBMP.bytesPerLine(), 38 * 4);
+}
+
 TEST_F(ScreenGrabTest, SavedBitmapReadsBackWithTheSamePixels) {
     screen.desktop = QRect(0, 0, 50, 30);
     grab.StartX = 3;

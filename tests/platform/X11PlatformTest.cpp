@@ -227,17 +227,24 @@ TEST_F(X11ScreenSourceTest, GrabOfATestWindowIsExactInEveryTransfer) {
         X11ScreenSource::Transfer transfer;
         std::size_t stripLimit;
         bool shared;
+        bool prepared = false; // the segment made beforehand, for the whole screen
     };
     const Case cases[] = {
         {"shared memory", X11ScreenSource::Transfer::Automatic, std::size_t(1) << 30, true},
+        {"shared memory prepared", X11ScreenSource::Transfer::Automatic, std::size_t(1) << 30, true,
+         true},
         {"one request", X11ScreenSource::Transfer::Requests, std::size_t(1) << 30, false},
         // 7 rows a strip: the last strip is a short one.
         {"strips", X11ScreenSource::Transfer::Requests, 400 * 4 * 7, false},
+        {"requests prepared", X11ScreenSource::Transfer::Requests, std::size_t(1) << 30, false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         X11ScreenSource source(connection, X11Support::defaultScreenNumber(), c.transfer);
         source.setStripLimit(c.stripLimit);
+        if (c.prepared)
+            source.prepareGrabs(source.virtualDesktop().size());
         QImage image(area.size(), QImage::Format_RGB32);
         image.fill(Qt::white);
         ASSERT_TRUE(source.grabInto(image, QPoint(0, 0), area));
