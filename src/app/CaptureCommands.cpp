@@ -2,25 +2,22 @@
 
 #include "app/MainState.h"
 #include "capture/BrowserWindows.h"
-#include "capture/CaptureNames.h"
+#include "capture/CaptureDocument.h"
 #include "capture/HotKeyTable.h"
 #include "capture/TfisHotKey.h"
 #include "capture/TfrmCaptrureFocus.h"
 #include "capture/TfrmFullScreen.h"
 #include "capture/tScreenGrab.h"
 #include "common/Prompter.h"
-#include "document/ImageFiles.h"
 #include "platform/ScreenSource.h"
 #include "platform/WindowSystem.h"
 #include "settings/Preferences.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
-#include <QSaveFile>
+#include <QTimer>
 #include <QWidget>
 
-#include <cstdio>
 #include <optional>
 
 CaptureCommands::CaptureCommands(Host host, QObject* parent)
@@ -43,6 +40,13 @@ CaptureCommands::CaptureCommands(Host host, QObject* parent)
     frmCaptrureFocus = m_picker.get();
     m_overlay = std::make_unique<TfrmFullScreen>();
     frmFullScreen = m_overlay.get();
+    prepareNextFrame();
+}
+
+void CaptureCommands::prepareNextFrame() {
+    // The next capture's memory is made ready while nothing waits for it,
+    // so a hot key never pays for fresh pages.
+    QTimer::singleShot(0, this, [this] { GRAB->PrepareNextFrame(); });
 }
 
 CaptureCommands::~CaptureCommands() = default;
@@ -182,11 +186,10 @@ void CaptureCommands::DoCapture(CaptureKind kind, bool pick) {
     if (m_host.busy.Capturing || !GRAB)
         return;
     const FlagGuard capturing(m_host.busy.Capturing);
-    QElapsedTimer took;
-    took.start();
+    CaptureTiming timing;
     std::optional<BusyCursor> busy(std::in_place);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const qint64 ready = took.nsecsElapsed();
+    timing.mark(CaptureTiming::Phase::Ready);
 
     tScreenGrab& grab = *GRAB;
     grab.ReleaseBitmap();
@@ -203,24 +206,17 @@ void CaptureCommands::DoCapture(CaptureKind kind, bool pick) {
     // Straight from the grabbed frame to the capture document: the
     // bitmap file of older versions would only be written and read back.
     const QImage picture = grab.TheBMP;
-    const qint64 grabbed = took.nsecsElapsed();
-    const QByteArray document = ImageFiles::captureDocument(picture);
-    const qint64 encoded = took.nsecsElapsed();
+    timing.mark(CaptureTiming::Phase::Grabbed);
     grab.ReleaseBitmap();
-    const QString path = captureDocumentName(m_host.tempFolder, m_host.pageCount());
-    QSaveFile file(path);
-    if (document.isEmpty() || !file.open(QIODevice::WriteOnly) ||
-        file.write(document) != document.size() || !file.commit())
+    prepareNextFrame();
+    const QString path =
+        writeCaptureDocument(picture, m_host.tempFolder, m_host.pageCount(), &timing);
+    if (path.isEmpty())
         return;
     m_host.files.RunFiles << path;
-    const qint64 written = took.nsecsElapsed();
     m_host.addTab(path, picture);
-    if (qEnvironmentVariableIsSet("PICTAVO_CAPTURE_TIMING")) // for the capture benchmark
-        std::fprintf(stderr,
-                     "capture %dx%d: ready %.1f ms, grabbed %.1f ms, encoded %.1f ms, "
-                     "document written %.1f ms, tab added %.1f ms\n",
-                     picture.width(), picture.height(), ready / 1e6, grabbed / 1e6, encoded / 1e6,
-                     written / 1e6, took.nsecsElapsed() / 1e6);
+    timing.mark(CaptureTiming::Phase::TabAdded);
+    timing.report(picture.size());
     busy.reset();
     closeModalWindows();
     QMetaObject::invokeMethod(

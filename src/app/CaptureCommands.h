@@ -87,6 +87,7 @@ private:
     // when there is nothing to capture (the user has been told why).
     bool grabWindow(CaptureKind kind, bool pick, std::optional<BusyCursor>& busy);
     void onHotKey(CaptureKind kind);
+    void prepareNextFrame();
     // With "Select size": the user drags the region out of the frozen
     // desktop the grabber holds, which keeps only that region.  False when
     // the user gave up (and has been told).
