@@ -1,6 +1,7 @@
 // Timing of the comment painting on a 3840 x 2160 picture with 50 comments:
-// the whole redraw, and one mouse step of dragging a box, dragging an arrow
-// tip and pulling a rubber band, against a plain copy of one frame.
+// the whole redraw, a crop and its undo, and one mouse step of dragging a
+// box, dragging an arrow tip and pulling a rubber band, against a plain copy
+// of one frame (and, for the crop, a QImage copy of the part it keeps).
 //
 //   comments_bench [benchmark options]
 //   comments_bench --write-png FILE    the picture with its comments
@@ -142,6 +143,37 @@ void BM_FrameCopy(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * qint64(bytes));
+}
+
+// A crop of most of the picture, cutting through some boxes, and the
+// plain copy of a part that size it is weighed against.
+const QRect CropRect(200, 150, 3200, 1800);
+
+void BM_CropFrameCopy(benchmark::State& state) {
+    const QImage& source = picture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(source.copy(CropRect));
+}
+
+// Each crop starts from the uncropped tab; going back is not timed.
+void BM_Crop(benchmark::State& state) {
+    const auto tab = makeTab();
+    for (auto _ : state) {
+        state.PauseTiming();
+        tab->undoCrop();
+        state.ResumeTiming();
+        tab->crop(CropRect);
+    }
+}
+
+void BM_UndoCrop(benchmark::State& state) {
+    const auto tab = makeTab();
+    for (auto _ : state) {
+        state.PauseTiming();
+        tab->crop(CropRect);
+        state.ResumeTiming();
+        tab->undoCrop();
+    }
 }
 
 void BM_RedrawComments(benchmark::State& state) {
@@ -305,6 +337,9 @@ void BM_PartBodyLayout(benchmark::State& state) {
 
 BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RedrawComments)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CropFrameCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Crop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UndoCrop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BoxDragStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BoxDragStepInteraction)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TipDragStep)->Unit(benchmark::kMillisecond)->UseRealTime();

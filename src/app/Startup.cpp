@@ -12,6 +12,7 @@
 #include "platform/TempFolder.h"
 #include "platform/WindowSystem.h"
 #include "platform/X11UserMessages.h"
+#include "settings/FontNameBox.h"
 #include "settings/Preferences.h"
 #include "settings/SettingsStore.h"
 
@@ -133,7 +134,7 @@ int runPictavo(int& argc, char** argv) {
         store.loadPreferences(prefs);
         main.LoadHotKeys();
     }
-    SettingsEnvironment env{defaultDocumentsFolder(), QFontDatabase::families(), {}};
+    SettingsEnvironment env{defaultDocumentsFolder(), FontNameBox::installedFamilies(), {}};
     main.LoadSettings(store, env, storeOpen);
     if (tempFolder.isEmpty())
         prompter.warning(QStringLiteral("Unable to create the temporary folder:\r") + tempError);

@@ -2,6 +2,8 @@
 
 #include "settings/Preferences.h"
 
+#include <algorithm>
+
 AnnotatedImage::~AnnotatedImage() = default;
 
 int AnnotatedImage::indexOf(const TComment* comment) const {
@@ -37,13 +39,38 @@ bool AnnotatedImage::crop(const QRect& rect) {
     if (r.isEmpty())
         return false;
     m_cropOffset += r.topLeft();
+    // The display holds a full repaint, shadows included, and drawing gives
+    // the same pixels wherever it lands: its part is what a repaint of the
+    // cut picture gives, except for lines the new edge cuts, which are
+    // rasterised from where the edge clips them.  Those areas are painted
+    // again; the display then equals a full repaint, so nothing changes
+    // under the user's eyes at the next one.
+    const bool painted = !Comments.empty() && DisplayImage.size() == WorkImage.size();
     WorkImage = WorkImage.copy(r);
     moveComments(-r.topLeft());
-    // A full repaint, shadows included: the display then holds what any
-    // later repaint gives, so nothing changes under the user's eyes when
-    // the next edit paints the comments again.
-    RedrawComments();
+    if (!painted) {
+        DisplayImage = QImage();
+        RedrawComments();
+        return true;
+    }
+    DisplayImage = DisplayImage.copy(r);
+    displayChanged({});
+    const QRect picture = WorkImage.rect();
+    for (const auto& c : Comments) {
+        const QRect link = linkArea(*c);
+        if (!picture.contains(link) && picture.intersects(link))
+            repaintArea(link);
+    }
     return true;
+}
+
+QRect AnnotatedImage::linkArea(const TComment& c) {
+    const int reach = c.PenWidth + 1;
+    return QRect(QPoint(std::min({c.BoxLeft, c.TipX, c.ArrowPoint1.x(), c.ArrowPoint2.x()}),
+                        std::min({c.BoxTop, c.TipY, c.ArrowPoint1.y(), c.ArrowPoint2.y()})),
+                 QPoint(std::max({c.BoxLeft, c.TipX, c.ArrowPoint1.x(), c.ArrowPoint2.x()}),
+                        std::max({c.BoxTop, c.TipY, c.ArrowPoint1.y(), c.ArrowPoint2.y()})))
+        .adjusted(-reach, -reach, reach, reach);
 }
 
 void AnnotatedImage::undoCrop() {

@@ -131,6 +131,8 @@ public:
 private:
     // Moves every comment's tip and box by `delta` and lays its arrow out.
     void moveComments(QPoint delta);
+    // Where a comment's line and arrowhead can paint.
+    static QRect linkArea(const TComment& comment);
 
     QPoint m_cropOffset;
 

@@ -1,6 +1,7 @@
 #include "settings/FontNameBox.h"
 
 #include "document/Canvas.h"
+#include "settings/FontFamilies.h"
 
 #include <QFontDatabase>
 #include <QListView>
@@ -50,12 +51,7 @@ private:
 
 FontNameBox::FontNameBox(QWidget* parent)
     : QComboBox(parent) {
-    QStringList families;
-    for (const QString& family : QFontDatabase::families()) {
-        if (!QFontDatabase::isPrivateFamily(family))
-            families << family;
-    }
-    addItems(families);
+    addItems(installedFamilies());
     setItemDelegate(new FontEntryDelegate(this));
     // Measuring every face for the popup would make opening it slow.
     if (auto* list = qobject_cast<QListView*>(view()))
@@ -70,13 +66,24 @@ FontNameBox::FontNameBox(QWidget* parent)
     });
 }
 
+QStringList FontNameBox::installedFamilies() {
+    QStringList families;
+    for (const QString& family : QFontDatabase::families()) {
+        if (!QFontDatabase::isPrivateFamily(family))
+            families << family;
+    }
+    // A family two foundries ship is listed once: the font is chosen by its
+    // family alone, and the tag would end up in every document.
+    return FontFamilies::unique(families);
+}
+
 QString FontNameBox::fontName() const {
     return currentIndex() >= 0 ? currentText() : m_unlisted;
 }
 
 void FontNameBox::setFontName(const QString& name) {
     const QString before = fontName();
-    const int index = findText(name, Qt::MatchFixedString);
+    const int index = findText(FontFamilies::withoutFoundry(name), Qt::MatchFixedString);
     m_unlisted = index < 0 ? name : QString();
     {
         const QSignalBlocker quiet(this);

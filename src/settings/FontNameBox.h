@@ -11,7 +11,12 @@ public:
 
     explicit FontNameBox(QWidget* parent = nullptr);
 
-    // A stored name that is not installed is kept, so writing the value
+    // The families the list offers, in its order: the installed ones that
+    // are not private, each once and without its foundry tag.
+    static QStringList installedFamilies();
+
+    // A stored name with a foundry tag selects its family.  A stored name
+    // that is not installed is kept, so writing the value
     // back does not lose it; the list then shows no entry.
     QString fontName() const;
     void setFontName(const QString& name);

@@ -1,5 +1,6 @@
 #include "settings/SettingsStore.h"
 
+#include "settings/FontFamilies.h"
 #include "settings/SettingsNames.h"
 
 #include <QDir>
@@ -136,20 +137,36 @@ void SettingsStore::loadMainSettings(Preferences& p, const SettingsEnvironment& 
 }
 
 QString SettingsStore::resolveFont(const QString& stored, const QStringList& families) {
+    // As listed, when installed: names are compared without foundry tags and
+    // case, and kept without tags.
     const auto find = [&families](const QString& name) -> QString {
+        const QString wanted = FontFamilies::withoutFoundry(name);
         for (const QString& family : families) {
-            if (family.compare(name, Qt::CaseInsensitive) == 0)
-                return family;
+            const QString plain = FontFamilies::withoutFoundry(family);
+            if (plain.compare(wanted, Qt::CaseInsensitive) == 0)
+                return plain;
         }
         return QString();
     };
+    const QString fallback = QStringLiteral("MS Sans Serif");
     if (!stored.isEmpty()) {
         if (QString found = find(stored); !found.isEmpty())
             return found;
     }
-    if (QString found = find(QStringLiteral("MS Sans Serif")); !found.isEmpty())
+    if (QString found = find(fallback); !found.isEmpty())
         return found;
-    return families.isEmpty() ? QStringLiteral("Sans Serif") : families.first();
+    // Not installed: the face the font configuration puts in its place, as
+    // every other program on the desktop would show it.  A configuration
+    // that names a face missing from the list counts for nothing.
+    const QString wanted = stored.isEmpty() ? fallback : FontFamilies::withoutFoundry(stored);
+    if (const QString matched = FontFamilies::match(wanted); !matched.isEmpty()) {
+        if (families.isEmpty())
+            return matched;
+        if (QString found = find(matched); !found.isEmpty())
+            return found;
+    }
+    return families.isEmpty() ? QStringLiteral("Sans Serif")
+                              : FontFamilies::withoutFoundry(families.first());
 }
 
 bool SettingsStore::save(const Preferences& p) {

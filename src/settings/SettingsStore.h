@@ -46,7 +46,10 @@ public:
     std::optional<WindowPlacement> placement(const QString& name) const;
     void savePlacement(const QString& name, const WindowPlacement& placement);
 
-    // The font used when the stored one is not installed.
+    // The family to use for a stored font name: the installed family of
+    // that name (without its foundry tag), else "MS Sans Serif" when
+    // installed, else what the font configuration matches for the name (or
+    // for "MS Sans Serif" when none is stored), else the first family.
     static QString resolveFont(const QString& stored, const QStringList& families);
 
 private:

@@ -29,13 +29,15 @@ protected:
     void SetUp() override {
         original = patterned(400, 300);
         // A master with a shadow, a comment linked to it, and a second
-        // master low on the left whose arrow points to the top right.
+        // master low on the left whose arrow points up to the top left
+        // corner, with a text a crop can cut without cutting its line.
         CommentRecord a = record(60, 50, 300, 200);
         a.Text = QStringLiteral("Check this total\r\nagainst March");
         CommentRecord linked = record(60, 50, 350, 40);
         linked.LinkedTo = 0;
         linked.Text = TComment::linkText(0);
-        CommentRecord b = record(40, 170, 380, 20);
+        CommentRecord b = record(40, 170, 10, 20);
+        b.Text = QStringLiteral("Misaligned column headers");
         b.PenWidth = 3;
         b.CommentBevel = 1;
         b.FontBackgroundColor = ColourNone;
@@ -82,6 +84,7 @@ TEST_F(Crop, KeepsThePartOfThePictureInsideTheRectangleWithItsComments) {
     } cases[] = {
         {"inside", QRect(30, 20, 300, 250), QRect(30, 20, 300, 250)},
         {"beyond the top left", QRect(-20, -30, 100, 100), QRect(0, 0, 80, 70)},
+        {"through a box but not its line", QRect(0, 0, 120, 300), QRect(0, 0, 120, 300)},
         {"beyond the bottom right", QRect(350, 250, 200, 200), QRect(350, 250, 50, 50)},
         {"around the whole picture", QRect(-5, -5, 500, 400), QRect(0, 0, 400, 300)},
         {"beside the picture", QRect(400, 0, 50, 50), QRect()},

@@ -1,11 +1,15 @@
 #include "settings/SettingsStore.h"
+#include "settings/FontFamilies.h"
 #include "settings/SettingsNames.h"
 
 #include "TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -178,6 +182,63 @@ TEST_F(SettingsStoreTest, FontFallsBackToMsSansSerifWhenInstalled) {
     EXPECT_EQ(SettingsStore::resolveFont(QString(), withMs), QStringLiteral("MS Sans Serif"));
     EXPECT_EQ(SettingsStore::resolveFont(QStringLiteral("arial"), withMs), QStringLiteral("Arial"));
     EXPECT_FALSE(SettingsStore::resolveFont(QStringLiteral("x"), {}).isEmpty());
+}
+
+// The family the system's font configuration gives for a name, asked the
+// way a user asks it.
+QString fcMatch(const QString& name) {
+    QProcess process;
+    process.start(QStringLiteral("fc-match"),
+                  {QStringLiteral("-f"), QStringLiteral("%{family[0]}"), name});
+    process.waitForFinished(10000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+TEST(FontFamilies, FoundryTagsAreDroppedAndEachFamilyListedOnce) {
+    const struct {
+        const char *name, *family;
+    } names[] = {
+        {"C059 [UKWN]", "C059"},
+        {"Nimbus Sans [URW ]", "Nimbus Sans"},
+        {"DejaVu Sans", "DejaVu Sans"},
+        {"Font [a] Bold", "Font [a] Bold"},
+        {"[odd]", "[odd]"},
+    };
+    for (const auto& n : names)
+        EXPECT_EQ(FontFamilies::withoutFoundry(QLatin1String(n.name)), QLatin1String(n.family));
+
+    const QStringList tagged{QStringLiteral("C059 [UKWN]"), QStringLiteral("C059 [urw]"),
+                             QStringLiteral("DejaVu Sans"), QStringLiteral("Nimbus Sans [URW ]"),
+                             QStringLiteral("nimbus sans [urw]")};
+    EXPECT_EQ(FontFamilies::unique(tagged),
+              QStringList({QStringLiteral("C059"), QStringLiteral("DejaVu Sans"),
+                           QStringLiteral("Nimbus Sans")}));
+    EXPECT_EQ(SettingsStore::resolveFont(QStringLiteral("C059 [UKWN]"), tagged),
+              QStringLiteral("C059"))
+        << "a name stored with its tag by an older version";
+    EXPECT_EQ(SettingsStore::resolveFont(QStringLiteral("NIMBUS SANS"), tagged),
+              QStringLiteral("Nimbus Sans"));
+}
+
+TEST(FontFamilies, FontNotInstalledBecomesWhatTheFontConfigurationMatches) {
+    if (QStandardPaths::findExecutable(QStringLiteral("fc-match")).isEmpty())
+        GTEST_SKIP() << "fc-match is not installed";
+    // The installed families as the font database lists them, tags and all.
+    const QStringList installed = QFontDatabase::families();
+    for (const char* name : {"MS Sans Serif", "Wingdings 9", "Times New Roman", "Courier New"}) {
+        SCOPED_TRACE(name);
+        const QString expected = fcMatch(QLatin1String(name));
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(FontFamilies::match(QLatin1String(name)), expected);
+        EXPECT_EQ(SettingsStore::resolveFont(QLatin1String(name), installed), expected);
+    }
+    // A fresh profile, where a tagged serif face comes first in the list.
+    const QString forDefault = fcMatch(QStringLiteral("MS Sans Serif"));
+    const QStringList list{QStringLiteral("C059 [UKWN]"), forDefault};
+    EXPECT_EQ(SettingsStore::resolveFont(QString(), list), forDefault);
+    // A configuration that names a face the list lacks counts for nothing.
+    EXPECT_EQ(SettingsStore::resolveFont(QString(), {QStringLiteral("C059 [UKWN]")}),
+              QStringLiteral("C059"));
 }
 
 TEST_F(SettingsStoreTest, StoreThatCannotBeCreatedIsReported) {

@@ -4,16 +4,20 @@
 #include "document/Canvas.h"
 #include "settings/ColourBox.h"
 #include "settings/DrawingSamples.h"
+#include "settings/FontFamilies.h"
 #include "settings/FontNameBox.h"
 #include "settings/FontSizeBox.h"
 #include "settings/PenWidthBox.h"
 #include "settings/Preferences.h"
 
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -478,6 +482,29 @@ TEST_F(TfrmPropertiesTest, PickButtonsSelectTheConfirmedColour) {
     EXPECT_EQ(prefs.LineColor, 0x214365u);
     EXPECT_EQ(dialog.cbLineColor->count(), 17);
     EXPECT_EQ(dialog.cbLineColor->currentText(), QStringLiteral("Custom"));
+}
+
+TEST(FontNameBoxTest, ListsEachInstalledFamilyOnceWithoutItsFoundryTag) {
+    FontNameBox box;
+    ASSERT_GT(box.count(), 0);
+    static const QRegularExpression tag(QStringLiteral("\\[[^\\]]*\\]$"));
+    QSet<QString> seen;
+    for (int i = 0; i < box.count(); ++i) {
+        const QString family = box.itemText(i);
+        EXPECT_FALSE(tag.match(family).hasMatch()) << family.toStdString();
+        EXPECT_TRUE(!seen.contains(family.toCaseFolded())) << "twice: " << family.toStdString();
+        seen.insert(family.toCaseFolded());
+    }
+    // Every installed family is offered, whatever foundry made it.
+    for (const QString& family : QFontDatabase::families()) {
+        if (!QFontDatabase::isPrivateFamily(family)) {
+            EXPECT_TRUE(seen.contains(FontFamilies::withoutFoundry(family).toCaseFolded()))
+                << family.toStdString();
+        }
+    }
+    // A name stored with a tag selects its family, and is given back without it.
+    box.setFontName(Face + QStringLiteral(" [urw]"));
+    EXPECT_EQ(box.fontName(), Face);
 }
 
 } // namespace
