@@ -42,9 +42,3 @@ int runConvert(const QStringList& arguments, const Preferences& prefs) {
     }
     return 1;
 }
-
-int runConvert(const QStringList& arguments, int jpegQuality) {
-    Preferences prefs;
-    prefs.JpegQuality = jpegQuality;
-    return runConvert(arguments, prefs);
-}

@@ -9,5 +9,3 @@ struct Preferences;
 // as that tab's save would (JPEG quality of `prefs`), without a window.
 // Returns the exit code; problems go to standard error in one line.
 int runConvert(const QStringList& arguments, const Preferences& prefs);
-// The same with the preferences' defaults and this JPEG quality.
-int runConvert(const QStringList& arguments, int jpegQuality);

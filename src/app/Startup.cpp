@@ -19,7 +19,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QSessionManager>
 #include <QSettings>
 #include <QStandardPaths>
@@ -56,14 +55,14 @@ QStringList helpFolders() {
 
 namespace {
 
-// The JPEG quality of the preferences, read without touching the store.
-int storedJpegQuality() {
+// The preferences, read without touching the store.
+Preferences storedPreferences() {
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestrova"),
                        QStringLiteral("Pictavo"));
     SettingsStore store(settings);
     Preferences prefs;
     store.loadPreferences(prefs);
-    return prefs.JpegQuality;
+    return prefs;
 }
 
 int convert(int& argc, char** argv) {
@@ -71,7 +70,7 @@ int convert(int& argc, char** argv) {
     // and painting.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    return runConvert(app.arguments().mid(2), storedJpegQuality());
+    return runConvert(app.arguments().mid(2), storedPreferences());
 }
 
 } // namespace
