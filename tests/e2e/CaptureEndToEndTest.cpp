@@ -1,6 +1,8 @@
 #include "ProgramUnderTest.h"
 #include "TestEnvironment.h"
 #include "TestImages.h"
+#include "WaitFor.h"
+#include "XProbe.h"
 #include "document/ImageFiles.h"
 
 #include <QDir>
@@ -9,7 +11,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -91,20 +92,15 @@ protected:
             file.write(ini);
         }
         ASSERT_TRUE(program.start());
-        ASSERT_TRUE(program.trayIcon().has_value());
+        ASSERT_TRUE(program.waitUntilStarted());
     }
 
     QString document(const QString& name) const {
         return program.tempFolder() + QLatin1Char('/') + name;
     }
 
-    bool waitForFile(const QString& path, int timeoutMs = 10000) {
-        for (int waited = 0; waited < timeoutMs; waited += 50) {
-            if (QFile::exists(path))
-                return true;
-            QThread::msleep(50);
-        }
-        return false;
+    ::testing::AssertionResult waitForFile(const QString& path) {
+        return waitUntil([&] { return QFile::exists(path); }, path);
     }
 
     QImage captured(const QString& name) {
@@ -118,13 +114,13 @@ protected:
     // name, so the count may take a moment to come right.
     void expectNoLeftovers(int tabs) {
         QStringList files, bitmaps;
-        for (int waited = 0; waited <= 5000; waited += 50) {
-            files = QDir(program.tempFolder()).entryList(QDir::Files);
-            bitmaps = files.filter(QRegularExpression(QStringLiteral("^pvt.*\\.bmp$")));
-            if (bitmaps.size() == tabs)
-                break;
-            QThread::msleep(50);
-        }
+        (void)waitUntil(
+            [&] {
+                files = QDir(program.tempFolder()).entryList(QDir::Files);
+                bitmaps = files.filter(QRegularExpression(QStringLiteral("^pvt.*\\.bmp$")));
+                return bitmaps.size() == tabs;
+            },
+            QStringLiteral("one bitmap name a tab"), 5000);
         EXPECT_EQ(bitmaps.size(), tabs) << files.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(files.filter(QRegularExpression(QStringLiteral("\\.jpg$"))).isEmpty());
     }
@@ -141,8 +137,7 @@ TEST_F(CaptureEndToEnd, DesktopHotKeyCapturesWhatIsOnTheScreen) {
     TestWindow target(QRect(100, 120, 420, 300), QRect(40, 50, 120, 40));
     ASSERT_FALSE(target.window.isEmpty());
     startWith();
-    QThread::msleep(300);
-    const QImage before = Program::screenshot();
+    const QImage before = Program::steadyScreenshot();
 
     Program::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+F2")});
     ASSERT_TRUE(waitForFile(document(QStringLiteral("screen01.pvt"))));
@@ -158,9 +153,11 @@ TEST_F(CaptureEndToEnd, WindowHotKeyCapturesTheFocusedWindowWithItsFrame) {
     TestWindow target(QRect(200, 160, 360, 240), QRect(30, 30, 100, 36));
     ASSERT_FALSE(target.window.isEmpty());
     Program::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), target.window});
-    QThread::msleep(300);
+    ASSERT_TRUE(waitUntil([&] { return XProbe().activeWindow() == target.window.toUInt(); },
+                          QStringLiteral("the target window active")));
     const QRect frame = frameOf(target.window);
-    const QImage before = Program::screenshot().copy(frame);
+    // Its title bar repainted in the colours of the focused window.
+    const QImage before = Program::steadyScreenshot(frame);
     // A document of that name is already there: the next number is used.
     QFile(document(QStringLiteral("screen01.pvt"))).open(QIODevice::WriteOnly);
 
@@ -178,24 +175,28 @@ TEST_F(CaptureEndToEnd, PickerCapturesAChildWindowAloneAndEscCapturesNothing) {
     startWith("[General]\nSelectWindow=1\n");
     TestWindow target(QRect(300, 200, 400, 300), QRect(60, 80, 150, 50));
     ASSERT_FALSE(target.window.isEmpty());
-    QThread::msleep(300);
+    const QString picker = QStringLiteral("Select Window");
 
     // Esc: no capture, and the main window stays hidden.
     Program::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+F1")});
-    QThread::msleep(500);
+    ASSERT_TRUE(program.waitForWindow(picker)) << "the picker is up and holds its keys";
     Program::xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-    QThread::msleep(800);
-    EXPECT_FALSE(QFile::exists(document(QStringLiteral("screen01.pvt"))));
-    EXPECT_FALSE(program.mainWindowVisible());
+    ASSERT_TRUE(waitUntil([&] { return !program.windowShown(picker); }, "the picker gone"));
+    EXPECT_TRUE(staysTrue(
+        [&] {
+            return !QFile::exists(document(QStringLiteral("screen01.pvt"))) &&
+                   !program.mainWindowVisible() && !program.dialogShown();
+        },
+        QStringLiteral("without a capture, a window or a message")));
     expectNoLeftovers(0);
 
     // Space over the child: exactly the child's area.
     const QRect child = areaOf(target.child);
     const QImage before = Program::screenshot().copy(child);
-    Program::xdotool({QStringLiteral("mousemove"), QString::number(child.center().x()),
-                      QString::number(child.center().y())});
+    Program::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                      QString::number(child.center().x()), QString::number(child.center().y())});
     Program::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+F1")});
-    QThread::msleep(500);
+    ASSERT_TRUE(program.waitForWindow(picker));
     Program::xdotool({QStringLiteral("key"), QStringLiteral("space")});
     ASSERT_TRUE(waitForFile(document(QStringLiteral("screen01.pvt"))));
     const QImage shot = captured(QStringLiteral("screen01.pvt"));
