@@ -66,10 +66,12 @@ protected:
             shown ? QStringLiteral("the grip shown") : QStringLiteral("the grip gone"));
     }
 
-    // The program gets the pointer's moves and buttons in the order sent.
+    // The server has handled a move by the time xdotool returns, so the
+    // program gets moves and buttons in the order sent.  (No --sync: it
+    // waits for ever on a move to where the pointer already is.)
     void mouse(const QPoint& at, const char* action = nullptr) {
-        Program::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                          QString::number(at.x()), QString::number(at.y())});
+        Program::xdotool(
+            {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
         if (action)
             Program::xdotool({QLatin1String(action), QStringLiteral("1")});
     }

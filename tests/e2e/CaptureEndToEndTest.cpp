@@ -159,8 +159,8 @@ TEST_F(CaptureEndToEnd, PickerCapturesAChildWindowAloneAndEscCapturesNothing) {
     // Space over the child: exactly the child's area.
     const QRect child = areaOf(target.child);
     const QImage before = Program::screenshot().copy(child);
-    Program::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                      QString::number(child.center().x()), QString::number(child.center().y())});
+    Program::xdotool({QStringLiteral("mousemove"), QString::number(child.center().x()),
+                      QString::number(child.center().y())});
     Program::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+F1")});
     ASSERT_TRUE(program.waitForWindow(picker));
     Program::xdotool({QStringLiteral("key"), QStringLiteral("space")});

@@ -65,8 +65,10 @@ protected:
     }
 
     static void pointer(const QPoint& at, const char* button = nullptr) {
-        Program::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                          QString::number(at.x()), QString::number(at.y())});
+        // Handled by the server when xdotool returns; no --sync, which
+        // waits for ever on a move to where the pointer already is.
+        Program::xdotool(
+            {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
         if (button)
             Program::xdotool({QLatin1String(button), QStringLiteral("1")});
     }
