@@ -49,22 +49,23 @@ protected:
     QWidget widget;
 };
 
-// Freshly shown windows are where requests to the window manager get lost:
-// minimizing counts only once the window is managed.  Shown twice, since a
-// window shown again after hiding is the case that raced.
-TEST_F(WindowManagerWait, MinimizeSentOnceManagedAlwaysLands) {
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        widget.showNormal();
-        const quint32 id = quint32(widget.winId());
-        ASSERT_TRUE(waitUntilManaged(id));
-        EXPECT_FALSE(x.minimized(id));
+// Freshly shown windows are where requests to the window manager get lost,
+// above all a window shown again after it was hidden: minimizing counts
+// only once the window is managed.
+TEST_F(WindowManagerWait, MinimizeSentOnceManagedLandsOnAWindowShownAgain) {
+    widget.show();
+    const quint32 id = quint32(widget.winId());
+    ASSERT_TRUE(waitUntilManaged(id));
+    widget.hide();
+    ASSERT_TRUE(waitUntil([&] { return !x.viewable(id); }, QStringLiteral("unmapped")));
+    EXPECT_FALSE(x.managed(id));
 
-        xdotool({QStringLiteral("windowminimize"), QString::number(id)});
-        EXPECT_TRUE(waitUntilMinimized(id));
-        widget.hide();
-        ASSERT_TRUE(waitUntil([&] { return !x.viewable(id); }, QStringLiteral("unmapped")));
-    }
+    widget.show();
+    ASSERT_TRUE(waitUntilManaged(id));
+    EXPECT_FALSE(x.minimized(id));
+    xdotool({QStringLiteral("windowminimize"), QString::number(id)});
+    EXPECT_TRUE(waitUntilMinimized(id));
+    EXPECT_TRUE(waitUntil([&] { return widget.isMinimized(); }, QStringLiteral("Qt told")));
 }
 
 // With no settle time at all, only the round trip through the window
