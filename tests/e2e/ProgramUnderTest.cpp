@@ -212,12 +212,29 @@ std::optional<quint32> ProgramUnderTest::waitForWindow(const QString& title, int
     return found;
 }
 
+std::optional<quint32> ProgramUnderTest::fullScreenWindow() const {
+    XProbe x(m_display);
+    const QRect screen = x.area(x.root());
+    for (const quint32 id : windows()) {
+        if (x.area(id) == screen)
+            return id;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+bool isDialog(const XProbe& x, quint32 window) {
+    return x.hasWindowType(window, "_NET_WM_WINDOW_TYPE_DIALOG") &&
+           x.area(window) != x.area(x.root());
+}
+
+} // namespace
+
 bool ProgramUnderTest::dialogShown() const {
     XProbe x(m_display);
     const QList<quint32> shown = windows();
-    return std::any_of(shown.begin(), shown.end(), [&](quint32 id) {
-        return x.hasWindowType(id, "_NET_WM_WINDOW_TYPE_DIALOG");
-    });
+    return std::any_of(shown.begin(), shown.end(), [&](quint32 id) { return isDialog(x, id); });
 }
 
 std::optional<quint32> ProgramUnderTest::waitForDialog(int timeoutMs) const {
@@ -226,7 +243,7 @@ std::optional<quint32> ProgramUnderTest::waitForDialog(int timeoutMs) const {
     (void)waitUntil(
         [&] {
             for (const quint32 id : windows()) {
-                if (x.hasWindowType(id, "_NET_WM_WINDOW_TYPE_DIALOG") && x.inputFocus() == id) {
+                if (isDialog(x, id) && x.inputFocus() == id) {
                     found = id;
                     return true;
                 }

@@ -43,8 +43,12 @@ public:
     // A shown window of the program with exactly this title, once there is one.
     std::optional<quint32> waitForWindow(const QString& title, int timeoutMs = 10000) const;
     bool windowShown(const QString& title) const;
-    // A message box or other dialog of the program, once it is shown and
-    // has the keyboard focus, so that keys sent now reach it.
+    // A shown window of the program over the whole screen, such as the
+    // region overlay.
+    std::optional<quint32> fullScreenWindow() const;
+    // A message box or other dialog of the program (not a full-screen one),
+    // once it is shown and has the keyboard focus, so that keys sent now
+    // reach it.
     std::optional<quint32> waitForDialog(int timeoutMs = 10000) const;
     bool dialogShown() const;
 

@@ -49,17 +49,15 @@ protected:
         }
     }
 
-    // Ctrl+F2, then the overlay: borderless, over the whole screen, ready
-    // for the mouse and the keys.
+    // Ctrl+F2, then the overlay: borderless, over the whole screen, holding
+    // the keyboard.
     ::testing::AssertionResult openOverlay() {
         Program::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+F2")});
         XProbe x;
-        const QRect screen = x.area(x.root());
         return waitUntil(
             [&] {
-                const auto overlay = program.waitForWindow(QStringLiteral("Pictavo"), 0);
-                return overlay && x.area(*overlay) == screen &&
-                       (x.inputFocus() == *overlay || x.keyboardGrabbed());
+                const auto overlay = program.fullScreenWindow();
+                return overlay && (x.inputFocus() == *overlay || x.keyboardGrabbed());
             },
             QStringLiteral("the overlay over the whole screen with the keyboard"));
     }
@@ -136,7 +134,8 @@ TEST_F(RegionCaptureEndToEnd, DragFromBottomRightToTopLeftCapturesThatArea) {
         const QRect area = c.area.translated(client.topLeft());
         ASSERT_EQ(loaded->image.size(), area.size());
         double difference = 0;
-        EXPECT_EQ(bestOffset(loaded->image, screen, area, &difference), QPoint(0, 0));
+        const QPoint offset = bestOffset(loaded->image, screen, area, &difference);
+        EXPECT_TRUE(offset.isNull()) << "best match " << offset.x() << ", " << offset.y() << " off";
         EXPECT_LT(difference, 2.0) << "the frozen desktop, as the screen showed it";
     }
 }
@@ -160,7 +159,7 @@ TEST_F(RegionCaptureEndToEnd, AnyKeyCancelsBeforeOrDuringTheDragLeavingNothing) 
         if (c.dragging)
             pointer(QPoint(700, 520), "mouseup");
         ASSERT_TRUE(program.waitForDialog()) << "Cropping Aborted";
-        EXPECT_FALSE(program.windowShown(QStringLiteral("Pictavo"))) << "the overlay closed";
+        EXPECT_FALSE(program.fullScreenWindow()) << "the overlay closed";
         Program::xdotool({QStringLiteral("key"), QStringLiteral("Return")});
         EXPECT_TRUE(staysTrue(
             [&] { return !program.dialogShown() && tempFiles().isEmpty(); },
