@@ -1,5 +1,6 @@
 #include "ProgramUnderTest.h"
 #include "TestEnvironment.h"
+#include "WaitFor.h"
 #include "document/AnnotatedImage.h"
 #include "document/ImageFiles.h"
 
@@ -9,11 +10,11 @@
 #include <QImage>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -56,23 +57,23 @@ protected:
 
     // Waits until the pixel at `at` shows (or stops showing) the grip of the
     // comment editor, whose background colour nothing else on the screen has.
-    bool waitForGrip(const QPoint& at, bool shown) {
-        for (int waited = 0; waited < 10000; waited += 100) {
-            const QRgb p = Program::screenshot().pixel(at) & 0xFFFFFF;
-            if ((p == (qRgb(0xEC, 0xE9, 0xD8) & 0xFFFFFF)) == shown)
-                return true;
-            QThread::msleep(100);
-        }
-        return false;
+    ::testing::AssertionResult waitForGrip(const QPoint& at, bool shown) {
+        return waitUntil(
+            [&] {
+                const QRgb p = Program::screenshot().pixel(at) & 0xFFFFFF;
+                return (p == (qRgb(0xEC, 0xE9, 0xD8) & 0xFFFFFF)) == shown;
+            },
+            shown ? QStringLiteral("the grip shown") : QStringLiteral("the grip gone"));
     }
 
+    // The server has handled a move by the time xdotool returns, so the
+    // program gets moves and buttons in the order sent.  (No --sync: it
+    // waits for ever on a move to where the pointer already is.)
     void mouse(const QPoint& at, const char* action = nullptr) {
         Program::xdotool(
             {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
-        QThread::msleep(60);
         if (action)
             Program::xdotool({QLatin1String(action), QStringLiteral("1")});
-        QThread::msleep(60);
     }
 };
 
@@ -93,15 +94,16 @@ TEST_F(AnnotateEndToEnd, ACommentMadeWithTheMouseIsSavedAndPaintsBackTheSame) {
     }
     ASSERT_TRUE(program.start({document}));
     ASSERT_TRUE(program.waitForMainWindow(true));
-    QThread::msleep(700);
+    ASSERT_TRUE(program.mainWindowMaximized());
 
-    std::optional<QPoint> origin;
-    for (int tries = 0; tries < 20 && !origin; ++tries) {
-        origin = findPicture(Program::screenshot());
-        if (!origin)
-            QThread::msleep(250);
-    }
-    ASSERT_TRUE(origin.has_value()) << "the picture is on the screen";
+    // Found in the same place twice: the window is laid out at its full size.
+    std::optional<QPoint> origin, seen;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            seen = std::exchange(origin, findPicture(Program::steadyScreenshot()));
+            return origin && origin == seen;
+        },
+        QStringLiteral("the picture on the screen, in its place")));
     const QPoint o = *origin;
 
     mouse(o + QPoint(70, 60), "mousedown");
@@ -114,14 +116,12 @@ TEST_F(AnnotateEndToEnd, ACommentMadeWithTheMouseIsSavedAndPaintsBackTheSame) {
     ASSERT_TRUE(waitForGrip(grip, true)) << "the editor opens on the new comment";
     Program::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
                       QStringLiteral("Typed by hand")});
-    QThread::msleep(300);
     mouse(o + QPoint(560, 400), "click"); // beside the box: the edit ends
     ASSERT_TRUE(waitForGrip(grip, false)) << "the editor closes";
-    QThread::msleep(300);
-    const QImage shown = Program::screenshot();
+    const QImage shown = Program::steadyScreenshot();
 
     ASSERT_TRUE(program.trayMenu(QStringLiteral("s")));
-    QThread::msleep(800);
+    ASSERT_TRUE(program.waitForDialog()) << "Save changes?";
     Program::xdotool({QStringLiteral("key"), QStringLiteral("Return")}); // "Save changes?" Yes
     ASSERT_TRUE(program.waitForExit());
 

@@ -1,6 +1,9 @@
 #include "ProgramUnderTest.h"
 #include "TestEnvironment.h"
 #include "TestImages.h"
+#include "TestWindow.h"
+#include "WaitFor.h"
+#include "XProbe.h"
 #include "document/ImageFiles.h"
 
 #include <QDir>
@@ -9,46 +12,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// A test window with a known pattern and a child "button" of its own.
-class TestWindow {
-public:
-    TestWindow(const QRect& where, const QRect& child) {
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), TestEnvironment::display());
-        m_process.setProcessEnvironment(env);
-        m_process.start(QStringLiteral(PV_TESTWINDOW),
-                        {QString::number(where.x()), QString::number(where.y()),
-                         QString::number(where.width()), QString::number(where.height()),
-                         QString::number(child.x()), QString::number(child.y()),
-                         QString::number(child.width()), QString::number(child.height()),
-                         QStringLiteral("Pictavo capture target")});
-        m_process.waitForStarted();
-        for (int i = 0; i < 100 && !m_line.contains(QLatin1String("child=")); ++i) {
-            m_process.waitForReadyRead(100);
-            m_line += QString::fromLatin1(m_process.readAll());
-        }
-        static const QRegularExpression ids(QStringLiteral("window=(\\d+) child=(\\d+)"));
-        const auto m = ids.match(m_line);
-        window = m.captured(1);
-        this->child = m.captured(2);
-    }
-    ~TestWindow() {
-        m_process.kill();
-        m_process.waitForFinished(3000);
-    }
-    QString window, child;
-
-private:
-    QProcess m_process;
-    QString m_line;
-};
 
 using Program = ProgramUnderTest;
 
@@ -91,20 +58,15 @@ protected:
             file.write(ini);
         }
         ASSERT_TRUE(program.start());
-        ASSERT_TRUE(program.trayIcon().has_value());
+        ASSERT_TRUE(program.waitUntilStarted());
     }
 
     QString document(const QString& name) const {
         return program.tempFolder() + QLatin1Char('/') + name;
     }
 
-    bool waitForFile(const QString& path, int timeoutMs = 10000) {
-        for (int waited = 0; waited < timeoutMs; waited += 50) {
-            if (QFile::exists(path))
-                return true;
-            QThread::msleep(50);
-        }
-        return false;
+    ::testing::AssertionResult waitForFile(const QString& path) {
+        return waitUntil([&] { return QFile::exists(path); }, path);
     }
 
     QImage captured(const QString& name) {
@@ -118,13 +80,13 @@ protected:
     // name, so the count may take a moment to come right.
     void expectNoLeftovers(int tabs) {
         QStringList files, bitmaps;
-        for (int waited = 0; waited <= 5000; waited += 50) {
-            files = QDir(program.tempFolder()).entryList(QDir::Files);
-            bitmaps = files.filter(QRegularExpression(QStringLiteral("^pvt.*\\.bmp$")));
-            if (bitmaps.size() == tabs)
-                break;
-            QThread::msleep(50);
-        }
+        (void)waitUntil(
+            [&] {
+                files = QDir(program.tempFolder()).entryList(QDir::Files);
+                bitmaps = files.filter(QRegularExpression(QStringLiteral("^pvt.*\\.bmp$")));
+                return bitmaps.size() == tabs;
+            },
+            QStringLiteral("one bitmap name a tab"), 5000);
         EXPECT_EQ(bitmaps.size(), tabs) << files.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(files.filter(QRegularExpression(QStringLiteral("\\.jpg$"))).isEmpty());
     }
@@ -141,8 +103,7 @@ TEST_F(CaptureEndToEnd, DesktopHotKeyCapturesWhatIsOnTheScreen) {
     TestWindow target(QRect(100, 120, 420, 300), QRect(40, 50, 120, 40));
     ASSERT_FALSE(target.window.isEmpty());
     startWith();
-    QThread::msleep(300);
-    const QImage before = Program::screenshot();
+    const QImage before = Program::steadyScreenshot();
 
     Program::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+F2")});
     ASSERT_TRUE(waitForFile(document(QStringLiteral("screen01.pvt"))));
@@ -158,9 +119,11 @@ TEST_F(CaptureEndToEnd, WindowHotKeyCapturesTheFocusedWindowWithItsFrame) {
     TestWindow target(QRect(200, 160, 360, 240), QRect(30, 30, 100, 36));
     ASSERT_FALSE(target.window.isEmpty());
     Program::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), target.window});
-    QThread::msleep(300);
+    ASSERT_TRUE(waitUntil([&] { return XProbe().activeWindow() == target.window.toUInt(); },
+                          QStringLiteral("the target window active")));
     const QRect frame = frameOf(target.window);
-    const QImage before = Program::screenshot().copy(frame);
+    // Its title bar repainted in the colours of the focused window.
+    const QImage before = Program::steadyScreenshot(frame);
     // A document of that name is already there: the next number is used.
     QFile(document(QStringLiteral("screen01.pvt"))).open(QIODevice::WriteOnly);
 
@@ -178,15 +141,19 @@ TEST_F(CaptureEndToEnd, PickerCapturesAChildWindowAloneAndEscCapturesNothing) {
     startWith("[General]\nSelectWindow=1\n");
     TestWindow target(QRect(300, 200, 400, 300), QRect(60, 80, 150, 50));
     ASSERT_FALSE(target.window.isEmpty());
-    QThread::msleep(300);
+    const QString picker = QStringLiteral("Select Window");
 
     // Esc: no capture, and the main window stays hidden.
     Program::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+F1")});
-    QThread::msleep(500);
+    ASSERT_TRUE(program.waitForWindow(picker)) << "the picker is up and holds its keys";
     Program::xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-    QThread::msleep(800);
-    EXPECT_FALSE(QFile::exists(document(QStringLiteral("screen01.pvt"))));
-    EXPECT_FALSE(program.mainWindowVisible());
+    ASSERT_TRUE(waitUntil([&] { return !program.windowShown(picker); }, "the picker gone"));
+    EXPECT_TRUE(staysTrue(
+        [&] {
+            return !QFile::exists(document(QStringLiteral("screen01.pvt"))) &&
+                   !program.mainWindowVisible() && !program.dialogShown();
+        },
+        QStringLiteral("without a capture, a window or a message")));
     expectNoLeftovers(0);
 
     // Space over the child: exactly the child's area.
@@ -195,7 +162,7 @@ TEST_F(CaptureEndToEnd, PickerCapturesAChildWindowAloneAndEscCapturesNothing) {
     Program::xdotool({QStringLiteral("mousemove"), QString::number(child.center().x()),
                       QString::number(child.center().y())});
     Program::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+F1")});
-    QThread::msleep(500);
+    ASSERT_TRUE(program.waitForWindow(picker));
     Program::xdotool({QStringLiteral("key"), QStringLiteral("space")});
     ASSERT_TRUE(waitForFile(document(QStringLiteral("screen01.pvt"))));
     const QImage shot = captured(QStringLiteral("screen01.pvt"));

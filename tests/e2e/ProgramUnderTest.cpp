@@ -1,31 +1,14 @@
 #include "ProgramUnderTest.h"
 
 #include "TestEnvironment.h"
+#include "WaitFor.h"
+#include "XProbe.h"
 
-#include <QColorSpace>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QThread>
 
 #include <algorithm>
 
 #include <unistd.h>
-
-namespace {
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        if (condition())
-            return true;
-        QThread::msleep(50);
-    }
-    return condition();
-}
-
-} // namespace
 
 ProgramUnderTest::ProgramUnderTest(const QString& home)
     : m_home(home) {
@@ -105,33 +88,42 @@ QString ProgramUnderTest::run(const QString& program, const QStringList& argumen
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
+QList<quint32> ProgramUnderTest::windows(bool viewableOnly) const {
+    return XProbe(m_display).windowsOf(m_process.processId(), viewableOnly);
+}
+
 std::optional<QRect> ProgramUnderTest::trayIcon(int timeoutMs) const {
-    // In the window tree the icon is our small window inside the tray panel:
-    //   0x600010 "Pictavo": ("pictavo" "Pictavo")  22x22+0+0  +1897+1057
-    static const QRegularExpression line(QStringLiteral(
-        "\\(\"pictavo\" "
-        "\"Pictavo\"\\)\\s+(\\d+)x(\\d+)\\+-?\\d+\\+-?\\d+\\s+\\+(-?\\d+)\\+(-?\\d+)"));
+    // The icon is our small window inside the tray's panel.
+    XProbe x(m_display);
     std::optional<QRect> found;
-    const qint64 pid = m_process.processId();
-    waitFor(
+    (void)waitUntil(
         [&] {
-            if (pid == 0)
-                return false;
-            const QString tree =
-                run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-            auto it = line.globalMatch(tree);
-            while (it.hasNext()) {
-                const auto m = it.next();
-                const int w = m.captured(1).toInt(), h = m.captured(2).toInt();
-                if (w > 1 && w <= 64 && h > 1 && h <= 64) {
-                    found = QRect(m.captured(3).toInt(), m.captured(4).toInt(), w, h);
+            for (const quint32 id : windows()) {
+                const QRect area = x.area(id);
+                if (area.width() > 1 && area.width() <= 64 && area.height() > 1 &&
+                    area.height() <= 64 && x.wmState(id) == XProbe::WmState::Absent) {
+                    found = area;
                     return true;
                 }
             }
             return false;
         },
-        timeoutMs);
+        QStringLiteral("the tray icon"), timeoutMs);
     return found;
+}
+
+bool ProgramUnderTest::waitUntilStarted(int timeoutMs) const {
+    if (!trayIcon(timeoutMs))
+        return false;
+    XProbe x(m_display);
+    return waitUntil(
+        [&] {
+            const QList<quint32> shown = windows();
+            return std::none_of(shown.begin(), shown.end(), [&](quint32 id) {
+                return x.hasWindowType(id, "_NET_WM_WINDOW_TYPE_SPLASH");
+            });
+        },
+        QStringLiteral("the splash to go"), timeoutMs);
 }
 
 bool ProgramUnderTest::trayMenu(const QString& key) {
@@ -139,55 +131,127 @@ bool ProgramUnderTest::trayMenu(const QString& key) {
     if (!icon)
         return false;
     const QPoint c = icon->center();
-    run(QStringLiteral("xdotool"),
-        {QStringLiteral("mousemove"), QString::number(c.x()), QString::number(c.y()),
-         QStringLiteral("click"), QStringLiteral("3")});
-    // The menu takes the keyboard once it is open.
-    const bool open = waitFor(
-        [] {
-            return !run(QStringLiteral("xdotool"),
-                        {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                         QStringLiteral("--classname"), QStringLiteral("pictavo")})
-                        .isEmpty();
-        },
-        3000);
-    QThread::msleep(300);
-    run(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
-    return open;
+    // Keys reach the menu once it is shown and holds the keyboard.  A menu
+    // opened while the main window is still being activated closes again at
+    // once, so a click that brought no menu is made again.
+    XProbe x(m_display);
+    const auto menuOpen = [&] {
+        const QList<quint32> shown = windows();
+        const bool menu = std::any_of(shown.begin(), shown.end(), [&](quint32 id) {
+            return x.overrideRedirect(id) && x.parent(id) == x.root();
+        });
+        return menu && x.keyboardGrabbed();
+    };
+    for (int click = 0; click < 5; ++click) {
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(c.x()), QString::number(c.y()),
+             QStringLiteral("click"), QStringLiteral("3")});
+        if (waitUntil(menuOpen, QStringLiteral("the tray menu"), 2000)) {
+            run(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
+            return true;
+        }
+    }
+    return false;
 }
 
-QStringList ProgramUnderTest::mainWindowIds() const {
-    // --all: windows of our process *and* with our title (not the tray icon).
-    const QString ids = run(QStringLiteral("xdotool"),
-                            {QStringLiteral("search"), QStringLiteral("--all"),
-                             QStringLiteral("--pid"), QString::number(m_process.processId()),
-                             QStringLiteral("--name"), QStringLiteral("^Pictavo v2")});
-    return ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+QList<quint32> ProgramUnderTest::mainWindowIds() const {
+    // Windows of our process with the main window's title (not the tray
+    // icon, not the region overlay), shown or not.
+    XProbe x(m_display);
+    QList<quint32> ids = windows(false);
+    ids.removeIf([&](quint32 id) { return !x.title(id).startsWith(QLatin1String("Pictavo v2")); });
+    return ids;
 }
 
 bool ProgramUnderTest::mainWindowVisible() const {
-    const QStringList ids = mainWindowIds();
-    return std::any_of(ids.begin(), ids.end(), [](const QString& id) {
-        return run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id})
-            .contains(QLatin1String("IsViewable"));
-    });
+    XProbe x(m_display);
+    const QList<quint32> ids = mainWindowIds();
+    return std::any_of(ids.begin(), ids.end(), [&](quint32 id) { return x.viewable(id); });
 }
 
 bool ProgramUnderTest::waitForMainWindow(bool visible, int timeoutMs) const {
-    return waitFor([&] { return mainWindowVisible() == visible; }, timeoutMs);
+    return waitUntil([&] { return mainWindowVisible() == visible; },
+                     visible ? QStringLiteral("the main window shown")
+                             : QStringLiteral("the main window hidden"),
+                     timeoutMs);
 }
 
 bool ProgramUnderTest::mainWindowMaximized() const {
-    return waitFor(
+    XProbe x(m_display);
+    return waitUntil(
         [&] {
-            const QStringList ids = mainWindowIds();
-            return std::any_of(ids.begin(), ids.end(), [](const QString& id) {
-                return run(QStringLiteral("xprop"),
-                           {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_STATE")})
-                    .contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT"));
+            const QList<quint32> ids = mainWindowIds();
+            return std::any_of(ids.begin(), ids.end(), [&](quint32 id) {
+                return x.hasNetWmState(id, "_NET_WM_STATE_MAXIMIZED_VERT");
             });
         },
-        5000);
+        QStringLiteral("the main window maximized"), 5000);
+}
+
+bool ProgramUnderTest::windowShown(const QString& title) const {
+    XProbe x(m_display);
+    const QList<quint32> shown = windows();
+    return std::any_of(shown.begin(), shown.end(),
+                       [&](quint32 id) { return x.title(id) == title; });
+}
+
+std::optional<quint32> ProgramUnderTest::waitForWindow(const QString& title, int timeoutMs) const {
+    XProbe x(m_display);
+    std::optional<quint32> found;
+    (void)waitUntil(
+        [&] {
+            for (const quint32 id : windows()) {
+                if (x.title(id) == title) {
+                    found = id;
+                    return true;
+                }
+            }
+            return false;
+        },
+        QStringLiteral("a window \"%1\"").arg(title), timeoutMs);
+    return found;
+}
+
+std::optional<quint32> ProgramUnderTest::fullScreenWindow() const {
+    XProbe x(m_display);
+    const QRect screen = x.area(x.root());
+    for (const quint32 id : windows()) {
+        if (x.area(id) == screen)
+            return id;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+bool isDialog(const XProbe& x, quint32 window) {
+    return x.hasWindowType(window, "_NET_WM_WINDOW_TYPE_DIALOG") &&
+           x.area(window) != x.area(x.root());
+}
+
+} // namespace
+
+bool ProgramUnderTest::dialogShown() const {
+    XProbe x(m_display);
+    const QList<quint32> shown = windows();
+    return std::any_of(shown.begin(), shown.end(), [&](quint32 id) { return isDialog(x, id); });
+}
+
+std::optional<quint32> ProgramUnderTest::waitForDialog(int timeoutMs) const {
+    XProbe x(m_display);
+    std::optional<quint32> found;
+    (void)waitUntil(
+        [&] {
+            for (const quint32 id : windows()) {
+                if (isDialog(x, id) && x.inputFocus() == id) {
+                    found = id;
+                    return true;
+                }
+            }
+            return false;
+        },
+        QStringLiteral("a dialog with the keyboard focus"), timeoutMs);
+    return found;
 }
 
 QString ProgramUnderTest::xdotool(const QStringList& arguments) {
@@ -195,10 +259,19 @@ QString ProgramUnderTest::xdotool(const QStringList& arguments) {
 }
 
 QImage ProgramUnderTest::screenshot() {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("root.png"));
-    run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
-    QImage image = QImage(file).convertToFormat(QImage::Format_RGB32);
-    image.setColorSpace(QColorSpace()); // plain pixels, as programs paint them
-    return image;
+    return XProbe().grab();
+}
+
+QImage ProgramUnderTest::steadyScreenshot(const QRect& area, int timeoutMs) {
+    XProbe x;
+    QImage last = x.grab(area);
+    QImage now;
+    (void)waitUntil(
+        [&] {
+            now = x.grab(area);
+            std::swap(now, last);
+            return now == last;
+        },
+        QStringLiteral("the screen to hold still"), timeoutMs);
+    return last;
 }

@@ -9,7 +9,7 @@
 
 // The real program, started in the test X session with folders of its own,
 // and driven the way a user drives it: through the tray, keys and clicks
-// sent by xdotool.
+// sent by xdotool.  Every wait is on what the screen shows.
 class ProgramUnderTest {
 public:
     // home: the folder that becomes HOME; XDG and temporary folders go in it.
@@ -30,22 +30,41 @@ public:
 
     // The tray icon's place on the screen, once it is embedded.
     std::optional<QRect> trayIcon(int timeoutMs = 10000) const;
-    // Right-clicks the tray icon and picks a menu entry by its accelerator.
+    // Waits until start-up is over: the tray icon embedded, the splash gone.
+    bool waitUntilStarted(int timeoutMs = 10000) const;
+    // Right-clicks the tray icon and, once the menu holds the keyboard,
+    // picks an entry by its accelerator.
     bool trayMenu(const QString& key);
 
     bool mainWindowVisible() const;
     bool waitForMainWindow(bool visible, int timeoutMs = 10000) const;
     bool mainWindowMaximized() const;
 
+    // A shown window of the program with exactly this title, once there is one.
+    std::optional<quint32> waitForWindow(const QString& title, int timeoutMs = 10000) const;
+    bool windowShown(const QString& title) const;
+    // A shown window of the program over the whole screen, such as the
+    // region overlay.
+    std::optional<quint32> fullScreenWindow() const;
+    // A message box or other dialog of the program (not a full-screen one),
+    // once it is shown and has the keyboard focus, so that keys sent now
+    // reach it.
+    std::optional<quint32> waitForDialog(int timeoutMs = 10000) const;
+    bool dialogShown() const;
+
     static QString run(const QString& program, const QStringList& arguments,
                        int* exitCode = nullptr);
     static QString xdotool(const QStringList& arguments);
-    // The whole screen as an independent tool sees it, in plain RGB.
+    // The whole screen as an independent program sees it, in plain RGB.
     static QImage screenshot();
+    // The screen (or `area` of it) once two looks in a row agree: windows
+    // that were just shown, focused or closed have been painted.
+    static QImage steadyScreenshot(const QRect& area = {}, int timeoutMs = 10000);
 
 private:
     QProcessEnvironment environment() const;
-    QStringList mainWindowIds() const;
+    QList<quint32> windows(bool viewableOnly = true) const;
+    QList<quint32> mainWindowIds() const;
 
     QString m_home;
     QString m_display;

@@ -1,5 +1,6 @@
 #include "ProgramUnderTest.h"
 #include "TestEnvironment.h"
+#include "WaitFor.h"
 #include "document/ImageFiles.h"
 
 #include <QDir>
@@ -46,8 +47,9 @@ protected:
 TEST_F(ShellEndToEnd, StartsInTheTrayShowsOnEditAndShutsDownWritingTheSettings) {
     touch(program.tempFolder() + QStringLiteral("/screen01.pvt")); // left by an earlier run
     ASSERT_TRUE(program.start());
-    ASSERT_TRUE(program.trayIcon().has_value()) << "the tray icon is embedded";
-    EXPECT_FALSE(program.mainWindowVisible()) << "starts minimized by default";
+    ASSERT_TRUE(program.waitUntilStarted()) << "the tray icon is embedded";
+    EXPECT_TRUE(staysTrue([&] { return !program.mainWindowVisible(); },
+                          QStringLiteral("minimized, as by default")));
     EXPECT_FALSE(QFile::exists(program.tempFolder() + QStringLiteral("/screen01.pvt")));
 
     ASSERT_TRUE(program.trayMenu(QStringLiteral("e")));
@@ -108,8 +110,9 @@ TEST_F(ShellEndToEnd, StoredPreferencesAreUsedAndRepairedValuesWrittenBack) {
 
 TEST_F(ShellEndToEnd, SecondStartBringsTheRunningCopyForwardAndTouchesNothing) {
     ASSERT_TRUE(program.start());
-    ASSERT_TRUE(program.trayIcon().has_value());
-    ASSERT_FALSE(program.mainWindowVisible());
+    ASSERT_TRUE(program.waitUntilStarted());
+    ASSERT_TRUE(staysTrue([&] { return !program.mainWindowVisible(); },
+                          QStringLiteral("the main window hidden")));
     const QString document = program.tempFolder() + QStringLiteral("/screen01.pvt");
     touch(document); // the running copy's capture
     const QDateTime configTime = QFileInfo(program.configFile()).lastModified();
@@ -190,7 +193,7 @@ TEST_F(ShellEndToEnd, ConvertWritesTheTargetWithoutAWindowEvenWhileACopyRuns) {
 
 TEST_F(ShellEndToEnd, FileGivenToASecondStartOpensInTheRunningCopy) {
     ASSERT_TRUE(program.start());
-    ASSERT_TRUE(program.trayIcon().has_value());
+    ASSERT_TRUE(program.waitUntilStarted());
     const QString bmp = home.filePath(QStringLiteral("photo.bmp"));
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(0xff20a060);

@@ -3,6 +3,7 @@
 
 #include "TestEnvironment.h"
 #include "TestPattern.h"
+#include "WaitFor.h"
 #include "platform/X11GlobalHotKeys.h"
 #include "platform/X11ScreenSource.h"
 #include "platform/X11Support.h"
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -184,7 +187,11 @@ public:
     }
     ~XErrorWatch() { qInstallMessageHandler(m_previous); }
     QStringList errors() {
-        QTest::qWait(100); // errors arrive with the events
+        // An error comes back after the requests sent before a round trip
+        // on the same connection, and reaches the handler with the events.
+        if (xcb_connection_t* c = X11Support::qtConnection())
+            std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        (void)staysTrue([] { return s_errors.isEmpty(); }, QStringLiteral("free of X errors"));
         return s_errors;
     }
 
@@ -412,10 +419,11 @@ bool lockIsOn(const QString& name) {
 
 QList<int> pressed(QSignalSpy& spy, const QString& keys) {
     xdotool({QStringLiteral("key"), keys});
-    // Waits for the first id (or in vain, when none is to come), then a
-    // little longer for any that should not come.
-    (void)QTest::qWaitFor([&spy] { return !spy.isEmpty(); }, 3000);
-    QTest::qWait(100);
+    // Waits for the first id (or in vain, when none is to come), then for
+    // any that should not come, until the server has handled the stroke.
+    (void)waitUntil([&spy] { return !spy.isEmpty(); }, QStringLiteral("a hot key"), 3000);
+    const qsizetype first = spy.size();
+    (void)staysTrue([&] { return spy.size() == first; }, QStringLiteral("one hot key a stroke"));
     QList<int> ids;
     for (const QList<QVariant>& arguments : std::as_const(spy))
         ids << arguments.at(0).toInt();

@@ -4,9 +4,9 @@
 //
 // Shows the quadrants of TestPattern.h with a child window "button" at the
 // given place, sets WM_CLASS ("pvtest", "PvTest") and the title, prints
-// "window=<id> child=<id>" (decimal) once both are on the screen and runs
-// until killed.  Assumes a TrueColor screen of depth 24 or 32, where a pixel
-// value is 0xRRGGBB.
+// "window=<id> child=<id>" (decimal) once both are on the screen and, when a
+// window manager runs, it manages the window, and runs until killed.  Assumes a TrueColor screen of
+// depth 24 or 32, where a pixel value is 0xRRGGBB.
 
 #include "XDisplay.h"
 
@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
          height - half_h);
 
     const xcb_window_t window = xcb_generate_id(c);
-    const uint32_t windowValues[] = {picture, XCB_EVENT_MASK_EXPOSURE};
+    const uint32_t windowValues[] = {picture,
+                                     XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_PROPERTY_CHANGE};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, int16_t(x), int16_t(y),
                       uint16_t(width), uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       screen->root_visual, XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, windowValues);
@@ -100,6 +101,17 @@ int main(int argc, char** argv) {
     uint32_t hints[18] = {1 | 2, uint32_t(x), uint32_t(y), uint32_t(width), uint32_t(height)};
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
                         XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+
+    // Requests about the window (activate, frame extents) count only once
+    // the window manager has taken it over and set WM_STATE on it.
+    const xcb_atom_t wmState = atom(c, "WM_STATE");
+    xcb_get_property_reply_t* check = xcb_get_property_reply(
+        c,
+        xcb_get_property(c, 0, screen->root, atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW,
+                         0, 1),
+        nullptr);
+    bool managed = !check || xcb_get_property_value_length(check) == 0;
+    std::free(check);
 
     xcb_map_window(c, child);
     xcb_map_window(c, window);
@@ -128,9 +140,13 @@ int main(int argc, char** argv) {
             const auto* expose = reinterpret_cast<xcb_expose_event_t*>(event);
             windowShown = windowShown || expose->window == window;
             childShown = childShown || expose->window == child;
+        } else if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            const auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
+            managed = managed || (property->window == window && property->atom == wmState &&
+                                  property->state == XCB_PROPERTY_NEW_VALUE);
         }
         std::free(event);
-        if (!reported && windowShown && childShown) {
+        if (!reported && windowShown && childShown && managed) {
             // The backgrounds are painted before the Expose events are sent;
             // the round trip makes sure the server is past them all.
             std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
