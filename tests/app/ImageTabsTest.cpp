@@ -303,7 +303,7 @@ TEST_F(ImageTabsTest, SaveAllBacksUpWhatItWouldReplace) {
 
 TEST_F(ImageTabsTest, ClipboardGetsTheVisibleAreaLessOnePixel) {
     capture(QStringLiteral("screen01.pvt"));
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
     const QSize visible = main->tabs().CurrentTab()->ImageBox->viewport()->size();
     main->tabs().Copyimagetoclipboard1Click();
     const QImage copied = QGuiApplication::clipboard()->image();

@@ -4,6 +4,7 @@
 #include "app/TfrmMain.h"
 
 #include "ScriptedPrompter.h"
+#include "WaitFor.h"
 #include "platform/DesktopShell.h"
 #include "settings/Preferences.h"
 #include "settings/SettingsStore.h"
@@ -39,8 +40,9 @@ TEST(NoNotificationArea, MainWindowIsShownAndStaysReachable) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return main.isMaximized(); }, 3000));
 
     main.close();
-    QTest::qWait(50);
-    EXPECT_TRUE(main.isVisible() && main.isMinimized()) << "minimized, not hidden";
+    EXPECT_TRUE(waitUntil([&] { return main.isMinimized(); }, QStringLiteral("minimized")));
+    EXPECT_TRUE(staysTrue([&] { return main.isVisible() && main.isMinimized(); },
+                          QStringLiteral("minimized, not hidden")));
 }
 
 } // namespace

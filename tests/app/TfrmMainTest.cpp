@@ -6,6 +6,8 @@
 
 #include "ScriptedPrompter.h"
 #include "TestEnvironment.h"
+#include "WaitFor.h"
+#include "XProbe.h"
 #include "platform/DesktopShell.h"
 #include "platform/X11UserMessages.h"
 #include "settings/Preferences.h"
@@ -105,8 +107,8 @@ TEST_F(TfrmMainTest, StartsInTheTrayAfterRemovingOldTemporaryDocuments) {
 
     ASSERT_TRUE(loadSettings());
     EXPECT_TRUE(main->TrayIcon->isVisible());
-    QTest::qWait(100);
-    EXPECT_FALSE(main->isVisible()) << "start minimized is the default";
+    EXPECT_TRUE(staysTrue([&] { return !main->isVisible(); },
+                          QStringLiteral("start minimized is the default")));
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Pictavo"));
     EXPECT_FALSE(main->sbTreeExpandAll->isEnabled());
     EXPECT_EQ(main->PageControl1->tabText(0), QStringLiteral("EMail"));
@@ -136,10 +138,13 @@ TEST_F(TfrmMainTest, CloseBoxMinimizeAndCloseButtonOnlyHide) {
     main->EditImagesClick();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
 
-    // The minimize box, pressed through the window manager.
+    // The minimize box, pressed through the window manager once it manages
+    // the window again (a request before that is lost).
+    ASSERT_TRUE(waitUntilManaged(quint32(main->winId())));
     QProcess::execute(QStringLiteral("xdotool"),
                       {QStringLiteral("windowminimize"), QString::number(main->winId())});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return main->isHidden(); }, 3000)) << "minimize box";
+    EXPECT_TRUE(
+        waitUntil([&] { return main->isHidden(); }, QStringLiteral("hidden by the minimize box")));
     main->ShowMain();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
     EXPECT_FALSE(main->isMinimized());
@@ -158,8 +163,8 @@ TEST_F(TfrmMainTest, TrayEditDoesNothingDuringAStartupQuestion) {
     ASSERT_TRUE(loadSettings());
     main->busy().StartupPrompt = true;
     main->EditImagesClick();
-    QTest::qWait(100);
-    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(staysTrue([&] { return !main->isVisible(); },
+                          QStringLiteral("hidden during a start-up question")));
 }
 
 TEST_F(TfrmMainTest, TrayMenuIsGreyedWhileBusy) {
@@ -252,8 +257,8 @@ TEST_F(TfrmMainTest, StoreThatCannotBeCreatedIsReportedAndTheWindowStaysHidden) 
     EXPECT_EQ(prompter.texts(),
               QStringList{
                   QStringLiteral("Unable to create application key: Software\\Kestrova\\Pictavo")});
-    QTest::qWait(100);
-    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(staysTrue([&] { return !main->isVisible(); },
+                          QStringLiteral("no window without its settings")));
     QFile::remove(config.path());
 }
 

@@ -16,9 +16,6 @@
 // Desktop capture with "Select size" on: Ctrl+F2 freezes the desktop in a
 // full-screen overlay, a drag with the left button chooses the part kept,
 // and any key gives up.
-//
-// Skipped unless PICTAVO_REGION_CAPTURE is set, until the program has the
-// overlay.
 
 namespace {
 
@@ -30,8 +27,6 @@ protected:
     ProgramUnderTest program{home.path()};
 
     void SetUp() override {
-        if (!qEnvironmentVariableIsSet("PICTAVO_REGION_CAPTURE"))
-            GTEST_SKIP() << "set PICTAVO_REGION_CAPTURE once region capture is in";
         ASSERT_FALSE(TestEnvironment::display().isEmpty());
         QDir().mkpath(QFileInfo(program.configFile()).absolutePath());
         QFile config(program.configFile());
