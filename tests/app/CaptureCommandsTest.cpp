@@ -167,7 +167,7 @@ TEST_F(CaptureCommandsTest, PickerCapturesTheChildUnderThePointer) {
         keys.press(PickSpace);
     });
     main->show();
-    main->captures().bnCaptureClick();
+    main->commands().CaptureWindow->trigger();
     EXPECT_EQ(tabsDuringPick, 0) << "a capture is running";
     ASSERT_EQ(main->tabs().count(), 1);
     EXPECT_EQ(main->tabs().at(0)->WorkImage.size(), QSize(30, 20)) << "the button alone";

@@ -234,12 +234,12 @@ TEST_F(CommentEditingTest, ASavedDocumentLoadsBackWithTheSameCommentsAndPixels) 
     annotate({600, 440}, {100, 300}, QStringLiteral("second"));
     const QString path = temp.filePath(QStringLiteral("annotated.pv"));
     prompter.answerFile(path);
-    main->tabs().bnSaveToFileClick();
+    main->commands().Saveimage2->trigger();
     EXPECT_FALSE(tab.Modified);
 
     prompter.answerFile(path);
     main->PageControl1->setCurrentIndex(0);
-    main->tabs().bnLoadFromFileClick(); // already open: shows that tab
+    main->commands().Loadimage2->trigger(); // already open: shows that tab
     TImageTab reloaded(main->PageControl1, nullptr);
     QString why;
     ASSERT_TRUE(reloaded.LoadImageFile(path, &why)) << why.toStdString();

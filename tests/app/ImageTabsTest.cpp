@@ -76,7 +76,7 @@ protected:
     QString loadUser(const QString& name) {
         const QString path = userImage(name);
         prompter.answerFile(path);
-        main->tabs().bnLoadFromFileClick();
+        main->commands().Loadimage2->trigger();
         return path;
     }
 
@@ -92,11 +92,11 @@ TEST_F(ImageTabsTest, DeletingPicksTheRightNeighbourThenTheLastThenTheMailPage) 
     for (int i = 0; i < 3; ++i)
         prompter.answer(Prompter::Answer::Yes);
 
-    main->tabs().bnCloseTabClick();
+    main->commands().Deletetab1->trigger();
     EXPECT_EQ(currentCaption(), QStringLiteral("screen03")) << "the tab to the right";
-    main->tabs().bnCloseTabClick();
+    main->commands().Deletetab1->trigger();
     EXPECT_EQ(currentCaption(), QStringLiteral("screen01")) << "the new last tab";
-    main->tabs().bnCloseTabClick();
+    main->commands().Deletetab1->trigger();
     EXPECT_EQ(page(), 0) << "the EMail page";
     EXPECT_TRUE(main->tabs().count() == 0);
     EXPECT_FALSE(main->commands().bnSaveToFile->isEnabled());
@@ -111,13 +111,13 @@ TEST_F(ImageTabsTest, DeletingRemovesCapturesButNeverTheUsersFile) {
     EXPECT_TRUE(QFile::exists(bitmap)) << "the tab reserves its bitmap name";
 
     prompter.answer(Prompter::Answer::No);
-    main->tabs().bnCloseTabClick();
+    main->commands().Deletetab1->trigger();
     EXPECT_EQ(main->tabs().count(), 2) << "No keeps the tab";
 
     prompter.answer(Prompter::Answer::Yes);
     prompter.answer(Prompter::Answer::Yes);
-    main->tabs().bnCloseTabClick();
-    main->tabs().bnCloseTabClick();
+    main->commands().Deletetab1->trigger();
+    main->commands().Deletetab1->trigger();
     EXPECT_FALSE(QFile::exists(shot));
     EXPECT_FALSE(QFile::exists(bitmap));
     EXPECT_TRUE(QFile::exists(mine));
@@ -126,7 +126,7 @@ TEST_F(ImageTabsTest, DeletingRemovesCapturesButNeverTheUsersFile) {
 TEST_F(ImageTabsTest, NoDeletingWhileCapturing) {
     capture(QStringLiteral("screen01.pvt"));
     main->busy().Capturing = true;
-    main->tabs().bnCloseTabClick();
+    main->commands().Deletetab1->trigger();
     EXPECT_EQ(main->tabs().count(), 1);
     EXPECT_EQ(prompter.texts(),
               QStringList{QStringLiteral(
@@ -140,12 +140,12 @@ TEST_F(ImageTabsTest, NewAsksThenRemovesEveryTab) {
     main->PageControl2->setCurrentIndex(-1);
 
     prompter.answer(Prompter::Answer::No);
-    main->tabs().bnDeleteAllClick();
+    main->commands().CloseAll1->trigger();
     EXPECT_EQ(main->tabs().count(), 2);
     EXPECT_EQ(main->PageControl2->currentIndex(), 0) << "only the Comments page is shown";
 
     prompter.answer(Prompter::Answer::Yes);
-    main->tabs().bnDeleteAllClick();
+    main->commands().CloseAll1->trigger();
     EXPECT_TRUE(main->tabs().count() == 0);
     EXPECT_EQ(main->PageControl1->count(), 1);
     EXPECT_FALSE(QFile::exists(shot));
@@ -162,7 +162,7 @@ TEST_F(ImageTabsTest, BadFileLeavesNoTab) {
     file.write("\x10\x00\x00\x00not a jpeg at all", 21);
     file.close();
     prompter.answerFile(broken);
-    main->tabs().bnLoadFromFileClick();
+    main->commands().Loadimage2->trigger();
     EXPECT_TRUE(main->tabs().count() == 0);
     EXPECT_EQ(main->PageControl1->count(), 1);
     EXPECT_EQ(page(), 0);
@@ -174,7 +174,7 @@ TEST_F(ImageTabsTest, LoadingAnOpenFileActivatesItsTab) {
     const QString first = loadUser(QStringLiteral("first.bmp"));
     loadUser(QStringLiteral("second.bmp"));
     prompter.answerFile(first);
-    main->tabs().bnLoadFromFileClick();
+    main->commands().Loadimage2->trigger();
     EXPECT_EQ(main->tabs().count(), 2);
     EXPECT_EQ(page(), 1);
     EXPECT_TRUE(main->files().UserFiles.contains(first));
@@ -258,7 +258,7 @@ TEST_F(ImageTabsTest, SaveAsMakesTheFileTheUsersAndUnsupportedChangesNothing) {
 
     const QString bad = user.filePath(QStringLiteral("shot.png"));
     prompter.answerFile(bad);
-    main->tabs().bnSaveToFileClick();
+    main->commands().Saveimage2->trigger();
     EXPECT_EQ(prompter.texts().last(), QStringLiteral("Unsupported File Format!"));
     EXPECT_FALSE(QFile::exists(bad));
     EXPECT_EQ(main->tabs().at(0)->BackingFile, shot);
@@ -266,7 +266,7 @@ TEST_F(ImageTabsTest, SaveAsMakesTheFileTheUsersAndUnsupportedChangesNothing) {
 
     const QString good = user.filePath(QStringLiteral("Meeting.pv"));
     prompter.answerFile(good);
-    main->tabs().bnSaveToFileClick();
+    main->commands().Saveimage2->trigger();
     EXPECT_TRUE(QFile::exists(good));
     EXPECT_EQ(currentCaption(), QStringLiteral("Meeting"));
     EXPECT_EQ(main->tabs().at(0)->BackingFile, good);
@@ -287,7 +287,7 @@ TEST_F(ImageTabsTest, SaveAllBacksUpWhatItWouldReplace) {
         main->tabs().at(i)->Modified = true;
 
     prompter.answerFile(target.path() + QStringLiteral("  "));
-    main->tabs().bnSaveAllClick();
+    main->commands().SaveAll1->trigger();
     QFile backup(target.filePath(QStringLiteral("Backup of screen01.pv")));
     ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
     EXPECT_EQ(backup.readAll(), QByteArray("last week"));
@@ -305,7 +305,7 @@ TEST_F(ImageTabsTest, ClipboardGetsTheVisibleAreaLessOnePixel) {
     capture(QStringLiteral("screen01.pvt"));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
     const QSize visible = main->tabs().CurrentTab()->ImageBox->viewport()->size();
-    main->tabs().Copyimagetoclipboard1Click();
+    main->commands().Copyimagetoclipboard1->trigger();
     const QImage copied = QGuiApplication::clipboard()->image();
     EXPECT_EQ(copied.size(), visible - QSize(1, 1));
     const QRgb corner = copied.pixel(2, 2); // the capture's colour, through JPEG
@@ -382,10 +382,10 @@ TEST_F(ImageTabsTest, SendButtonKeepsItsLastFormWhenTheLastImageGoes) {
     capture(QStringLiteral("screen02.pvt"));
     ASSERT_NE(main->commands().bnSend->menu(), nullptr);
     prompter.answer(Prompter::Answer::Yes);
-    main->tabs().bnCloseTabClick();
+    main->commands().Deletetab1->trigger();
     EXPECT_EQ(main->commands().bnSend->menu(), nullptr) << "one image: its click sends";
     prompter.answer(Prompter::Answer::Yes);
-    main->tabs().bnCloseTabClick();
+    main->commands().Deletetab1->trigger();
     EXPECT_EQ(main->commands().bnSend->menu(), nullptr);
     EXPECT_FALSE(main->commands().bnSend->isEnabled());
 }

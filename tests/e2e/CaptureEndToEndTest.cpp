@@ -59,6 +59,7 @@ protected:
         }
         ASSERT_TRUE(program.start());
         ASSERT_TRUE(program.waitUntilStarted());
+        ASSERT_TRUE(program.waitUntilHotKeysHeld());
     }
 
     QString document(const QString& name) const {

@@ -4,6 +4,8 @@
 #include "WaitFor.h"
 #include "XProbe.h"
 
+#include <xcb/xcb.h>
+
 #include <QDir>
 
 #include <algorithm>
@@ -124,6 +126,17 @@ bool ProgramUnderTest::waitUntilStarted(int timeoutMs) const {
             });
         },
         QStringLiteral("the splash to go"), timeoutMs);
+}
+
+bool ProgramUnderTest::waitUntilHotKeysHeld(int timeoutMs) const {
+    XProbe x(m_display);
+    const quint16 control = XCB_MOD_MASK_CONTROL;
+    return waitUntil(
+        [&] {
+            return x.keyHeld(0xffbe, control) && x.keyHeld(0xffbf, control) &&
+                   x.keyHeld(0xffc0, control);
+        },
+        QStringLiteral("the capture hot keys to be ours"), timeoutMs);
 }
 
 bool ProgramUnderTest::trayMenu(const QString& key) {

@@ -35,6 +35,7 @@ protected:
         config.close();
         ASSERT_TRUE(program.start());
         ASSERT_TRUE(program.waitUntilStarted());
+        ASSERT_TRUE(program.waitUntilHotKeysHeld());
     }
 
     void TearDown() override {
