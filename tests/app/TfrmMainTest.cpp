@@ -131,6 +131,10 @@ TEST_F(TfrmMainTest, CloseBoxMinimizeAndCloseButtonOnlyHide) {
     prefs.StartMinimized = false;
     ASSERT_TRUE(loadSettings());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    // The first activation maximizes the window; it must be behind us, or it
+    // brings the window back after the minimize below.
+    ASSERT_TRUE(waitUntil([&] { return main->isMaximized(); },
+                          QStringLiteral("maximized at the first activation")));
     QSignalSpy ended(main.get(), &TfrmMain::terminationRequested);
 
     main->close();

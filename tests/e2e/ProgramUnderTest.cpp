@@ -4,8 +4,6 @@
 #include "WaitFor.h"
 #include "XProbe.h"
 
-#include <xcb/xcb.h>
-
 #include <QDir>
 
 #include <algorithm>
@@ -129,14 +127,12 @@ bool ProgramUnderTest::waitUntilStarted(int timeoutMs) const {
 }
 
 bool ProgramUnderTest::waitUntilHotKeysHeld(int timeoutMs) const {
-    XProbe x(m_display);
-    const quint16 control = XCB_MOD_MASK_CONTROL;
-    return waitUntil(
-        [&] {
-            return x.keyHeld(0xffbe, control) && x.keyHeld(0xffbf, control) &&
-                   x.keyHeld(0xffc0, control);
-        },
-        QStringLiteral("the capture hot keys to be ours"), timeoutMs);
+    // The main window gets its caption with the hot keys once it has asked
+    // for them, and its X window only after that: the caption on the screen
+    // means the keys are ours.  (Probing the keys with a grab of our own
+    // could take one from under the program at the wrong moment.)
+    return waitUntil([&] { return !mainWindowIds().isEmpty(); },
+                     QStringLiteral("the main window with its hot keys"), timeoutMs);
 }
 
 bool ProgramUnderTest::trayMenu(const QString& key) {

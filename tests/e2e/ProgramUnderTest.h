@@ -32,9 +32,8 @@ public:
     std::optional<QRect> trayIcon(int timeoutMs = 10000) const;
     // Waits until start-up is over: the tray icon embedded, the splash gone.
     bool waitUntilStarted(int timeoutMs = 10000) const;
-    // Waits until the program holds its three capture hot keys (Ctrl+F1,
-    // Ctrl+F2, Ctrl+F3): it registers them after its tray icon shows, and a
-    // key pressed before is lost.
+    // Waits until the program holds its capture hot keys: it registers them
+    // after its tray icon shows, and a key pressed before is lost.
     bool waitUntilHotKeysHeld(int timeoutMs = 10000) const;
     // Right-clicks the tray icon and, once the menu holds the keyboard,
     // picks an entry by its accelerator.

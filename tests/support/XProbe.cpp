@@ -299,40 +299,6 @@ bool XProbe::keyboardGrabbed() const {
     return r && r->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
 }
 
-bool XProbe::keyHeld(quint32 keysym, quint16 modifiers) const {
-    if (!m_connection)
-        return false;
-    const xcb_setup_t* setup = xcb_get_setup(m_connection);
-    const int first = setup->min_keycode;
-    const int count = setup->max_keycode - first + 1;
-    auto map = reply(xcb_get_keyboard_mapping_reply(
-        m_connection, xcb_get_keyboard_mapping(m_connection, xcb_keycode_t(first), quint8(count)),
-        nullptr));
-    if (!map)
-        return false;
-    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
-    const int perCode = map->keysyms_per_keycode;
-    for (int i = 0; i < count; ++i) {
-        if (syms[i * perCode] != keysym)
-            continue;
-        // Our own grab of it fails exactly when another client holds it;
-        // when it succeeds it is let go again at once.
-        const xcb_keycode_t code = xcb_keycode_t(first + i);
-        xcb_generic_error_t* error = xcb_request_check(
-            m_connection, xcb_grab_key_checked(m_connection, 0, m_root, modifiers, code,
-                                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-        if (error) {
-            const bool held = error->error_code == 10; // BadAccess
-            std::free(error);
-            return held;
-        }
-        xcb_ungrab_key(m_connection, code, m_root, modifiers);
-        xcb_flush(m_connection);
-        return false;
-    }
-    return false;
-}
-
 ::testing::AssertionResult waitUntilManaged(quint32 window, int timeoutMs) {
     XProbe x;
     if (!x.connected())

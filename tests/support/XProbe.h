@@ -70,9 +70,6 @@ public:
     // Some program holds the keyboard grab, as an open menu does: keys go to
     // it wherever the focus is.  Tells by trying to grab it for an instant.
     bool keyboardGrabbed() const;
-    // Whether a client holds a passive grab of the key `keysym` with
-    // exactly `modifiers` on the root window (a global hot key).
-    bool keyHeld(quint32 keysym, quint16 modifiers) const;
 
     // The screen's pixels in `area` (the whole screen when empty) as RGB32:
     // what any other program reading the screen gets.
