@@ -148,7 +148,9 @@ TEST_F(TfrmMainTest, CloseBoxMinimizeAndCloseButtonOnlyHide) {
     QProcess::execute(QStringLiteral("xdotool"),
                       {QStringLiteral("windowminimize"), QString::number(main->winId())});
     EXPECT_TRUE(
-        waitUntil([&] { return main->isHidden(); }, QStringLiteral("hidden by the minimize box")));
+        waitUntil([&] { return main->isHidden(); }, QStringLiteral("hidden by the minimize box")))
+        << "window manager: " << (XProbe().minimized(quint32(main->winId())) ? "" : "not ")
+        << "minimized; Qt: state " << int(main->windowState());
     main->ShowMain();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
     EXPECT_FALSE(main->isMinimized());
