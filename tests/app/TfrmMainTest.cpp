@@ -209,14 +209,18 @@ TEST_F(TfrmMainTest, TrayMenuOpensGreyedWhileThePreferencesAreShown) {
         QWidget* dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
         // A real click on the tray icon, as the user gives it.
-        // Embedded in the panel, the icon knows its place only to X.
+        // Embedded in the panel, the icon knows its place only to X.  A
+        // click that arrives while a window is still being activated can
+        // lose its menu, so one that brought none is made again.
         const QPoint centre = icon->rect().center();
-        QProcess::execute(QStringLiteral("xdotool"),
-                          {QStringLiteral("mousemove"), QStringLiteral("--window"),
-                           QString::number(icon->winId()), QString::number(centre.x()),
-                           QString::number(centre.y()), QStringLiteral("click"),
-                           QStringLiteral("3")});
-        menuShown = QTest::qWaitFor([&] { return main->mnuMain->isVisible(); }, 5000);
+        for (int attempt = 0; attempt < 5 && !menuShown; ++attempt) {
+            QProcess::execute(QStringLiteral("xdotool"),
+                              {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                               QString::number(icon->winId()), QString::number(centre.x()),
+                               QString::number(centre.y()), QStringLiteral("click"),
+                               QStringLiteral("3")});
+            menuShown = QTest::qWaitFor([&] { return main->mnuMain->isVisible(); }, 2000);
+        }
         entriesGreyed =
             !main->commands().Options1->isEnabled() && !main->commands().Shutdown1->isEnabled();
         main->mnuMain->close();

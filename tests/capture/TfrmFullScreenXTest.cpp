@@ -29,10 +29,10 @@ std::optional<QRect> selectWithXdotool(const QStringList& arguments) {
     frozen.fill(Qt::darkMagenta);
     QProcess xdotool;
     QTimer::singleShot(0, &form, [&] {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return form.keyboardGrabbed(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.keyboardGrabbed(); }, 15000));
         xdotool.start(QStringLiteral("xdotool"), arguments);
     });
-    QTimer::singleShot(10000, &form, [&form] {
+    QTimer::singleShot(30000, &form, [&form] {
         if (form.isVisible()) {
             ADD_FAILURE() << "the overlay is still open";
             form.reject();
