@@ -4,26 +4,30 @@
 #include "document/ImageFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
-// Creates `path` anew (never through a link, never over a file) and writes
-// all of `bytes`; on any failure the file is gone again.  No rename and no
-// sync: the document is a temporary file of this run in a private folder,
-// and a crash loses the run anyway.
+// Writes all of `bytes` into a fresh file beside `path` and then gives it
+// that name with link(), which never replaces anything (a file or a link of
+// that name makes it fail) and makes the document appear whole: nobody ever
+// sees it half written.  On any failure no file is left.
 enum class Written { Ok, NameTaken, Failed };
-
 Written writeNew(const QString& path, const QByteArray& bytes) {
     const QByteArray name = QFile::encodeName(path);
-    const int fd =
-        ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    // A ".pvt" name, so that a crash right here leaves nothing the clean-up
+    // at the next start does not take.
+    QByteArray scratch = folder + "/pvtXXXXXX.pvt";
+    const int fd = ::mkostemps(scratch.data(), 4, O_CLOEXEC);
     if (fd < 0)
-        return errno == EEXIST ? Written::NameTaken : Written::Failed;
+        return Written::Failed;
     const char* data = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
@@ -35,11 +39,15 @@ Written writeNew(const QString& path, const QByteArray& bytes) {
         data += n;
         left -= n;
     }
-    if (::close(fd) != 0 || left > 0) {
-        ::unlink(name.constData());
-        return Written::Failed;
+    Written result = Written::Failed;
+    if (::close(fd) == 0 && left == 0) {
+        if (::link(scratch.constData(), name.constData()) == 0)
+            result = Written::Ok;
+        else if (errno == EEXIST)
+            result = Written::NameTaken;
     }
-    return Written::Ok;
+    ::unlink(scratch.constData());
+    return result;
 }
 
 } // namespace
