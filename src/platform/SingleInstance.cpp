@@ -69,11 +69,17 @@ void SingleInstance::readRequest() {
             in >> magic >> files;
             if (!in.commitTransaction())
                 return; // wait for the rest
-            if (magic == RequestMagic)
-                Q_EMIT activationRequested(files);
+            // Answer and let go of the socket first: whoever handles the
+            // request may open a dialog whose event loop outlives the later
+            // copy's wait and so deletes the socket under us.
+            disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
             socket->write("ok");
             socket->flush();
             socket->disconnectFromServer();
+            if (magic == RequestMagic)
+                QMetaObject::invokeMethod(
+                    this, [this, files] { Q_EMIT activationRequested(files); },
+                    Qt::QueuedConnection);
         });
     }
 }
