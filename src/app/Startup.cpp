@@ -79,8 +79,6 @@ int runPictavo(int& argc, char** argv) {
     if (argc >= 2 && qstrcmp(argv[1], "--convert") == 0)
         return convert(argc, argv);
 
-    SharedCaptureBlock captureBlock;
-
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kestrova"));
     QApplication::setApplicationName(QStringLiteral("Pictavo"));
@@ -98,6 +96,8 @@ int runPictavo(int& argc, char** argv) {
             std::fprintf(stderr, "pictavo: another copy is running but does not answer\n");
         return 0;
     }
+    // Only now: a later copy must not zero the running copy's block.
+    SharedCaptureBlock captureBlock;
     captureBlock.unlinkOnRelease(true);
     instance.listen();
 

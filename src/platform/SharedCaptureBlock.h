@@ -1,17 +1,23 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The small shared memory block a browser add-in opens by name to learn
 // which window it reports to.  The program runs on without it when the
-// system refuses it.
+// system refuses it, or when the name is taken by a block that is not the
+// user's own.  Only the copy holding the single-instance lock sets it up.
 class SharedCaptureBlock {
 public:
-    static constexpr const char* Name = "/a1882_KestrovaPVSCMapping";
+    // The block's name is this plus "_" and the user id, one per user.
+    static constexpr const char* BaseName = "/a1882_KestrovaPVSCMapping";
     static constexpr long Size = 1012;
     static constexpr long MappedBytes = 12;
 
-    // Creates (or opens) the block and zeroes its first 12 bytes.
+    static std::string name();
+
+    // Creates the block (or reopens one the user's earlier run left) and
+    // zeroes its first 12 bytes.
     SharedCaptureBlock();
     // Unmaps and closes; removes the name when release() asked for it.
     ~SharedCaptureBlock();
@@ -28,6 +34,7 @@ public:
     void unlinkOnRelease(bool yes) { m_unlink = yes; }
 
 private:
+    std::string m_name;
     int m_fd = -1;
     void* m_view = nullptr;
     bool m_unlink = false;

@@ -3,30 +3,52 @@
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QStandardPaths>
 #include <QThread>
+
+#include "platform/TempFolder.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr quint32 RequestMagic = 0x50564131; // "PVA1"
 
+// Never the shared temporary folder: another user could plant a socket
+// there and be handed the files of a later start.
 QString runtimeFolder(const QString& folder) {
     if (!folder.isEmpty())
         return folder;
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    return dir;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && TempFolder::makePrivate(runtime))
+        return runtime;
+    const QString own =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("pictavo-run-%1").arg(::getuid()));
+    if (TempFolder::makePrivate(own))
+        return own;
+    return QString();
+}
+
+bool peerIsUs(qintptr descriptor) {
+    struct ucred cred {};
+    socklen_t size = sizeof cred;
+    return ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 &&
+           cred.uid == ::getuid();
 }
 
 } // namespace
 
 SingleInstance::SingleInstance(const QString& name, const QString& folder, QObject* parent)
     : QObject(parent) {
-    const QDir dir(runtimeFolder(folder));
+    const QString place = runtimeFolder(folder);
+    if (place.isEmpty())
+        return; // no safe place: this copy runs alone
+    const QDir dir(place);
     m_lockPath = dir.filePath(name + QStringLiteral(".lock"));
     m_socketPath = dir.filePath(name + QStringLiteral(".socket"));
 }
@@ -37,6 +59,8 @@ SingleInstance::~SingleInstance() {
 }
 
 bool SingleInstance::tryLock() {
+    if (m_lockPath.isEmpty())
+        return true;
     m_lock = std::make_unique<QLockFile>(m_lockPath);
     // A lock left by a crashed copy is recognised by its dead process id.
     m_lock->setStaleLockTime(0);
@@ -47,7 +71,7 @@ bool SingleInstance::tryLock() {
 }
 
 bool SingleInstance::listen() {
-    if (!m_lock)
+    if (!m_lock || m_socketPath.isEmpty())
         return false;
     QLocalServer::removeServer(m_socketPath); // a socket left by a crashed run
     m_server = new QLocalServer(this);
@@ -60,6 +84,11 @@ bool SingleInstance::listen() {
 
 void SingleInstance::readRequest() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        if (!peerIsUs(socket->socketDescriptor())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             QDataStream in(socket);
@@ -69,21 +98,38 @@ void SingleInstance::readRequest() {
             in >> magic >> files;
             if (!in.commitTransaction())
                 return; // wait for the rest
-            if (magic == RequestMagic)
-                Q_EMIT activationRequested(files);
+            // Answer and let go of the socket first: whoever handles the
+            // request may open a dialog whose event loop outlives the later
+            // copy's wait and so deletes the socket under us.
+            disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
             socket->write("ok");
             socket->flush();
             socket->disconnectFromServer();
+            if (magic == RequestMagic)
+                QMetaObject::invokeMethod(
+                    this, [this, files] { Q_EMIT activationRequested(files); },
+                    Qt::QueuedConnection);
         });
     }
 }
 
 bool SingleInstance::sendToRunning(const QStringList& files, int timeoutMs) {
+    if (m_socketPath.isEmpty())
+        return false;
     const QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
+        struct stat st {};
+        const bool present = ::lstat(QFile::encodeName(m_socketPath).constData(), &st) == 0;
+        // Someone else's socket: the files stay with us.  The peer is checked
+        // again once connected, as the file may change in between.
+        if (present && (!S_ISSOCK(st.st_mode) || st.st_uid != ::getuid()))
+            return false;
         QLocalSocket socket;
-        socket.connectToServer(m_socketPath);
-        if (socket.waitForConnected(200)) {
+        if (present)
+            socket.connectToServer(m_socketPath);
+        if (present && socket.waitForConnected(200)) {
+            if (!peerIsUs(socket.socketDescriptor()))
+                return false;
             QByteArray request;
             QDataStream out(&request, QIODevice::WriteOnly);
             out << RequestMagic << files;

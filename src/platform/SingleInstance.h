@@ -15,7 +15,9 @@ class SingleInstance : public QObject {
     Q_OBJECT
 public:
     // name: the executable's file name; folder: where the lock and socket
-    // live (the user's runtime folder when empty).
+    // live.  When empty: the user's runtime folder if it is private, else a
+    // private folder of the user's in the temporary folder; with neither,
+    // this copy runs alone (tryLock() succeeds, nothing listens).
     explicit SingleInstance(const QString& name, const QString& folder = QString(),
                             QObject* parent = nullptr);
     ~SingleInstance() override;
@@ -29,6 +31,9 @@ public:
     // Asks the running copy to come to the front and open the files.  Gives
     // the running copy a moment to start listening, as it may be starting.
     bool sendToRunning(const QStringList& files, int timeoutMs = 5000);
+
+    // Where the socket is (empty when no safe folder could be had).
+    QString socketPath() const { return m_socketPath; }
 
 Q_SIGNALS:
     void activationRequested(const QStringList& files);

@@ -39,22 +39,25 @@ bool checkFolder(const QByteArray& native, QString* why) {
 
 namespace TempFolder {
 
+bool makePrivate(const QString& folder, QString* error) {
+    const QByteArray native = QFile::encodeName(folder);
+    QString why;
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    else
+        checkFolder(native, &why);
+    if (why.isEmpty())
+        return true;
+    if (error)
+        *error = QStringLiteral("%1: %2").arg(folder, why);
+    return false;
+}
+
 QString ensure(QString* error) {
     const QString folder =
         QDir(QDir::tempPath()).filePath(QStringLiteral("pictavo-%1").arg(::getuid()));
-    const QByteArray native = QFile::encodeName(folder);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
-        if (error)
-            *error =
-                QStringLiteral("%1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!makePrivate(folder, error))
         return QString();
-    }
-    QString why;
-    if (!checkFolder(native, &why)) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(folder, why);
-        return QString();
-    }
     g_path = folder + QLatin1Char('/');
     return g_path;
 }

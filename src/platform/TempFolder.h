@@ -14,6 +14,10 @@ namespace TempFolder {
 // folder can be had.
 QString ensure(QString* error = nullptr);
 
+// Creates the folder (mode 0700) when it is missing and checks it as ensure()
+// does: a real folder, not a link, owned by this user, closed to others.
+bool makePrivate(const QString& folder, QString* error = nullptr);
+
 // The path ensure() settled on (empty before the first successful call).
 QString path();
 
