@@ -6,7 +6,14 @@
 #include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QtEndian>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,6 +50,62 @@ QByteArray bitmapBytes(const QImage& image) {
     if (!image.save(&buffer, "BMP"))
         return QByteArray();
     return bytes;
+}
+
+QString systemReason(int code) {
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// The whole content of a regular file of at most MaxFileBytes.  A device, a
+// pipe or a folder is refused before it is opened, and the open itself never
+// waits (O_NONBLOCK), since a FIFO swapped in between would block the window.
+std::optional<QByteArray> readRegularFile(const QString& path, QString* error) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0) {
+        setError(error, systemReason(errno));
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        setError(error, QStringLiteral("Not a regular file"));
+        return std::nullopt;
+    }
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        setError(error, systemReason(errno));
+        return std::nullopt;
+    }
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        setError(error, QStringLiteral("Not a regular file"));
+        return std::nullopt;
+    }
+    const QString tooLarge = QStringLiteral("The file is too large (more than 1 GiB)");
+    if (st.st_size > ImageFiles::MaxFileBytes) {
+        setError(error, tooLarge);
+        return std::nullopt;
+    }
+    // Read to the end rather than to the size seen: a file that grows
+    // meanwhile is still bounded by the cap.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(st.st_size));
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            setError(error, systemReason(errno));
+            return std::nullopt;
+        }
+        if (n == 0)
+            return bytes;
+        if (bytes.size() + n > ImageFiles::MaxFileBytes) {
+            setError(error, tooLarge);
+            return std::nullopt;
+        }
+        bytes.append(chunk, n);
+    }
 }
 
 bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error) {
@@ -98,16 +161,10 @@ SaveResult saveImageFile(const QString& path, const TabPicture& picture, int jpe
 }
 
 std::optional<Loaded> loadImageFile(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, file.errorString());
+    const std::optional<QByteArray> read = readRegularFile(path, error);
+    if (!read)
         return std::nullopt;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        setError(error, file.errorString());
-        return std::nullopt;
-    }
+    const QByteArray& bytes = *read;
 
     Loaded loaded;
     const Kind kind = kindOf(path);

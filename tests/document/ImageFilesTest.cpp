@@ -8,12 +8,19 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -215,6 +222,40 @@ INSTANTIATE_TEST_SUITE_P(
                         return png;
                     }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What a command line or a second start may hand over besides pictures:
+// each fails at once, without reading without end or waiting on a writer.
+TEST_F(ImageFilesTest, RefusesWhatIsNotARegularFileAndFilesOverTheCap) {
+    const QString fifo = path(QStringLiteral("fifo.pv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString huge = path(QStringLiteral("huge.bmp"));
+    ASSERT_TRUE(QFile(huge).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile::resize(huge, ImageFiles::MaxFileBytes + 1)); // sparse: no disk used
+    const QString link = path(QStringLiteral("zero.jpg"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), link));
+
+    const std::pair<QString, const char*> cases[] = {
+        {QStringLiteral("/dev/zero"), "Not a regular file"},
+        {link, "Not a regular file"},
+        {fifo, "Not a regular file"},
+        {path(QString()), "Not a regular file"},
+        {huge, "too large"},
+    };
+    for (const auto& [file, reason] : cases) {
+        QString error;
+        auto load = std::async(std::launch::async,
+                               [&file, &error] { return ImageFiles::loadImageFile(file, &error); });
+        if (load.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+            // Let a reader stuck on the FIFO go before failing.
+            ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
+            load.wait();
+            ADD_FAILURE() << file.toStdString() << ": still loading after 10 s";
+            continue;
+        }
+        EXPECT_FALSE(load.get()) << file.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(reason))) << error.toStdString();
+    }
+}
 
 TEST(ImageFiles, DisplayNameOf) {
     const std::pair<const char*, const char*> cases[] = {
