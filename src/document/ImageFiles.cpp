@@ -5,7 +5,8 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QtEndian>
 
@@ -108,15 +109,57 @@ std::optional<QByteArray> readRegularFile(const QString& path, QString* error) {
     }
 }
 
+// Writes `bytes` to a fresh file beside `path` and renames it into place
+// only once every byte is written and on disk, so a full disk or a cut
+// leaves the old file whole and no half-written one.  Each step is checked,
+// and a failure gives the system's reason ("No space left on device").
 bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, file.errorString());
+    // A link is followed, as editors do: the file it names is replaced.
+    QString target = path;
+    if (const QFileInfo info(path); info.isSymLink() && !info.symLinkTarget().isEmpty())
+        target = info.symLinkTarget();
+    const QByteArray native = QFile::encodeName(target);
+    struct stat old {};
+    const bool replacing = ::stat(native.constData(), &old) == 0;
+
+    // A short name of our own: the target's name plus a suffix could pass
+    // the file system's limit for a name.
+    const QString folder = QFileInfo(target).absolutePath();
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = QFile::encodeName(
+            QStringLiteral("%1/.pictavo-save-%2")
+                .arg(folder)
+                .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                    replacing ? 0600 : 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        setError(error, systemReason(errno));
         return false;
     }
-    file.write(bytes);
-    if (!file.commit()) {
-        setError(error, file.errorString());
+    int failure = 0;
+    if (replacing && ::fchmod(fd, old.st_mode & 07777) != 0)
+        failure = errno;
+    for (qsizetype done = 0; !failure && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n >= 0)
+            done += n;
+        else if (errno != EINTR)
+            failure = errno;
+    }
+    if (!failure && ::fsync(fd) != 0)
+        failure = errno;
+    if (::close(fd) != 0 && !failure)
+        failure = errno;
+    if (!failure && ::rename(temporary.constData(), native.constData()) != 0)
+        failure = errno;
+    if (failure) {
+        ::unlink(temporary.constData());
+        setError(error, systemReason(failure));
         return false;
     }
     return true;

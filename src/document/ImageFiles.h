@@ -25,8 +25,9 @@ struct TabPicture {
 // documentPathFor(path); ".jpg" and ".bmp" export `display` (or `work`
 // while there is no display image).  Other extensions: Unsupported and
 // nothing written.  The file is replaced atomically: a failed save leaves
-// the old file as it was and no half-written one.  On WriteFailed *error
-// gets the reason, in one line, without the path.
+// the old file as it was (its mode too) and no half-written one.  On
+// WriteFailed *error gets the system's reason ("No space left on device"),
+// in one line, without the path.
 SaveResult saveImageFile(const QString& path, const TabPicture& picture, int jpegQuality,
                          QString* error = nullptr);
 

@@ -3,6 +3,7 @@
 #include "app/MainCommands.h"
 #include "app/TfrmMain.h"
 
+#include "FullDisk.h"
 #include "ScriptedPrompter.h"
 #include "document/ImageFiles.h"
 #include "document/TImageTab.h"
@@ -273,6 +274,39 @@ TEST_F(ImageTabsTest, SaveAsMakesTheFileTheUsersAndUnsupportedChangesNothing) {
     EXPECT_FALSE(main->tabs().at(0)->Modified);
     EXPECT_TRUE(main->files().UserFiles.contains(good));
     EXPECT_EQ(prefs.DefaultSaveFolder, user.path());
+}
+
+TEST_F(ImageTabsTest, SavesOnAFullDiskSayWhyAndChangeNothing) {
+    const FullDisk disk(4);
+    // Noise: no format squeezes it into the disk's 4 KiB.
+    QImage noise(160, 120, QImage::Format_RGB32);
+    quint32 state = 1;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, state = state * 1664525u + 1013904223u);
+    const QString shot = tempPath(QStringLiteral("screen01.pvt"));
+    ASSERT_TRUE(main->tabs().AddImageTab(shot, noise));
+    main->tabs().at(0)->Modified = true;
+    const QString savedFolder = prefs.DefaultSaveFolder;
+
+    for (const char* name : {"full.pv", "full.bmp", "full.jpg"}) {
+        const QString target = disk.filePath(QLatin1String(name));
+        prompter.answerFile(target);
+        main->commands().Saveimage2->trigger();
+        EXPECT_EQ(prompter.texts().last(),
+                  QStringLiteral("Unable to save \"%1\".\r%2").arg(target, disk.reason()));
+        EXPECT_FALSE(QFile::exists(target)) << name;
+        EXPECT_EQ(currentCaption(), QStringLiteral("screen01")) << name;
+        EXPECT_EQ(main->tabs().at(0)->BackingFile, shot) << name;
+        EXPECT_TRUE(main->tabs().at(0)->Modified) << name;
+        EXPECT_FALSE(main->files().UserFiles.contains(target)) << name;
+    }
+    EXPECT_EQ(prefs.DefaultSaveFolder, savedFolder);
+
+    prompter.answerFile(disk.filePath(QString()));
+    main->commands().SaveAll1->trigger();
+    EXPECT_TRUE(prompter.texts().last().endsWith(disk.reason()));
+    EXPECT_TRUE(main->tabs().at(0)->Modified) << "Save All";
 }
 
 TEST_F(ImageTabsTest, SaveAllBacksUpWhatItWouldReplace) {

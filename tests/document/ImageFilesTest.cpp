@@ -4,6 +4,7 @@
 #include "document/JpegCodec.h"
 
 #include "DocumentTestData.h"
+#include "FullDisk.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -136,6 +137,46 @@ TEST_F(ImageFilesTest, FailedSavesLeaveNoFileAndKeepTheOldOne) {
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(readFile(path(QStringLiteral("old.jpg"))), "old");
     EXPECT_EQ(files(), QStringList{QStringLiteral("old.jpg")});
+}
+
+// Noise: no format squeezes it below the full disk's 64 KiB.
+ImageFiles::TabPicture noisePicture() {
+    QImage image(320, 240, QImage::Format_RGB32);
+    quint32 state = 12345;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, state = state * 1664525u + 1013904223u);
+    return {image, image, picture().comments};
+}
+
+TEST(ImageFilesFullDisk, EverySaveFailsWithTheSystemsReasonAndKeepsTheOldFile) {
+    const FullDisk disk;
+    const ImageFiles::TabPicture big = noisePicture();
+    for (const char* name : {"x.pv", "x.bmp", "x.jpg", "x.pvt"}) {
+        const QString file = disk.filePath(QLatin1String(name));
+        const QString written = ImageFiles::documentPathFor(file);
+        ASSERT_TRUE(writeFile(written, "old")) << name;
+        QString error;
+        EXPECT_EQ(ImageFiles::saveImageFile(file, big, 95, &error), SaveResult::WriteFailed)
+            << name;
+        EXPECT_EQ(error, disk.reason()) << name;
+        EXPECT_EQ(readFile(written), "old") << name;
+        EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QFileInfo(written).fileName()})
+            << name << ": the unfinished file is gone";
+        QFile::remove(written);
+    }
+    // What fits is still written, with the mode the old file had.
+    const QString small = disk.filePath(QStringLiteral("small.bmp"));
+    ASSERT_TRUE(writeFile(small, "old"));
+    const QByteArray native = QFile::encodeName(small);
+    ASSERT_EQ(::chmod(native.constData(), 0600), 0);
+    EXPECT_EQ(ImageFiles::saveImageFile(small, {screenshotLike(16, 16), {}, {}}, 95),
+              SaveResult::Ok);
+    EXPECT_EQ(QImage::fromData(readFile(small), "BMP").size(), QSize(16, 16));
+    struct stat st {};
+    ASSERT_EQ(::stat(native.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(ImageFilesTest, TempDocumentLoadsItsImageWithoutComments) {
