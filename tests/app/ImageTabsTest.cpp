@@ -245,6 +245,26 @@ TEST_F(ImageTabsTest, RenameNeverTakesOverAnotherFile) {
     EXPECT_EQ(other.readAll(), QByteArray("another tab's document"));
 }
 
+// 160 CJK characters are 480 bytes of UTF-8: more than a file name may hold.
+TEST_F(ImageTabsTest, RenameTheFileSystemRefusesKeepsTheNameAndFile) {
+    const QString shot = capture(QStringLiteral("screen01.pvt"));
+    const QString mine = loadUser(QStringLiteral("holiday.bmp"));
+    const QString tooLong(160, QChar(0x6F22));
+    for (const auto& [page, file] : {std::pair{1, shot}, std::pair{2, mine}}) {
+        main->PageControl1->setCurrentIndex(page);
+        const QString caption = currentCaption();
+        prompter.answerInput(tooLong);
+        main->tabs().PageControl1DblClick(page);
+        EXPECT_EQ(currentCaption(), caption);
+        EXPECT_EQ(main->tabs().at(page - 1)->BackingFile, file);
+        EXPECT_TRUE(QFile::exists(file));
+        ASSERT_FALSE(prompter.texts().isEmpty());
+        EXPECT_TRUE(prompter.texts().last().startsWith(QStringLiteral("Unable to rename")));
+        EXPECT_TRUE(prompter.texts().last().contains(QStringLiteral("File name too long")))
+            << prompter.texts().last().toStdString();
+    }
+}
+
 TEST_F(ImageTabsTest, RenamingAUsersFileCopiesIt) {
     const QString mine = loadUser(QStringLiteral("holiday.bmp"));
     prompter.answerInput(QStringLiteral("trip"));
