@@ -265,6 +265,24 @@ TEST_F(ImageTabsTest, RenameTheFileSystemRefusesKeepsTheNameAndFile) {
     }
 }
 
+// A dangling link in the temporary folder is a name in use: renaming onto
+// it would create the file it points to.
+TEST_F(ImageTabsTest, RenameTreatsADanglingLinkAsTaken) {
+    const QString pointedAt = user.filePath(QStringLiteral("planted"));
+    ASSERT_TRUE(QFile::link(pointedAt, tempPath(QStringLiteral("abc.pvt"))));
+    capture(QStringLiteral("screen01.pvt"));
+    prompter.answerInput(QStringLiteral("abc"));
+    main->tabs().PageControl1DblClick(1);
+    EXPECT_EQ(main->tabs().at(0)->BackingFile, tempPath(QStringLiteral("abc (2).pvt")));
+    EXPECT_FALSE(QFile::exists(pointedAt));
+
+    loadUser(QStringLiteral("holiday.bmp")); // copied, not moved
+    prompter.answerInput(QStringLiteral("abc"));
+    main->tabs().PageControl1DblClick(2);
+    EXPECT_EQ(main->tabs().at(1)->BackingFile, tempPath(QStringLiteral("abc (3).pvt")));
+    EXPECT_FALSE(QFile::exists(pointedAt));
+}
+
 TEST_F(ImageTabsTest, RenamingAUsersFileCopiesIt) {
     const QString mine = loadUser(QStringLiteral("holiday.bmp"));
     prompter.answerInput(QStringLiteral("trip"));
