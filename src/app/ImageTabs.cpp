@@ -172,11 +172,19 @@ void ImageTabs::PageControl1DblClick(int index) {
         name = QStringLiteral("image.pvt");
 
     const bool users = m_host.files.isUsers(tab->BackingFile);
-    const QString target =
-        TabFiles::moveToFreeName(tab->BackingFile, QDir(m_host.tempFolder).filePath(name), users);
-    tab->setCaption(ImageFiles::DisplayNameOf(target));
-    m_host.files.addRunFile(target);
-    tab->BackingFile = target;
+    QString why;
+    const std::optional<QString> target = TabFiles::moveToFreeName(
+        tab->BackingFile, QDir(m_host.tempFolder).filePath(name), users, &why);
+    if (!target) {
+        // The tab keeps its name and file: a caption without its file
+        // would lose the picture at the next save or send.
+        m_host.prompter.error(QStringLiteral("Unable to rename the image to \"%1\".\r%2")
+                                  .arg(ImageFiles::DisplayNameOf(name), why));
+        return;
+    }
+    tab->setCaption(ImageFiles::DisplayNameOf(*target));
+    m_host.files.addRunFile(*target);
+    tab->BackingFile = *target;
 }
 
 void ImageTabs::Copyimagetoclipboard1Click() {

@@ -135,7 +135,7 @@ int runPictavo(int& argc, char** argv) {
     }
     SettingsEnvironment env{defaultDocumentsFolder(), FontNameBox::installedFamilies(), {}};
     main.LoadSettings(store, env, storeOpen);
-    if (tempFolder.isEmpty())
+    if (!tempError.isEmpty())
         prompter.warning(QStringLiteral("Unable to create the temporary folder:\r") + tempError);
 
     X11UserMessages userMessages(quint32(main.winId()), [&main](quint32 m, quint32 w, quint32 l) {

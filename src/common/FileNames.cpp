@@ -1,11 +1,25 @@
 #include "common/FileNames.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <sys/stat.h>
+
+namespace {
+
+// Taken when anything at all has the name, a link to nowhere included: a
+// rename or copy onto a dangling link would write the file it points to.
+bool nameTaken(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+} // namespace
+
 QString nextFreeFileName(const QString& path) {
-    if (!QFileInfo::exists(path))
+    if (!nameTaken(path))
         return path;
     const QFileInfo info(path);
     const QString folder = info.path();
@@ -25,7 +39,7 @@ QString nextFreeFileName(const QString& path) {
             candidate = stem + QStringLiteral(" (%1)").arg(n);
         }
         const QString full = QDir(folder).filePath(candidate + suffix);
-        if (!QFileInfo::exists(full))
+        if (!nameTaken(full))
             return full;
     }
 }

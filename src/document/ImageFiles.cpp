@@ -5,8 +5,16 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QtEndian>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,15 +53,113 @@ QByteArray bitmapBytes(const QImage& image) {
     return bytes;
 }
 
+QString systemReason(int code) {
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// The whole content of a regular file of at most MaxFileBytes.  A device, a
+// pipe or a folder is refused before it is opened, and the open itself never
+// waits (O_NONBLOCK), since a FIFO swapped in between would block the window.
+std::optional<QByteArray> readRegularFile(const QString& path, QString* error) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0) {
+        setError(error, systemReason(errno));
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        setError(error, QStringLiteral("Not a regular file"));
+        return std::nullopt;
+    }
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        setError(error, systemReason(errno));
+        return std::nullopt;
+    }
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        setError(error, QStringLiteral("Not a regular file"));
+        return std::nullopt;
+    }
+    const QString tooLarge = QStringLiteral("The file is too large (more than 1 GiB)");
+    if (st.st_size > ImageFiles::MaxFileBytes) {
+        setError(error, tooLarge);
+        return std::nullopt;
+    }
+    // Read to the end rather than to the size seen: a file that grows
+    // meanwhile is still bounded by the cap.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(st.st_size));
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            setError(error, systemReason(errno));
+            return std::nullopt;
+        }
+        if (n == 0)
+            return bytes;
+        if (bytes.size() + n > ImageFiles::MaxFileBytes) {
+            setError(error, tooLarge);
+            return std::nullopt;
+        }
+        bytes.append(chunk, n);
+    }
+}
+
+// Writes `bytes` to a fresh file beside `path` and renames it into place
+// only once every byte is written and on disk, so a full disk or a cut
+// leaves the old file whole and no half-written one.  Each step is checked,
+// and a failure gives the system's reason ("No space left on device").
 bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, file.errorString());
+    // A link is followed, as editors do: the file it names is replaced.
+    QString target = path;
+    if (const QFileInfo info(path); info.isSymLink() && !info.symLinkTarget().isEmpty())
+        target = info.symLinkTarget();
+    const QByteArray native = QFile::encodeName(target);
+    struct stat old {};
+    const bool replacing = ::stat(native.constData(), &old) == 0;
+
+    // A short name of our own: the target's name plus a suffix could pass
+    // the file system's limit for a name.
+    const QString folder = QFileInfo(target).absolutePath();
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = QFile::encodeName(
+            QStringLiteral("%1/.pictavo-save-%2")
+                .arg(folder)
+                .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                    replacing ? 0600 : 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        setError(error, systemReason(errno));
         return false;
     }
-    file.write(bytes);
-    if (!file.commit()) {
-        setError(error, file.errorString());
+    int failure = 0;
+    if (replacing && ::fchmod(fd, old.st_mode & 07777) != 0)
+        failure = errno;
+    for (qsizetype done = 0; !failure && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n >= 0)
+            done += n;
+        else if (errno != EINTR)
+            failure = errno;
+    }
+    if (!failure && ::fsync(fd) != 0)
+        failure = errno;
+    if (::close(fd) != 0 && !failure)
+        failure = errno;
+    if (!failure && ::rename(temporary.constData(), native.constData()) != 0)
+        failure = errno;
+    if (failure) {
+        ::unlink(temporary.constData());
+        setError(error, systemReason(failure));
         return false;
     }
     return true;
@@ -98,16 +204,10 @@ SaveResult saveImageFile(const QString& path, const TabPicture& picture, int jpe
 }
 
 std::optional<Loaded> loadImageFile(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, file.errorString());
+    const std::optional<QByteArray> read = readRegularFile(path, error);
+    if (!read)
         return std::nullopt;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        setError(error, file.errorString());
-        return std::nullopt;
-    }
+    const QByteArray& bytes = *read;
 
     Loaded loaded;
     const Kind kind = kindOf(path);

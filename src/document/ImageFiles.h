@@ -25,8 +25,9 @@ struct TabPicture {
 // documentPathFor(path); ".jpg" and ".bmp" export `display` (or `work`
 // while there is no display image).  Other extensions: Unsupported and
 // nothing written.  The file is replaced atomically: a failed save leaves
-// the old file as it was and no half-written one.  On WriteFailed *error
-// gets the reason, in one line, without the path.
+// the old file as it was (its mode too) and no half-written one.  On
+// WriteFailed *error gets the system's reason ("No space left on device"),
+// in one line, without the path.
 SaveResult saveImageFile(const QString& path, const TabPicture& picture, int jpegQuality,
                          QString* error = nullptr);
 
@@ -39,11 +40,17 @@ struct Loaded {
     QList<CommentRecord> comments;
 };
 
+// The most one file may hold for loading: far above any real capture,
+// low enough that a hostile or mistaken argument cannot exhaust memory.
+constexpr qint64 MaxFileBytes = qint64(1) << 30;
+
 // By the extension, in any case: ".pv" a document with its comments,
 // ".pvt" a document's image only, ".jpg" a JPEG file, anything else a
 // Windows bitmap.  std::nullopt when the file cannot be read, is cut
 // short or damaged, or its image does not decode; *error then says why in
-// one line, without the path.
+// one line, without the path.  Only regular files are read: a device, a
+// FIFO or a folder fails at once with "Not a regular file", as does a file
+// larger than MaxFileBytes with "too large".
 std::optional<Loaded> loadImageFile(const QString& path, QString* error = nullptr);
 
 // The file name without a final ".pv", ".pvt", ".jpg" or ".bmp" (any

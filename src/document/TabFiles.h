@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // File-name rules of the image tabs.
 namespace TabFiles {
 
@@ -14,8 +16,10 @@ QString renamedFileName(const QString& typed);
 
 // Moves (or, for a file the user owns, copies) `from` to a free name as
 // close to `wanted` as possible, never replacing another file.  Returns the
-// name taken, which the tab uses even when the file could not follow.
-QString moveToFreeName(const QString& from, const QString& wanted, bool keepOriginal);
+// name taken; std::nullopt when the file system refuses (a name too long,
+// a full disk), with the system's reason in *error and `from` untouched.
+std::optional<QString> moveToFreeName(const QString& from, const QString& wanted, bool keepOriginal,
+                                      QString* error = nullptr);
 
 // Copies an existing `target` to "Backup of <name>" beside it, replacing an
 // older backup.  Nothing happens when `target` does not exist.

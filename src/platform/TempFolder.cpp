@@ -53,12 +53,58 @@ bool makePrivate(const QString& folder, QString* error) {
     return false;
 }
 
-QString ensure(QString* error) {
-    const QString folder =
-        QDir(QDir::tempPath()).filePath(QStringLiteral("pictavo-%1").arg(::getuid()));
-    if (!makePrivate(folder, error))
+namespace {
+
+QString systemReason() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Why the folder of the fixed name cannot be used, or empty when it can.
+QString refusalOf(const QString& folder) {
+    const QByteArray native = QFile::encodeName(folder);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return systemReason();
+    QString why;
+    return checkFolder(native, &why) ? QString() : why;
+}
+
+// A folder nobody else can have made or linked: mkdtemp creates it new,
+// 0700, under a name no one could guess.  The folder of an earlier
+// fallback in this run is kept, so the run's files stay together.
+QString fallbackFolder(const QString& fixed) {
+    QString why;
+    if (!g_path.isEmpty() && g_path != fixed + QLatin1Char('/') &&
+        checkFolder(QFile::encodeName(g_path.chopped(1)), &why))
+        return g_path.chopped(1);
+    QByteArray pattern = QFile::encodeName(fixed + QStringLiteral("-XXXXXX"));
+    if (!::mkdtemp(pattern.data()))
         return QString();
-    g_path = folder + QLatin1Char('/');
+    return QFile::decodeName(pattern);
+}
+
+} // namespace
+
+QString ensure(QString* error) {
+    const QString fixed =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("pictavo-%1").arg(::getuid()));
+    const QString why = refusalOf(fixed);
+    if (why.isEmpty()) {
+        g_path = fixed + QLatin1Char('/');
+        return g_path;
+    }
+    // Never the working folder or the shared one: captures would be open to
+    // everyone there and renames would happen in the user's own files.
+    const QString fallback = fallbackFolder(fixed);
+    if (fallback.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("%1: %2; no private folder could be made: %3")
+                         .arg(fixed, why, systemReason());
+        return QString();
+    }
+    if (error)
+        *error = QStringLiteral("%1: %2.\rUsing the new private folder %3 instead.")
+                     .arg(fixed, why, fallback);
+    g_path = fallback + QLatin1Char('/');
     return g_path;
 }
 

@@ -10,8 +10,10 @@ namespace TempFolder {
 
 // Creates the folder when needed and checks that it is a real folder owned
 // by this user and closed to others.  Returns the path with a trailing
-// separator, or an empty string (and the reason in *error) when no safe
-// folder can be had.
+// separator.  When that folder cannot be made safe (another user made it
+// first, or it is a link), a fresh private folder beside it is used instead
+// and *error says why and where; an empty string (and the reason in *error)
+// only when no private folder at all can be had.
 QString ensure(QString* error = nullptr);
 
 // Creates the folder (mode 0700) when it is missing and checks it as ensure()

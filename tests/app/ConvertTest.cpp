@@ -4,6 +4,7 @@
 #include "document/TImageTab.h"
 #include "settings/Preferences.h"
 
+#include "FullDisk.h"
 #include "TestComments.h"
 
 #include <QFile>
@@ -117,6 +118,18 @@ TEST_F(Convert, BringsABoxOutsideThePictureBackInside) {
     const CommentRecord& linked = saved->comments[2];
     EXPECT_EQ(QPoint(linked.BoxLeft, linked.BoxTop), QPoint(moved.BoxLeft, moved.BoxTop));
     EXPECT_EQ(saved->comments[0].BoxLeft, 20) << "a box inside stays";
+}
+
+TEST_F(Convert, FailsWithTheSystemsReasonWhenTheDiskIsFull) {
+    const FullDisk disk(4);
+    for (const char* name : {"out.bmp", "out.pv", "out.jpg"}) {
+        const QString target = disk.filePath(QLatin1String(name));
+        ::testing::internal::CaptureStderr();
+        EXPECT_NE(runConvert({document, target}, prefs), 0) << name;
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(disk.reason().toStdString()), std::string::npos) << said;
+        EXPECT_FALSE(QFile::exists(target)) << name;
+    }
 }
 
 } // namespace

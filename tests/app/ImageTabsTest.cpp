@@ -3,6 +3,7 @@
 #include "app/MainCommands.h"
 #include "app/TfrmMain.h"
 
+#include "FullDisk.h"
 #include "ScriptedPrompter.h"
 #include "document/ImageFiles.h"
 #include "document/TImageTab.h"
@@ -244,6 +245,44 @@ TEST_F(ImageTabsTest, RenameNeverTakesOverAnotherFile) {
     EXPECT_EQ(other.readAll(), QByteArray("another tab's document"));
 }
 
+// 160 CJK characters are 480 bytes of UTF-8: more than a file name may hold.
+TEST_F(ImageTabsTest, RenameTheFileSystemRefusesKeepsTheNameAndFile) {
+    const QString shot = capture(QStringLiteral("screen01.pvt"));
+    const QString mine = loadUser(QStringLiteral("holiday.bmp"));
+    const QString tooLong(160, QChar(0x6F22));
+    for (const auto& [page, file] : {std::pair{1, shot}, std::pair{2, mine}}) {
+        main->PageControl1->setCurrentIndex(page);
+        const QString caption = currentCaption();
+        prompter.answerInput(tooLong);
+        main->tabs().PageControl1DblClick(page);
+        EXPECT_EQ(currentCaption(), caption);
+        EXPECT_EQ(main->tabs().at(page - 1)->BackingFile, file);
+        EXPECT_TRUE(QFile::exists(file));
+        ASSERT_FALSE(prompter.texts().isEmpty());
+        EXPECT_TRUE(prompter.texts().last().startsWith(QStringLiteral("Unable to rename")));
+        EXPECT_TRUE(prompter.texts().last().contains(QStringLiteral("File name too long")))
+            << prompter.texts().last().toStdString();
+    }
+}
+
+// A dangling link in the temporary folder is a name in use: renaming onto
+// it would create the file it points to.
+TEST_F(ImageTabsTest, RenameTreatsADanglingLinkAsTaken) {
+    const QString pointedAt = user.filePath(QStringLiteral("planted"));
+    ASSERT_TRUE(QFile::link(pointedAt, tempPath(QStringLiteral("abc.pvt"))));
+    capture(QStringLiteral("screen01.pvt"));
+    prompter.answerInput(QStringLiteral("abc"));
+    main->tabs().PageControl1DblClick(1);
+    EXPECT_EQ(main->tabs().at(0)->BackingFile, tempPath(QStringLiteral("abc (2).pvt")));
+    EXPECT_FALSE(QFile::exists(pointedAt));
+
+    loadUser(QStringLiteral("holiday.bmp")); // copied, not moved
+    prompter.answerInput(QStringLiteral("abc"));
+    main->tabs().PageControl1DblClick(2);
+    EXPECT_EQ(main->tabs().at(1)->BackingFile, tempPath(QStringLiteral("abc (3).pvt")));
+    EXPECT_FALSE(QFile::exists(pointedAt));
+}
+
 TEST_F(ImageTabsTest, RenamingAUsersFileCopiesIt) {
     const QString mine = loadUser(QStringLiteral("holiday.bmp"));
     prompter.answerInput(QStringLiteral("trip"));
@@ -273,6 +312,39 @@ TEST_F(ImageTabsTest, SaveAsMakesTheFileTheUsersAndUnsupportedChangesNothing) {
     EXPECT_FALSE(main->tabs().at(0)->Modified);
     EXPECT_TRUE(main->files().UserFiles.contains(good));
     EXPECT_EQ(prefs.DefaultSaveFolder, user.path());
+}
+
+TEST_F(ImageTabsTest, SavesOnAFullDiskSayWhyAndChangeNothing) {
+    const FullDisk disk(4);
+    // Noise: no format squeezes it into the disk's 4 KiB.
+    QImage noise(160, 120, QImage::Format_RGB32);
+    quint32 state = 1;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, state = state * 1664525u + 1013904223u);
+    const QString shot = tempPath(QStringLiteral("screen01.pvt"));
+    ASSERT_TRUE(main->tabs().AddImageTab(shot, noise));
+    main->tabs().at(0)->Modified = true;
+    const QString savedFolder = prefs.DefaultSaveFolder;
+
+    for (const char* name : {"full.pv", "full.bmp", "full.jpg"}) {
+        const QString target = disk.filePath(QLatin1String(name));
+        prompter.answerFile(target);
+        main->commands().Saveimage2->trigger();
+        EXPECT_EQ(prompter.texts().last(),
+                  QStringLiteral("Unable to save \"%1\".\r%2").arg(target, disk.reason()));
+        EXPECT_FALSE(QFile::exists(target)) << name;
+        EXPECT_EQ(currentCaption(), QStringLiteral("screen01")) << name;
+        EXPECT_EQ(main->tabs().at(0)->BackingFile, shot) << name;
+        EXPECT_TRUE(main->tabs().at(0)->Modified) << name;
+        EXPECT_FALSE(main->files().UserFiles.contains(target)) << name;
+    }
+    EXPECT_EQ(prefs.DefaultSaveFolder, savedFolder);
+
+    prompter.answerFile(disk.filePath(QString()));
+    main->commands().SaveAll1->trigger();
+    EXPECT_TRUE(prompter.texts().last().endsWith(disk.reason()));
+    EXPECT_TRUE(main->tabs().at(0)->Modified) << "Save All";
 }
 
 TEST_F(ImageTabsTest, SaveAllBacksUpWhatItWouldReplace) {

@@ -4,16 +4,24 @@
 #include "document/JpegCodec.h"
 
 #include "DocumentTestData.h"
+#include "FullDisk.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -131,6 +139,46 @@ TEST_F(ImageFilesTest, FailedSavesLeaveNoFileAndKeepTheOldOne) {
     EXPECT_EQ(files(), QStringList{QStringLiteral("old.jpg")});
 }
 
+// Noise: no format squeezes it below the full disk's 64 KiB.
+ImageFiles::TabPicture noisePicture() {
+    QImage image(320, 240, QImage::Format_RGB32);
+    quint32 state = 12345;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, state = state * 1664525u + 1013904223u);
+    return {image, image, picture().comments};
+}
+
+TEST(ImageFilesFullDisk, EverySaveFailsWithTheSystemsReasonAndKeepsTheOldFile) {
+    const FullDisk disk;
+    const ImageFiles::TabPicture big = noisePicture();
+    for (const char* name : {"x.pv", "x.bmp", "x.jpg", "x.pvt"}) {
+        const QString file = disk.filePath(QLatin1String(name));
+        const QString written = ImageFiles::documentPathFor(file);
+        ASSERT_TRUE(writeFile(written, "old")) << name;
+        QString error;
+        EXPECT_EQ(ImageFiles::saveImageFile(file, big, 95, &error), SaveResult::WriteFailed)
+            << name;
+        EXPECT_EQ(error, disk.reason()) << name;
+        EXPECT_EQ(readFile(written), "old") << name;
+        EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QFileInfo(written).fileName()})
+            << name << ": the unfinished file is gone";
+        QFile::remove(written);
+    }
+    // What fits is still written, with the mode the old file had.
+    const QString small = disk.filePath(QStringLiteral("small.bmp"));
+    ASSERT_TRUE(writeFile(small, "old"));
+    const QByteArray native = QFile::encodeName(small);
+    ASSERT_EQ(::chmod(native.constData(), 0600), 0);
+    EXPECT_EQ(ImageFiles::saveImageFile(small, {screenshotLike(16, 16), {}, {}}, 95),
+              SaveResult::Ok);
+    EXPECT_EQ(QImage::fromData(readFile(small), "BMP").size(), QSize(16, 16));
+    struct stat st {};
+    ASSERT_EQ(::stat(native.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
 TEST_F(ImageFilesTest, TempDocumentLoadsItsImageWithoutComments) {
     const QByteArray document =
         DocumentFile::write(JpegCodec::encode(screenshotLike(), 90), picture().comments);
@@ -215,6 +263,40 @@ INSTANTIATE_TEST_SUITE_P(
                         return png;
                     }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What a command line or a second start may hand over besides pictures:
+// each fails at once, without reading without end or waiting on a writer.
+TEST_F(ImageFilesTest, RefusesWhatIsNotARegularFileAndFilesOverTheCap) {
+    const QString fifo = path(QStringLiteral("fifo.pv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString huge = path(QStringLiteral("huge.bmp"));
+    ASSERT_TRUE(QFile(huge).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile::resize(huge, ImageFiles::MaxFileBytes + 1)); // sparse: no disk used
+    const QString link = path(QStringLiteral("zero.jpg"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), link));
+
+    const std::pair<QString, const char*> cases[] = {
+        {QStringLiteral("/dev/zero"), "Not a regular file"},
+        {link, "Not a regular file"},
+        {fifo, "Not a regular file"},
+        {path(QString()), "Not a regular file"},
+        {huge, "too large"},
+    };
+    for (const auto& [file, reason] : cases) {
+        QString error;
+        auto load = std::async(std::launch::async,
+                               [&file, &error] { return ImageFiles::loadImageFile(file, &error); });
+        if (load.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+            // Let a reader stuck on the FIFO go before failing.
+            ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
+            load.wait();
+            ADD_FAILURE() << file.toStdString() << ": still loading after 10 s";
+            continue;
+        }
+        EXPECT_FALSE(load.get()) << file.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(reason))) << error.toStdString();
+    }
+}
 
 TEST(ImageFiles, DisplayNameOf) {
     const std::pair<const char*, const char*> cases[] = {

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -35,16 +37,64 @@ TEST(TempFolder, IsAPrivateFolderOfTheUser) {
     EXPECT_EQ(modeOf(folder), 0700u);
 }
 
-TEST(TempFolder, RefusesALinkPlantedInItsPlace) {
-    QDir(expectedFolder()).removeRecursively();
-    const QString target = QDir::tempPath() + QStringLiteral("/elsewhere");
-    QDir().mkpath(target);
-    ASSERT_TRUE(QFile::link(target, expectedFolder()));
-    QString error;
-    EXPECT_TRUE(TempFolder::ensure(&error).isEmpty());
-    EXPECT_FALSE(error.isEmpty());
-    QFile::remove(expectedFolder());
+// What another user can leave under the fixed name in the shared folder.
+struct Planted {
+    const char* name;
+    bool (*plant)(const QString& fixed, const QString& elsewhere); // false: cannot here
+};
+
+void PrintTo(const Planted& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class TempFolderPlanted : public ::testing::TestWithParam<Planted> {};
+
+TEST_P(TempFolderPlanted, FallsBackToAFreshPrivateFolderAndSaysSo) {
+    QDir(expectedFolder()).removeRecursively();
+    QFile::remove(expectedFolder());
+    QTemporaryDir elsewhere;
+    if (!GetParam().plant(expectedFolder(), elsewhere.path()))
+        GTEST_SKIP() << "cannot plant that here (another user id needs root)";
+
+    QString warning;
+    const QString folder = TempFolder::ensure(&warning);
+    const QString fallback = folder.chopped(1);
+    const auto cleanUp = qScopeGuard([&fallback] {
+        QDir(expectedFolder()).removeRecursively();
+        QFile::remove(expectedFolder());
+        QDir(fallback).removeRecursively();
+    });
+
+    ASSERT_FALSE(folder.isEmpty()) << warning.toStdString();
+    EXPECT_TRUE(fallback.startsWith(expectedFolder() + QLatin1Char('-'))) << fallback.toStdString();
+    EXPECT_NE(QDir::cleanPath(fallback), QDir::currentPath());
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fallback).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::getuid());
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(warning.contains(fallback)) << warning.toStdString();
+    EXPECT_EQ(TempFolder::path(), folder);
+
+    EXPECT_TRUE(MakeTempFileName(QStringLiteral("bmp")).startsWith(folder));
+    EXPECT_EQ(TempFolder::ensure(), folder) << "one fallback for the whole run";
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty()) << "nothing lands where a link points";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TempFolderPlanted,
+    ::testing::Values(Planted{"Link",
+                              [](const QString& fixed, const QString& elsewhere) {
+                                  return QFile::link(elsewhere, fixed);
+                              }},
+                      Planted{"FolderOfAnotherUser",
+                              [](const QString& fixed, const QString&) {
+                                  const QByteArray native = QFile::encodeName(fixed);
+                                  return ::getuid() == 0 &&
+                                         ::mkdir(native.constData(), 0777) == 0 &&
+                                         ::chown(native.constData(), 64999, 64999) == 0;
+                              }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MakeTempFileName, CreatesNewEmptyFilesWithTheExtension) {
     ASSERT_FALSE(TempFolder::ensure().isEmpty());
