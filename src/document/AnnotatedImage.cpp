@@ -1,5 +1,6 @@
 #include "document/AnnotatedImage.h"
 
+#include "document/PictureMemory.h"
 #include "settings/Preferences.h"
 
 #include <algorithm>
@@ -53,6 +54,25 @@ bool AnnotatedImage::loadFile(const QString& path, QString* error) {
         return false;
     loadPicture(loaded->image, loaded->comments);
     return true;
+}
+
+bool AnnotatedImage::loadFile(const QString& path, QString* error, PictureMemory& memory) {
+    const auto loaded = ImageFiles::loadImageFile(path, error);
+    if (!loaded)
+        return false;
+    const qint64 bytes = pictureBytes(loaded->image, !loaded->comments.isEmpty());
+    if (!memory.fits(this, bytes)) {
+        if (error)
+            *error = memory.tooLargeText(this, bytes);
+        return false;
+    }
+    memory.hold(this, bytes);
+    loadPicture(loaded->image, loaded->comments);
+    return true;
+}
+
+qint64 AnnotatedImage::pictureBytes(const QImage& picture, bool comments) {
+    return picture.sizeInBytes() * (comments ? 2 : 1);
 }
 
 ImageFiles::TabPicture AnnotatedImage::picture() const {

@@ -1,6 +1,7 @@
 #include "document/AnnotatedImage.h"
 #include "document/DocumentFile.h"
 #include "document/JpegCodec.h"
+#include "document/PictureMemory.h"
 
 #include "DocumentTestData.h"
 #include "TestComments.h"
@@ -125,5 +126,65 @@ INSTANTIATE_TEST_SUITE_P(
         ExtremeRecord{"NegativeFonts",
                       [](CommentRecord& r) { r.FontSize = r.TitleFontSize = Min; }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// A small JPEG whose header claims `size`: the decoder fills what the data
+// lacks, so the picture takes the memory the header claims.
+QByteArray claimingJpeg(QSize size) {
+    QByteArray jpeg = JpegCodec::encode(screenshotLike(16, 16), 50);
+    const qsizetype sof = jpegSegment(jpeg, 0xC0);
+    jpeg[sof + 5] = char(size.height() >> 8);
+    jpeg[sof + 6] = char(size.height() & 0xFF);
+    jpeg[sof + 7] = char(size.width() >> 8);
+    jpeg[sof + 8] = char(size.width() & 0xFF);
+    return jpeg;
+}
+
+TEST_F(HostileDocument, PicturesBeyondTheMemoryOfAllTabsAreRefusedAsTooLarge) {
+    // 8 MiB of pixels each from a file of well under a kilobyte.
+    const QString path = write("claim.pv", DocumentFile::write(claimingJpeg({2048, 1024}), {}));
+    PictureMemory memory(20 << 20);
+    AnnotatedImage first, second, third;
+    QString error;
+    ASSERT_TRUE(first.loadFile(path, &error, memory)) << error.toStdString();
+    ASSERT_EQ(first.WorkImage.size(), QSize(2048, 1024));
+    ASSERT_TRUE(second.loadFile(path, &error, memory)) << error.toStdString();
+    EXPECT_EQ(memory.used(), 16 << 20);
+
+    EXPECT_FALSE(third.loadFile(path, &error, memory));
+    EXPECT_TRUE(error.contains(QLatin1String("too large"))) << error.toStdString();
+    EXPECT_TRUE(third.WorkImage.isNull());
+    EXPECT_EQ(memory.used(), 16 << 20);
+
+    // A closed tab gives its memory back.
+    memory.release(&first);
+    EXPECT_TRUE(third.loadFile(path, &error, memory)) << error.toStdString();
+}
+
+TEST(PictureMemory, CountsEachOwnerOnceAgainstTheLimit) {
+    PictureMemory memory(100);
+    const int a = 0, b = 0;
+    EXPECT_TRUE(memory.fits(&a, 100));
+    EXPECT_FALSE(memory.fits(&a, 101));
+    EXPECT_FALSE(memory.fits(&a, -1));
+    memory.hold(&a, 60);
+    EXPECT_FALSE(memory.fits(&b, 41));
+    EXPECT_TRUE(memory.fits(&b, 40));
+    // An owner's new picture replaces its old one in the count.
+    EXPECT_TRUE(memory.fits(&a, 100));
+    memory.hold(&a, 30);
+    EXPECT_EQ(memory.used(), 30);
+    // Counted even past the limit: a capture is already in memory.
+    memory.hold(&b, 90);
+    EXPECT_EQ(memory.used(), 120);
+    EXPECT_FALSE(memory.fits(&a, 31));
+    EXPECT_TRUE(memory.fits(&a, 10));
+    memory.release(&b);
+    memory.release(&b);
+    EXPECT_EQ(memory.used(), 30);
+}
 
 } // namespace
