@@ -355,10 +355,12 @@ bool TfrmMain::LoadSettings(SettingsStore& store, const SettingsEnvironment& env
     m_commands->showFormat(m_prefs.Format);
 
     if (auto placement = store.placement(QLatin1String(SettingsNames::MainForm))) {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const QSize area = screen ? screen->virtualSize() : QSize(INT_MAX, INT_MAX);
-        const QRect rect = WindowPlacement::shiftOntoScreen(placement->rect, area);
-        setGeometry(rect);
+        QList<QRect> screens; // the primary first
+        if (const QScreen* primary = QGuiApplication::primaryScreen())
+            screens.append(primary->geometry());
+        for (const QScreen* screen : QGuiApplication::screens())
+            screens.append(screen->geometry());
+        setGeometry(SettingsStore::placeOnScreens(placement->rect, screens));
     }
 
     // Without a notification area a hidden window could not be reached.
@@ -383,7 +385,9 @@ void TfrmMain::SavePlacement(SettingsStore& store) const {
                      : isMinimized() ? WindowPlacement::ShowMinimized
                                      : WindowPlacement::ShowNormal;
     placement.rect = normalGeometry().isValid() ? normalGeometry() : geometry();
-    store.savePlacement(QLatin1String(SettingsNames::MainForm), placement);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    store.savePlacement(QLatin1String(SettingsNames::MainForm), placement,
+                        screen ? screen->virtualGeometry() : placement.rect);
 }
 
 void TfrmMain::FormDestroy() {

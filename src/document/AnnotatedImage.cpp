@@ -1,8 +1,34 @@
 #include "document/AnnotatedImage.h"
 
+#include "document/PictureMemory.h"
 #include "settings/Preferences.h"
 
 #include <algorithm>
+
+namespace {
+
+// Far beyond any picture (JPEG stops at 65,500 pixels a side), yet a sum
+// of a few of them, as the geometry and the painting take, stays far from
+// the end of an int.
+constexpr int CoordinateLimit = 1 << 24;
+// The widest pen and the largest font the properties offer, with room.
+constexpr int PenWidthLimit = 100;
+constexpr int FontSizeLimit = 999;
+
+// A stored record as the picture can use it: a damaged or hostile file may
+// hold any number in any field.
+CommentRecord usable(CommentRecord r) {
+    for (qint32* coordinate : {&r.TipX, &r.TipY, &r.BoxLeft, &r.BoxTop})
+        *coordinate = std::clamp(*coordinate, -CoordinateLimit, CoordinateLimit);
+    r.BoxWidth = std::clamp(r.BoxWidth, 0, CoordinateLimit);
+    r.BoxHeight = std::clamp(r.BoxHeight, 0, CoordinateLimit);
+    r.PenWidth = std::clamp(r.PenWidth, 1, PenWidthLimit);
+    r.FontSize = std::clamp(r.FontSize, 1, FontSizeLimit);
+    r.TitleFontSize = std::clamp(r.TitleFontSize, 1, FontSizeLimit);
+    return r;
+}
+
+} // namespace
 
 AnnotatedImage::~AnnotatedImage() = default;
 
@@ -28,6 +54,25 @@ bool AnnotatedImage::loadFile(const QString& path, QString* error) {
         return false;
     loadPicture(loaded->image, loaded->comments);
     return true;
+}
+
+bool AnnotatedImage::loadFile(const QString& path, QString* error, PictureMemory& memory) {
+    const auto loaded = ImageFiles::loadImageFile(path, error);
+    if (!loaded)
+        return false;
+    const qint64 bytes = pictureBytes(loaded->image, !loaded->comments.isEmpty());
+    if (!memory.fits(this, bytes)) {
+        if (error)
+            *error = memory.tooLargeText(this, bytes);
+        return false;
+    }
+    memory.hold(this, bytes);
+    loadPicture(loaded->image, loaded->comments);
+    return true;
+}
+
+qint64 AnnotatedImage::pictureBytes(const QImage& picture, bool comments) {
+    return picture.sizeInBytes() * (comments ? 2 : 1);
 }
 
 ImageFiles::TabPicture AnnotatedImage::picture() const {
@@ -98,7 +143,7 @@ void AnnotatedImage::loadComments(const QList<CommentRecord>& records) {
     Comments.clear();
     Comments.reserve(size_t(records.size()));
     for (const CommentRecord& record : records)
-        appendComment(record); // numbers follow the order in the file
+        appendComment(usable(record)); // numbers follow the order in the file
     // A master's box may have been moved inside the picture after its
     // linked comments were read: they share its corner.  A link that names
     // no earlier master (a damaged file) makes the comment a master.

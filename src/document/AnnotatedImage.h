@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class PictureMemory;
 struct Preferences;
 
 // A tab's pictures and its comments, without any window: what the comment
@@ -50,6 +51,13 @@ public:
     // Loads a file with the load dispatch; false for a bad file (why in
     // *error), nothing changed then.
     bool loadFile(const QString& path, QString* error = nullptr);
+    // The same within the memory all open pictures may take together: a
+    // picture that would pass it is refused as too large; one that fits is
+    // counted for this tab, and the caller releases it when the tab goes.
+    bool loadFile(const QString& path, QString* error, PictureMemory& memory);
+    // What the pictures of a tab with `comments` take: the picture, and a
+    // display copy to paint the comments on.
+    static qint64 pictureBytes(const QImage& picture, bool comments);
     // What a save writes: the work and the display picture and the records.
     ImageFiles::TabPicture picture() const;
 

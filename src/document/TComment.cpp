@@ -289,6 +289,36 @@ QStringList bodyLines(const QString& text) {
     return plain.split(breaks);
 }
 
+namespace {
+
+// The first position c >= s at which line[s..c] no longer fits in `room`,
+// or the line's length.  A text grows wider as it grows longer, so the
+// search doubles its step and then halves it: a piece costs a few
+// measurements, not one per character, which on a long line without a
+// blank made opening a document take minutes.
+int firstOverflow(const QString& line, int s, int room,
+                  const std::function<int(const QString&)>& width) {
+    const int n = int(line.size());
+    const auto fits = [&](int c) { return width(line.mid(s, c - s + 1)) <= room; };
+    int good = s - 1, bad = n; // line[s..good] fits; line[s..bad] does not, or bad == n
+    for (int step = 1; good + step < n; step *= 2) {
+        if (!fits(good + step)) {
+            bad = good + step;
+            break;
+        }
+        good += step;
+        if (step > n)
+            break;
+    }
+    while (bad - good > 1) {
+        const int middle = good + (bad - good) / 2;
+        (fits(middle) ? good : bad) = middle;
+    }
+    return bad;
+}
+
+} // namespace
+
 Layout layout(const QStringList& lines, const std::function<int(const QString&)>& width,
               int lineHeight, int startY, int boxWidth, int boxTop, int boxHeight, bool limit) {
     Layout out{{}, startY};
@@ -301,32 +331,30 @@ Layout layout(const QStringList& lines, const std::function<int(const QString&)>
             continue;
         }
         const int n = int(line.size());
-        int s = 0, c = 0, space = -1;
+        int s = 0;
         bool stopped = false;
-        while (c < n && !stopped) {
-            if (line[c] == QLatin1Char(' '))
-                space = c;
-            if (width(line.mid(s, c - s + 1)) <= room) {
-                ++c;
-                continue;
-            }
+        while (s < n) {
+            const int c = firstOverflow(line, s, room, width);
+            if (c >= n)
+                break;
+            // The last blank up to the character that overflows.
+            const int space = int(line.lastIndexOf(QLatin1Char(' '), c));
             if (full()) {
                 stopped = true;
-            } else if (s == c) {
+                break;
+            }
+            if (s == c) {
                 // A single character wider than the box: left out.
                 y += lineHeight;
-                s = c = c + 1;
-                space = -1;
+                s = c + 1;
             } else if (space > s) {
                 out.pieces.append({line.mid(s, space - s), y});
                 y += lineHeight;
-                s = c = space + 1;
-                space = -1;
+                s = space + 1;
             } else {
                 out.pieces.append({line.mid(s, c - s), y});
                 y += lineHeight;
                 s = c;
-                space = -1;
             }
         }
         if (!stopped && s < n && !full()) {

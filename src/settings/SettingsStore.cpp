@@ -1,5 +1,7 @@
 #include "settings/SettingsStore.h"
 
+#include <algorithm>
+
 #include "settings/FontFamilies.h"
 #include "settings/SettingsNames.h"
 
@@ -228,4 +230,41 @@ void SettingsStore::savePlacement(const QString& name, const WindowPlacement& pl
     m_settings.remove(name + QStringLiteral("Font"));
     m_settings.endGroup();
     m_settings.sync();
+}
+
+void SettingsStore::savePlacement(const QString& name, WindowPlacement placement,
+                                  const QRect& desktop) {
+    placement.rect = placeOnScreens(placement.rect, {desktop});
+    savePlacement(name, placement);
+}
+
+QRect SettingsStore::placeOnScreens(const QRect& stored, const QList<QRect>& screens) {
+    if (screens.isEmpty())
+        return stored;
+    QRect screen = screens.first();
+    qint64 most = 0;
+    for (const QRect& candidate : screens) {
+        const auto overlap = [](int a1, int a2, int b1, int b2) {
+            return std::max<qint64>(0, qint64(std::min(a2, b2)) - std::max(a1, b1) + 1);
+        };
+        const qint64 area =
+            overlap(candidate.left(), candidate.right(), stored.left(), stored.right()) *
+            overlap(candidate.top(), candidate.bottom(), stored.top(), stored.bottom());
+        if (area > most) {
+            most = area;
+            screen = candidate;
+        }
+    }
+    // In 64 bits: a stored corner may be anywhere an int reaches, and
+    // QRect's own width and height would overflow.
+    const auto extent = [](int first, int last, int screenSize) {
+        return int(std::clamp<qint64>(qint64(last) - first + 1, 1, std::max(1, screenSize)));
+    };
+    const int width = extent(stored.left(), stored.right(), screen.width());
+    const int height = extent(stored.top(), stored.bottom(), screen.height());
+    const auto within = [](int value, int first, int size, int screenSize) {
+        return int(std::clamp<qint64>(value, first, qint64(first) + screenSize - size));
+    };
+    return QRect(within(stored.left(), screen.left(), width, screen.width()),
+                 within(stored.top(), screen.top(), height, screen.height()), width, height);
 }

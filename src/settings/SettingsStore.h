@@ -3,6 +3,8 @@
 #include "settings/Preferences.h"
 #include "settings/WindowPlacement.h"
 
+#include <QList>
+#include <QRect>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -45,6 +47,15 @@ public:
     bool hasCommon() const;
     std::optional<WindowPlacement> placement(const QString& name) const;
     void savePlacement(const QString& name, const WindowPlacement& placement);
+    // The same with the rectangle no larger than the desktop (the screens'
+    // bounding rectangle), so that a bad size never survives a run.
+    void savePlacement(const QString& name, WindowPlacement placement, const QRect& desktop);
+    // A stored rectangle as a window can take it on these screens (the
+    // primary first): no larger than the screen it mostly lies on (the
+    // primary when it lies on none) and moved to lie within it.  A stored
+    // placement is any numbers; a window of 32767 x 32767 pixels costs
+    // seconds and gigabytes.
+    static QRect placeOnScreens(const QRect& stored, const QList<QRect>& screens);
 
     // The family to use for a stored font name: the installed family of
     // that name (without its foundry tag), else "MS Sans Serif" when

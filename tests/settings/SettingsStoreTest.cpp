@@ -320,3 +320,54 @@ TEST_F(SettingsStoreTest, PlacementRoundTripRemovesOldColourAndFontValues) {
 }
 
 } // namespace
+
+namespace {
+
+struct ScreenPlacementCase {
+    const char* name;
+    QRect stored;
+    QRect placed;
+};
+
+class ScreenPlacementTest : public ::testing::TestWithParam<ScreenPlacementCase> {};
+
+// Two screens side by side, the primary on the right.
+const QList<QRect> Screens = {QRect(0, 0, 1920, 1080), QRect(-1280, 56, 1280, 1024)};
+
+TEST_P(ScreenPlacementTest, FitsTheScreenItMostlyLiesOn) {
+    EXPECT_EQ(SettingsStore::placeOnScreens(GetParam().stored, Screens), GetParam().placed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rectangles, ScreenPlacementTest,
+    ::testing::Values(
+        ScreenPlacementCase{"InsideStaysAsItIs", QRect(10, 10, 490, 390), QRect(10, 10, 490, 390)},
+        ScreenPlacementCase{"OnTheSecondScreenStaysThere", QRect(-1000, 100, 800, 600),
+                            QRect(-1000, 100, 800, 600)},
+        ScreenPlacementCase{"AbsurdNumbersFitThePrimary",
+                            QRect(QPoint(-5000, -5000), QPoint(99998, 99998)),
+                            QRect(0, 0, 1920, 1080)},
+        ScreenPlacementCase{"OffEveryScreenComesToThePrimary", QRect(30000, 30000, 400, 300),
+                            QRect(1520, 780, 400, 300)},
+        ScreenPlacementCase{"PartlyOffIsMovedIn", QRect(1800, -50, 400, 300),
+                            QRect(1520, 0, 400, 300)},
+        ScreenPlacementCase{"TallerThanItsScreenIsCut", QRect(-1200, 0, 600, 5000),
+                            QRect(-1200, 56, 600, 1024)},
+        ScreenPlacementCase{"AtTheEndsOfAnInt",
+                            QRect(QPoint(-2147483647, -2147483647), QPoint(2147483646, 5)),
+                            QRect(0, 0, 1920, 1080)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsStoreTest, APlacementLargerThanTheDesktopIsNotWrittenBack) {
+    QSettings settings(file, QSettings::IniFormat);
+    SettingsStore store(settings);
+    ASSERT_TRUE(store.open());
+    WindowPlacement placement;
+    placement.rect = QRect(QPoint(-5000, -5000), QPoint(99998, 99998));
+    store.savePlacement(QLatin1String(SettingsNames::MainForm), placement,
+                        QRect(-1280, 0, 3200, 1080));
+    EXPECT_EQ(store.placement(QLatin1String(SettingsNames::MainForm))->rect,
+              QRect(-1280, 0, 3200, 1080));
+}
+
+} // namespace

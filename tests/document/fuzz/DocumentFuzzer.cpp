@@ -6,11 +6,13 @@
 // With PICTAVO_FUZZ_SEEDS=<folder> in the environment the program writes a
 // few valid documents there and exits: the starting corpus.
 
+#include "document/AnnotatedImage.h"
 #include "document/DocumentFile.h"
 #include "document/JpegCodec.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 
 #include <cstdint>
@@ -71,14 +73,33 @@ void writeSeeds(const QString& folder) {
     std::abort();
 }
 
+// The comment geometry and painting take any number a record holds: each
+// document read is also laid out and painted on a small picture, so UBSan
+// sees every sum they make.
+void paint(const QList<CommentRecord>& records) {
+    if (records.isEmpty())
+        return;
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    AnnotatedImage tab;
+    tab.loadPicture(picture, records);
+    tab.hitTest(QPoint(20, 15), 0);
+    tab.crop(QRect(5, 5, 20, 15));
+    tab.undoCrop();
+}
+
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     const QByteArray seeds = qgetenv("PICTAVO_FUZZ_SEEDS");
     if (!seeds.isEmpty()) {
         writeSeeds(QString::fromLocal8Bit(seeds));
         std::exit(0);
     }
+    // Fonts need an application object; it lives for the whole run.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
     return 0;
 }
 
@@ -107,5 +128,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto again = DocumentFile::read(rewritten, true);
     if (!again || again->jpeg != document->jpeg || again->records != document->records)
         fail("write(read(x)) does not read back the same");
+    paint(document->records);
     return 0;
 }

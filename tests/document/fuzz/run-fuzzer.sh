@@ -19,6 +19,12 @@ sources=(
   "$root/src/document/DocumentFile.cpp"
   "$root/src/document/TextCodec.cpp"
   "$root/src/document/JpegCodec.cpp"
+  "$root/src/document/AnnotatedImage.cpp"
+  "$root/src/document/TComment.cpp"
+  "$root/src/document/Canvas.cpp"
+  "$root/src/document/ImageFiles.cpp"
+  "$root/src/document/PictureMemory.cpp"
+  "$root/src/common/Colour.cpp"
 )
 binary=$build/document_fuzzer
 
@@ -26,7 +32,7 @@ binary=$build/document_fuzzer
 stale=1
 if [ -x "$binary" ]; then
   stale=0
-  for f in "${sources[@]}" "$root"/src/document/*.h "$0"; do
+  for f in "${sources[@]}" "$root"/src/document/*.h "$root"/src/common/*.h "$0"; do
     [ "$f" -nt "$binary" ] && stale=1
   done
 fi
@@ -50,7 +56,10 @@ PICTAVO_FUZZ_SEEDS=$corpus "$binary"
 # 99999, the marker before the record version, as a whole word.
 printf 'marker="\\x9F\\x86\\x01\\x00"\nsoi="\\xFF\\xD8"\nsof0="\\xFF\\xC0"\n' > "$build/document.dict"
 
+# Font matching keeps its caches until exit, as the library means to.
+printf 'leak:libfontconfig\n' > "$build/leaks.supp"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS=suppressions=$build/leaks.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
