@@ -143,14 +143,24 @@ TEST_F(TfrmMainTest, CloseBoxMinimizeAndCloseButtonOnlyHide) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
 
     // The minimize box, pressed through the window manager once it manages
-    // the window again (a request before that is lost).
+    // the window again (a request before that is lost).  Under load openbox
+    // can still act on the window's own activation request after the
+    // minimize and show it again (seen: neither it nor Qt then holds the
+    // window minimized); a window the manager did not keep minimized gets
+    // the press again, while one it minimized must be hidden by us.
     ASSERT_TRUE(waitUntilManaged(quint32(main->winId())));
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("windowminimize"), QString::number(main->winId())});
-    EXPECT_TRUE(
-        waitUntil([&] { return main->isHidden(); }, QStringLiteral("hidden by the minimize box")))
-        << "window manager: " << (XProbe().minimized(quint32(main->winId())) ? "" : "not ")
-        << "minimized; Qt: state " << int(main->windowState());
+    XProbe x;
+    bool hidden = false;
+    for (int press = 0; press < 3 && !hidden; ++press) {
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("windowminimize"), QString::number(main->winId())});
+        hidden = waitUntil([&] { return main->isHidden(); },
+                           QStringLiteral("hidden by the minimize box"), 3000);
+        if (!hidden && x.minimized(quint32(main->winId())))
+            break; // minimized but not hidden: the fault this test is about
+    }
+    EXPECT_TRUE(hidden) << "window manager: " << (x.minimized(quint32(main->winId())) ? "" : "not ")
+                        << "minimized; Qt: state " << int(main->windowState());
     main->ShowMain();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
     EXPECT_FALSE(main->isMinimized());
