@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Loading and saving the picture of a tab, by file name extension.
@@ -52,6 +53,17 @@ constexpr qint64 MaxFileBytes = qint64(1) << 30;
 // FIFO or a folder fails at once with "Not a regular file", as does a file
 // larger than MaxFileBytes with "too large".
 std::optional<Loaded> loadImageFile(const QString& path, QString* error = nullptr);
+
+// Asked with the size a file's header claims, before any pixel is decoded
+// (`comments`: the document has comments, so its tab keeps a second
+// picture): empty to go on, or why the picture is refused.
+using PictureAdmission = std::function<QString(QSize size, bool comments)>;
+
+// As above; a picture larger than JpegCodec::DefaultMaxPixels, or one that
+// `admit` refuses, fails by its header alone with a reason that says "too
+// large", so a few bytes claiming a huge picture never take its memory.
+std::optional<Loaded> loadImageFile(const QString& path, QString* error,
+                                    const PictureAdmission& admit);
 
 // The file name without a final ".pv", ".pvt", ".jpg" or ".bmp" (any
 // case): "/a/b/Shot.PVT" -> "Shot", "x.jpeg" -> "x.jpeg".

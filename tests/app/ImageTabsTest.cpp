@@ -171,6 +171,35 @@ TEST_F(ImageTabsTest, BadFileLeavesNoTab) {
     EXPECT_TRUE(QFile::exists(broken)) << "a user's file is never deleted";
 }
 
+TEST_F(ImageTabsTest, OpenPicturesTogetherStayUnderTheMemoryLimit) {
+    // Three user pictures of 64 x 48 take 12288 bytes each; two fit.
+    PictureMemory& memory = main->tabs().pictureMemory();
+    memory.setLimit(30000);
+    loadUser(QStringLiteral("one.bmp"));
+    loadUser(QStringLiteral("two.bmp"));
+    EXPECT_EQ(memory.used(), 2 * 12288);
+
+    loadUser(QStringLiteral("three.bmp"));
+    EXPECT_EQ(main->tabs().count(), 2);
+    ASSERT_EQ(prompter.asked().back().kind, QStringLiteral("error"));
+    EXPECT_TRUE(prompter.texts().last().contains(QStringLiteral("too large")))
+        << prompter.texts().last().toStdString();
+    EXPECT_EQ(memory.used(), 2 * 12288) << "a refused picture holds nothing";
+
+    // A capture is already in memory: it is counted, never refused.
+    const QString shot = tempPath(QStringLiteral("screen01.pvt"));
+    main->files().RunFiles << shot;
+    ASSERT_TRUE(main->tabs().AddImageTab(shot, picture(80, 60, 0xff00ff00)));
+    EXPECT_EQ(memory.used(), 2 * 12288 + 80 * 60 * 4);
+
+    // Closing tabs gives their memory back.
+    prompter.answer(Prompter::Answer::Yes);
+    main->commands().CloseAll1->trigger();
+    EXPECT_EQ(memory.used(), 0);
+    loadUser(QStringLiteral("three.bmp"));
+    EXPECT_EQ(main->tabs().count(), 1);
+}
+
 TEST_F(ImageTabsTest, LoadingAnOpenFileActivatesItsTab) {
     const QString first = loadUser(QStringLiteral("first.bmp"));
     loadUser(QStringLiteral("second.bmp"));
