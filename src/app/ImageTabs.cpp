@@ -293,8 +293,16 @@ void ImageTabs::bnSaveAllClick() {
     m_host.prefs.DefaultSaveFolder = folder;
     for (TImageTab* tab : std::as_const(m_tabs)) {
         const QString target = folder + QFileInfo(tab->BackingFile).fileName();
-        // The file the save would replace is kept as "Backup of ...".
-        TabFiles::backUp(ImageFiles::documentPathFor(target));
+        // The file the save would replace is kept as "Backup of ...";
+        // without its backup it is not replaced.
+        QString why;
+        if (!TabFiles::backUp(ImageFiles::documentPathFor(target), &why)) {
+            m_host.prompter.error(
+                QStringLiteral("Unable to save \"%1\".\rThe file it would replace could not be "
+                               "backed up: %2")
+                    .arg(target, why));
+            continue;
+        }
         if (SaveImageFile(tab, target))
             tab->Modified = false;
     }

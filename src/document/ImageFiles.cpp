@@ -58,6 +58,10 @@ QString systemReason(int code) {
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
+} // namespace
+
+namespace ImageFiles {
+
 // The whole content of a regular file of at most MaxFileBytes.  A device, a
 // pipe or a folder is refused before it is opened, and the open itself never
 // waits (O_NONBLOCK), since a FIFO swapped in between would block the window.
@@ -165,10 +169,6 @@ bool writeAtomically(const QString& path, const QByteArray& bytes, QString* erro
     }
     return true;
 }
-
-} // namespace
-
-namespace ImageFiles {
 
 QString documentPathFor(const QString& path) {
     return kindOf(path) == Kind::TempDocument ? path.chopped(1) : path;

@@ -22,6 +22,16 @@ struct TabPicture {
     QList<CommentRecord> comments;
 };
 
+// The whole content of a regular file of at most MaxFileBytes; a device,
+// a pipe or a folder is refused before it is opened.  std::nullopt and
+// *error (the system's reason, or "Not a regular file", or "too large")
+// on failure.
+std::optional<QByteArray> readRegularFile(const QString& path, QString* error);
+// Writes `bytes` to a fresh file beside `path` and renames it into place
+// once every byte is on disk: a failure leaves the old file whole and no
+// half-written one, and *error gives the system's reason.
+bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error);
+
 // By the extension, in any case: ".pv" and ".pvt" write a document to
 // documentPathFor(path); ".jpg" and ".bmp" export `display` (or `work`
 // while there is no display image).  Other extensions: Unsupported and

@@ -402,6 +402,29 @@ TEST_F(ImageTabsTest, SaveAllBacksUpWhatItWouldReplace) {
     EXPECT_EQ(prefs.DefaultSaveFolder, target.path() + QLatin1Char('/'));
 }
 
+TEST_F(ImageTabsTest, SaveAllOnAFullDiskKeepsTheOlderBackupAndTheFile) {
+    FullDisk disk(64);
+    // A file the copy for its backup cannot fit beside (on a 64 KiB disk,
+    // or past a 64 KiB file size limit), and last week's backup of it.
+    const QByteArray lastWeek(disk.mounted() ? 40 * 1024 : 100 * 1024, 'w');
+    ASSERT_TRUE(disk.put(QStringLiteral("screen01.pv"), lastWeek));
+    ASSERT_TRUE(disk.put(QStringLiteral("Backup of screen01.pv"), "the week before"));
+    capture(QStringLiteral("screen01.pvt"));
+    main->tabs().at(0)->Modified = true;
+
+    prompter.answerFile(disk.filePath(QString()));
+    main->commands().SaveAll1->trigger();
+    EXPECT_TRUE(prompter.texts().last().contains(QLatin1String("could not be backed up")))
+        << prompter.texts().last().toStdString();
+    QFile backup(disk.filePath(QStringLiteral("Backup of screen01.pv")));
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.readAll(), QByteArray("the week before"));
+    QFile file(disk.filePath(QStringLiteral("screen01.pv")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), lastWeek) << "not replaced without its backup";
+    EXPECT_TRUE(main->tabs().at(0)->Modified);
+}
+
 TEST_F(ImageTabsTest, ClipboardGetsTheVisibleAreaLessOnePixel) {
     capture(QStringLiteral("screen01.pvt"));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
