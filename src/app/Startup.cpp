@@ -167,5 +167,6 @@ int runPictavo(int& argc, char** argv) {
         main.SavePlacement(store);
     }
     main.FormDestroy();
+    TempFolder::releaseFallback();
     return rc;
 }
