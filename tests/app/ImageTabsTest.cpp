@@ -370,8 +370,12 @@ TEST_F(ImageTabsTest, SavesOnAFullDiskSayWhyAndChangeNothing) {
     }
     EXPECT_EQ(prefs.DefaultSaveFolder, savedFolder);
 
+    // Save All needs two tabs.
+    ASSERT_TRUE(main->tabs().AddImageTab(tempPath(QStringLiteral("screen02.pvt")), noise));
+    const qsizetype asked = prompter.asked().size();
     prompter.answerFile(disk.filePath(QString()));
     main->commands().SaveAll1->trigger();
+    ASSERT_GT(prompter.asked().size(), asked + 1) << "the folder, then the failure";
     EXPECT_TRUE(prompter.texts().last().endsWith(disk.reason()));
     EXPECT_TRUE(main->tabs().at(0)->Modified) << "Save All";
 }
@@ -410,6 +414,7 @@ TEST_F(ImageTabsTest, SaveAllOnAFullDiskKeepsTheOlderBackupAndTheFile) {
     ASSERT_TRUE(disk.put(QStringLiteral("screen01.pv"), lastWeek));
     ASSERT_TRUE(disk.put(QStringLiteral("Backup of screen01.pv"), "the week before"));
     capture(QStringLiteral("screen01.pvt"));
+    capture(QStringLiteral("screen02.pvt")); // Save All needs two tabs
     main->tabs().at(0)->Modified = true;
 
     prompter.answerFile(disk.filePath(QString()));
