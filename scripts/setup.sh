@@ -16,7 +16,7 @@ packages=(
   # run time and tests
   xvfb xauth openbox trayer x11-utils x11-xserver-utils xdotool imagemagick xclip
   zip unzip xdg-utils python3 python3-aiosmtpd fonts-dejavu-core
-  libjpeg-turbo-progs hyperfine scrot xterm x11-apps chromium
+  libjpeg-turbo-progs hyperfine scrot xterm x11-apps chromium openssl
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -1,0 +1,253 @@
+#include "outbox/CurlSmtpTransport.h"
+
+#include <QHostAddress>
+#include <QMetaObject>
+#include <QThread>
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cstring>
+#include <sys/socket.h>
+#include <unistd.h>
+
+// Lives on the worker thread and makes the blocking libcurl calls there.
+class CurlSmtpWorker : public QObject {
+    Q_OBJECT
+public:
+    explicit CurlSmtpWorker(CurlSmtpTransport* owner)
+        : m_owner(owner) {}
+    ~CurlSmtpWorker() override { close(false); }
+
+    std::atomic<bool> connected{false};
+    std::atomic<bool> aborting{false};
+    std::atomic<int> socket{-1};
+
+    void setSettings(const SmtpSettings& settings) { m_settings = settings; }
+    void send(const SmtpEnvelope& envelope, const QByteArray& message);
+    void close(bool report);
+
+private:
+    static size_t read(char* buffer, size_t size, size_t count, void* self);
+    static int progress(void* self, curl_off_t, curl_off_t, curl_off_t total, curl_off_t done);
+    static curl_socket_t open(void* self, curlsocktype, struct curl_sockaddr* address);
+    static int closeSocket(void* self, curl_socket_t fd);
+    static int prerequest(void* self, char* address, char*, int, int);
+    void configure(const SmtpEnvelope& envelope);
+
+    CurlSmtpTransport* m_owner;
+    SmtpSettings m_settings;
+    CURL* m_curl = nullptr;
+    curl_slist* m_recipients = nullptr;
+    QByteArray m_message;
+    qsizetype m_sent = 0;
+    bool m_announceConnected = false;
+    char m_error[CURL_ERROR_SIZE] = {};
+    // Kept alive for as long as libcurl holds pointers into them.
+    QByteArray m_url, m_from, m_user, m_password, m_caFile;
+};
+
+namespace {
+
+struct CurlGlobal {
+    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+};
+
+QString hostForUrl(const QString& host) {
+    // An IPv6 literal goes in brackets in a URL.
+    return host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('['))
+               ? QLatin1Char('[') + host + QLatin1Char(']')
+               : host;
+}
+
+} // namespace
+
+size_t CurlSmtpWorker::read(char* buffer, size_t size, size_t count, void* self) {
+    auto* w = static_cast<CurlSmtpWorker*>(self);
+    const size_t n = qMin<size_t>(size * count, size_t(w->m_message.size() - w->m_sent));
+    std::memcpy(buffer, w->m_message.constData() + w->m_sent, n);
+    w->m_sent += qsizetype(n);
+    return n;
+}
+
+int CurlSmtpWorker::progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t done) {
+    auto* w = static_cast<CurlSmtpWorker*>(self);
+    if (done > 0)
+        Q_EMIT w->m_owner->work(qint64(done));
+    return w->aborting ? 1 : 0;
+}
+
+curl_socket_t CurlSmtpWorker::open(void* self, curlsocktype, struct curl_sockaddr* address) {
+    auto* w = static_cast<CurlSmtpWorker*>(self);
+    QHostAddress peer;
+    peer.setAddress(&address->addr);
+    Q_EMIT w->m_owner->status(QStringLiteral("Connecting to %1.").arg(peer.toString()));
+    const curl_socket_t fd =
+        ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    w->socket = fd;
+    return fd;
+}
+
+int CurlSmtpWorker::closeSocket(void* self, curl_socket_t fd) {
+    auto* w = static_cast<CurlSmtpWorker*>(self);
+    int expected = fd;
+    w->socket.compare_exchange_strong(expected, -1);
+    w->connected = false;
+    return ::close(fd);
+}
+
+int CurlSmtpWorker::prerequest(void* self, char*, char*, int, int) {
+    auto* w = static_cast<CurlSmtpWorker*>(self);
+    if (w->m_announceConnected) {
+        w->m_announceConnected = false;
+        Q_EMIT w->m_owner->status(QStringLiteral("Connected."));
+    }
+    return CURL_PREREQFUNC_OK;
+}
+
+void CurlSmtpWorker::configure(const SmtpEnvelope& envelope) {
+    const SmtpSettings& s = m_settings;
+    const bool implicitTls = s.security == SmtpSecurity::SslTls;
+    m_url =
+        QStringLiteral("%1://%2:%3")
+            .arg(implicitTls ? QStringLiteral("smtps") : QStringLiteral("smtp"), hostForUrl(s.host))
+            .arg(s.port)
+            .toUtf8();
+    curl_easy_setopt(m_curl, CURLOPT_URL, m_url.constData());
+    curl_easy_setopt(m_curl, CURLOPT_USE_SSL,
+                     s.security == SmtpSecurity::StartTls ? long(CURLUSESSL_ALL)
+                                                          : long(CURLUSESSL_NONE));
+    curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    m_caFile = s.caFile.toLocal8Bit();
+    curl_easy_setopt(m_curl, CURLOPT_CAINFO, m_caFile.isEmpty() ? nullptr : m_caFile.constData());
+    m_user = s.user.toUtf8();
+    m_password = s.password.toUtf8();
+    curl_easy_setopt(m_curl, CURLOPT_USERNAME, s.authenticate ? m_user.constData() : nullptr);
+    curl_easy_setopt(m_curl, CURLOPT_PASSWORD, s.authenticate ? m_password.constData() : nullptr);
+    curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, long(s.connectTimeoutSeconds));
+
+    m_from = ('<' + envelope.from + '>').toUtf8();
+    curl_easy_setopt(m_curl, CURLOPT_MAIL_FROM, m_from.constData());
+    curl_slist_free_all(m_recipients);
+    m_recipients = nullptr;
+    for (const QString& to : envelope.recipients)
+        m_recipients = curl_slist_append(m_recipients, ('<' + to + '>').toUtf8().constData());
+    curl_easy_setopt(m_curl, CURLOPT_MAIL_RCPT, m_recipients);
+}
+
+void CurlSmtpWorker::send(const SmtpEnvelope& envelope, const QByteArray& message) {
+    static CurlGlobal global;
+    aborting = false;
+    if (!m_curl) {
+        m_curl = curl_easy_init();
+        curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(m_curl, CURLOPT_READFUNCTION, &CurlSmtpWorker::read);
+        curl_easy_setopt(m_curl, CURLOPT_READDATA, this);
+        curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &CurlSmtpWorker::progress);
+        curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(m_curl, CURLOPT_OPENSOCKETFUNCTION, &CurlSmtpWorker::open);
+        curl_easy_setopt(m_curl, CURLOPT_OPENSOCKETDATA, this);
+        curl_easy_setopt(m_curl, CURLOPT_CLOSESOCKETFUNCTION, &CurlSmtpWorker::closeSocket);
+        curl_easy_setopt(m_curl, CURLOPT_CLOSESOCKETDATA, this);
+        curl_easy_setopt(m_curl, CURLOPT_PREREQFUNCTION, &CurlSmtpWorker::prerequest);
+        curl_easy_setopt(m_curl, CURLOPT_PREREQDATA, this);
+        curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_error);
+    }
+    configure(envelope);
+    m_message = message;
+    m_sent = 0;
+    curl_easy_setopt(m_curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
+    m_error[0] = '\0';
+    m_announceConnected = !connected;
+    if (!connected)
+        Q_EMIT m_owner->status(QStringLiteral("Resolving hostname %1.").arg(m_settings.host));
+
+    Q_EMIT m_owner->workBegin(message.size());
+    const CURLcode result = curl_easy_perform(m_curl);
+    Q_EMIT m_owner->workEnd();
+    m_message.clear();
+
+    if (result == CURLE_OK) {
+        curl_socket_t active = CURL_SOCKET_BAD;
+        curl_easy_getinfo(m_curl, CURLINFO_ACTIVESOCKET, &active);
+        connected = active != CURL_SOCKET_BAD;
+        Q_EMIT m_owner->finished(true, QString());
+        return;
+    }
+    QString why = aborting     ? QStringLiteral("Sending was cancelled.")
+                  : m_error[0] ? QString::fromUtf8(m_error)
+                               : QString::fromUtf8(curl_easy_strerror(result));
+    // What the server said last, when it said no.
+    long reply = 0;
+    curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &reply);
+    if (!aborting && reply >= 400 && !why.contains(QString::number(reply)))
+        why += QStringLiteral(" (server reply %1)").arg(reply);
+    // A failed exchange leaves the connection in no known state: the next
+    // message starts on a fresh one.
+    close(false);
+    Q_EMIT m_owner->finished(false, why);
+}
+
+void CurlSmtpWorker::close(bool report) {
+    if (report && m_curl)
+        Q_EMIT m_owner->status(QStringLiteral("Disconnecting."));
+    if (m_curl) {
+        curl_easy_cleanup(m_curl); // sends QUIT on an open connection
+        m_curl = nullptr;
+    }
+    curl_slist_free_all(m_recipients);
+    m_recipients = nullptr;
+    connected = false;
+    if (report) {
+        Q_EMIT m_owner->status(QStringLiteral("Disconnected."));
+        Q_EMIT m_owner->disconnected();
+    }
+}
+
+CurlSmtpTransport::CurlSmtpTransport(QObject* parent)
+    : SmtpTransport(parent)
+    , m_thread(new QThread(this))
+    , m_worker(new CurlSmtpWorker(this)) {
+    m_thread->setObjectName(QStringLiteral("smtp"));
+    m_worker->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_thread->start();
+}
+
+CurlSmtpTransport::~CurlSmtpTransport() {
+    abort();
+    QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->close(false); });
+    m_thread->quit();
+    m_thread->wait();
+}
+
+void CurlSmtpTransport::setSettings(const SmtpSettings& settings) {
+    QMetaObject::invokeMethod(m_worker, [w = m_worker, settings] { w->setSettings(settings); });
+}
+
+bool CurlSmtpTransport::isConnected() const {
+    return m_worker->connected;
+}
+
+void CurlSmtpTransport::send(const SmtpEnvelope& envelope, const QByteArray& message) {
+    QMetaObject::invokeMethod(m_worker,
+                              [w = m_worker, envelope, message] { w->send(envelope, message); });
+}
+
+void CurlSmtpTransport::disconnectFromHost() {
+    QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->close(true); });
+}
+
+void CurlSmtpTransport::abort() {
+    m_worker->aborting = true;
+    // Shut down, not closed: the descriptor stays libcurl's to close, and
+    // the call blocked on it returns at once.
+    const int fd = m_worker->socket;
+    if (fd >= 0)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
+#include "CurlSmtpTransport.moc"

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "outbox/SmtpTransport.h"
+
+#include <memory>
+
+class QThread;
+class CurlSmtpWorker;
+
+// The mail server over libcurl: SMTP with STARTTLS or implicit TLS,
+// AUTH PLAIN or LOGIN as the server offers, certificates verified.  A
+// worker thread owns the connection; calls are queued to it.
+class CurlSmtpTransport : public SmtpTransport {
+    Q_OBJECT
+public:
+    explicit CurlSmtpTransport(QObject* parent = nullptr);
+    ~CurlSmtpTransport() override;
+
+    void setSettings(const SmtpSettings& settings) override;
+    bool isConnected() const override;
+    void send(const SmtpEnvelope& envelope, const QByteArray& message) override;
+    void disconnectFromHost() override;
+    void abort() override;
+
+private:
+    QThread* m_thread = nullptr;
+    CurlSmtpWorker* m_worker = nullptr;
+};

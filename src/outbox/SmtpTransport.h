@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// How the connection to the mail server is secured.
+enum class SmtpSecurity { None, StartTls, SslTls };
+
+struct SmtpSettings {
+    QString host;
+    int port = 587;
+    SmtpSecurity security = SmtpSecurity::StartTls;
+    bool authenticate = false;
+    QString user;
+    QString password; // never logged, never part of a status or error text
+    // Extra certificate authorities besides the system's (a company CA,
+    // or a test's own); certificates are always verified.
+    QString caFile;
+    int connectTimeoutSeconds = 30;
+};
+
+// Who the message goes from and to: every To, CC and BCC address goes to
+// RCPT TO; the message itself never names the BCC recipients.
+struct SmtpEnvelope {
+    QString from;
+    QStringList recipients;
+};
+
+// Sends MIME messages to a mail server, one at a time, keeping the
+// connection open from one message to the next until told to disconnect.
+// Work happens off the caller's thread: every call returns at once and the
+// outcome comes as signals, so a window stays responsive and its Cancel
+// button works while the server is slow.
+class SmtpTransport : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Taken for the next connection; a connection already open stays as it is.
+    virtual void setSettings(const SmtpSettings& settings) = 0;
+    // Whether a connection to the server is open now.
+    virtual bool isConnected() const = 0;
+    // Connects when not connected, then sends; finished() follows.
+    virtual void send(const SmtpEnvelope& envelope, const QByteArray& message) = 0;
+    // Ends the connection politely (QUIT); disconnected() follows.
+    virtual void disconnectFromHost() = 0;
+    // Closes the connection under a send, which then fails.
+    virtual void abort() = 0;
+
+Q_SIGNALS:
+    void status(const QString& text);
+    void workBegin(qint64 bytes);
+    void work(qint64 bytesDone);
+    void workEnd();
+    // ok, or the reason: the server's reply or the network's failure.
+    void finished(bool ok, const QString& error);
+    void disconnected();
+};

@@ -1,0 +1,216 @@
+#include "outbox/CurlSmtpTransport.h"
+
+#include "WaitFor.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+const QString Password = QStringLiteral("s3cr3t-Pa55");
+
+// The test server of smtp_server.py, stopped with its object.
+class SmtpServer {
+public:
+    explicit SmtpServer(const QStringList& options) {
+        m_process.setProgram(QStringLiteral("/usr/bin/python3"));
+        m_process.setArguments(QStringList{QStringLiteral(PICTAVO_SMTP_SERVER), m_out.path()} +
+                               options);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        // The first line says where it listens, once it does.
+        if (m_process.waitForStarted()) {
+            QElapsedTimer clock;
+            clock.start();
+            while (!m_process.canReadLine() && clock.elapsed() < 30000 &&
+                   m_process.state() == QProcess::Running)
+                m_process.waitForReadyRead(1000);
+            const QByteArray line = m_process.readLine().trimmed();
+            if (line.startsWith("PORT "))
+                port = line.mid(5).toInt();
+        }
+        if (!port)
+            ADD_FAILURE() << "the test server did not start: "
+                          << m_process.errorString().toStdString() << " "
+                          << m_process.readAll().toStdString();
+    }
+    ~SmtpServer() {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished();
+    }
+
+    int port = 0;
+    QString caFile() const { return QDir(m_out.path()).filePath(QStringLiteral("ca.pem")); }
+    // The n-th message received (from 1): its bytes and its envelope.
+    std::optional<QByteArray> message(int n) const { return read(n, "eml"); }
+    QStringList envelope(int n) const {
+        const auto text = read(n, "env");
+        return text ? QString::fromUtf8(*text).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                    : QStringList();
+    }
+
+private:
+    std::optional<QByteArray> read(int n, const char* extension) const {
+        QFile file(QDir(m_out.path()).filePath(QStringLiteral("%1.%2").arg(n).arg(extension)));
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return file.readAll();
+    }
+    QTemporaryDir m_out;
+    QProcess m_process;
+};
+
+QByteArray message(const QString& subject) {
+    return QStringLiteral("From: a@example.org\r\nTo: b@example.org\r\nSubject: %1\r\n\r\n"
+                          "Hello\r\n.a line that starts with a dot\r\n")
+        .arg(subject)
+        .toUtf8();
+}
+
+const SmtpEnvelope Envelope{
+    QStringLiteral("a@example.org"),
+    {QStringLiteral("b@example.org"), QStringLiteral("hidden@example.org")}};
+
+// One transport and what it said.
+struct Session {
+    CurlSmtpTransport transport;
+    QStringList statuses;
+    std::optional<std::pair<bool, QString>> outcome;
+    QList<qint64> work;
+
+    explicit Session(const SmtpSettings& settings) {
+        transport.setSettings(settings);
+        QObject::connect(&transport, &SmtpTransport::status,
+                         [this](const QString& s) { statuses << s; });
+        QObject::connect(&transport, &SmtpTransport::work, [this](qint64 n) { work << n; });
+        QObject::connect(&transport, &SmtpTransport::finished, [this](bool ok, const QString& why) {
+            outcome = {ok, why};
+        });
+    }
+    // Sends and waits for the outcome.
+    std::pair<bool, QString> send(const QByteArray& bytes) {
+        outcome.reset();
+        transport.send(Envelope, bytes);
+        EXPECT_TRUE(waitUntil([this] { return outcome.has_value(); }, "the send's outcome", 30000));
+        return outcome.value_or(std::pair{false, QStringLiteral("no outcome")});
+    }
+};
+
+SmtpSettings settingsFor(const SmtpServer& server, SmtpSecurity security) {
+    SmtpSettings s;
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = server.port;
+    s.security = security;
+    return s;
+}
+
+TEST(SmtpTransport, SendsSeveralMessagesOverOneConnection) {
+    SmtpServer server({});
+    ASSERT_GT(server.port, 0);
+    Session session(settingsFor(server, SmtpSecurity::None));
+    for (const char* subject : {"first", "second"}) {
+        const auto [ok, why] = session.send(message(QLatin1String(subject)));
+        ASSERT_TRUE(ok) << why.toStdString();
+        EXPECT_TRUE(session.transport.isConnected());
+    }
+    EXPECT_EQ(session.statuses, (QStringList{QStringLiteral("Resolving hostname 127.0.0.1."),
+                                             QStringLiteral("Connecting to 127.0.0.1."),
+                                             QStringLiteral("Connected.")}))
+        << "one connection for both";
+    ASSERT_TRUE(server.message(2).has_value());
+    EXPECT_EQ(*server.message(1), message(QStringLiteral("first"))) << "dots stuffed and unstuffed";
+    EXPECT_EQ(server.envelope(2),
+              (QStringList{"a@example.org", "b@example.org", "hidden@example.org"}));
+    EXPECT_FALSE(session.work.isEmpty());
+
+    QSignalSpy gone(&session.transport, &SmtpTransport::disconnected);
+    session.transport.disconnectFromHost();
+    ASSERT_TRUE(gone.wait(10000));
+    EXPECT_EQ(session.statuses.mid(3),
+              (QStringList{QStringLiteral("Disconnecting."), QStringLiteral("Disconnected.")}));
+    EXPECT_FALSE(session.transport.isConnected());
+}
+
+TEST(SmtpTransport, EncryptedAndAuthenticatedWithVerifiedCertificates) {
+    for (const char* tls : {"starttls", "smtps"}) {
+        SCOPED_TRACE(tls);
+        SmtpServer server({QStringLiteral("--tls"), QLatin1String(tls), QStringLiteral("--auth"),
+                           QStringLiteral("sender:") + Password});
+        ASSERT_GT(server.port, 0);
+        SmtpSettings s = settingsFor(server, QLatin1String(tls) == QLatin1String("smtps")
+                                                 ? SmtpSecurity::SslTls
+                                                 : SmtpSecurity::StartTls);
+        s.authenticate = true;
+        s.user = QStringLiteral("sender");
+
+        // A certificate of an authority this machine does not trust.
+        s.password = Password;
+        {
+            Session untrusted(s);
+            const auto [ok, why] = untrusted.send(message(QStringLiteral("x")));
+            EXPECT_FALSE(ok);
+            EXPECT_TRUE(why.contains(QLatin1String("certificate"), Qt::CaseInsensitive))
+                << why.toStdString();
+        }
+        s.caFile = server.caFile();
+        s.password = QStringLiteral("wrong");
+        {
+            Session refused(s);
+            const auto [ok, why] = refused.send(message(QStringLiteral("x")));
+            EXPECT_FALSE(ok);
+            EXPECT_TRUE(why.contains(QLatin1String("535"))) << why.toStdString();
+        }
+        s.password = Password;
+        Session accepted(s);
+        const auto [ok, why] = accepted.send(message(QStringLiteral("secure")));
+        EXPECT_TRUE(ok) << why.toStdString();
+        EXPECT_TRUE(server.message(1).has_value());
+        for (const QString& said : accepted.statuses)
+            EXPECT_FALSE(said.contains(Password));
+    }
+}
+
+TEST(SmtpTransport, NeverFallsBackToPlainTextWhenEncryptionIsAsked) {
+    SmtpServer server({}); // offers no STARTTLS
+    ASSERT_GT(server.port, 0);
+    Session session(settingsFor(server, SmtpSecurity::StartTls));
+    const auto [ok, why] = session.send(message(QStringLiteral("x")));
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(server.message(1).has_value());
+}
+
+TEST(SmtpTransport, ServerRefusalsAndCancelFailTheSendWithTheReason) {
+    {
+        SmtpServer server({QStringLiteral("--reject-rcpt"), QStringLiteral("hidden@example.org")});
+        ASSERT_GT(server.port, 0);
+        Session session(settingsFor(server, SmtpSecurity::None));
+        const auto [ok, why] = session.send(message(QStringLiteral("x")));
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(why.contains(QLatin1String("550"))) << why.toStdString();
+        EXPECT_FALSE(session.transport.isConnected());
+    }
+    SmtpServer slow({QStringLiteral("--slow-data"), QStringLiteral("20")});
+    ASSERT_GT(slow.port, 0);
+    Session session(settingsFor(slow, SmtpSecurity::None));
+    session.transport.send(Envelope, message(QStringLiteral("slow")));
+    ASSERT_TRUE(waitUntil([&] { return !session.work.isEmpty(); }, "the upload under way"));
+    QElapsedTimer clock;
+    clock.start();
+    session.transport.abort();
+    ASSERT_TRUE(waitUntil([&] { return session.outcome.has_value(); }, "the cancelled send", 5000));
+    EXPECT_FALSE(session.outcome->first);
+    EXPECT_EQ(session.outcome->second, QStringLiteral("Sending was cancelled."));
+    EXPECT_LT(clock.elapsed(), 5000);
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+#!/usr/bin/python3
+"""A real SMTP server on 127.0.0.1 for the tests, on aiosmtpd.
+
+Prints "PORT <n>" once it listens, then serves until stdin closes. Each
+message is written to OUT/<n>.eml with its envelope in OUT/<n>.env
+("from" line, then one line per recipient).
+
+  --tls none|starttls|smtps  how the connection is secured; with TLS a test
+                             CA and a certificate for 127.0.0.1/localhost
+                             are made in OUT (ca.pem is the CA)
+  --auth USER:PASSWORD       AUTH required, with these credentials
+  --reject-rcpt ADDRESS      "550 5.1.1 No such user" for this recipient
+  --slow-data SECONDS        wait this long before accepting DATA's end
+"""
+import argparse, asyncio, os, socket, subprocess, ssl, sys, time
+
+from aiosmtpd.controller import Controller
+from aiosmtpd.smtp import AuthResult, LoginPassword
+
+
+def make_certificates(out):
+    def openssl(*args):
+        subprocess.run(["openssl", *args], check=True, capture_output=True)
+    ca_key, ca = os.path.join(out, "ca.key"), os.path.join(out, "ca.pem")
+    key, csr, cert = (os.path.join(out, n) for n in ("server.key", "server.csr", "server.pem"))
+    ext = os.path.join(out, "ext.cnf")
+    with open(ext, "w") as f:
+        f.write("subjectAltName=DNS:localhost,IP:127.0.0.1\n")
+    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", ca_key, "-out", ca,
+            "-days", "2", "-subj", "/CN=Pictavo Test CA")
+    openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", csr,
+            "-subj", "/CN=localhost")
+    openssl("x509", "-req", "-in", csr, "-CA", ca, "-CAkey", ca_key, "-CAcreateserial",
+            "-out", cert, "-days", "2", "-extfile", ext)
+    context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    context.load_cert_chain(cert, key)
+    return context
+
+
+class Handler:
+    def __init__(self, out, reject, slow):
+        self.out, self.reject, self.slow, self.count = out, reject, slow, 0
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address == self.reject:
+            return "550 5.1.1 No such user"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
+    async def handle_DATA(self, server, session, envelope):
+        if self.slow:
+            await asyncio.sleep(self.slow)
+        self.count += 1
+        base = os.path.join(self.out, str(self.count))
+        with open(base + ".eml", "wb") as f:
+            f.write(envelope.original_content)
+        with open(base + ".env", "w") as f:
+            f.write("\n".join([envelope.mail_from] + envelope.rcpt_tos) + "\n")
+        return "250 2.0.0 Ok: queued"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("out")
+    parser.add_argument("--tls", default="none", choices=["none", "starttls", "smtps"])
+    parser.add_argument("--auth")
+    parser.add_argument("--reject-rcpt")
+    parser.add_argument("--slow-data", type=float, default=0)
+    a = parser.parse_args()
+
+    probe = socket.socket()
+    probe.bind(("127.0.0.1", 0))
+    port = probe.getsockname()[1]
+    probe.close()
+
+    kwargs = {}
+    if a.tls != "none":
+        context = make_certificates(a.out)
+        if a.tls == "smtps":
+            kwargs["ssl_context"] = context
+        else:
+            kwargs["tls_context"] = context
+            kwargs["require_starttls"] = True
+    if a.auth:
+        user, password = a.auth.split(":", 1)
+
+        def authenticator(server, session, envelope, mechanism, data):
+            ok = isinstance(data, LoginPassword) and data.login.decode() == user \
+                and data.password.decode() == password
+            return AuthResult(success=ok, handled=False)
+        kwargs["authenticator"] = authenticator
+        kwargs["auth_required"] = True
+        # Over implicit TLS the server cannot tell the session is encrypted
+        # and would hide AUTH; the socket is TLS from the first byte anyway.
+        kwargs["auth_require_tls"] = a.tls == "starttls"
+    handler = Handler(a.out, a.reject_rcpt, a.slow_data)
+    controller = Controller(handler, hostname="127.0.0.1", port=port, **kwargs)
+    controller.start()
+    print("PORT", port, flush=True)
+    sys.stdin.read()
+    controller.stop()
+
+
+if __name__ == "__main__":
+    main()
