@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     if (args.size() < 3)
         return 2;
     QSettings settings(args.at(2), QSettings::IniFormat);
-    KeychainVault vault(QStringLiteral("Pictavo test"));
+    KeychainVault vault; // the program's own entries, in the test's private keyring
     AccountStore store(settings, vault);
     AccountTable table;
     store.load(table);

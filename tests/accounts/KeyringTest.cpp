@@ -1,7 +1,9 @@
 #include "TestEnvironment.h"
+#include "accounts/PasswordScrambler.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -59,6 +61,7 @@ protected:
         env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
         env.remove(QStringLiteral("DISPLAY"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
     }
 
     void TearDown() override {
@@ -111,6 +114,24 @@ protected:
         return QString::fromUtf8(run.readAllStandardOutput());
     }
 
+    // One run of Pictavo itself, headless, ended as soon as it is ready.
+    void runProgram() {
+        QProcessEnvironment programEnv = env;
+        const QString runtime = dir.filePath(QStringLiteral("run"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        programEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        programEnv.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+        programEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        programEnv.insert(QStringLiteral("PICTAVO_SPLASH_MS"), QStringLiteral("0"));
+        programEnv.insert(QStringLiteral("PICTAVO_EXIT_WHEN_READY"), QStringLiteral("1"));
+        QProcess program;
+        program.setProcessEnvironment(programEnv);
+        program.start(TestEnvironment::binaryFolder() + QStringLiteral("/pictavo"));
+        ASSERT_TRUE(program.waitForFinished(60000));
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    }
+
     QByteArray settingsBytes() {
         QFile file(settingsFile);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -133,6 +154,31 @@ TEST_F(KeyringTest, PasswordIsKeptInTheKeyringAndNowhereElse) {
     EXPECT_TRUE(found.contains(QStringLiteral("reachable=1"))) << found.toStdString();
     EXPECT_TRUE(found.contains(QStringLiteral("password=") + Secret)) << found.toStdString();
     expectPasswordNotInTheSettingsFile();
+}
+
+TEST_F(KeyringTest, TheProgramMovesAnOldScrambledPasswordIntoTheKeyring) {
+    if (!startKeyring())
+        GTEST_SKIP() << "the keyring daemon did not come up on the test bus";
+    // Pictavo's settings file as an older version left it.
+    settingsFile = dir.filePath(QStringLiteral("config/Kestrova/Pictavo.conf"));
+    QDir().mkpath(QFileInfo(settingsFile).absolutePath());
+    QFile old(settingsFile);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("[General]\nAccountCount=1\nAccountSelected=0\nEmailAccount_0=Work\n"
+              "SMTPServer_0=smtp.example.org\nSMTPUser_0=ann\nSMTPAuthenticate_0=1\n"
+              "SMTPSavePassword_0=1\nSMTPPassword_0=" +
+              PasswordScrambler::encode(Secret).toLatin1() + "\n");
+    old.close();
+
+    for (int run = 0; run < 2; ++run) {
+        runProgram();
+        expectPasswordNotInTheSettingsFile();
+        EXPECT_FALSE(settingsBytes().contains(PasswordScrambler::encode(Secret).toLatin1()));
+        const QString found = helper({QStringLiteral("load"), settingsFile});
+        EXPECT_TRUE(found.contains(QStringLiteral("password=") + Secret)) << found.toStdString();
+    }
+    EXPECT_TRUE(settingsBytes().contains("SMTPSecurity_0=STARTTLS"));
+    EXPECT_TRUE(settingsBytes().contains("SMTPPort_0=25"));
 }
 
 TEST_F(KeyringTest, WithoutAKeyringThePasswordLastsOneRun) {
