@@ -9,6 +9,7 @@
 #include "capture/TfrmFullScreen.h"
 #include "capture/tScreenGrab.h"
 #include "common/Prompter.h"
+#include "platform/GlobalHotKeys.h"
 #include "platform/ScreenSource.h"
 #include "platform/WindowSystem.h"
 #include "settings/Preferences.h"
@@ -63,6 +64,12 @@ void CaptureCommands::LoadHotKeys() {
         {HKFullScreen, &prefs.HotKeyFullScreen, HotKeyTable::DefaultDesktopPosition},
         {HKIE, &prefs.HotKeyIE, HotKeyTable::DefaultBrowserPosition}};
     m_host.showHotKeys(prefs.HotKey, prefs.HotKeyFullScreen, prefs.HotKeyIE);
+    // All three go first, so that two keys that swap combinations do not
+    // refuse each other's.
+    for (const Entry& e : entries) {
+        if (e.key)
+            e.key->setEnabled(false);
+    }
     for (const Entry& e : entries) {
         const HotKeyTable::StoredHotKey stored =
             HotKeyTable::fromStored(*e.text, HotKeyTable::texts().at(e.fallback));
@@ -74,6 +81,41 @@ void CaptureCommands::LoadHotKeys() {
             e.key->setEnabled(true);
         }
     }
+}
+
+bool CaptureCommands::hotKeyFree(const QString& combination) const {
+    const std::optional<quint16> value = HotKeyTable::valueOf(combination);
+    if (!value || !m_host.hotKeys)
+        return true;
+    for (const TfisHotKey* key : {HK, HKFullScreen, HKIE}) {
+        if (key && key->Registered() && key->Key() == *value)
+            return true;
+    }
+    // A trial registration under an id no hot key uses, given back at once.
+    constexpr int TrialId = 0x7FFF;
+    const bool free = m_host.hotKeys->registerKey(TrialId, HotKeyTable::keysymOf(*value),
+                                                  HotKeyTable::modifiersOf(*value));
+    if (free)
+        m_host.hotKeys->unregisterKey(TrialId);
+    return free;
+}
+
+QStringList CaptureCommands::refusedHotKeys() const {
+    const Preferences& prefs = m_host.prefs;
+    const struct {
+        const TfisHotKey* key;
+        const QString& text;
+        const char* capture;
+    } keys[] = {{HK, prefs.HotKey, "the foreground window"},
+                {HKFullScreen, prefs.HotKeyFullScreen, "the desktop"},
+                {HKIE, prefs.HotKeyIE, "Chromium"}};
+    QStringList lines;
+    for (const auto& k : keys) {
+        if (k.key && k.key->Key() != 0 && !k.key->Registered())
+            lines << QStringLiteral("No hot key for %1: %2 is in use by another program")
+                         .arg(QLatin1String(k.capture), k.text);
+    }
+    return lines;
 }
 
 void CaptureCommands::onHotKey(CaptureKind kind) {

@@ -62,8 +62,13 @@ public:
     bool available() const { return GRAB != nullptr; }
 
     // Reads the three capture hot keys from the preferences, shows them in
-    // the caption and registers them.
+    // the caption and registers them (again, after the preferences' OK).
     void LoadHotKeys();
+    // Whether the combination can be registered now: true when one of our
+    // own hot keys holds it, false when another program does.
+    bool hotKeyFree(const QString& combination) const;
+    // One line per capture whose chosen hot key the system refused.
+    QStringList refusedHotKeys() const;
     // `pick` lets the user point at the window.
     void DoCapture(CaptureKind kind, bool pick);
 

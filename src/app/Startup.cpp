@@ -1,5 +1,7 @@
 #include "app/Startup.h"
 
+#include "accounts/AccountStore.h"
+#include "accounts/KeychainVault.h"
 #include "app/Convert.h"
 #include "app/TfrmMain.h"
 #include "app/TfrmSplash.h"
@@ -15,6 +17,7 @@
 #include "settings/FontNameBox.h"
 #include "settings/Preferences.h"
 #include "settings/SettingsStore.h"
+#include "settings/TfrmProperties.h"
 
 #include <QApplication>
 #include <QDir>
@@ -111,6 +114,7 @@ int runPictavo(int& argc, char** argv) {
 
     QtPrompter prompter;
     XdgDesktopShell shell;
+    KeychainVault keyring;
     Preferences prefs;
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestrova"),
                        QStringLiteral("Pictavo"));
@@ -129,9 +133,12 @@ int runPictavo(int& argc, char** argv) {
 
     // The preferences, then the main window's own settings.
     SettingsStore store(settings);
+    AccountStore accounts(settings, keyring);
+    main.properties().setPasswordVault(&keyring);
     const bool storeOpen = store.open();
     if (storeOpen) {
         store.loadPreferences(prefs);
+        accounts.load(main.properties().accounts());
         main.LoadHotKeys();
     }
     SettingsEnvironment env{defaultDocumentsFolder(), FontNameBox::installedFamilies(), {}};
@@ -163,7 +170,7 @@ int runPictavo(int& argc, char** argv) {
     // The preferences are written first, then the window's layout, then
     // the temporary files of the run go.
     if (storeOpen || store.open()) {
-        store.save(prefs);
+        store.save(prefs, [&] { accounts.save(main.properties().accounts()); });
         main.SavePlacement(store);
     }
     main.FormDestroy();

@@ -11,6 +11,7 @@
 #include "common/Prompter.h"
 #include "document/TImageTab.h"
 #include "platform/DesktopShell.h"
+#include "settings/GeneralPage.h"
 #include "settings/Preferences.h"
 #include "settings/SettingsNames.h"
 #include "settings/SettingsStore.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -128,6 +130,19 @@ void TfrmMain::createParts(Services& services) {
         [this](const QString& w, const QString& d, const QString& b) { SetHotKeyCaption(w, d, b); },
         [this] { ShowMain(); }};
     m_captures = new CaptureCommands(std::move(captureHost), this);
+
+    GeneralPage* general = frmProperties->tsGeneral;
+    general->hotKeyFree = [this](const QString& keys) { return m_captures->hotKeyFree(keys); };
+    general->deleteTempFiles = [this] {
+        // The packing folder and the mail hand-over folders, never links.
+        const QDir temp(m_tempFolder);
+        for (const QString& name :
+             temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden)) {
+            if (name == QLatin1String("PV_ZIP") ||
+                (name.size() == 13 && name.startsWith(QLatin1String("PV_ATT_"))))
+                QDir(temp.filePath(name)).removeRecursively();
+        }
+    };
 }
 
 void TfrmMain::connectCommands() {
@@ -189,6 +204,13 @@ void TfrmMain::connectCommands() {
 
 void TfrmMain::LoadHotKeys() {
     m_captures->LoadHotKeys();
+    updateTrayHint();
+}
+
+void TfrmMain::updateTrayHint() {
+    QStringList lines{QStringLiteral("Pictavo")};
+    lines += m_captures->refusedHotKeys();
+    TrayIcon->setToolTip(lines.join(QLatin1Char('\n')));
 }
 
 void TfrmMain::OpenFiles(const QStringList& files) {
@@ -539,8 +561,11 @@ bool TfrmMain::showPreferences(bool drawingOnly) {
 
 void TfrmMain::showProperties(bool drawingOnly) {
     m_editing->EndCommentEdit();
-    if (showPreferences(drawingOnly))
-        m_tabs->drawingDefaultsChanged();
+    if (!showPreferences(drawingOnly))
+        return;
+    m_tabs->drawingDefaultsChanged();
+    if (!drawingOnly)
+        LoadHotKeys(); // the chosen keys take effect, and the caption follows
 }
 
 void TfrmMain::bnPropertiesClick() {

@@ -152,6 +152,8 @@ private:
     // The same from the toolbar or the menus: new defaults reach every tab.
     void showProperties(bool drawingOnly);
     void FormActivate();
+    // The tray's hint names the captures whose hot key another program holds.
+    void updateTrayHint();
     void MinimizeToTray();
     void FormCreate();
     void openLink(const QString& url);

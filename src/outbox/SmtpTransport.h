@@ -1,12 +1,12 @@
 #pragma once
 
+#include "accounts/EmailAccount.h" // SmtpSecurity
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-// How the connection to the mail server is secured.
-enum class SmtpSecurity { None, StartTls, SslTls };
 
 struct SmtpSettings {
     QString host;

@@ -4,6 +4,9 @@
 #include "settings/FontNameBox.h"
 #include "settings/FontSizeBox.h"
 
+#include <QCheckBox>
+#include <QSpinBox>
+
 namespace {
 
 // The kinds of control the pages have so far; a page bringing a new kind
@@ -18,6 +21,10 @@ QVariant valueOf(QWidget* control) {
         return box->size();
     if (auto* box = qobject_cast<QComboBox*>(control))
         return box->currentIndex();
+    if (auto* box = qobject_cast<QCheckBox*>(control))
+        return box->isChecked();
+    if (auto* box = qobject_cast<QSpinBox*>(control))
+        return box->value();
     Q_ASSERT_X(false, "ControlSnapshot", "a control of a kind it cannot keep");
     return {};
 }
@@ -31,6 +38,10 @@ void restoreValue(QWidget* control, const QVariant& value) {
         box->setSize(value.toInt());
     else if (auto* box = qobject_cast<QComboBox*>(control))
         box->setCurrentIndex(value.toInt());
+    else if (auto* box = qobject_cast<QCheckBox*>(control))
+        box->setChecked(value.toBool());
+    else if (auto* box = qobject_cast<QSpinBox*>(control))
+        box->setValue(value.toInt());
 }
 
 } // namespace

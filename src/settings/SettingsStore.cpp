@@ -171,7 +171,7 @@ QString SettingsStore::resolveFont(const QString& stored, const QStringList& fam
                               : FontFamilies::withoutFoundry(families.first());
 }
 
-bool SettingsStore::save(const Preferences& p) {
+bool SettingsStore::save(const Preferences& p, const std::function<void()>& writeAccounts) {
     auto& s = m_settings;
     const auto put = [&s](const char* name, const QVariant& value) {
         s.setValue(QLatin1String(name), value);
@@ -192,7 +192,8 @@ bool SettingsStore::save(const Preferences& p) {
     put(N::TitleFontName, p.TitleFontName);
     put(N::TitleFontSize, p.TitleFontSize);
     put(N::TitleColor, p.TitleColor);
-    // The sender accounts are written here once they exist.
+    if (writeAccounts)
+        writeAccounts();
     put(N::HotKey, p.HotKey);
     put(N::HotKeyFullScreen, p.HotKeyFullScreen);
     put(N::HotKeyIE, p.HotKeyIE);

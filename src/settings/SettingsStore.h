@@ -40,8 +40,9 @@ public:
     void loadMainSettings(Preferences& prefs, const SettingsEnvironment& env) const;
 
     // Writes every preference in the documented order.  Stops silently at
-    // the first failure; false then.
-    bool save(const Preferences& prefs);
+    // the first failure; false then.  `writeAccounts` writes the sender
+    // accounts, which come between the comment look and the hot keys.
+    bool save(const Preferences& prefs, const std::function<void()>& writeAccounts = {});
 
     // Window layouts under "Common".
     bool hasCommon() const;

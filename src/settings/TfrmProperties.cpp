@@ -1,11 +1,15 @@
 #include "settings/TfrmProperties.h"
 
+#include "accounts/AccountList.h"
+#include "accounts/AccountTable.h"
 #include "common/LogoBand.h"
 #include "common/Prompter.h"
 #include "settings/ColourBox.h"
 #include "settings/DrawingSamples.h"
 #include "settings/FontNameBox.h"
 #include "settings/FontSizeBox.h"
+#include "settings/GeneralPage.h"
+#include "settings/JpegPage.h"
 #include "settings/PenWidthBox.h"
 #include "settings/Preferences.h"
 
@@ -19,7 +23,9 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QShowEvent>
+#include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -45,6 +51,7 @@ TfrmProperties::TfrmProperties(Preferences& prefs, Prompter& prompter, QWidget* 
     // menu opens greyed while the dialog is up.
     setWindowModality(Qt::WindowModal);
 
+    m_accounts = new AccountTable(this);
     createPages();
 
     bnOK = named(new QPushButton(QStringLiteral("OK"), this), QStringLiteral("bnOK"));
@@ -80,6 +87,8 @@ TfrmProperties::TfrmProperties(Preferences& prefs, Prompter& prompter, QWidget* 
 
     connect(bnOK, &QPushButton::clicked, this, &TfrmProperties::bnOKClick);
     connect(bnCancel, &QPushButton::clicked, this, &TfrmProperties::reject);
+    connect(tsGeneral, &GeneralPage::hotKeysChecked, this, &TfrmProperties::hotKeysChecked);
+    tsGeneral->CheckHotKeys();
 
     m_lineBackground = DrawingSamples::background(pnlLineSample->palette().color(QPalette::Window));
     bindDrawingControls();
@@ -94,8 +103,41 @@ TfrmProperties::~TfrmProperties() = default;
 
 void TfrmProperties::createPages() {
     PageControl1 = named(new QTabWidget(this), QStringLiteral("PageControl1"));
+    tsGeneral = new GeneralPage(m_prefs, *m_accounts, m_prompter, PageControl1);
+    PageControl1->addTab(tsGeneral, QStringLiteral("General"));
     createDrawingPage();
     PageControl1->addTab(tsDrawing, QStringLiteral("Drawing"));
+    tsJPEG = new JpegPage(m_prefs, PageControl1);
+    PageControl1->addTab(tsJPEG, QStringLiteral("JPEG"));
+    tsDatabase = createPlaceholder("tsDatabase");
+    PageControl1->addTab(tsDatabase, QStringLiteral("Database"));
+    tsPaths = createPlaceholder("tsPaths");
+    PageControl1->addTab(tsPaths, QStringLiteral("Paths"));
+}
+
+QWidget* TfrmProperties::createPlaceholder(const char* name) {
+    auto* page = named(new QWidget(PageControl1), QLatin1String(name));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return page;
+}
+
+void TfrmProperties::insertPage(Tab tab, QWidget* page) {
+    QWidget* holder = tab == Tab::Database ? tsDatabase : tab == Tab::Paths ? tsPaths : nullptr;
+    Q_ASSERT_X(holder, "TfrmProperties::insertPage", "only Database and Paths take a page");
+    if (!holder)
+        return;
+    page->setParent(holder);
+    holder->layout()->addWidget(page);
+}
+
+void TfrmProperties::setPasswordVault(PasswordVault* vault) {
+    tsGeneral->accounts->setPasswordVault(vault);
+}
+
+void TfrmProperties::hotKeysChecked(bool different) {
+    lblHotKeysDifferent->setVisible(!different);
+    bnOK->setEnabled(different);
 }
 
 void TfrmProperties::createDrawingPage() {
@@ -283,18 +325,33 @@ void TfrmProperties::loadDrawingControls() {
 }
 
 std::vector<QWidget*> TfrmProperties::snapshotControls() const {
-    return {cbFontName,      cbFontSize,      cbFontColor,      cbFontBackgroundColor,
-            cbTitleFontName, cbTitleFontSize, cbTitleFontColor, cbTitleColor,
-            cbLineColor,     cbPenWidth,      cbCommentBevel,   cbCommentShadow};
+    std::vector<QWidget*> controls = tsGeneral->snapshotControls();
+    for (QWidget* drawing :
+         {static_cast<QWidget*>(cbFontName), static_cast<QWidget*>(cbFontSize),
+          static_cast<QWidget*>(cbFontColor), static_cast<QWidget*>(cbFontBackgroundColor),
+          static_cast<QWidget*>(cbTitleFontName), static_cast<QWidget*>(cbTitleFontSize),
+          static_cast<QWidget*>(cbTitleFontColor), static_cast<QWidget*>(cbTitleColor),
+          static_cast<QWidget*>(cbLineColor), static_cast<QWidget*>(cbPenWidth),
+          static_cast<QWidget*>(cbCommentBevel), static_cast<QWidget*>(cbCommentShadow)})
+        controls.push_back(drawing);
+    controls.push_back(tsJPEG->seJPEGQuality);
+    return controls;
 }
 
 QWidget* TfrmProperties::pageOf(Tab tab) const {
     switch (tab) {
+    case Tab::General:
+        return tsGeneral;
     case Tab::Drawing:
         return tsDrawing;
-    default:
-        return nullptr; // a page still to come
+    case Tab::JPEG:
+        return tsJPEG;
+    case Tab::Database:
+        return tsDatabase;
+    case Tab::Paths:
+        return tsPaths;
     }
+    return nullptr;
 }
 
 bool TfrmProperties::showTabs(Tabs visible) {
@@ -319,14 +376,31 @@ bool TfrmProperties::event(QEvent* event) {
 }
 
 void TfrmProperties::FormShow() {
+    // The controls show the preferences as they are now: start-up reads
+    // them after the dialog is made.
+    tsGeneral->loadControls();
+    tsJPEG->loadControls();
     m_snapshot.take(snapshotControls());
+    m_shownAccount = tsGeneral->accounts->selectedName();
     m_fontTooLarge = false;
-    QWidget* general = pageOf(Tab::General);
-    PageControl1->setCurrentWidget(general && m_visible.testFlag(Tab::General) ? general
-                                                                               : tsDrawing);
+    const bool paths = m_dataFolderRequest && m_visible.testFlag(Tab::Paths);
+    PageControl1->setCurrentWidget(paths                              ? tsPaths
+                                   : m_visible.testFlag(Tab::General) ? tsGeneral
+                                                                      : tsDrawing);
     // Activation redraws too, but not every window manager activates a
     // dialog it shows.
     UpdatePreview();
+    // The requests open their dialogs over this one once it is up.
+    QTimer::singleShot(0, this, [this, paths] {
+        if (!isVisible())
+            return;
+        if (paths) {
+            Q_EMIT dataFolderRequested();
+        } else if (m_accountSetupRequest && m_visible.testFlag(Tab::General)) {
+            m_accountSetupRequest = false;
+            tsGeneral->accounts->AccountSetupRequest();
+        }
+    });
 }
 
 void TfrmProperties::FormActivate() {
@@ -377,11 +451,14 @@ void TfrmProperties::bnOKClick() {
         if (m_prompter.confirm(text, Prompter::Buttons::YesNo) != Prompter::Answer::Yes)
             return;
     }
+    if (confirmPaths && !confirmPaths())
+        return;
     accept();
 }
 
 void TfrmProperties::reject() {
     m_snapshot.restore();
+    tsGeneral->accounts->restoreSelection(m_shownAccount);
     QDialog::reject();
 }
 

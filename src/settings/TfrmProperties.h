@@ -5,11 +5,16 @@
 #include <QDialog>
 #include <QFlags>
 #include <QImage>
+#include <functional>
 #include <vector>
 
+class AccountTable;
 class ColourBox;
 class FontNameBox;
 class FontSizeBox;
+class GeneralPage;
+class JpegPage;
+class PasswordVault;
 class PenWidthBox;
 class Prompter;
 class QComboBox;
@@ -38,6 +43,26 @@ public:
     // with OK.
     bool showTabs(Tabs visible);
 
+    // The sender accounts the page "General" manages; loaded and saved by
+    // the caller with the other settings.
+    AccountTable& accounts() const { return *m_accounts; }
+    void setPasswordVault(PasswordVault* vault);
+
+    // The one place where the pages "Database" and "Paths" are put into
+    // their (so far empty) tabs; the dialog takes ownership.
+    void insertPage(Tab tab, QWidget* page);
+    // Asked on OK, after the other checks and before the dialog closes,
+    // e.g. to change the data folder; false keeps the dialog open.
+    std::function<bool()> confirmPaths;
+
+    // The data module found no usable data folder: the next showing opens
+    // on "Paths" (when visible) and asks for one (dataFolderRequested).
+    void setDataFolderRequest(bool on) { m_dataFolderRequest = on; }
+    bool dataFolderRequest() const { return m_dataFolderRequest; }
+    // The compose page needs a sender: the next showing opens the account
+    // editor (adding an account when there is none).
+    void setAccountSetupRequest(bool on) { m_accountSetupRequest = on; }
+
     // Reads the "Drawing" controls from the Preferences again, e.g. after a
     // caller put a comment's look into them.
     void loadDrawingControls();
@@ -52,7 +77,11 @@ public:
 
     // Controls, by their names.
     QTabWidget* PageControl1 = nullptr;
+    GeneralPage* tsGeneral = nullptr;
     QWidget* tsDrawing = nullptr;
+    JpegPage* tsJPEG = nullptr;
+    QWidget* tsDatabase = nullptr;
+    QWidget* tsPaths = nullptr;
     QPushButton* bnOK = nullptr;
     QPushButton* bnCancel = nullptr;
     QLabel* lblHotKeysDifferent = nullptr;
@@ -91,6 +120,11 @@ public Q_SLOTS:
     // Redraws the three previews from the controls.
     void UpdatePreview();
 
+Q_SIGNALS:
+    // Shown with the data-folder request set and "Paths" visible: the
+    // data-folder chooser is to open.
+    void dataFolderRequested();
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
@@ -101,6 +135,8 @@ private:
     void pickColour(ColourBox* box);
 
     void createPages();
+    QWidget* createPlaceholder(const char* name);
+    void hotKeysChecked(bool different);
     void createDrawingPage();
     QFrame* createSamplePanel(const QString& name, QLabel*& picture, const QString& pictureName);
     QToolButton* createPickButton(ColourBox* box, const QString& name, const QString& hint);
@@ -118,7 +154,11 @@ private:
 
     Preferences& m_prefs;
     Prompter& m_prompter;
+    AccountTable* m_accounts = nullptr;
     Tabs m_visible = Tab::Drawing;
+    QString m_shownAccount;
+    bool m_dataFolderRequest = false;
+    bool m_accountSetupRequest = false;
     ControlSnapshot m_snapshot;
     bool m_loading = false;
     bool m_fontTooLarge = false;

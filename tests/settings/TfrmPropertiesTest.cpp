@@ -120,7 +120,10 @@ TEST_F(TfrmPropertiesTest, DrawingControlsHaveTheirNamesAndLabels) {
     }
 
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Properties"));
-    EXPECT_EQ(dialog.PageControl1->indexOf(dialog.tsDrawing), 0);
+    QStringList tabs;
+    for (int i = 0; i < dialog.PageControl1->count(); ++i)
+        tabs << dialog.PageControl1->tabText(i);
+    EXPECT_EQ(tabs.join(QLatin1Char(',')), QStringLiteral("General,Drawing,JPEG,Database,Paths"));
     EXPECT_EQ(dialog.lblHotKeysDifferent->text(), QStringLiteral("Hotkeys must be different!"));
     EXPECT_TRUE(dialog.lblHotKeysDifferent->isHidden());
     for (QFrame* sample : {dialog.pnlSample, dialog.pnlTitleSample, dialog.pnlLineSample})

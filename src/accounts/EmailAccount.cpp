@@ -1,0 +1,45 @@
+#include "accounts/EmailAccount.h"
+
+QString securityText(SmtpSecurity security) {
+    switch (security) {
+    case SmtpSecurity::None:
+        return QStringLiteral("None");
+    case SmtpSecurity::StartTls:
+        return QStringLiteral("STARTTLS");
+    case SmtpSecurity::SslTls:
+        return QStringLiteral("SSL/TLS");
+    }
+    return QString();
+}
+
+std::optional<SmtpSecurity> securityFromText(const QString& text) {
+    for (SmtpSecurity s : {SmtpSecurity::None, SmtpSecurity::StartTls, SmtpSecurity::SslTls}) {
+        if (text.trimmed().compare(securityText(s), Qt::CaseInsensitive) == 0)
+            return s;
+    }
+    return std::nullopt;
+}
+
+int defaultPort(SmtpSecurity security) {
+    switch (security) {
+    case SmtpSecurity::None:
+        return 25;
+    case SmtpSecurity::StartTls:
+        return 587;
+    case SmtpSecurity::SslTls:
+        return 465;
+    }
+    return 587;
+}
+
+QString EmailAccount::senderText() const {
+    return FromName + QStringLiteral(" <") + FromEmail + QLatin1Char('>');
+}
+
+QStringList EmailAccount::signatureLines() const {
+    QString text = Signature;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (text.isEmpty())
+        return {};
+    return text.split(QLatin1Char('\n'));
+}

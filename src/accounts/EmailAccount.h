@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// How the connection to the SMTP server is protected.
+enum class SmtpSecurity { None, StartTls, SslTls };
+
+// The stored and shown names: "None", "STARTTLS", "SSL/TLS".
+QString securityText(SmtpSecurity security);
+// Any case; std::nullopt for a text that names none of them.
+std::optional<SmtpSecurity> securityFromText(const QString& text);
+// The port a server usually listens on for that security: 25, 587, 465.
+int defaultPort(SmtpSecurity security);
+
+// One sender account.  The fields carry the names of their stored values;
+// the account's name is kept beside it by the account table.
+struct EmailAccount {
+    QString SMTPServer;
+    QString FromName;
+    QString FromEmail;
+    QString SMTPUser;
+    QString SMTPPassword; // in clear, in memory only
+    QString Signature;    // lines separated by CR LF
+    bool SMTPAuthenticate = false;
+    bool SMTPSavePassword = false;
+    // A new account asks for encryption; older files without these values
+    // are read as STARTTLS on port 25 by the store.
+    int SMTPPort = 587;
+    SmtpSecurity SMTPSecurity = SmtpSecurity::StartTls;
+
+    // "Name <address>", the From of messages.
+    QString senderText() const;
+    QStringList signatureLines() const;
+
+    bool operator==(const EmailAccount&) const = default;
+};

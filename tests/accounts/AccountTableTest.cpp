@@ -1,0 +1,116 @@
+#include "accounts/AccountTable.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+EmailAccount account(const QString& server, const QString& user) {
+    EmailAccount a;
+    a.SMTPServer = server;
+    a.SMTPUser = user;
+    a.FromName = user.toUpper();
+    a.FromEmail = user + QStringLiteral("@example.org");
+    a.SMTPAuthenticate = true;
+    return a;
+}
+
+// Three accounts as loading leaves them, the first selected.
+void fillThree(AccountTable& table) {
+    table.append(QStringLiteral("Work"), account(QStringLiteral("smtp.work"), QStringLiteral("w")));
+    table.append(QStringLiteral("Home"), account(QStringLiteral("smtp.home"), QStringLiteral("h")));
+    table.append(QStringLiteral("Club"), account(QStringLiteral("smtp.club"), QStringLiteral("c")));
+    table.select(0);
+}
+
+TEST(AccountTableTest, FirstStartHasNoAccountAndAnEmptyCurrentAccount) {
+    AccountTable table;
+    EXPECT_EQ(table.count(), 0);
+    EXPECT_EQ(table.selected(), -1);
+    EXPECT_EQ(table.current(), EmailAccount{});
+    table.select(0); // nothing to select
+    EXPECT_EQ(table.selected(), -1);
+}
+
+TEST(AccountTableTest, AddingToTwoAccountsCreatesAccount3SelectedAndEmpty) {
+    AccountTable table;
+    table.append(QStringLiteral("Work"), account(QStringLiteral("smtp.work"), QStringLiteral("w")));
+    table.append(QStringLiteral("Home"), account(QStringLiteral("smtp.home"), QStringLiteral("h")));
+    table.select(1);
+    EmailAccount edited = table.current();
+    edited.Signature = QStringLiteral("Regards");
+    table.confirm(QStringLiteral("Home"), edited);
+
+    ASSERT_TRUE(table.add());
+    EXPECT_EQ(table.names(), (QStringList{QStringLiteral("Work"), QStringLiteral("Home"),
+                                          QStringLiteral("Account 3")}));
+    EXPECT_EQ(table.selected(), 2);
+    EXPECT_EQ(table.currentIndex(), 2);
+    EXPECT_EQ(table.current(), EmailAccount{});
+    EXPECT_EQ(table.current().SMTPSecurity, SmtpSecurity::StartTls);
+    EXPECT_EQ(table.current().SMTPPort, 587);
+    EXPECT_EQ(table.slot(1).Signature, QStringLiteral("Regards"));
+}
+
+TEST(AccountTableTest, DeletingTheSecondOfThreeMovesTheThirdDownAndSelectsTheFirst) {
+    AccountTable table;
+    fillThree(table);
+    table.select(1);
+    table.removeSelected();
+    EXPECT_EQ(table.names(), (QStringList{QStringLiteral("Work"), QStringLiteral("Club")}));
+    EXPECT_EQ(table.slot(1).SMTPServer, QStringLiteral("smtp.club"));
+    EXPECT_EQ(table.slot(2), EmailAccount{});
+    EXPECT_EQ(table.selected(), 0);
+    EXPECT_EQ(table.current().SMTPServer, QStringLiteral("smtp.work"));
+}
+
+TEST(AccountTableTest, DeletingTheOnlyAccountLeavesNothingSelected) {
+    AccountTable table;
+    table.append(QStringLiteral("Work"), account(QStringLiteral("smtp.work"), QStringLiteral("w")));
+    table.select(0);
+    table.removeSelected();
+    EXPECT_EQ(table.count(), 0);
+    EXPECT_EQ(table.selected(), -1);
+    EXPECT_EQ(table.current(), EmailAccount{});
+}
+
+TEST(AccountTableTest, ChangingTheSelectionKeepsTheConfirmedWorkingCopy) {
+    AccountTable table;
+    fillThree(table);
+    EmailAccount edited = table.current();
+    edited.SMTPServer = QStringLiteral("mail.work");
+    table.confirm(QStringLiteral("Office"), edited);
+    EXPECT_EQ(table.name(0), QStringLiteral("Office"));
+
+    table.select(2);
+    EXPECT_EQ(table.current().SMTPServer, QStringLiteral("smtp.club"));
+    table.select(0);
+    EXPECT_EQ(table.current().SMTPServer, QStringLiteral("mail.work"));
+
+    table.selectByName(QStringLiteral("Club"));
+    EXPECT_EQ(table.selected(), 2);
+    table.selectByName(QStringLiteral("Gone"));
+    EXPECT_EQ(table.selected(), 2) << "a name no longer there changes nothing";
+}
+
+TEST(AccountTableTest, TheHundredAndFirstAccountIsRefused) {
+    AccountTable table;
+    for (int i = 0; i < AccountTable::Capacity; ++i)
+        ASSERT_TRUE(table.add()) << i;
+    EXPECT_EQ(table.name(99), QStringLiteral("Account 100"));
+    EXPECT_FALSE(table.add());
+    EXPECT_FALSE(table.append(QStringLiteral("More"), {}));
+    EXPECT_EQ(table.count(), AccountTable::Capacity);
+    EXPECT_EQ(table.selected(), 99);
+}
+
+TEST(EmailAccountTest, SenderTextAndSignatureLines) {
+    EmailAccount a;
+    a.FromName = QStringLiteral("Ann Lee");
+    a.FromEmail = QStringLiteral("ann@example.org");
+    a.Signature = QStringLiteral("Ann\r\nExample Ltd.");
+    EXPECT_EQ(a.senderText(), QStringLiteral("Ann Lee <ann@example.org>"));
+    EXPECT_EQ(a.signatureLines(),
+              (QStringList{QStringLiteral("Ann"), QStringLiteral("Example Ltd.")}));
+}
+
+} // namespace
