@@ -1,0 +1,530 @@
+#include "store/TPVDM.h"
+
+#include "store/AttachmentFiles.h"
+#include "store/Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+namespace {
+
+const QString DateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+
+QString dateText(const QDateTime& date) {
+    return date.toLocalTime().toString(DateFormat);
+}
+
+QDateTime dateOf(const QString& text) {
+    QDateTime d = QDateTime::fromString(text, DateFormat);
+    if (!d.isValid())
+        d = QDateTime::fromString(text, Qt::ISODate);
+    return d;
+}
+
+int index(Mailbox box) {
+    return box == Mailbox::Outbox ? 0 : 1;
+}
+
+constexpr char MessageColumns[] = "ID, \"From\", Too, CC, BCC, Subject, Body, \"Date\", Size";
+
+QByteArray sql(const char* pattern, Mailbox box) {
+    return QByteArray(pattern).replace("%T", mailboxTableName(box)).replace("%C", MessageColumns);
+}
+
+MessageRow rowFrom(SqliteStatement& st) {
+    MessageRow r;
+    r.ID = st.int64(0);
+    r.From = st.text(1);
+    r.Too = st.text(2);
+    r.CC = st.text(3);
+    r.BCC = st.text(4);
+    r.Subject = st.text(5);
+    r.Body = st.text(6);
+    r.Date = dateOf(st.text(7));
+    r.Size = st.int64(8);
+    return r;
+}
+
+Contact contactFrom(SqliteStatement& st) {
+    return {st.int64(0), st.text(1), st.text(2), st.int64(3) != 0};
+}
+
+} // namespace
+
+const char* mailboxTableName(Mailbox box) {
+    return box == Mailbox::Outbox ? "Outbox" : "Sent";
+}
+
+QString sizeInKB(qint64 size) {
+    if (size > 1023)
+        return QString::number(size / 1024) + QStringLiteral("KB");
+    return QString::number(size);
+}
+
+QString MessageRow::SizeInKB() const {
+    return sizeInKB(Size);
+}
+
+// Every statement the module runs, prepared once when the database opens.
+struct TPVDM::Statements {
+    explicit Statements(sqlite3* db)
+        : nextId(db, "UPDATE MessageIds SET LastID = LastID + 1 RETURNING LastID")
+        , insertAttachment(db, "INSERT INTO Attachment (EmailID, AttachmentFileName, "
+                               "AttachmentBody) VALUES (?1, ?2, ?3)")
+        , qrMessageAttachments(db, "SELECT ID, EmailID, AttachmentFileName, "
+                                   "ifnull(length(AttachmentBody), 0) FROM Attachment "
+                                   "WHERE EmailID = ?1 ORDER BY ID")
+        , qrDeleteAttachment(db, "DELETE FROM Attachment WHERE (EmailID = ?1)")
+        , contacts(db, "SELECT ID, Name, Address, Selected FROM Recipient ORDER BY ID")
+        , contactByAddress(db, "SELECT ID, Name, Address, Selected FROM Recipient "
+                               "WHERE lower(Address) = lower(?1) ORDER BY ID LIMIT 1")
+        , contactByName(db, "SELECT ID, Name, Address, Selected FROM Recipient "
+                            "WHERE lower(Name) = lower(?1) ORDER BY ID LIMIT 1")
+        , addContact(db, "INSERT INTO Recipient (Name, Address, Selected) VALUES (?1, ?2, ?3)")
+        , updateContact(db, "UPDATE Recipient SET Name = ?2, Address = ?3, Selected = ?4 "
+                            "WHERE ID = ?1")
+        , deleteContact(db, "DELETE FROM Recipient WHERE ID = ?1")
+        , setSelected(db, "UPDATE Recipient SET Selected = ?2 WHERE ID = ?1")
+        , qrClearSelected(db, "UPDATE Recipient SET Selected = 0") {
+        for (Mailbox box : {Mailbox::Outbox, Mailbox::Sent}) {
+            const int i = index(box);
+            insert[i] = SqliteStatement(
+                db, sql("INSERT INTO %T (%C) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)", box));
+            select[i] = SqliteStatement(db, sql("SELECT %C FROM %T WHERE ID = ?1", box));
+            list[i] = SqliteStatement(db, sql("SELECT %C FROM %T ORDER BY ID", box));
+            listByDate[i] =
+                SqliteStatement(db, sql("SELECT %C FROM %T ORDER BY \"Date\", ID", box));
+            count[i] = SqliteStatement(db, sql("SELECT count(*) FROM %T", box));
+            remove[i] = SqliteStatement(db, sql("DELETE FROM %T WHERE ID = ?1", box));
+            edit[i] = SqliteStatement(
+                db, sql("UPDATE %T SET Subject = ?2, Body = ?3 WHERE ID = ?1", box));
+            setDate[i] = SqliteStatement(db, sql("UPDATE %T SET \"Date\" = ?2 WHERE ID = ?1", box));
+            const Mailbox other = box == Mailbox::Outbox ? Mailbox::Sent : Mailbox::Outbox;
+            copyFrom[i] =
+                SqliteStatement(db, QByteArray(sql("INSERT INTO %T (%C) SELECT %C FROM ", box) +
+                                               mailboxTableName(other) + " WHERE ID = ?1")
+                                        .constData());
+        }
+    }
+
+    bool allValid() const {
+        for (int i = 0; i < 2; ++i) {
+            if (!insert[i].isValid() || !select[i].isValid() || !list[i].isValid() ||
+                !listByDate[i].isValid() || !count[i].isValid() || !remove[i].isValid() ||
+                !edit[i].isValid() || !setDate[i].isValid() || !copyFrom[i].isValid())
+                return false;
+        }
+        return nextId.isValid() && insertAttachment.isValid() && qrMessageAttachments.isValid() &&
+               qrDeleteAttachment.isValid() && contacts.isValid() && contactByAddress.isValid() &&
+               contactByName.isValid() && addContact.isValid() && updateContact.isValid() &&
+               deleteContact.isValid() && setSelected.isValid() && qrClearSelected.isValid();
+    }
+
+    SqliteStatement nextId, insertAttachment, qrMessageAttachments, qrDeleteAttachment;
+    SqliteStatement contacts, contactByAddress, contactByName, addContact, updateContact,
+        deleteContact, setSelected, qrClearSelected;
+    SqliteStatement insert[2], select[2], list[2], listByDate[2], count[2], remove[2], edit[2],
+        setDate[2], copyFrom[2];
+};
+
+TPVDM::TPVDM(const QString& tempFolder)
+    : m_tempFolder(tempFolder) {}
+
+TPVDM::~TPVDM() {
+    close();
+}
+
+QString TPVDM::databasePath(const QString& folder) {
+    return QDir(folder).filePath(QString::fromLatin1(DatabaseFileName));
+}
+
+bool TPVDM::isComplete(const QString& folder) {
+    if (folder.isEmpty() || !QFileInfo(databasePath(folder)).isFile())
+        return false;
+    SqliteDb db;
+    sqlite3* h = nullptr;
+    // Read-only, so checking never creates a file or takes a write lock.
+    if (sqlite3_open_v2(QFile::encodeName(databasePath(folder)).constData(), &h,
+                        SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(h);
+        return false;
+    }
+    SqliteStatement st(h, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                          "('Recipient', 'Sent', 'Outbox', 'Attachment')");
+    const bool complete = st.step() == SQLITE_ROW && st.int64(0) == 4;
+    st = SqliteStatement();
+    sqlite3_close(h);
+    return complete;
+}
+
+bool TPVDM::createEmpty(const QString& folder, QString* error) {
+    if (!QDir().mkpath(folder)) {
+        if (error)
+            *error = QStringLiteral("%1: the folder cannot be created").arg(folder);
+        return false;
+    }
+    SqliteDb db;
+    if (!db.open(databasePath(folder), true, error))
+        return false;
+    return db.exec("PRAGMA journal_mode = WAL", error) && Schema::upgrade(db, error);
+}
+
+bool TPVDM::open(const QString& folder, QString* error) {
+    close();
+    m_folder = folder;
+    QString why;
+    if (folder.isEmpty() || !QFileInfo(databasePath(folder)).isFile()) {
+        why = QStringLiteral("%1: no database").arg(databasePath(folder));
+    } else if (m_db.open(databasePath(folder), false, &why)) {
+        // synchronous FULL: a message reported stored survives a power cut,
+        // because the caller deletes its package files right after.
+        if (!m_db.exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; "
+                       "PRAGMA foreign_keys = ON",
+                       &why) ||
+            !Schema::hasAllTables(m_db))
+            why =
+                why.isEmpty()
+                    ? QStringLiteral("%1: one or more tables are missing").arg(databasePath(folder))
+                    : why;
+        else if (Schema::upgrade(m_db, &why) && prepare())
+            return true;
+        else if (why.isEmpty())
+            why = m_db.lastError();
+    }
+    close();
+    if (error)
+        *error = why;
+    return false;
+}
+
+bool TPVDM::prepare() {
+    m_st = std::make_unique<Statements>(m_db.handle());
+    return m_st->allValid();
+}
+
+void TPVDM::close() {
+    m_st.reset();
+    m_db.close();
+}
+
+StoreResult TPVDM::failure(const QString& what) {
+    return StoreResult::failure(what + QStringLiteral(": ") + m_db.lastError());
+}
+
+StoreResult TPVDM::StoreMessage(Mailbox box, const MailMessage& message) {
+    if (!isOpen())
+        return StoreResult::failure(QStringLiteral("The message store is not open."));
+    const QString body = message.bodyText();
+    qint64 size = body.size();
+    for (const MailAttachment& a : message.attachments) {
+        const QFileInfo info(a.storedPath);
+        if (info.isFile())
+            size += info.size();
+    }
+    SqliteTransaction tx(m_db);
+    if (!tx.started())
+        return failure(QStringLiteral("Unable to store the message"));
+    qint64 id = 0;
+    {
+        StatementUse next(m_st->nextId);
+        if (next->step() != SQLITE_ROW)
+            return failure(QStringLiteral("Unable to store the message"));
+        id = next->int64(0);
+    }
+    {
+        StatementUse ins(m_st->insert[index(box)]);
+        ins->bind(1, id);
+        ins->bind(2, addressText(message.From));
+        ins->bind(3, addressListText(message.Recipients));
+        ins->bind(4, addressListText(message.CCList));
+        ins->bind(5, addressListText(message.BccList));
+        ins->bind(6, message.Subject);
+        ins->bind(7, body);
+        ins->bind(8, dateText(QDateTime::currentDateTime()));
+        ins->bind(9, size);
+        if (!ins->run())
+            return failure(QStringLiteral("Unable to store the message"));
+    }
+    if (StoreResult r = storeAttachments(id, message); !r)
+        return r;
+    QString why;
+    if (!tx.commit(&why))
+        return StoreResult::failure(QStringLiteral("Unable to store the message: ") + why);
+    return StoreResult::success(id);
+}
+
+StoreResult TPVDM::storeAttachments(qint64 emailId, const MailMessage& message) {
+    for (const MailAttachment& a : message.attachments) {
+        const bool stored = a.isTemp();
+        qint64 bytes = 0;
+        if (stored) {
+            const QFileInfo info(a.storedPath);
+            if (!info.isFile())
+                return StoreResult::failure(
+                    QStringLiteral("Unable to store the attachment %1: the file does not exist")
+                        .arg(a.storedPath));
+            bytes = info.size();
+        }
+        StatementUse ins(m_st->insertAttachment);
+        ins->bind(1, emailId);
+        ins->bind(2, stored ? QLatin1Char(':') + QFileInfo(a.fileName).fileName() : a.fileName);
+        if (stored)
+            ins->bindZeroBlob(3, bytes);
+        else
+            ins->bindNull(3);
+        if (!ins->run())
+            return failure(QStringLiteral("Unable to store the attachment %1").arg(a.fileName));
+        QString why;
+        if (stored &&
+            !AttachmentFiles::fileToBlob(m_db.handle(), sqlite3_last_insert_rowid(m_db.handle()),
+                                         a.storedPath, bytes, &why))
+            return StoreResult::failure(
+                QStringLiteral("Unable to store the attachment %1: %2").arg(a.fileName, why));
+    }
+    return StoreResult::success();
+}
+
+StoreResult TPVDM::LoadMessage(Mailbox box, qint64 id, MailMessage& message) {
+    const std::optional<MessageRow> row = isOpen() ? this->message(box, id) : std::nullopt;
+    if (!row)
+        return StoreResult::failure(
+            QStringLiteral("Message %1 not found in %2").arg(id).arg(mailboxTableName(box)));
+    message.From = parseAddress(row->From);
+    message.Recipients = parseAddressList(row->Too);
+    message.CCList = parseAddressList(row->CC);
+    message.BccList = parseAddressList(row->BCC);
+    message.Subject = row->Subject;
+    message.Body = MailMessage::bodyLines(row->Body);
+    message.Date = row->Date;
+    message.attachments.clear();
+
+    QString folder;
+    for (const AttachmentRow& a : messageAttachments(id)) {
+        if (!a.isStored()) {
+            message.attachments << MailAttachment::user(a.AttachmentFileName);
+            continue;
+        }
+        QString why;
+        if (folder.isEmpty())
+            folder = AttachmentFiles::makeLoadFolder(m_tempFolder, &why);
+        QString path;
+        const int fd =
+            folder.isEmpty()
+                ? -1
+                : AttachmentFiles::createNew(
+                      folder, AttachmentFiles::safeName(a.AttachmentFileName), &path, &why);
+        bool written = false;
+        if (fd >= 0) {
+            written = AttachmentFiles::blobToFile(m_db.handle(), a.ID, fd, &why);
+            written = (::close(fd) == 0) && written;
+        }
+        if (!path.isEmpty())
+            message.attachments << MailAttachment::temp(path);
+        if (!written) {
+            // Half a message is no message: what this load wrote goes again.
+            message.clearAttachments();
+            return StoreResult::failure(QStringLiteral("Unable to write the attachment %1: %2")
+                                            .arg(a.AttachmentFileName.mid(1), why));
+        }
+    }
+    return StoreResult::success(id);
+}
+
+StoreResult TPVDM::MoveMessage(Mailbox source, Mailbox target, qint64 id,
+                               std::optional<QDateTime> date) {
+    if (!isOpen() || source == target)
+        return StoreResult::failure(QStringLiteral("The message cannot be moved."));
+    const QString what = QStringLiteral("Unable to move the message to %1")
+                             .arg(target == Mailbox::Sent ? QStringLiteral("\"Sent Items\"")
+                                                          : QStringLiteral("the Outbox"));
+    SqliteTransaction tx(m_db);
+    if (!tx.started())
+        return failure(what);
+    {
+        StatementUse copy(m_st->copyFrom[index(target)]);
+        copy->bind(1, id);
+        if (!copy->run())
+            return failure(what);
+        if (sqlite3_changes(m_db.handle()) != 1)
+            return StoreResult::failure(what + QStringLiteral(": the message is gone"));
+    }
+    if (date) {
+        StatementUse set(m_st->setDate[index(target)]);
+        set->bind(1, id);
+        set->bind(2, dateText(*date));
+        if (!set->run())
+            return failure(what);
+    }
+    {
+        // The attachment rows stay: they belong to the ID, which moves along.
+        StatementUse del(m_st->remove[index(source)]);
+        del->bind(1, id);
+        if (!del->run())
+            return failure(what);
+    }
+    QString why;
+    if (!tx.commit(&why))
+        return StoreResult::failure(what + QStringLiteral(": ") + why);
+    return StoreResult::success(id);
+}
+
+StoreResult TPVDM::deleteAttachmentsOf(qint64 id) {
+    StatementUse del(m_st->qrDeleteAttachment);
+    del->bind(1, id);
+    return del->run() ? StoreResult::success(id)
+                      : failure(QStringLiteral("Unable to delete the attachments"));
+}
+
+StoreResult TPVDM::DeleteMessage(Mailbox box, qint64 id) {
+    if (!isOpen())
+        return StoreResult::failure(QStringLiteral("The message store is not open."));
+    SqliteTransaction tx(m_db);
+    if (!tx.started())
+        return failure(QStringLiteral("Unable to delete the message"));
+    if (StoreResult r = deleteAttachmentsOf(id); !r)
+        return r;
+    {
+        StatementUse del(m_st->remove[index(box)]);
+        del->bind(1, id);
+        if (!del->run())
+            return failure(QStringLiteral("Unable to delete the message"));
+    }
+    QString why;
+    if (!tx.commit(&why))
+        return StoreResult::failure(QStringLiteral("Unable to delete the message: ") + why);
+    return StoreResult::success(id);
+}
+
+StoreResult TPVDM::updateMessage(Mailbox box, qint64 id, const QString& subject,
+                                 const QString& body) {
+    if (!isOpen())
+        return StoreResult::failure(QStringLiteral("The message store is not open."));
+    StatementUse st(m_st->edit[index(box)]);
+    st->bind(1, id);
+    st->bind(2, subject);
+    st->bind(3, body);
+    return st->run() ? StoreResult::success(id)
+                     : failure(QStringLiteral("Unable to save the message"));
+}
+
+QList<MessageRow> TPVDM::messages(Mailbox box, Order order) {
+    QList<MessageRow> rows;
+    if (!isOpen())
+        return rows;
+    StatementUse st(order == Order::Table ? m_st->list[index(box)] : m_st->listByDate[index(box)]);
+    while (st->step() == SQLITE_ROW)
+        rows << rowFrom(*st);
+    return rows;
+}
+
+std::optional<MessageRow> TPVDM::message(Mailbox box, qint64 id) {
+    if (!isOpen())
+        return std::nullopt;
+    StatementUse st(m_st->select[index(box)]);
+    st->bind(1, id);
+    if (st->step() != SQLITE_ROW)
+        return std::nullopt;
+    return rowFrom(*st);
+}
+
+qint64 TPVDM::messageCount(Mailbox box) {
+    if (!isOpen())
+        return 0;
+    StatementUse st(m_st->count[index(box)]);
+    return st->step() == SQLITE_ROW ? st->int64(0) : 0;
+}
+
+QList<AttachmentRow> TPVDM::messageAttachments(qint64 id) {
+    QList<AttachmentRow> rows;
+    if (!isOpen())
+        return rows;
+    StatementUse st(m_st->qrMessageAttachments);
+    st->bind(1, id);
+    while (st->step() == SQLITE_ROW)
+        rows << AttachmentRow{st->int64(0), st->int64(1), st->text(2), st->int64(3)};
+    return rows;
+}
+
+QList<Contact> TPVDM::contacts() {
+    QList<Contact> list;
+    if (!isOpen())
+        return list;
+    StatementUse st(m_st->contacts);
+    while (st->step() == SQLITE_ROW)
+        list << contactFrom(*st);
+    return list;
+}
+
+std::optional<Contact> TPVDM::contactByAddress(const QString& address) {
+    if (!isOpen())
+        return std::nullopt;
+    StatementUse st(m_st->contactByAddress);
+    st->bind(1, address);
+    if (st->step() != SQLITE_ROW)
+        return std::nullopt;
+    return contactFrom(*st);
+}
+
+std::optional<Contact> TPVDM::contactByName(const QString& name) {
+    if (!isOpen())
+        return std::nullopt;
+    StatementUse st(m_st->contactByName);
+    st->bind(1, name);
+    if (st->step() != SQLITE_ROW)
+        return std::nullopt;
+    return contactFrom(*st);
+}
+
+StoreResult TPVDM::addContact(const QString& name, const QString& address, bool selected) {
+    if (!isOpen())
+        return StoreResult::failure(QStringLiteral("The message store is not open."));
+    StatementUse st(m_st->addContact);
+    st->bind(1, name);
+    st->bind(2, address);
+    st->bind(3, qint64(selected));
+    if (!st->run())
+        return failure(QStringLiteral("Unable to add the contact"));
+    return StoreResult::success(sqlite3_last_insert_rowid(m_db.handle()));
+}
+
+StoreResult TPVDM::updateContact(const Contact& contact) {
+    if (!isOpen())
+        return StoreResult::failure(QStringLiteral("The message store is not open."));
+    StatementUse st(m_st->updateContact);
+    st->bind(1, contact.ID);
+    st->bind(2, contact.Name);
+    st->bind(3, contact.Address);
+    st->bind(4, qint64(contact.Selected));
+    return st->run() ? StoreResult::success(contact.ID)
+                     : failure(QStringLiteral("Unable to save the contact"));
+}
+
+StoreResult TPVDM::deleteContact(qint64 id) {
+    if (!isOpen())
+        return StoreResult::failure(QStringLiteral("The message store is not open."));
+    StatementUse st(m_st->deleteContact);
+    st->bind(1, id);
+    return st->run() ? StoreResult::success(id)
+                     : failure(QStringLiteral("Unable to delete the contact"));
+}
+
+StoreResult TPVDM::setSelected(qint64 id, bool selected) {
+    if (!isOpen())
+        return StoreResult::failure(QStringLiteral("The message store is not open."));
+    StatementUse st(m_st->setSelected);
+    st->bind(1, id);
+    st->bind(2, qint64(selected));
+    return st->run() ? StoreResult::success(id)
+                     : failure(QStringLiteral("Unable to save the contact"));
+}
+
+StoreResult TPVDM::ClearSelected() {
+    if (!isOpen())
+        return StoreResult::failure(QStringLiteral("The message store is not open."));
+    StatementUse st(m_st->qrClearSelected);
+    return st->run() ? StoreResult::success()
+                     : failure(QStringLiteral("Unable to clear the selection"));
+}
