@@ -90,6 +90,12 @@ public:
     // tried).
     bool open(const QString& folder, QString* error = nullptr);
     void close();
+    // Closes and points the connection at a folder without opening it, as
+    // start-up does before it asks for a data folder.
+    void setFolder(const QString& folder) {
+        close();
+        m_folder = folder;
+    }
     bool isOpen() const { return m_db.isOpen(); }
     // The data folder as given to open(), unchanged.
     QString folder() const { return m_folder; }
