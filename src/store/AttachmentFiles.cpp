@@ -55,6 +55,12 @@ QString safeName(const QString& storedFileName) {
 }
 
 QString makeLoadFolder(const QString& tempFolder, QString* error) {
+    if (tempFolder.isEmpty()) {
+        // Never the working folder: without our private folder there is
+        // nowhere safe to write.
+        *error = QStringLiteral("there is no private temporary folder");
+        return QString();
+    }
     QByteArray pattern =
         QFile::encodeName(QDir(tempFolder).filePath(QStringLiteral("PV_LOAD_XXXXXX")));
     if (!::mkdtemp(pattern.data())) {
