@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <unistd.h>
 
@@ -17,11 +18,51 @@ QString dateText(const QDateTime& date) {
     return date.toLocalTime().toString(DateFormat);
 }
 
-QDateTime dateOf(const QString& text) {
-    QDateTime d = QDateTime::fromString(text, DateFormat);
-    if (!d.isValid())
-        d = QDateTime::fromString(text, Qt::ISODate);
-    return d;
+// The local time's offset from UTC by the hour, so that a long list asks
+// the C library once per distinct hour: each local-time conversion there
+// stats /etc/localtime, which made a 10,000-row list several times slower.
+class LocalOffsets {
+public:
+    QDateTime at(const QDate& date, const QTime& time) {
+        const qint64 hour = date.toJulianDay() * 24 + time.hour();
+        auto it = m_offsets.constFind(hour);
+        if (it == m_offsets.constEnd())
+            it = m_offsets.insert(hour, QDateTime(date, QTime(time.hour(), 0)).offsetFromUtc());
+        return QDateTime(date, time, Qt::OffsetFromUTC, *it);
+    }
+
+private:
+    QHash<qint64, int> m_offsets;
+};
+
+// Reads "yyyy-MM-dd HH:mm:ss.zzz" by hand: QDateTime::fromString with a
+// format costs tens of microseconds a call, which made a 10,000-row
+// mailbox list take half a second.
+QDateTime dateOf(const QString& text, LocalOffsets& offsets) {
+    const auto number = [&text](qsizetype from, qsizetype digits, int* out) {
+        int value = 0;
+        for (qsizetype i = from; i < from + digits; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            value = value * 10 + int(c - u'0');
+        }
+        *out = value;
+        return true;
+    };
+    int y, mo, d, h, mi, sec, ms;
+    if (text.size() == 23 && number(0, 4, &y) && number(5, 2, &mo) && number(8, 2, &d) &&
+        number(11, 2, &h) && number(14, 2, &mi) && number(17, 2, &sec) && number(20, 3, &ms)) {
+        const QDate day(y, mo, d);
+        const QTime time(h, mi, sec, ms);
+        if (day.isValid() && time.isValid())
+            return offsets.at(day, time);
+    }
+    // Anything else (a row written by hand or by another tool) the slow way.
+    QDateTime date = QDateTime::fromString(text, DateFormat);
+    if (!date.isValid())
+        date = QDateTime::fromString(text, Qt::ISODate);
+    return date;
 }
 
 int index(Mailbox box) {
@@ -34,7 +75,7 @@ QByteArray sql(const char* pattern, Mailbox box) {
     return QByteArray(pattern).replace("%T", mailboxTableName(box)).replace("%C", MessageColumns);
 }
 
-MessageRow rowFrom(SqliteStatement& st) {
+MessageRow rowFrom(SqliteStatement& st, LocalOffsets& offsets) {
     MessageRow r;
     r.ID = st.int64(0);
     r.From = st.text(1);
@@ -43,7 +84,7 @@ MessageRow rowFrom(SqliteStatement& st) {
     r.BCC = st.text(4);
     r.Subject = st.text(5);
     r.Body = st.text(6);
-    r.Date = dateOf(st.text(7));
+    r.Date = dateOf(st.text(7), offsets);
     r.Size = st.int64(8);
     return r;
 }
@@ -415,8 +456,10 @@ QList<MessageRow> TPVDM::messages(Mailbox box, Order order) {
     if (!isOpen())
         return rows;
     StatementUse st(order == Order::Table ? m_st->list[index(box)] : m_st->listByDate[index(box)]);
+    LocalOffsets offsets;
+    rows.reserve(messageCount(box));
     while (st->step() == SQLITE_ROW)
-        rows << rowFrom(*st);
+        rows << rowFrom(*st, offsets);
     return rows;
 }
 
@@ -427,7 +470,8 @@ std::optional<MessageRow> TPVDM::message(Mailbox box, qint64 id) {
     st->bind(1, id);
     if (st->step() != SQLITE_ROW)
         return std::nullopt;
-    return rowFrom(*st);
+    LocalOffsets offsets;
+    return rowFrom(*st, offsets);
 }
 
 qint64 TPVDM::messageCount(Mailbox box) {
