@@ -2,6 +2,7 @@
 
 #include "store/AttachmentFiles.h"
 #include "store/Schema.h"
+#include "store/TPVDMStatements.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <unistd.h>
 
 namespace {
+
+using TPVDMDetail::index;
 
 const QString DateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
 
@@ -65,16 +68,6 @@ QDateTime dateOf(const QString& text, LocalOffsets& offsets) {
     return date;
 }
 
-int index(Mailbox box) {
-    return box == Mailbox::Outbox ? 0 : 1;
-}
-
-constexpr char MessageColumns[] = "ID, \"From\", Too, CC, BCC, Subject, Body, \"Date\", Size";
-
-QByteArray sql(const char* pattern, Mailbox box) {
-    return QByteArray(pattern).replace("%T", mailboxTableName(box)).replace("%C", MessageColumns);
-}
-
 MessageRow rowFrom(SqliteStatement& st, LocalOffsets& offsets) {
     MessageRow r;
     r.ID = st.int64(0);
@@ -87,10 +80,6 @@ MessageRow rowFrom(SqliteStatement& st, LocalOffsets& offsets) {
     r.Date = dateOf(st.text(7), offsets);
     r.Size = st.int64(8);
     return r;
-}
-
-Contact contactFrom(SqliteStatement& st) {
-    return {st.int64(0), st.text(1), st.text(2), st.int64(3) != 0};
 }
 
 } // namespace
@@ -108,68 +97,6 @@ QString sizeInKB(qint64 size) {
 QString MessageRow::SizeInKB() const {
     return sizeInKB(Size);
 }
-
-// Every statement the module runs, prepared once when the database opens.
-struct TPVDM::Statements {
-    explicit Statements(sqlite3* db)
-        : nextId(db, "UPDATE MessageIds SET LastID = LastID + 1 RETURNING LastID")
-        , insertAttachment(db, "INSERT INTO Attachment (EmailID, AttachmentFileName, "
-                               "AttachmentBody) VALUES (?1, ?2, ?3)")
-        , qrMessageAttachments(db, "SELECT ID, EmailID, AttachmentFileName, "
-                                   "ifnull(length(AttachmentBody), 0) FROM Attachment "
-                                   "WHERE EmailID = ?1 ORDER BY ID")
-        , qrDeleteAttachment(db, "DELETE FROM Attachment WHERE (EmailID = ?1)")
-        , contacts(db, "SELECT ID, Name, Address, Selected FROM Recipient ORDER BY ID")
-        , contactByAddress(db, "SELECT ID, Name, Address, Selected FROM Recipient "
-                               "WHERE lower(Address) = lower(?1) ORDER BY ID LIMIT 1")
-        , contactByName(db, "SELECT ID, Name, Address, Selected FROM Recipient "
-                            "WHERE lower(Name) = lower(?1) ORDER BY ID LIMIT 1")
-        , addContact(db, "INSERT INTO Recipient (Name, Address, Selected) VALUES (?1, ?2, ?3)")
-        , updateContact(db, "UPDATE Recipient SET Name = ?2, Address = ?3, Selected = ?4 "
-                            "WHERE ID = ?1")
-        , deleteContact(db, "DELETE FROM Recipient WHERE ID = ?1")
-        , setSelected(db, "UPDATE Recipient SET Selected = ?2 WHERE ID = ?1")
-        , qrClearSelected(db, "UPDATE Recipient SET Selected = 0") {
-        for (Mailbox box : {Mailbox::Outbox, Mailbox::Sent}) {
-            const int i = index(box);
-            insert[i] = SqliteStatement(
-                db, sql("INSERT INTO %T (%C) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)", box));
-            select[i] = SqliteStatement(db, sql("SELECT %C FROM %T WHERE ID = ?1", box));
-            list[i] = SqliteStatement(db, sql("SELECT %C FROM %T ORDER BY ID", box));
-            listByDate[i] =
-                SqliteStatement(db, sql("SELECT %C FROM %T ORDER BY \"Date\", ID", box));
-            count[i] = SqliteStatement(db, sql("SELECT count(*) FROM %T", box));
-            remove[i] = SqliteStatement(db, sql("DELETE FROM %T WHERE ID = ?1", box));
-            edit[i] = SqliteStatement(
-                db, sql("UPDATE %T SET Subject = ?2, Body = ?3 WHERE ID = ?1", box));
-            setDate[i] = SqliteStatement(db, sql("UPDATE %T SET \"Date\" = ?2 WHERE ID = ?1", box));
-            const Mailbox other = box == Mailbox::Outbox ? Mailbox::Sent : Mailbox::Outbox;
-            copyFrom[i] =
-                SqliteStatement(db, QByteArray(sql("INSERT INTO %T (%C) SELECT %C FROM ", box) +
-                                               mailboxTableName(other) + " WHERE ID = ?1")
-                                        .constData());
-        }
-    }
-
-    bool allValid() const {
-        for (int i = 0; i < 2; ++i) {
-            if (!insert[i].isValid() || !select[i].isValid() || !list[i].isValid() ||
-                !listByDate[i].isValid() || !count[i].isValid() || !remove[i].isValid() ||
-                !edit[i].isValid() || !setDate[i].isValid() || !copyFrom[i].isValid())
-                return false;
-        }
-        return nextId.isValid() && insertAttachment.isValid() && qrMessageAttachments.isValid() &&
-               qrDeleteAttachment.isValid() && contacts.isValid() && contactByAddress.isValid() &&
-               contactByName.isValid() && addContact.isValid() && updateContact.isValid() &&
-               deleteContact.isValid() && setSelected.isValid() && qrClearSelected.isValid();
-    }
-
-    SqliteStatement nextId, insertAttachment, qrMessageAttachments, qrDeleteAttachment;
-    SqliteStatement contacts, contactByAddress, contactByName, addContact, updateContact,
-        deleteContact, setSelected, qrClearSelected;
-    SqliteStatement insert[2], select[2], list[2], listByDate[2], count[2], remove[2], edit[2],
-        setDate[2], copyFrom[2];
-};
 
 TPVDM::TPVDM(const QString& tempFolder)
     : m_tempFolder(tempFolder) {}
@@ -490,85 +417,4 @@ QList<AttachmentRow> TPVDM::messageAttachments(qint64 id) {
     while (st->step() == SQLITE_ROW)
         rows << AttachmentRow{st->int64(0), st->int64(1), st->text(2), st->int64(3)};
     return rows;
-}
-
-QList<Contact> TPVDM::contacts() {
-    QList<Contact> list;
-    if (!isOpen())
-        return list;
-    StatementUse st(m_st->contacts);
-    while (st->step() == SQLITE_ROW)
-        list << contactFrom(*st);
-    return list;
-}
-
-std::optional<Contact> TPVDM::contactByAddress(const QString& address) {
-    if (!isOpen())
-        return std::nullopt;
-    StatementUse st(m_st->contactByAddress);
-    st->bind(1, address);
-    if (st->step() != SQLITE_ROW)
-        return std::nullopt;
-    return contactFrom(*st);
-}
-
-std::optional<Contact> TPVDM::contactByName(const QString& name) {
-    if (!isOpen())
-        return std::nullopt;
-    StatementUse st(m_st->contactByName);
-    st->bind(1, name);
-    if (st->step() != SQLITE_ROW)
-        return std::nullopt;
-    return contactFrom(*st);
-}
-
-StoreResult TPVDM::addContact(const QString& name, const QString& address, bool selected) {
-    if (!isOpen())
-        return StoreResult::failure(QStringLiteral("The message store is not open."));
-    StatementUse st(m_st->addContact);
-    st->bind(1, name);
-    st->bind(2, address);
-    st->bind(3, qint64(selected));
-    if (!st->run())
-        return failure(QStringLiteral("Unable to add the contact"));
-    return StoreResult::success(sqlite3_last_insert_rowid(m_db.handle()));
-}
-
-StoreResult TPVDM::updateContact(const Contact& contact) {
-    if (!isOpen())
-        return StoreResult::failure(QStringLiteral("The message store is not open."));
-    StatementUse st(m_st->updateContact);
-    st->bind(1, contact.ID);
-    st->bind(2, contact.Name);
-    st->bind(3, contact.Address);
-    st->bind(4, qint64(contact.Selected));
-    return st->run() ? StoreResult::success(contact.ID)
-                     : failure(QStringLiteral("Unable to save the contact"));
-}
-
-StoreResult TPVDM::deleteContact(qint64 id) {
-    if (!isOpen())
-        return StoreResult::failure(QStringLiteral("The message store is not open."));
-    StatementUse st(m_st->deleteContact);
-    st->bind(1, id);
-    return st->run() ? StoreResult::success(id)
-                     : failure(QStringLiteral("Unable to delete the contact"));
-}
-
-StoreResult TPVDM::setSelected(qint64 id, bool selected) {
-    if (!isOpen())
-        return StoreResult::failure(QStringLiteral("The message store is not open."));
-    StatementUse st(m_st->setSelected);
-    st->bind(1, id);
-    st->bind(2, qint64(selected));
-    return st->run() ? StoreResult::success(id)
-                     : failure(QStringLiteral("Unable to save the contact"));
-}
-
-StoreResult TPVDM::ClearSelected() {
-    if (!isOpen())
-        return StoreResult::failure(QStringLiteral("The message store is not open."));
-    StatementUse st(m_st->qrClearSelected);
-    return st->run() ? StoreResult::success()
-                     : failure(QStringLiteral("Unable to clear the selection"));
 }
