@@ -168,7 +168,17 @@ bool TPVDM::open(const QString& folder, QString* error) {
     return false;
 }
 
+// Names and addresses match ignoring case in every script, not only in
+// ASCII as SQLite's own NOCASE does: "JÜRGEN" is "Jürgen".
+static int compareIgnoringCase(void*, int lengthA, const void* a, int lengthB, const void* b) {
+    const QString left = QString::fromUtf8(static_cast<const char*>(a), lengthA);
+    const QString right = QString::fromUtf8(static_cast<const char*>(b), lengthB);
+    return QString::compare(left, right, Qt::CaseInsensitive);
+}
+
 bool TPVDM::prepare() {
+    sqlite3_create_collation_v2(m_db.handle(), "PVNOCASE", SQLITE_UTF8, nullptr,
+                                compareIgnoringCase, nullptr);
     m_st = std::make_unique<Statements>(m_db.handle());
     return m_st->allValid();
 }

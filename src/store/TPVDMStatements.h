@@ -31,9 +31,9 @@ struct TPVDM::Statements {
         , qrDeleteAttachment(db, "DELETE FROM Attachment WHERE (EmailID = ?1)")
         , contacts(db, "SELECT ID, Name, Address, Selected FROM Recipient ORDER BY ID")
         , contactByAddress(db, "SELECT ID, Name, Address, Selected FROM Recipient "
-                               "WHERE lower(Address) = lower(?1) ORDER BY ID LIMIT 1")
+                               "WHERE Address = ?1 COLLATE PVNOCASE ORDER BY ID LIMIT 1")
         , contactByName(db, "SELECT ID, Name, Address, Selected FROM Recipient "
-                            "WHERE lower(Name) = lower(?1) ORDER BY ID LIMIT 1")
+                            "WHERE Name = ?1 COLLATE PVNOCASE ORDER BY ID LIMIT 1")
         , addContact(db, "INSERT INTO Recipient (Name, Address, Selected) VALUES (?1, ?2, ?3)")
         , updateContact(db, "UPDATE Recipient SET Name = ?2, Address = ?3, Selected = ?4 "
                             "WHERE ID = ?1")

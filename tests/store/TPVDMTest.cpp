@@ -228,6 +228,8 @@ TEST_F(Store, ContactsAreFoundIgnoringCaseAndSelectionClears) {
     EXPECT_EQ(ann->Name, "Ann");
     EXPECT_TRUE(dm->contactByName("ann"));
     EXPECT_FALSE(dm->contactByName("an"));
+    ASSERT_TRUE(dm->addContact("Jürgen", "j@bc.de"));
+    EXPECT_EQ(dm->contactByName("JÜRGEN")->Address, "j@bc.de");
     ASSERT_TRUE(dm->ClearSelected());
     for (const Contact& c : dm->contacts())
         EXPECT_FALSE(c.Selected);
