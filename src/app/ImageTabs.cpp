@@ -78,7 +78,10 @@ bool ImageTabs::AddImageTab(const QString& path, const QImage& written) {
     QString why;
     if (!written.isNull()) {
         tab->setPicture(written);
-    } else if (!tab->LoadImageFile(path, &why)) {
+        // Already in memory: counted, even past the limit, never refused.
+        m_memory.hold(static_cast<AnnotatedImage*>(tab),
+                      AnnotatedImage::pictureBytes(written, false));
+    } else if (!tab->LoadImageFile(path, &why, m_memory)) {
         DeleteTab(true);
         m_host.prompter.error(QStringLiteral("Unable to load \"%1\".\r%2").arg(path, why));
         return false;
@@ -112,6 +115,7 @@ void ImageTabs::destroyTab(TImageTab* tab) {
     if (!m_host.files.isUsers(tab->BackingFile))
         QFile::remove(tab->BackingFile);
     m_tabs.removeOne(tab);
+    m_memory.release(static_cast<AnnotatedImage*>(tab));
     if (m_current == tab)
         m_current = nullptr;
     delete tab;
@@ -289,8 +293,16 @@ void ImageTabs::bnSaveAllClick() {
     m_host.prefs.DefaultSaveFolder = folder;
     for (TImageTab* tab : std::as_const(m_tabs)) {
         const QString target = folder + QFileInfo(tab->BackingFile).fileName();
-        // The file the save would replace is kept as "Backup of ...".
-        TabFiles::backUp(ImageFiles::documentPathFor(target));
+        // The file the save would replace is kept as "Backup of ...";
+        // without its backup it is not replaced.
+        QString why;
+        if (!TabFiles::backUp(ImageFiles::documentPathFor(target), &why)) {
+            m_host.prompter.error(
+                QStringLiteral("Unable to save \"%1\".\rThe file it would replace could not be "
+                               "backed up: %2")
+                    .arg(target, why));
+            continue;
+        }
         if (SaveImageFile(tab, target))
             tab->Modified = false;
     }

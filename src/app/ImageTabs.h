@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/PictureMemory.h"
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -65,6 +66,8 @@ public:
     QString askImageToLoad();
     // The drawing preferences changed: every tab's display follows.
     void drawingDefaultsChanged();
+    // What the pictures of all tabs hold together, against its limit.
+    PictureMemory& pictureMemory() { return m_memory; }
 
 public Q_SLOTS:
     void PageControl1Change();
@@ -90,6 +93,7 @@ private:
     QString saveFolder() const;
 
     Host m_host;
+    PictureMemory m_memory;
     QList<TImageTab*> m_tabs;
     TImageTab* m_current = nullptr;
 };

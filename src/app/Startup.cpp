@@ -95,8 +95,9 @@ int runPictavo(int& argc, char** argv) {
         files << QFileInfo(file).absoluteFilePath(); // the running copy has another folder
     SingleInstance instance(QFileInfo(QApplication::applicationFilePath()).fileName());
     if (!instance.tryLock()) {
-        if (!instance.sendToRunning(files))
-            std::fprintf(stderr, "pictavo: another copy is running but does not answer\n");
+        QString why;
+        if (!instance.sendToRunning(files, 5000, &why))
+            std::fprintf(stderr, "pictavo: %s\n", qPrintable(why));
         return 0;
     }
     // Only now: a later copy must not zero the running copy's block.
@@ -182,5 +183,6 @@ int runPictavo(int& argc, char** argv) {
         main.SavePlacement(store);
     }
     main.FormDestroy();
+    TempFolder::releaseFallback();
     return rc;
 }

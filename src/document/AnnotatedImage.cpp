@@ -57,16 +57,16 @@ bool AnnotatedImage::loadFile(const QString& path, QString* error) {
 }
 
 bool AnnotatedImage::loadFile(const QString& path, QString* error, PictureMemory& memory) {
-    const auto loaded = ImageFiles::loadImageFile(path, error);
+    // Asked before decoding, by the size the header claims: what the
+    // decoded picture will take is known from it.
+    const auto admit = [this, &memory](QSize size, bool comments) {
+        const qint64 bytes = qint64(size.width()) * size.height() * 4 * (comments ? 2 : 1);
+        return memory.fits(this, bytes) ? QString() : memory.tooLargeText(this, bytes);
+    };
+    const auto loaded = ImageFiles::loadImageFile(path, error, admit);
     if (!loaded)
         return false;
-    const qint64 bytes = pictureBytes(loaded->image, !loaded->comments.isEmpty());
-    if (!memory.fits(this, bytes)) {
-        if (error)
-            *error = memory.tooLargeText(this, bytes);
-        return false;
-    }
-    memory.hold(this, bytes);
+    memory.hold(this, pictureBytes(loaded->image, !loaded->comments.isEmpty()));
     loadPicture(loaded->image, loaded->comments);
     return true;
 }

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QtEndian>
@@ -56,6 +57,10 @@ QByteArray bitmapBytes(const QImage& image) {
 QString systemReason(int code) {
     return QString::fromLocal8Bit(std::strerror(code));
 }
+
+} // namespace
+
+namespace ImageFiles {
 
 // The whole content of a regular file of at most MaxFileBytes.  A device, a
 // pipe or a folder is refused before it is opened, and the open itself never
@@ -165,10 +170,6 @@ bool writeAtomically(const QString& path, const QByteArray& bytes, QString* erro
     return true;
 }
 
-} // namespace
-
-namespace ImageFiles {
-
 QString documentPathFor(const QString& path) {
     return kindOf(path) == Kind::TempDocument ? path.chopped(1) : path;
 }
@@ -204,6 +205,11 @@ SaveResult saveImageFile(const QString& path, const TabPicture& picture, int jpe
 }
 
 std::optional<Loaded> loadImageFile(const QString& path, QString* error) {
+    return loadImageFile(path, error, {});
+}
+
+std::optional<Loaded> loadImageFile(const QString& path, QString* error,
+                                    const PictureAdmission& admit) {
     const std::optional<QByteArray> read = readRegularFile(path, error);
     if (!read)
         return std::nullopt;
@@ -211,13 +217,45 @@ std::optional<Loaded> loadImageFile(const QString& path, QString* error) {
 
     Loaded loaded;
     const Kind kind = kindOf(path);
+    std::optional<DocumentFile::Content> content;
+    QSize claimed;
     if (kind == Kind::Document || kind == Kind::TempDocument) {
-        std::optional<DocumentFile::Content> content =
-            DocumentFile::read(bytes, kind == Kind::Document);
+        content = DocumentFile::read(bytes, kind == Kind::Document);
         if (!content) {
             setError(error, QStringLiteral("Not a document, or damaged or cut short"));
             return std::nullopt;
         }
+        claimed = JpegCodec::headerSize(content->jpeg);
+    } else if (kind == Kind::Jpeg) {
+        claimed = JpegCodec::headerSize(bytes);
+    } else {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        claimed = QImageReader(&buffer, "BMP").size();
+    }
+
+    // Refused by the size the header claims, before its memory is taken.
+    // An unreadable header is left to the decoder, which says "damaged".
+    if (claimed.isValid()) {
+        const qint64 pixels = qint64(claimed.width()) * claimed.height();
+        if (pixels > JpegCodec::DefaultMaxPixels) {
+            setError(error, QStringLiteral("The picture is too large: %1 x %2 pixels, more than "
+                                           "the %3 million pixels one picture may have")
+                                .arg(claimed.width())
+                                .arg(claimed.height())
+                                .arg(JpegCodec::DefaultMaxPixels / 1000000));
+            return std::nullopt;
+        }
+        if (admit) {
+            const QString refused = admit(claimed, content && !content->records.isEmpty());
+            if (!refused.isEmpty()) {
+                setError(error, refused);
+                return std::nullopt;
+            }
+        }
+    }
+
+    if (content) {
         loaded.image = JpegCodec::decode(content->jpeg);
         loaded.comments = std::move(content->records);
     } else if (kind == Kind::Jpeg) {

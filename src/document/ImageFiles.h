@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Loading and saving the picture of a tab, by file name extension.
@@ -20,6 +21,16 @@ struct TabPicture {
     QImage display;
     QList<CommentRecord> comments;
 };
+
+// The whole content of a regular file of at most MaxFileBytes; a device,
+// a pipe or a folder is refused before it is opened.  std::nullopt and
+// *error (the system's reason, or "Not a regular file", or "too large")
+// on failure.
+std::optional<QByteArray> readRegularFile(const QString& path, QString* error);
+// Writes `bytes` to a fresh file beside `path` and renames it into place
+// once every byte is on disk: a failure leaves the old file whole and no
+// half-written one, and *error gives the system's reason.
+bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error);
 
 // By the extension, in any case: ".pv" and ".pvt" write a document to
 // documentPathFor(path); ".jpg" and ".bmp" export `display` (or `work`
@@ -52,6 +63,17 @@ constexpr qint64 MaxFileBytes = qint64(1) << 30;
 // FIFO or a folder fails at once with "Not a regular file", as does a file
 // larger than MaxFileBytes with "too large".
 std::optional<Loaded> loadImageFile(const QString& path, QString* error = nullptr);
+
+// Asked with the size a file's header claims, before any pixel is decoded
+// (`comments`: the document has comments, so its tab keeps a second
+// picture): empty to go on, or why the picture is refused.
+using PictureAdmission = std::function<QString(QSize size, bool comments)>;
+
+// As above; a picture larger than JpegCodec::DefaultMaxPixels, or one that
+// `admit` refuses, fails by its header alone with a reason that says "too
+// large", so a few bytes claiming a huge picture never take its memory.
+std::optional<Loaded> loadImageFile(const QString& path, QString* error,
+                                    const PictureAdmission& admit);
 
 // The file name without a final ".pv", ".pvt", ".jpg" or ".bmp" (any
 // case): "/a/b/Shot.PVT" -> "Shot", "x.jpeg" -> "x.jpeg".

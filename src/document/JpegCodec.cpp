@@ -193,9 +193,32 @@ bool decompress(Decoder& d, QByteArrayView data, qint64 maxPixels, QImage& out) 
     return true;
 }
 
+bool readHeader(Decoder& d, QByteArrayView data, QSize& out) {
+    installErrorManager(reinterpret_cast<j_common_ptr>(&d.info), d.err);
+    if (setjmp(d.err.jump))
+        return false;
+    jpeg_create_decompress(&d.info);
+    jpeg_mem_src(&d.info, reinterpret_cast<const unsigned char*>(data.data()),
+                 static_cast<unsigned long>(data.size()));
+    if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK)
+        return false;
+    out = QSize(static_cast<int>(d.info.image_width), static_cast<int>(d.info.image_height));
+    return true;
+}
+
 } // namespace
 
 namespace JpegCodec {
+
+QSize headerSize(QByteArrayView data) {
+    if (data.isEmpty())
+        return QSize();
+    QSize size;
+    Decoder decoder;
+    if (!readHeader(decoder, data, size))
+        return QSize();
+    return size;
+}
 
 QByteArray encode(const QImage& image, int quality) {
     QByteArray out;

@@ -30,6 +30,10 @@ bool encodeAppend(const QImage& image, int quality, QByteArray& out);
 // file cut short in the picture data, say) are let pass, the way image
 // viewers show what there is.
 QImage decode(QByteArrayView data);
+// The picture size the header claims, read without decoding a pixel; an
+// invalid size when the data has no readable header.  Lets a caller refuse
+// a picture by its size before its memory is taken.
+QSize headerSize(QByteArrayView data);
 QImage decode(QByteArrayView data, qint64 maxPixels);
 
 } // namespace JpegCodec

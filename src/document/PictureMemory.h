@@ -19,6 +19,8 @@ public:
     PictureMemory& operator=(const PictureMemory&) = delete;
 
     qint64 limit() const { return m_limit; }
+    // A new limit applies to what comes next; what is held stays.
+    void setLimit(qint64 limit) { m_limit = limit; }
     qint64 used() const { return m_used; }
     // Whether `owner` may hold `bytes` in place of what it holds now.
     bool fits(const void* owner, qint64 bytes) const;

@@ -88,6 +88,13 @@ bool TImageTab::LoadImageFile(const QString& path, QString* error) {
     return true;
 }
 
+bool TImageTab::LoadImageFile(const QString& path, QString* error, PictureMemory& memory) {
+    if (!loadFile(path, error, memory))
+        return false;
+    TempBitmapFile = MakeTempFileName(QStringLiteral(".bmp"));
+    return true;
+}
+
 void TImageTab::setPicture(const QImage& picture, const QList<CommentRecord>& comments) {
     loadPicture(picture, comments);
     TempBitmapFile = MakeTempFileName(QStringLiteral(".bmp"));

@@ -32,6 +32,9 @@ public:
     // Loads the file with the load dispatch; false for a bad file (why in
     // *error).  Reserves the tab's temporary bitmap name on success.
     bool LoadImageFile(const QString& path, QString* error);
+    // The same, counting the picture against the memory of all tabs; a
+    // picture past that limit is refused with the reason.
+    bool LoadImageFile(const QString& path, QString* error, PictureMemory& memory);
     // Takes a picture in memory (a capture passes the one it has just
     // written) and reserves the bitmap name.
     void setPicture(const QImage& picture, const QList<CommentRecord>& comments = {});

@@ -1,6 +1,7 @@
 #include "document/TabFiles.h"
 
 #include "common/FileNames.h"
+#include "document/ImageFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,13 +74,15 @@ std::optional<QString> moveToFreeName(const QString& from, const QString& wanted
     return std::nullopt;
 }
 
-void backUp(const QString& target) {
-    if (!QFileInfo(target).isFile())
-        return;
+bool backUp(const QString& target, QString* error) {
     const QFileInfo info(target);
+    if (!info.isFile())
+        return true;
+    const std::optional<QByteArray> bytes = ImageFiles::readRegularFile(target, error);
+    if (!bytes)
+        return false;
     const QString backup = info.dir().filePath(QStringLiteral("Backup of ") + info.fileName());
-    QFile::remove(backup);
-    QFile::copy(target, backup);
+    return ImageFiles::writeAtomically(backup, *bytes, error);
 }
 
 } // namespace TabFiles

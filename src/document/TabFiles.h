@@ -22,7 +22,9 @@ std::optional<QString> moveToFreeName(const QString& from, const QString& wanted
                                       QString* error = nullptr);
 
 // Copies an existing `target` to "Backup of <name>" beside it, replacing an
-// older backup.  Nothing happens when `target` does not exist.
-void backUp(const QString& target);
+// older backup only once the copy is whole: on a full disk the older backup
+// stays.  True when there is nothing to back up or the copy is made; false
+// with the reason otherwise, and then `target` must not be replaced.
+bool backUp(const QString& target, QString* error = nullptr);
 
 } // namespace TabFiles

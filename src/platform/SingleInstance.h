@@ -30,7 +30,8 @@ public:
 
     // Asks the running copy to come to the front and open the files.  Gives
     // the running copy a moment to start listening, as it may be starting.
-    bool sendToRunning(const QStringList& files, int timeoutMs = 5000);
+    // When false, *why says in one line what went wrong.
+    bool sendToRunning(const QStringList& files, int timeoutMs = 5000, QString* why = nullptr);
 
     // Where the socket is (empty when no safe folder could be had).
     QString socketPath() const { return m_socketPath; }

@@ -112,6 +112,16 @@ QString path() {
     return g_path;
 }
 
+void releaseFallback() {
+    const QString fixed =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("pictavo-%1/").arg(::getuid()));
+    if (g_path.isEmpty() || g_path == fixed)
+        return;
+    // rmdir removes only an empty folder: files left behind stay findable.
+    if (::rmdir(QFile::encodeName(g_path.chopped(1)).constData()) == 0)
+        g_path.clear();
+}
+
 } // namespace TempFolder
 
 QString MakeTempFileName(const QString& extension, const QString& folder) {

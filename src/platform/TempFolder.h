@@ -23,6 +23,11 @@ bool makePrivate(const QString& folder, QString* error = nullptr);
 // The path ensure() settled on (empty before the first successful call).
 QString path();
 
+// At the end of a run: a fresh folder ensure() had to make in place of the
+// fixed one has a name no later run will find again, so it goes when the
+// run left it empty.  The fixed folder, or one still holding files, stays.
+void releaseFallback();
+
 } // namespace TempFolder
 
 // Creates a new, empty file named "pvt" + hexadecimal digits + extension in

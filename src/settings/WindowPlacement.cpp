@@ -34,14 +34,3 @@ QString WindowPlacement::toString() const {
         .arg(rect.left() + rect.width())
         .arg(rect.top() + rect.height());
 }
-
-QRect WindowPlacement::shiftOntoScreen(const QRect& rect, const QSize& screen) {
-    QRect shifted = rect;
-    const int right = rect.left() + rect.width();
-    const int bottom = rect.top() + rect.height();
-    if (right > screen.width())
-        shifted.moveLeft(rect.left() - (right - screen.width()));
-    if (bottom > screen.height())
-        shifted.moveTop(rect.top() - (bottom - screen.height()));
-    return shifted;
-}

@@ -17,8 +17,4 @@ struct WindowPlacement {
     // Nothing when the text does not have seven numbers led by "200".
     static std::optional<WindowPlacement> parse(const QString& text);
     QString toString() const;
-
-    // The rectangle moved left and up, size kept, so that its right and
-    // bottom edges are not beyond the screen.
-    static QRect shiftOntoScreen(const QRect& rect, const QSize& screen);
 };

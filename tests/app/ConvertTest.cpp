@@ -52,16 +52,7 @@ protected:
     }
 
     static CommentRecord record(int left, int top, int tipX, int tipY) {
-        CommentRecord r;
-        r.BoxLeft = left;
-        r.BoxTop = top;
-        r.TipX = tipX;
-        r.TipY = tipY;
-        r.BoxWidth = 120;
-        r.BoxHeight = 60;
-        r.FontName = r.TitleFontName = TestFont;
-        r.TimeStamp = QStringLiteral("09:30");
-        return r;
+        return linkedRecord(left, top, tipX, tipY, {120, 60});
     }
 
     // What the window writes: the document opened in a tab, then saved.

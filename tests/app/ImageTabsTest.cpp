@@ -171,6 +171,35 @@ TEST_F(ImageTabsTest, BadFileLeavesNoTab) {
     EXPECT_TRUE(QFile::exists(broken)) << "a user's file is never deleted";
 }
 
+TEST_F(ImageTabsTest, OpenPicturesTogetherStayUnderTheMemoryLimit) {
+    // Three user pictures of 64 x 48 take 12288 bytes each; two fit.
+    PictureMemory& memory = main->tabs().pictureMemory();
+    memory.setLimit(30000);
+    loadUser(QStringLiteral("one.bmp"));
+    loadUser(QStringLiteral("two.bmp"));
+    EXPECT_EQ(memory.used(), 2 * 12288);
+
+    loadUser(QStringLiteral("three.bmp"));
+    EXPECT_EQ(main->tabs().count(), 2);
+    ASSERT_EQ(prompter.asked().back().kind, QStringLiteral("error"));
+    EXPECT_TRUE(prompter.texts().last().contains(QStringLiteral("too large")))
+        << prompter.texts().last().toStdString();
+    EXPECT_EQ(memory.used(), 2 * 12288) << "a refused picture holds nothing";
+
+    // A capture is already in memory: it is counted, never refused.
+    const QString shot = tempPath(QStringLiteral("screen01.pvt"));
+    main->files().RunFiles << shot;
+    ASSERT_TRUE(main->tabs().AddImageTab(shot, picture(80, 60, 0xff00ff00)));
+    EXPECT_EQ(memory.used(), 2 * 12288 + 80 * 60 * 4);
+
+    // Closing tabs gives their memory back.
+    prompter.answer(Prompter::Answer::Yes);
+    main->commands().CloseAll1->trigger();
+    EXPECT_EQ(memory.used(), 0);
+    loadUser(QStringLiteral("three.bmp"));
+    EXPECT_EQ(main->tabs().count(), 1);
+}
+
 TEST_F(ImageTabsTest, LoadingAnOpenFileActivatesItsTab) {
     const QString first = loadUser(QStringLiteral("first.bmp"));
     loadUser(QStringLiteral("second.bmp"));
@@ -341,8 +370,12 @@ TEST_F(ImageTabsTest, SavesOnAFullDiskSayWhyAndChangeNothing) {
     }
     EXPECT_EQ(prefs.DefaultSaveFolder, savedFolder);
 
+    // Save All needs two tabs.
+    ASSERT_TRUE(main->tabs().AddImageTab(tempPath(QStringLiteral("screen02.pvt")), noise));
+    const qsizetype asked = prompter.asked().size();
     prompter.answerFile(disk.filePath(QString()));
     main->commands().SaveAll1->trigger();
+    ASSERT_GT(prompter.asked().size(), asked + 1) << "the folder, then the failure";
     EXPECT_TRUE(prompter.texts().last().endsWith(disk.reason()));
     EXPECT_TRUE(main->tabs().at(0)->Modified) << "Save All";
 }
@@ -371,6 +404,30 @@ TEST_F(ImageTabsTest, SaveAllBacksUpWhatItWouldReplace) {
         EXPECT_FALSE(main->tabs().at(i)->Modified);
     EXPECT_EQ(main->PageControl1->tabText(1), QStringLiteral("screen01")) << "captions stay";
     EXPECT_EQ(prefs.DefaultSaveFolder, target.path() + QLatin1Char('/'));
+}
+
+TEST_F(ImageTabsTest, SaveAllOnAFullDiskKeepsTheOlderBackupAndTheFile) {
+    FullDisk disk(64);
+    // A file the copy for its backup cannot fit beside (on a 64 KiB disk,
+    // or past a 64 KiB file size limit), and last week's backup of it.
+    const QByteArray lastWeek(disk.mounted() ? 40 * 1024 : 100 * 1024, 'w');
+    ASSERT_TRUE(disk.put(QStringLiteral("screen01.pv"), lastWeek));
+    ASSERT_TRUE(disk.put(QStringLiteral("Backup of screen01.pv"), "the week before"));
+    capture(QStringLiteral("screen01.pvt"));
+    capture(QStringLiteral("screen02.pvt")); // Save All needs two tabs
+    main->tabs().at(0)->Modified = true;
+
+    prompter.answerFile(disk.filePath(QString()));
+    main->commands().SaveAll1->trigger();
+    EXPECT_TRUE(prompter.texts().last().contains(QLatin1String("could not be backed up")))
+        << prompter.texts().last().toStdString();
+    QFile backup(disk.filePath(QStringLiteral("Backup of screen01.pv")));
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.readAll(), QByteArray("the week before"));
+    QFile file(disk.filePath(QStringLiteral("screen01.pv")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), lastWeek) << "not replaced without its backup";
+    EXPECT_TRUE(main->tabs().at(0)->Modified);
 }
 
 TEST_F(ImageTabsTest, ClipboardGetsTheVisibleAreaLessOnePixel) {

@@ -47,17 +47,7 @@ protected:
     }
 
     static CommentRecord record(int left, int top, int tipX, int tipY) {
-        CommentRecord r;
-        r.BoxLeft = left;
-        r.BoxTop = top;
-        r.TipX = tipX;
-        r.TipY = tipY;
-        r.BoxWidth = 160;
-        r.BoxHeight = 70;
-        r.PenWidth = 2;
-        r.FontName = r.TitleFontName = TestFont;
-        r.TimeStamp = QStringLiteral("12:00");
-        return r;
+        return linkedRecord(left, top, tipX, tipY, {160, 70}, 2);
     }
 
     // The loaded records with every tip and box corner moved by `delta`.

@@ -143,6 +143,25 @@ QByteArray claimingJpeg(QSize size) {
     return jpeg;
 }
 
+// A bitmap's headers claiming width x height at 32 bits, without pixels.
+QByteArray bmpHeaderClaiming(qint32 width, qint32 height) {
+    QByteArray bmp(54, '\0');
+    auto put = [&bmp](int at, quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            bmp[at + i] = char((value >> (8 * i)) & 0xFF);
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put(2, 54, 4);  // file size, as the header says
+    put(10, 54, 4); // pixel data offset
+    put(14, 40, 4); // info header size
+    put(18, quint32(width), 4);
+    put(22, quint32(height), 4);
+    put(26, 1, 2);  // planes
+    put(28, 32, 2); // bits per pixel
+    return bmp;
+}
+
 TEST_F(HostileDocument, PicturesBeyondTheMemoryOfAllTabsAreRefusedAsTooLarge) {
     // 8 MiB of pixels each from a file of well under a kilobyte.
     const QString path = write("claim.pv", DocumentFile::write(claimingJpeg({2048, 1024}), {}));
@@ -162,6 +181,33 @@ TEST_F(HostileDocument, PicturesBeyondTheMemoryOfAllTabsAreRefusedAsTooLarge) {
     // A closed tab gives its memory back.
     memory.release(&first);
     EXPECT_TRUE(third.loadFile(path, &error, memory)) << error.toStdString();
+}
+
+TEST_F(HostileDocument, HugeHeadersAreRefusedAsTooLargeBeforeTheirMemoryIsTaken) {
+    // 908 bytes claiming 16384 x 8192: 512 MiB, the most one picture may
+    // have.  With 1.6 GiB of the 2 GiB already open it must be refused by
+    // its header alone, not decoded and then called damaged.
+    const QByteArray atTheCap = DocumentFile::write(claimingJpeg({16384, 8192}), {});
+    const QString path = write("cap.pv", atTheCap);
+    PictureMemory memory;
+    const int others = 0;
+    memory.hold(&others, qint64(1600) << 20);
+    AnnotatedImage image;
+    QString error;
+    EXPECT_FALSE(image.loadFile(path, &error, memory));
+    EXPECT_TRUE(error.contains(QLatin1String("too large"))) << error.toStdString();
+    EXPECT_EQ(memory.used(), qint64(1600) << 20);
+
+    // One pixel row more than one picture may have: refused whatever is
+    // open, JPEG or bitmap alike.
+    QByteArray bitmap = bmpHeaderClaiming(16384, 8193);
+    for (const QString& huge :
+         {write("over.pv", DocumentFile::write(claimingJpeg({16384, 8193}), {})),
+          write("over.jpg", claimingJpeg({16384, 8193})), write("over.bmp", bitmap)}) {
+        error.clear();
+        EXPECT_FALSE(image.loadFile(huge, &error)) << huge.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String("too large"))) << error.toStdString();
+    }
 }
 
 TEST(PictureMemory, CountsEachOwnerOnceAgainstTheLimit) {

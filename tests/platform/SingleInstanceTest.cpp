@@ -271,7 +271,9 @@ TEST(SingleInstance, AnotherUsersSocketIsNeverHandedTheFiles) {
             ASSERT_EQ(::chown(QFile::encodeName(socket).constData(), ::getuid(), ::getgid()), 0);
         }
         SingleInstance victim(QStringLiteral("pictavo"), shared.path());
-        EXPECT_FALSE(victim.sendToRunning({QStringLiteral("/home/u/secret.pv")}, 1000));
+        QString why;
+        EXPECT_FALSE(victim.sendToRunning({QStringLiteral("/home/u/secret.pv")}, 1000, &why));
         EXPECT_EQ(attacker.received(), 0);
+        EXPECT_TRUE(why.contains(QLatin1String("belongs to another user"))) << why.toStdString();
     }
 }

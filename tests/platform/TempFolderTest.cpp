@@ -79,6 +79,14 @@ TEST_P(TempFolderPlanted, FallsBackToAFreshPrivateFolderAndSaysSo) {
     EXPECT_TRUE(MakeTempFileName(QStringLiteral("bmp")).startsWith(folder));
     EXPECT_EQ(TempFolder::ensure(), folder) << "one fallback for the whole run";
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty()) << "nothing lands where a link points";
+
+    // At the end of the run the fallback goes, but only once it is empty.
+    TempFolder::releaseFallback();
+    EXPECT_TRUE(QFileInfo::exists(fallback)) << "a file is left in it";
+    for (const QString& name : QDir(fallback).entryList(QDir::Files | QDir::Hidden))
+        QFile::remove(QDir(fallback).filePath(name));
+    TempFolder::releaseFallback();
+    EXPECT_FALSE(QFileInfo::exists(fallback));
 }
 
 INSTANTIATE_TEST_SUITE_P(

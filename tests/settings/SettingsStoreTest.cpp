@@ -288,16 +288,6 @@ INSTANTIATE_TEST_SUITE_P(
                       PlacementCase{"Empty", "", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(WindowPlacement, ShiftsOntoTheScreenKeepingItsSize) {
-    const QSize screen(1920, 1080);
-    EXPECT_EQ(WindowPlacement::shiftOntoScreen(QRect(1800, 900, 400, 300), screen),
-              QRect(1520, 780, 400, 300));
-    EXPECT_EQ(WindowPlacement::shiftOntoScreen(QRect(10, 10, 490, 390), screen),
-              QRect(10, 10, 490, 390));
-    EXPECT_EQ(WindowPlacement::shiftOntoScreen(QRect(100, 2000, 400, 300), screen),
-              QRect(100, 780, 400, 300));
-}
-
 TEST_F(SettingsStoreTest, PlacementRoundTripRemovesOldColourAndFontValues) {
     writeRaw("[Common]\nMainFormColor=1\nMainFormFont=Arial\nMessageView=200,0,1,1,1,50,50\n");
     QSettings settings(file, QSettings::IniFormat);

@@ -41,6 +41,22 @@ public:
     FullDisk& operator=(const FullDisk&) = delete;
 
     QString filePath(const QString& name) const { return QDir(m_dir.path()).filePath(name); }
+    // Whether writes fail for room on the disk (else for one file's size).
+    bool mounted() const { return m_mounted; }
+    // Writes a file as if the disk had been filled by others: past the
+    // size limit when there is no mount.
+    bool put(const QString& name, const QByteArray& bytes) {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        if (!m_mounted)
+            ::setrlimit(RLIMIT_FSIZE, &m_oldLimit);
+        QFile file(filePath(name));
+        const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        file.close();
+        if (!m_mounted)
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        return written;
+    }
     // The system's words for the failure.
     QString reason() const {
         return m_mounted ? QStringLiteral("No space left on device")

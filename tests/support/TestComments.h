@@ -11,6 +11,23 @@
 // The font of comments in tests: the one every test machine has installed.
 inline const QString TestFont = QStringLiteral("DejaVu Sans");
 
+// A linked comment's record: its box at (left, top) of `box`, its tip at
+// (tipX, tipY), in the test font.
+inline CommentRecord linkedRecord(int left, int top, int tipX, int tipY, QSize box,
+                                  int penWidth = 1) {
+    CommentRecord r;
+    r.BoxLeft = left;
+    r.BoxTop = top;
+    r.TipX = tipX;
+    r.TipY = tipY;
+    r.BoxWidth = box.width();
+    r.BoxHeight = box.height();
+    r.PenWidth = penWidth;
+    r.FontName = r.TitleFontName = TestFont;
+    r.TimeStamp = QStringLiteral("12:00");
+    return r;
+}
+
 // A pixel without its alpha byte, and a colour the same way.
 inline QRgb at(const QImage& image, int x, int y) {
     return image.pixel(x, y) & 0xFFFFFF;

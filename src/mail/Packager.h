@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// Sending turns pictures into attachments: JPEG files, one Zip archive, or
+// one self-extracting archive, made in the temporary folder and removed
+// once the message is handed on.
+namespace Packager {
+
+enum SendFormat { NoCompression = 0, Zip = 1, SelfExtracting = 2, Viewer = 3 };
+
+// The error of a self-extracting archive that did not come about.
+inline const QString SfxMissingText =
+    QStringLiteral("Unable to create SFX archive. Make sure unzipsfx is in the program folder.");
+
+struct Image {
+    QString name;   // the file the JPEG is named after (its extension becomes ".jpg")
+    QImage picture; // what is sent: the picture with its comments painted in
+};
+
+struct Options {
+    int sendFormat = Zip;
+    QString subject; // names the archive; empty for a made-up name
+    int jpegQuality = 80;
+    QString tempFolder; // the program's private temporary folder
+    QString stub;       // the self-extracting stub program
+};
+
+struct Callbacks {
+    std::function<void(const QString&)> status; // "Zipping..." and empty again
+    std::function<void(int percent)> progress;
+    // `name` exists already: true to replace it.
+    std::function<bool(const QString& name)> overwrite;
+};
+
+struct Package {
+    QStringList files;   // the JPEG files (format 0), in picture order
+    QString archive;     // the archive (formats 1 to 3)
+    bool failed = false; // the self-extracting archive did not come about
+    QString problem;     // what to tell the user about `failed`
+    int sendFormat = Zip;
+
+    // What the message carries.
+    QStringList attachments() const { return archive.isEmpty() ? files : QStringList{archive}; }
+};
+
+// The archive's path: the subject's safe characters (at most its first
+// 160 characters) and ".zip" in the temporary folder, or a fresh "pvt"
+// name for an empty subject.
+QString ArchivePath(const Options& options);
+
+// Writes the pictures as JPEG files into the folder "PV_ZIP" (two
+// pictures of one name get "name (2).jpg"...), then archives them as the
+// format asks.  std::nullopt with the reason when a file cannot be made;
+// whatever was written is gone again then.
+std::optional<Package> PackImages(const QList<Image>& images, const Options& options,
+                                  const Callbacks& callbacks, QString* error);
+
+// Removes what the package made: the JPEG files, or the archive.
+void CleanUpPackage(const Package& package, const Callbacks& callbacks = {});
+
+// "Zip All": every picture as it is into the archive `target`; a target
+// ending in ".exe" (any case) becomes a self-extracting archive.  False
+// with the reason (SfxMissingText when the stub is missing).
+bool ZipAll(const QList<Image>& images, const QString& target, const Options& options,
+            const Callbacks& callbacks, QString* error);
+
+} // namespace Packager
