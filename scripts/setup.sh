@@ -13,6 +13,7 @@ packages=(
   libxcb1-dev libxcb-keysyms1-dev libxcb-shm0-dev libxcb-xinerama0-dev libxcb-randr0-dev
   qtkeychain-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfuzzer-14-dev
+  libsqlite3-dev sqlite3
   # run time and tests
   xvfb xauth openbox trayer x11-utils x11-xserver-utils xdotool imagemagick xclip
   zip unzip xdg-utils python3 python3-aiosmtpd fonts-dejavu-core

@@ -18,6 +18,9 @@
 #include "settings/Preferences.h"
 #include "settings/SettingsStore.h"
 #include "settings/TfrmProperties.h"
+#include "store/DataFolder.h"
+#include "store/TDataFolderDialog.h"
+#include "store/TPVDM.h"
 
 #include <QApplication>
 #include <QDir>
@@ -126,8 +129,10 @@ int runPictavo(int& argc, char** argv) {
     const std::unique_ptr<WindowSystem> windows = createX11WindowSystem();
     const std::unique_ptr<GlobalHotKeys> hotKeys = createX11GlobalHotKeys();
 
+    // The message store lives for the whole run; it opens after the settings.
+    TPVDM dataModule(tempFolder);
     TfrmMain main({prompter, prefs, shell, links, helpFolders(), tempFolder, screen.get(),
-                   windows.get(), hotKeys.get()});
+                   windows.get(), hotKeys.get(), &dataModule});
     prompter.setParent(&main);
     splash.reset();
 
@@ -145,6 +150,17 @@ int runPictavo(int& argc, char** argv) {
     main.LoadSettings(store, env, storeOpen);
     if (!tempError.isEmpty())
         prompter.warning(QStringLiteral("Unable to create the temporary folder:\r") + tempError);
+
+    // The data module: the data folder found, made at the first start, or
+    // chosen by the user while hot keys wait; refusing to choose ends the run.
+    DataFolder::StartupHooks dataHooks;
+    dataHooks.setStartupPrompt = [&main](bool on) { main.busy().StartupPrompt = on; };
+    dataHooks.chooseFolder = [&] {
+        TDataFolderDialog dialog(dataModule, prompter, settings, &main);
+        dialog.exec();
+    };
+    const bool dataOpen = DataFolder::DataModuleCreate(dataModule, settings, prompter, dataHooks) ==
+                          DataFolder::StartupResult::Opened;
 
     X11UserMessages userMessages(quint32(main.winId()), [&main](quint32 m, quint32 w, quint32 l) {
         main.UserMessage(m, w, l);
@@ -165,7 +181,7 @@ int runPictavo(int& argc, char** argv) {
     if (qEnvironmentVariableIsSet("PICTAVO_EXIT_WHEN_READY"))
         QTimer::singleShot(0, &main, &TfrmMain::Shutdown1Click);
 
-    const int rc = app.exec();
+    const int rc = dataOpen ? app.exec() : 0;
 
     // The preferences are written first, then the window's layout, then
     // the temporary files of the run go.

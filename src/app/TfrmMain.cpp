@@ -52,7 +52,8 @@ TfrmMain::TfrmMain(Services services, QWidget* parent)
     , m_shell(services.shell)
     , m_links(std::move(services.links))
     , m_helpFolders(std::move(services.helpFolders))
-    , m_tempFolder(std::move(services.tempFolder)) {
+    , m_tempFolder(std::move(services.tempFolder))
+    , m_dataModule(services.dataModule) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Pictavo"));
     setWindowIcon(icon(QStringLiteral("pictavo")));

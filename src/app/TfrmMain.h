@@ -27,6 +27,7 @@ class ScreenSource;
 class SettingsEnvironment;
 class SettingsStore;
 class TfrmProperties;
+class TPVDM;
 class WindowSystem;
 struct Preferences;
 
@@ -51,6 +52,8 @@ public:
         ScreenSource* screen = nullptr;
         WindowSystem* windows = nullptr;
         GlobalHotKeys* hotKeys = nullptr;
+        // The message store, opened by start-up after the window exists.
+        TPVDM* dataModule = nullptr;
     };
 
     explicit TfrmMain(Services services, QWidget* parent = nullptr);
@@ -88,6 +91,7 @@ public:
     CropMode& cropMode() const { return *m_crop; }
     CaptureCommands& captures() const { return *m_captures; }
     TfrmProperties& properties() const { return *frmProperties; }
+    TPVDM* dataModule() const { return m_dataModule; }
 
     // State the rest of the program shares.
     BusyFlags& busy() { return m_busy; }
@@ -164,6 +168,7 @@ private:
     HelpLinks m_links;
     QStringList m_helpFolders;
     QString m_tempFolder;
+    TPVDM* m_dataModule = nullptr;
 
     BusyFlags m_busy;
     SessionFiles m_files;

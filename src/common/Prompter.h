@@ -19,6 +19,14 @@ public:
     virtual void information(const QString& text) = 0;
     virtual Answer confirm(const QString& text, Buttons buttons) = 0;
 
+    // A message box with OK and Cancel and the given look; true for OK.
+    // The default asks a Yes/No question instead.
+    enum class Icon { Error, Warning, Information };
+    virtual bool okCancel(Icon icon, const QString& text);
+    // A message box with only OK under a caption of its own ("Database
+    // Repair Report").  The default shows an information box.
+    virtual void report(const QString& caption, const QString& text);
+
     // An input box; no value when the user cancels.
     virtual std::optional<QString> input(const QString& caption, const QString& prompt,
                                          const QString& value, int maxLength) = 0;

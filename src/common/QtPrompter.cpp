@@ -49,6 +49,21 @@ Prompter::Answer QtPrompter::confirm(const QString& text, Buttons buttons) {
     }
 }
 
+bool QtPrompter::okCancel(Icon icon, const QString& text) {
+    const QMessageBox::Icon look = icon == Icon::Error     ? QMessageBox::Critical
+                                   : icon == Icon::Warning ? QMessageBox::Warning
+                                                           : QMessageBox::Information;
+    const QString caption = icon == Icon::Error     ? QStringLiteral("Error")
+                            : icon == Icon::Warning ? QStringLiteral("Warning")
+                                                    : QStringLiteral("Information");
+    return show(m_parent, look, caption, text, QMessageBox::Ok | QMessageBox::Cancel) ==
+           QMessageBox::Ok;
+}
+
+void QtPrompter::report(const QString& caption, const QString& text) {
+    show(m_parent, QMessageBox::Information, caption, text, QMessageBox::Ok);
+}
+
 std::optional<QString> QtPrompter::input(const QString& caption, const QString& prompt,
                                          const QString& value, int maxLength) {
     QInputDialog dialog(m_parent);

@@ -15,6 +15,8 @@ public:
     void warning(const QString& text) override;
     void information(const QString& text) override;
     Answer confirm(const QString& text, Buttons buttons) override;
+    bool okCancel(Icon icon, const QString& text) override;
+    void report(const QString& caption, const QString& text) override;
     std::optional<QString> input(const QString& caption, const QString& prompt,
                                  const QString& value, int maxLength) override;
     QString openFileName(const QString& title, const QString& folder,

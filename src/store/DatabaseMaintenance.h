@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <array>
+
+class Prompter;
+class TPVDM;
+
+// Repair, compact, empty and copy of the message store.  The data module is
+// closed for a moment by each and open again afterwards where possible.
+namespace DatabaseMaintenance {
+
+// Per table, in the order Recipient, Sent, Outbox, Attachment.
+struct RepairReport {
+    std::array<bool, 4> passed{};
+    bool generalFailure = false; // the database could not even be closed
+    // The text of the report box: one line per table, each ending in "\r".
+    QString text() const;
+};
+
+// Checks every table (PRAGMA integrity_check).  When one fails, the whole
+// file is rebuilt by copying every readable row of every table into a fresh
+// database that then takes its place; the damaged file is kept beside it
+// as "Pictavo.db.damaged".  A table that failed its check reports "failed"
+// even when its readable rows were saved.
+RepairReport repair(TPVDM& dm);
+
+// Rebuilds the file without its free pages (VACUUM).
+bool compact(TPVDM& dm, QString* error = nullptr);
+
+// Deletes every row of Outbox, Sent and Attachment, in that order; stops at
+// the first failure.  The own address book stays.
+bool emptyMailboxes(TPVDM& dm, QString* error = nullptr);
+
+// Copies the database of one data folder into another with SQLite's backup
+// API (a consistent copy even while the source is open in WAL mode),
+// replacing a database there.
+bool copyDatabase(const QString& fromFolder, const QString& toFolder, QString* error = nullptr);
+
+// The dialogues of the "Database" page, on a prompter.
+void DBRepairClick(TPVDM& dm, Prompter& prompter);
+void Button1Click(TPVDM& dm, Prompter& prompter); // empty the mailboxes
+void compactClick(TPVDM& dm, Prompter& prompter); // "Compact"
+
+} // namespace DatabaseMaintenance

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+class Prompter;
+class QLineEdit;
+class QSettings;
+class QToolButton;
+class TPVDM;
+
+// The page "Paths" of the preferences: the data folder.  Choosing a folder
+// only fills the edit; the move happens when the dialog is confirmed.
+class TPathsPage : public QWidget {
+    Q_OBJECT
+public:
+    TPathsPage(TPVDM& dm, Prompter& prompter, QSettings& settings, QWidget* parent = nullptr);
+
+    // Shows the folder in use; call when the dialog is shown.
+    void FormShow();
+    // The dialog's OK: moves to the folder in the edit when it differs.
+    // True when the dialog may close; false after a failed change (the
+    // user has been told and can correct the path or cancel).
+    bool applyDataFolder();
+    // The dialog's Cancel: the edit shows the folder in use again.
+    void cancel();
+
+    QLineEdit* edDataPath = nullptr;
+    QToolButton* BtnDataPath = nullptr;
+
+public Q_SLOTS:
+    void BtnDataPathClick();
+
+private:
+    TPVDM& m_dm;
+    Prompter& m_prompter;
+    QSettings& m_settings;
+};

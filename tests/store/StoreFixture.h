@@ -1,0 +1,48 @@
+#pragma once
+
+#include "store/TPVDM.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// A fresh data folder with the empty database, a private temporary folder,
+// and the data module open on them.
+class StoreFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_root.isValid());
+        QDir().mkpath(dataFolder());
+        QDir().mkpath(tempFolder());
+        QString why;
+        ASSERT_TRUE(TPVDM::createEmpty(dataFolder(), &why)) << why.toStdString();
+        dm = std::make_unique<TPVDM>(tempFolder());
+        ASSERT_TRUE(dm->open(dataFolder(), &why)) << why.toStdString();
+    }
+
+    QString dataFolder() const { return m_root.filePath("data"); }
+    QString tempFolder() const { return m_root.filePath("tmp"); }
+    QString path(const QString& name) const { return m_root.filePath(name); }
+
+    QString writeFile(const QString& name, qint64 size, char fill = 'x') {
+        const QString p = path(name);
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(size, fill));
+        return p;
+    }
+
+    // Counts rows with a second connection, as another program would see
+    // the file.
+    qint64 count(const char* sql) {
+        SqliteDb db;
+        EXPECT_TRUE(db.open(TPVDM::databasePath(dataFolder()), false, nullptr));
+        SqliteStatement st(db.handle(), sql);
+        return st.step() == SQLITE_ROW ? st.int64(0) : -1;
+    }
+
+    QTemporaryDir m_root;
+    std::unique_ptr<TPVDM> dm;
+};
