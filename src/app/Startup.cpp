@@ -17,6 +17,7 @@
 #include "settings/FontNameBox.h"
 #include "settings/Preferences.h"
 #include "settings/SettingsStore.h"
+#include "app/DataPages.h"
 #include "settings/TfrmProperties.h"
 #include "store/DataFolder.h"
 #include "store/TDataFolderDialog.h"
@@ -161,6 +162,8 @@ int runPictavo(int& argc, char** argv) {
     };
     const bool dataOpen = DataFolder::DataModuleCreate(dataModule, settings, prompter, dataHooks) ==
                           DataFolder::StartupResult::Opened;
+    if (dataOpen)
+        installDataPages(main.properties(), dataModule, prompter, settings);
 
     X11UserMessages userMessages(quint32(main.winId()), [&main](quint32 m, quint32 w, quint32 l) {
         main.UserMessage(m, w, l);
