@@ -1,0 +1,164 @@
+#include "ChromiumUnderTest.h"
+
+#include "TestEnvironment.h"
+#include "app/UserMessages.h"
+#include "capture/BrowserPageCapture.h"
+#include "platform/DevToolsConnection.h"
+#include "platform/ScreenSource.h"
+#include "platform/X11UserMessages.h"
+
+#include <QJsonObject>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <csignal>
+#include <functional>
+#include <optional>
+
+namespace {
+
+struct Outcome {
+    std::optional<QImage> page;
+    QString error;
+    BrowserPageCapture::Way way{};
+    int tiles = 0;
+};
+
+// Runs one capture of the browser's window to its end, letting `during`
+// act on the browser after each tile.
+Outcome capture(ChromiumUnderTest& browser, PageSlots& slots,
+                const std::function<void(int tile, BrowserPageCapture&)>& during = {},
+                int timeoutMs = 5000) {
+    const std::unique_ptr<ScreenSource> screen = createX11ScreenSource();
+    BrowserPageCapture job(*screen, {&slots.PageScrollX, &slots.PageScrollY, &slots.PageViewWidth,
+                                     &slots.PageViewHeight});
+    job.setTimeout(timeoutMs);
+    Outcome out;
+    bool done = false;
+    QObject::connect(&job, &BrowserPageCapture::started, [&](BrowserPageCapture::Way) {
+        if (PageCapture* pc = job.pageCapture())
+            QObject::connect(pc, &PageCapture::tileCopied, [&](int n) {
+                out.tiles = n;
+                if (during)
+                    during(n, job);
+            });
+    });
+    QObject::connect(&job, &BrowserPageCapture::finished,
+                     [&](const QImage& page, BrowserPageCapture::Way way) {
+                         out.page = page;
+                         out.way = way;
+                         done = true;
+                     });
+    QObject::connect(&job, &BrowserPageCapture::failed, [&](const QString& error) {
+        out.error = error;
+        done = true;
+    });
+    job.start(browser.window());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 120000)) << "the capture never ended";
+    return out;
+}
+
+QSize viewport(ChromiumUnderTest& browser) {
+    const QJsonObject v =
+        browser.evaluate(QStringLiteral("({w: visualViewport.width, h: visualViewport.height})"))
+            .toObject();
+    return QSize(v.value(QStringLiteral("w")).toInt(), v.value(QStringLiteral("h")).toInt());
+}
+
+// The first point where two pictures differ, for a readable failure.
+::testing::AssertionResult samePixels(const QImage& actual, const QImage& expected) {
+    if (actual.size() != expected.size())
+        return ::testing::AssertionFailure()
+               << "size " << actual.width() << "x" << actual.height() << ", expected "
+               << expected.width() << "x" << expected.height();
+    for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x)
+            if (actual.pixel(x, y) != expected.pixel(x, y))
+                return ::testing::AssertionFailure()
+                       << "pixel (" << x << ", " << y << ") is " << std::hex << actual.pixel(x, y)
+                       << ", expected " << expected.pixel(x, y);
+    return ::testing::AssertionSuccess();
+}
+
+class BrowserPageCaptureTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!TestEnvironment::display().isEmpty())
+            s_browser = new ChromiumUnderTest(true);
+    }
+    static void TearDownTestSuite() {
+        delete s_browser;
+        s_browser = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_FALSE(TestEnvironment::display().isEmpty()) << "needs the test X session";
+        ASSERT_TRUE(s_browser && s_browser->running()) << "Chromium did not start";
+    }
+    ChromiumUnderTest& browser() { return *s_browser; }
+    static ChromiumUnderTest* s_browser;
+    PageSlots slots;
+};
+ChromiumUnderTest* BrowserPageCaptureTest::s_browser = nullptr;
+
+struct PageCase {
+    const char* name;
+    double viewsHigh;  // page height in view heights
+    const char* width; // CSS width of the body
+    const char* extra; // more of the page, before the rows
+    double scrolledTo; // where the user left the page, in page heights
+};
+
+class WholePage : public BrowserPageCaptureTest, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(WholePage, EqualsTheBrowsersOwnFullPageCaptureAndThePageStaysPut) {
+    const PageCase& c = GetParam();
+    ASSERT_TRUE(browser().show(QStringLiteral("<body></body>"), QStringLiteral("Measure")));
+    const QSize view = viewport(browser());
+    const int rows = qMax(1, int(c.viewsHigh * view.height() / 50));
+    ASSERT_TRUE(
+        browser().show(numberedRowsPage(rows, 50, QLatin1String(c.width), QLatin1String(c.extra)),
+                       QLatin1String(c.name)));
+    const int scrollTo = int(c.scrolledTo * rows * 50);
+    browser().evaluate(QStringLiteral("scrollTo(0, %1)").arg(scrollTo));
+    const QPoint before = browser().scrollPosition();
+
+    const Outcome out = capture(browser(), slots);
+    ASSERT_TRUE(out.page) << qPrintable(out.error);
+    EXPECT_EQ(out.way, BrowserPageCapture::Way::DevTools);
+    EXPECT_EQ(browser().scrollPosition(), before);
+
+    const QImage reference = browser().fullPageScreenshot();
+    ASSERT_FALSE(reference.isNull());
+    // The browser's own capture lays the page out without scroll bars, so
+    // a page as wide as the view comes out wider there.
+    EXPECT_EQ(out.page->height(), reference.height());
+    EXPECT_TRUE(samePixels(*out.page, reference.copy(0, 0, out.page->width(), out.page->height())));
+    QList<int> expected;
+    for (int i = 0; i < rows; ++i)
+        expected << i;
+    EXPECT_EQ(rowsSeen(*out.page, out.page->width() - 1), expected);
+    if (c.viewsHigh < 1) {
+        EXPECT_EQ(out.tiles, 1);
+        EXPECT_EQ(out.page->size(), view);
+    }
+}
+
+const char* const FixedAndSticky =
+    "<div style='position:fixed;top:0;left:0;right:0;height:40px;background:#ff0000'></div>"
+    "<div style='position:fixed;bottom:0;left:0;right:0;height:30px;background:#00ff00'></div>"
+    "<div style='position:sticky;top:0;float:left;width:60px;height:300px;"
+    "background:#0000ff'></div>";
+
+INSTANTIATE_TEST_SUITE_P(Pages, WholePage,
+                         ::testing::Values(PageCase{"FitsTheWindow", 0.5, "auto", "", 0},
+                                           PageCase{"TenViewsHigh", 10, "auto", "", 0},
+                                           PageCase{"TwoViewsWide", 2.5, "1500px", "", 0},
+                                           PageCase{"FixedHeaderAndStickySideBar", 4, "auto",
+                                                    FixedAndSticky, 0},
+                                           PageCase{"ScrolledHalfWay", 4, "auto", "", 0.5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
