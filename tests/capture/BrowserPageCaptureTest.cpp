@@ -162,3 +162,107 @@ INSTANTIATE_TEST_SUITE_P(Pages, WholePage,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+struct FaultCase {
+    const char* name;
+    // Done to the browser once the second tile is copied.
+    std::function<void(ChromiumUnderTest&)> fault;
+    // Undone after the capture ended (a browser that stopped answering
+    // answers again).
+    std::function<void(ChromiumUnderTest&)> recover;
+    bool pageComesBack; // the page is still there to be scrolled back
+};
+
+class Fault : public BrowserPageCaptureTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(Fault, EndsWithAnErrorAndNoPicture) {
+    const FaultCase& c = GetParam();
+    // A browser of its own: some faults end it.
+    ChromiumUnderTest own;
+    ASSERT_TRUE(own.running());
+    ASSERT_TRUE(own.show(numberedRowsPage(60, 50, QStringLiteral("auto")), QStringLiteral("Tall")));
+    own.evaluate(QStringLiteral("scrollTo(0, 700)"));
+    const QPoint before = own.scrollPosition();
+
+    const Outcome out = capture(
+        own, slots,
+        [&](int tile, BrowserPageCapture&) {
+            if (tile == 2)
+                c.fault(own);
+        },
+        1500);
+    EXPECT_FALSE(out.page);
+    EXPECT_FALSE(out.error.isEmpty());
+    if (c.recover)
+        c.recover(own);
+    if (c.pageComesBack)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return own.scrollPosition() == before; }, 5000))
+            << "the page was not scrolled back";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DuringTheCapture, Fault,
+    ::testing::Values(
+        FaultCase{"TheBrowserCloses", [](ChromiumUnderTest& b) { b.kill(); }, {}, false},
+        FaultCase{"ThePageNavigatesAway",
+                  [](ChromiumUnderTest& b) {
+                      b.connection()->evaluate(QStringLiteral("location.href = 'about:blank'"),
+                                               [](const QJsonValue&, const QString&) {});
+                  },
+                  {},
+                  false},
+        FaultCase{"TheBrowserStopsAnswering",
+                  [](ChromiumUnderTest& b) { ::kill(pid_t(b.pid()), SIGSTOP); },
+                  [](ChromiumUnderTest& b) { ::kill(pid_t(b.pid()), SIGCONT); }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The add-in's window: it receives the add-in's X11 client messages as the
+// main window does.
+TEST_F(BrowserPageCaptureTest, AddInsNarrowerViewMovesTheLaterTilesLeft) {
+    QWidget main; // clear of the browser window, whose pixels are copied
+    main.setGeometry(900, 20, 120, 80);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    X11UserMessages messages(quint32(main.winId()), [this](quint32 m, quint32 w, quint32 l) {
+        applyPageMessage(slots, m, w, l);
+    });
+    ASSERT_TRUE(messages.isActive());
+    ASSERT_TRUE(
+        browser().show(numberedRowsPage(6, 50, QStringLiteral("1500px")), QStringLiteral("Wide")));
+    const QSize view = viewport(browser());
+
+    // The add-in's own connection, as a browser extension would have.
+    xcb_connection_t* addIn = xcb_connect(qPrintable(TestEnvironment::display()), nullptr);
+    const QByteArray name(X11UserMessages::AtomName);
+    const auto atom = xcb_intern_atom_reply(
+        addIn, xcb_intern_atom(addIn, 0, quint16(name.size()), name.constData()), nullptr);
+    int reports = 0;
+    const Outcome out = capture(browser(), slots, [&](int, BrowserPageCapture& job) {
+        if (reports++ > 0)
+            return;
+        QObject::connect(job.pageCapture(), &PageCapture::stepStarted, [&] {
+            xcb_client_message_event_t e{};
+            e.response_type = XCB_CLIENT_MESSAGE;
+            e.format = 32;
+            e.window = xcb_window_t(main.winId());
+            e.type = atom->atom;
+            e.data.data32[0] = WM_PAGEVIEWSIZE;
+            e.data.data32[1] = quint32(view.width() - 17) << 16;
+            e.data.data32[2] = 0; // no height report
+            xcb_send_event(addIn, 0, e.window, 0, reinterpret_cast<const char*>(&e));
+            xcb_flush(addIn);
+        });
+    });
+    free(atom);
+    xcb_disconnect(addIn);
+    ASSERT_TRUE(out.page) << qPrintable(out.error);
+    const QImage reference = browser().fullPageScreenshot();
+    // The right-most 17 columns of every view were not the page's: each
+    // row's later tiles go 17 pixels further left, over them.
+    EXPECT_EQ(out.page->width(), reference.width() - 17);
+    EXPECT_TRUE(samePixels(*out.page, reference.copy(0, 0, out.page->width(), out.page->height())));
+}
+
+} // namespace
