@@ -3,8 +3,10 @@
 #include "TestEnvironment.h"
 #include "app/UserMessages.h"
 #include "capture/BrowserPageCapture.h"
+#include "platform/BrowserProcess.h"
 #include "platform/DevToolsConnection.h"
 #include "platform/ScreenSource.h"
+#include "platform/X11SyntheticInput.h"
 #include "platform/X11UserMessages.h"
 
 #include <QJsonObject>
@@ -263,6 +265,50 @@ TEST_F(BrowserPageCaptureTest, AddInsNarrowerViewMovesTheLaterTilesLeft) {
     // row's later tiles go 17 pixels further left, over them.
     EXPECT_EQ(out.page->width(), reference.width() - 17);
     EXPECT_TRUE(samePixels(*out.page, reference.copy(0, 0, out.page->width(), out.page->height())));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScrollAndStitchTest, WithoutDevToolsPortEveryRowOnceInOrderAndThePageStaysPut) {
+    ASSERT_FALSE(TestEnvironment::display().isEmpty()) << "needs the test X session";
+    ChromiumUnderTest browser(false);
+    ASSERT_TRUE(browser.running()) << "Chromium did not start";
+    const int rows = 100; // about ten views of the window
+    ASSERT_TRUE(
+        browser.show(numberedRowsPage(rows, 50, QStringLiteral("auto")), QStringLiteral("Tall")));
+    // Somewhere down the page, with the wheel, as the user would.
+    const std::unique_ptr<ScreenSource> screen = createX11ScreenSource();
+    const QRect area = BrowserProcess::x11WindowInfo(browser.window())->area;
+    X11SyntheticInput::movePointer(area.center());
+    X11SyntheticInput::turnWheel(true, 12);
+    QTest::qWait(1500);
+    const auto view = [&] {
+        QImage v(area.size(), QImage::Format_RGB32);
+        screen->grabInto(v, {}, area);
+        return v;
+    };
+    const QImage before = view();
+
+    PageSlots slots;
+    const Outcome out = capture(browser, slots);
+    ASSERT_TRUE(out.page) << qPrintable(out.error);
+    EXPECT_EQ(out.way, BrowserPageCapture::Way::ScrollAndStitch);
+    QList<int> expected;
+    for (int i = 0; i < rows; ++i)
+        expected << i;
+    EXPECT_EQ(rowsSeen(*out.page, out.page->width() / 2), expected);
+    EXPECT_EQ(out.page->height(), rows * 50);
+    // Wheel turns scroll by whole notches, so "back" is within one notch,
+    // less than a row here.
+    const QList<int> shownBefore = rowsSeen(before, area.width() / 2);
+    const QList<int> shownAfter = rowsSeen(view(), area.width() / 2);
+    ASSERT_GE(shownBefore.size(), 2);
+    ASSERT_GE(shownAfter.size(), 2);
+    EXPECT_LE(qAbs(shownAfter[1] - shownBefore[1]), 1)
+        << "the page was not scrolled back: row " << shownAfter[1] << " instead of "
+        << shownBefore[1];
 }
 
 } // namespace
