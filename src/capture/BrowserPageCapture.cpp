@@ -7,6 +7,18 @@
 
 #include <QStandardPaths>
 
+#include <cstdio>
+
+namespace {
+
+// For the benchmark, beside the capture's own timing line.
+void reportTiles(const char* way, int tiles) {
+    if (qEnvironmentVariableIsSet("PICTAVO_CAPTURE_TIMING"))
+        std::fprintf(stderr, "page %s: %d tiles\n", way, tiles);
+}
+
+} // namespace
+
 BrowserPageCapture::BrowserPageCapture(ScreenSource& screen, PageReportSlots slots, QObject* parent)
     : QObject(parent)
     , m_screen(screen)
@@ -47,8 +59,10 @@ void BrowserPageCapture::startDevTools(const QUrl& socket) {
     connect(m_connection, &DevToolsConnection::opened, this, [this] {
         m_capture = new PageCapture(*m_connection, m_screen, m_slots, m_area, this);
         m_capture->setTimeout(m_timeoutMs);
-        connect(m_capture, &PageCapture::finished, this,
-                [this](const QImage& page) { Q_EMIT finished(page, Way::DevTools); });
+        connect(m_capture, &PageCapture::finished, this, [this](const QImage& page) {
+            reportTiles("devtools", m_capture->tiles());
+            Q_EMIT finished(page, Way::DevTools);
+        });
         connect(m_capture, &PageCapture::failed, this, &BrowserPageCapture::failed);
         Q_EMIT started(Way::DevTools);
         m_capture->start();
@@ -65,8 +79,10 @@ void BrowserPageCapture::startDevTools(const QUrl& socket) {
 
 void BrowserPageCapture::startGeneric() {
     m_stitch = new ScrollStitchCapture(m_screen, m_window, m_area, this);
-    connect(m_stitch, &ScrollStitchCapture::finished, this,
-            [this](const QImage& page) { Q_EMIT finished(page, Way::ScrollAndStitch); });
+    connect(m_stitch, &ScrollStitchCapture::finished, this, [this](const QImage& page) {
+        reportTiles("generic", m_stitch->steps() + 1);
+        Q_EMIT finished(page, Way::ScrollAndStitch);
+    });
     connect(m_stitch, &ScrollStitchCapture::failed, this, &BrowserPageCapture::failed);
     Q_EMIT started(Way::ScrollAndStitch);
     m_stitch->start();

@@ -16,8 +16,11 @@ const char* const StepScript = R"((async () => {
   if (window.__pictavoCapture !== '%1') throw new Error('the page changed during the capture');
   const v = window.visualViewport, s = document.scrollingElement || document.documentElement;
   const cw = Math.floor(v ? v.width : s.clientWidth), ch = Math.floor(v ? v.height : s.clientHeight);
+  const x = scrollX, y = scrollY;
   %2;
-  await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));
+  // Only a page that moved needs to be painted anew before it is copied.
+  if (scrollX !== x || scrollY !== y || %3)
+    await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));
   return {left: Math.round(scrollX), top: Math.round(scrollY),
           clientW: Math.floor(v ? v.width : s.clientWidth),
           clientH: Math.floor(v ? v.height : s.clientHeight)};
@@ -129,18 +132,22 @@ void PageCapture::scroll(const QString& how, Next next) {
                     return;
                 if (!error.isEmpty())
                     return fail(error);
+                m_repaint = true;
                 scroll(how, next);
             },
             m_timeoutMs);
         return;
     }
     m_page.evaluate(
-        QString::fromLatin1(StepScript).arg(m_stamp, how),
+        QString::fromLatin1(StepScript)
+            .arg(m_stamp, how,
+                 m_tiles == 0 || m_repaint ? QStringLiteral("true") : QStringLiteral("false")),
         [this, next](const QJsonValue& value, const QString& error) {
             if (!m_running)
                 return;
             if (!error.isEmpty())
                 return fail(error);
+            m_repaint = false;
             const QJsonObject o = value.toObject();
             m_at = Scroll{o.value(QStringLiteral("left")).toInt(),
                           o.value(QStringLiteral("top")).toInt(),

@@ -87,6 +87,7 @@ private:
     QString m_stamp;
     bool m_running = false;
     bool m_fixedHidden = false;
+    bool m_repaint = false; // the page changed without moving
 
     QImage m_image;
     int m_imageW = 0; // the part of m_image the page fills
