@@ -184,15 +184,37 @@ QString numberedRowsPage(int rows, int rowHeight, const QString& width, const QS
     return body + QStringLiteral("</body>");
 }
 
-QList<int> rowsSeen(const QImage& picture, int x) {
+QList<int> rowsSeen(const QImage& picture, int x, int tolerance) {
     QHash<QRgb, int> numbers;
     for (int i = 0; i < 4096; ++i)
         numbers.insert(rowColour(i) | 0xff000000u, i);
+    const auto near = [tolerance](QRgb a, QRgb b) {
+        return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance &&
+               qAbs(qBlue(a) - qBlue(b)) <= tolerance;
+    };
+    // Runs of one row; with a tolerance, the short runs of blended colours
+    // where JPEG smears two rows together do not count.
+    const int shortest = tolerance > 0 ? 5 : 1;
     QList<int> seen;
+    int current = -1, length = 0;
+    const auto close = [&] {
+        if (current >= 0 && length >= shortest && (seen.isEmpty() || seen.back() != current))
+            seen << current;
+    };
     for (int y = 0; y < picture.height(); ++y) {
-        const int n = numbers.value(picture.pixel(x, y) | 0xff000000u, -1);
-        if (n >= 0 && (seen.isEmpty() || seen.back() != n))
-            seen << n;
+        const QRgb pixel = picture.pixel(x, y) | 0xff000000u;
+        int n = numbers.value(pixel, -1);
+        for (int i = 0; n < 0 && tolerance > 0 && i < 256; ++i)
+            if (near(pixel, rowColour(i)))
+                n = i;
+        if (n == current) {
+            ++length;
+            continue;
+        }
+        close();
+        current = n;
+        length = 1;
     }
+    close();
     return seen;
 }

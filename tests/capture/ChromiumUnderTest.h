@@ -52,5 +52,6 @@ private:
 // of its own colour (rowColour) so a picture tells which rows it holds.
 QString numberedRowsPage(int rows, int rowHeight, const QString& width, const QString& extra = {});
 QRgb rowColour(int row);
-// The row numbers read down column `x` of a picture, one per run of rows.
-QList<int> rowsSeen(const QImage& picture, int x);
+// The row numbers read down column `x` of a picture, one per run of rows;
+// `tolerance` allows for what JPEG does to a colour.
+QList<int> rowsSeen(const QImage& picture, int x, int tolerance = 0);
