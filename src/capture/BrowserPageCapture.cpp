@@ -33,7 +33,6 @@ QString BrowserPageCapture::describe(Way way) {
 }
 
 void BrowserPageCapture::start(quint32 window) {
-    m_window = window;
     const std::optional<BrowserProcess::WindowInfo> info = BrowserProcess::x11WindowInfo(window);
     if (!info)
         return Q_EMIT failed(QStringLiteral("the browser window is gone"));
@@ -78,7 +77,7 @@ void BrowserPageCapture::startDevTools(const QUrl& socket) {
 }
 
 void BrowserPageCapture::startGeneric() {
-    m_stitch = new ScrollStitchCapture(m_screen, m_window, m_area, this);
+    m_stitch = new ScrollStitchCapture(m_screen, m_area, this);
     connect(m_stitch, &ScrollStitchCapture::finished, this, [this](const QImage& page) {
         reportTiles("generic", m_stitch->steps() + 1);
         Q_EMIT finished(page, Way::ScrollAndStitch);

@@ -52,7 +52,6 @@ private:
     PageReportSlots m_slots;
     int m_timeoutMs = 5000;
     bool m_devToolsAllowed = true;
-    quint32 m_window = 0;
     QRect m_area;
     DevToolsPageFinder* m_finder = nullptr;
     DevToolsConnection* m_connection = nullptr;

@@ -21,11 +21,10 @@ constexpr int ScrollBarMargin = 24;
 
 } // namespace
 
-ScrollStitchCapture::ScrollStitchCapture(ScreenSource& screen, quint32 window,
-                                         const QRect& windowArea, QObject* parent)
+ScrollStitchCapture::ScrollStitchCapture(ScreenSource& screen, const QRect& windowArea,
+                                         QObject* parent)
     : QObject(parent)
     , m_screen(screen)
-    , m_window(window)
     , m_area(windowArea)
     , m_timer(new QTimer(this)) {
     m_timer->setInterval(SettleTickMs);
@@ -80,7 +79,6 @@ void ScrollStitchCapture::towardsTop() {
     // turn moved the page, until it moves no more.
     if (!m_previous.isNull()) {
         if (m_viewHashes == m_previousHashes) {
-            m_previous = QImage();
             X11SyntheticInput::turnWheel(true, ClicksPerStep);
             m_previous = m_view;
             m_previousHashes = m_viewHashes;
@@ -89,10 +87,10 @@ void ScrollStitchCapture::towardsTop() {
         const int moved =
             StripMatcher::upwardShift(m_viewHashes, m_previousHashes,
                                       StripMatcher::movingBand(m_previousHashes, m_viewHashes));
+        // A turn that moved it further than a view cannot be measured;
+        // the views are matched again on the way back.
         if (moved > 0)
             m_upDistance += moved;
-        else
-            m_upUnknown = true;
     }
     m_previous = m_view;
     m_previousHashes = m_viewHashes;

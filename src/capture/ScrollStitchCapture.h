@@ -21,8 +21,9 @@ class ScrollStitchCapture : public QObject {
 public:
     static constexpr int ClicksPerStep = 2;
 
-    ScrollStitchCapture(ScreenSource& screen, quint32 window, const QRect& windowArea,
-                        QObject* parent = nullptr);
+    // `windowArea`: the browser window on the screen; the pointer goes
+    // over it for the wheel turns and comes back afterwards.
+    ScrollStitchCapture(ScreenSource& screen, const QRect& windowArea, QObject* parent = nullptr);
     ~ScrollStitchCapture() override;
 
     void start();
@@ -48,7 +49,6 @@ private:
     void fail(const QString& error);
 
     ScreenSource& m_screen;
-    quint32 m_window;
     QRect m_area;
     QTimer* m_timer = nullptr;
     Next m_next = nullptr;
@@ -64,7 +64,6 @@ private:
     QImage m_previous;
     QList<quint64> m_previousHashes;
     int m_upDistance = 0; // how far the user had scrolled, in pixels
-    bool m_upUnknown = false;
     StripMatcher::Band m_band;
     int m_width = 0;
     double m_pixelsPerClick = 0;
