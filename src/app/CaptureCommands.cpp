@@ -1,6 +1,8 @@
 #include "app/CaptureCommands.h"
 
 #include "app/MainState.h"
+#include "app/UserMessages.h"
+#include "capture/BrowserPageCapture.h"
 #include "capture/BrowserWindows.h"
 #include "capture/CaptureDocument.h"
 #include "capture/HotKeyTable.h"
@@ -11,6 +13,7 @@
 #include "common/Prompter.h"
 #include "platform/GlobalHotKeys.h"
 #include "platform/ScreenSource.h"
+#include "platform/SharedCaptureBlock.h"
 #include "platform/WindowSystem.h"
 #include "settings/Preferences.h"
 
@@ -176,18 +179,6 @@ bool CaptureCommands::grabWindow(CaptureKind kind, bool pick, std::optional<Busy
     } else {
         target = m_host.windows->activeWindow();
     }
-    if (kind == CaptureKind::BrowserPage) {
-        busy.reset();
-        if (!target || !BrowserWindows::isChromiumClass(m_host.windows->windowClass(target))) {
-            m_host.prompter.error(QStringLiteral("The foreground application is not Chromium!"));
-            return false;
-        }
-        // The page capture of the browser fills the grabber here; until it
-        // does, the user hears why nothing happens.
-        m_host.prompter.information(
-            QStringLiteral("This command is not available in this version yet."));
-        return false;
-    }
     if (const std::optional<QRect> rect =
             target ? m_host.windows->frameRect(target) : std::nullopt) {
         grab.StartX = rect->left();
@@ -227,6 +218,8 @@ bool CaptureCommands::selectRegion(std::optional<BusyCursor>& busy) {
 void CaptureCommands::DoCapture(CaptureKind kind, bool pick) {
     if (m_host.busy.Capturing || !GRAB)
         return;
+    if (kind == CaptureKind::BrowserPage)
+        return captureBrowserPage(pick);
     const FlagGuard capturing(m_host.busy.Capturing);
     CaptureTiming timing;
     std::optional<BusyCursor> busy(std::in_place);
@@ -251,6 +244,11 @@ void CaptureCommands::DoCapture(CaptureKind kind, bool pick) {
     timing.mark(CaptureTiming::Phase::Grabbed);
     grab.ReleaseBitmap();
     prepareNextFrame();
+    busy.reset();
+    deliver(picture, timing);
+}
+
+void CaptureCommands::deliver(const QImage& picture, CaptureTiming& timing) {
     const QString path =
         writeCaptureDocument(picture, m_host.tempFolder, m_host.pageCount(), &timing);
     if (path.isEmpty())
@@ -259,8 +257,58 @@ void CaptureCommands::DoCapture(CaptureKind kind, bool pick) {
     m_host.addTab(path, picture);
     timing.mark(CaptureTiming::Phase::TabAdded);
     timing.report(picture.size());
-    busy.reset();
     closeModalWindows();
     QMetaObject::invokeMethod(
         this, [this] { m_host.showMain(); }, Qt::QueuedConnection);
+}
+
+void CaptureCommands::captureBrowserPage(bool pick) {
+    m_host.busy.Capturing = true;
+    m_pageTiming = std::make_unique<CaptureTiming>();
+    const quint32 target = pick ? pickWindow() : m_host.windows->activeWindow();
+    if (pick && !target)
+        return endBrowserPage();
+    if (!target || !BrowserWindows::isChromiumClass(m_host.windows->windowClass(target))) {
+        endBrowserPage();
+        m_host.prompter.error(QStringLiteral("The foreground application is not Chromium!"));
+        return;
+    }
+    // The add-in learns from the block which window to report to.
+    SharedCaptureBlock block;
+    if (!block.isValid() || !m_host.pageSlots)
+        return endBrowserPage();
+    block.setWindowId(quint32(m_host.window->winId()));
+    PageSlots& slots = *m_host.pageSlots;
+    m_page = new BrowserPageCapture(
+        *m_host.screen,
+        {&slots.PageScrollX, &slots.PageScrollY, &slots.PageViewWidth, &slots.PageViewHeight},
+        this);
+    m_pageCursor = std::make_unique<BusyCursor>();
+    connect(m_page, &BrowserPageCapture::finished, this,
+            [this](const QImage& page, BrowserPageCapture::Way way) {
+                m_pageTiming->mark(CaptureTiming::Phase::Grabbed);
+                const std::unique_ptr<CaptureTiming> timing = std::move(m_pageTiming);
+                endBrowserPage();
+                // Capturing stays on while the document is written.
+                const FlagGuard capturing(m_host.busy.Capturing);
+                if (m_host.showStatus)
+                    m_host.showStatus(BrowserPageCapture::describe(way));
+                deliver(page, *timing);
+            });
+    connect(m_page, &BrowserPageCapture::failed, this, [this](const QString& error) {
+        endBrowserPage();
+        m_host.prompter.error(QStringLiteral("The page could not be captured:\r") + error);
+    });
+    m_page->start(target);
+}
+
+void CaptureCommands::endBrowserPage() {
+    if (m_page) {
+        m_page->disconnect(this);
+        m_page->deleteLater();
+        m_page = nullptr;
+    }
+    m_pageCursor.reset();
+    m_pageTiming.reset();
+    m_host.busy.Capturing = false;
 }

@@ -21,6 +21,9 @@ class TfrmFullScreen;
 class WindowSystem;
 class tScreenGrab;
 struct BusyFlags;
+struct PageSlots;
+class BrowserPageCapture;
+class CaptureTiming;
 struct Preferences;
 struct SessionFiles;
 
@@ -54,6 +57,10 @@ public:
         std::function<void(const QString& window, const QString& desktop, const QString& browser)>
             showHotKeys;
         std::function<void()> showMain;
+        // The slots the browser add-in's reports land in, and the status
+        // line that says how a browser page was captured.
+        PageSlots* pageSlots = nullptr;
+        std::function<void(const QString&)> showStatus;
     };
     explicit CaptureCommands(Host host, QObject* parent = nullptr);
     ~CaptureCommands() override;
@@ -98,8 +105,17 @@ private:
     // the user gave up (and has been told).
     bool selectRegion(std::optional<BusyCursor>& busy);
     void closeModalWindows();
+    // The page of a browser window, captured while the windows stay alive;
+    // Capturing stays set until it ends.
+    void captureBrowserPage(bool pick);
+    void endBrowserPage();
+    // The picture into a capture document and a new tab.
+    void deliver(const QImage& picture, CaptureTiming& timing);
 
     Host m_host;
     std::unique_ptr<TfrmCaptrureFocus> m_picker;
     std::unique_ptr<TfrmFullScreen> m_overlay;
+    BrowserPageCapture* m_page = nullptr;
+    std::unique_ptr<CaptureTiming> m_pageTiming;
+    std::unique_ptr<BusyCursor> m_pageCursor;
 };

@@ -130,6 +130,8 @@ void TfrmMain::createParts(Services& services) {
         [this] { m_crop->SetMode(CropMode::Draw); },
         [this](const QString& w, const QString& d, const QString& b) { SetHotKeyCaption(w, d, b); },
         [this] { ShowMain(); }};
+    captureHost.pageSlots = &m_page;
+    captureHost.showStatus = [this](const QString& text) { StatusText->setText(text); };
     m_captures = new CaptureCommands(std::move(captureHost), this);
 
     GeneralPage* general = frmProperties->tsGeneral;

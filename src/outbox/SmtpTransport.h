@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-
 struct SmtpSettings {
     QString host;
     int port = 587;
