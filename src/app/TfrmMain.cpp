@@ -6,6 +6,7 @@
 #include "app/ImageTabs.h"
 #include "app/MainCommands.h"
 #include "app/TempCleanup.h"
+#include "mail/MailFiles.h"
 #include "app/TfrmAbout.h"
 #include "common/LogoBand.h"
 #include "common/Prompter.h"
@@ -136,16 +137,7 @@ void TfrmMain::createParts(Services& services) {
 
     GeneralPage* general = frmProperties->tsGeneral;
     general->hotKeyFree = [this](const QString& keys) { return m_captures->hotKeyFree(keys); };
-    general->deleteTempFiles = [this] {
-        // The packing folder and the mail hand-over folders, never links.
-        const QDir temp(m_tempFolder);
-        for (const QString& name :
-             temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden)) {
-            if (name == QLatin1String("PV_ZIP") ||
-                (name.size() == 13 && name.startsWith(QLatin1String("PV_ATT_"))))
-                QDir(temp.filePath(name)).removeRecursively();
-        }
-    };
+    general->deleteTempFiles = [this] { MailFiles::DeleteTempFolders(m_tempFolder); };
 }
 
 void TfrmMain::connectCommands() {
