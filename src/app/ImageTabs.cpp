@@ -273,7 +273,7 @@ void ImageTabs::bnSaveToFileClick() {
     m_host.files.RunFiles.removeAll(path);
     m_current->setCaption(ImageFiles::DisplayNameOf(path));
     m_current->BackingFile = path;
-    m_current->Modified = false;
+    m_current->markSaved();
 }
 
 void ImageTabs::bnSaveAllClick() {
@@ -292,7 +292,7 @@ void ImageTabs::bnSaveAllClick() {
         // The file the save would replace is kept as "Backup of ...".
         TabFiles::backUp(ImageFiles::documentPathFor(target));
         if (SaveImageFile(tab, target))
-            tab->Modified = false;
+            tab->markSaved();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "document/AnnotatedImage.h"
 
 #include "document/PictureMemory.h"
+#include "document/Redaction.h"
 #include "settings/Preferences.h"
 
 #include <algorithm>
@@ -127,6 +128,77 @@ void AnnotatedImage::undoCrop() {
 
 bool AnnotatedImage::canUndoCrop() const {
     return WorkImage.width() < OriginalImage.width() || WorkImage.height() < OriginalImage.height();
+}
+
+bool AnnotatedImage::redact(const QRect& rect) {
+    const QRect r = rect & WorkImage.rect();
+    if (r.isEmpty())
+        return false;
+    const int block = Redaction::blockSize(r.size());
+    const bool shared = OriginalImage.cacheKey() == WorkImage.cacheKey();
+    Redaction::pixelate(WorkImage, r, r.topLeft(), block);
+    if (shared) {
+        OriginalImage = WorkImage; // still one picture, not two
+    } else {
+        // The same blocks on the original: the work picture is a part of it.
+        const QRect inOriginal = r.translated(m_cropOffset);
+        Redaction::pixelate(OriginalImage, inOriginal, inOriginal.topLeft(), block);
+    }
+    if (Comments.empty())
+        RedrawComments();
+    else
+        repaintArea(r);
+    return true;
+}
+
+ImageState AnnotatedImage::state() const {
+    return {OriginalImage, WorkImage, m_cropOffset, commentRecords(), DisplayState};
+}
+
+void AnnotatedImage::restoreState(const ImageState& s) {
+    if (!state().samePictures(s)) {
+        OriginalImage = s.original;
+        WorkImage = s.work;
+        m_cropOffset = s.cropOffset;
+        setComments(s.comments);
+        DisplayImage = QImage();
+        RedrawComments();
+        DisplayState = s.displayState;
+        return;
+    }
+    // Only where a comment changed, or its number did: the cost of the
+    // change, not of the picture.
+    const auto differs = [&](int i) {
+        return i >= count() || i >= s.comments.size() || comment(i).record() != s.comments[i];
+    };
+    QList<int> changed;
+    QRect area;
+    for (int i = 0; i < std::max(count(), int(s.comments.size())); ++i) {
+        if (!differs(i))
+            continue;
+        changed.append(i);
+        if (i < count())
+            area |= comment(i).RepaintRect;
+    }
+    setComments(s.comments);
+    for (int i : changed)
+        if (i < count())
+            area |= comment(i).RepaintRect;
+    if (Comments.empty())
+        RedrawComments();
+    else if (!area.isEmpty())
+        repaintArea(area);
+    DisplayState = s.displayState;
+}
+
+void AnnotatedImage::setComments(const QList<CommentRecord>& records) {
+    Comments.clear();
+    Comments.reserve(size_t(records.size()));
+    for (const CommentRecord& record : records) {
+        TComment& c = appendComment(record);
+        static_cast<CommentRecord&>(c) = record; // as it was, wherever it was
+        c.CalcGeometry();
+    }
 }
 
 void AnnotatedImage::moveComments(QPoint delta) {
