@@ -187,14 +187,46 @@ void AnnotatedImage::restoreState(const ImageState& s) {
     if (Comments.empty())
         RedrawComments();
     else if (!area.isEmpty())
-        repaintArea(area);
+        repaintArea(wholeCommentsArea(area));
     DisplayState = s.displayState;
 }
 
+QRect AnnotatedImage::wholeCommentsArea(QRect area) const {
+    // A line cut by the edge of a clip is rasterised from where the edge
+    // cuts it, a pixel off here and there; a comment painted whole is not.
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const auto& c : Comments) {
+            if (c->RepaintRect.intersects(area) && !area.contains(c->RepaintRect)) {
+                area |= c->RepaintRect;
+                grown = true;
+            }
+        }
+    }
+    return area;
+}
+
 void AnnotatedImage::setComments(const QList<CommentRecord>& records) {
+    // Comments that stay as they were, also one place up or down (a step
+    // that deleted or added one), are kept with their laid out text.
+    std::vector<std::unique_ptr<TComment>> old = std::move(Comments);
     Comments.clear();
     Comments.reserve(size_t(records.size()));
-    for (const CommentRecord& record : records) {
+    for (int i = 0; i < records.size(); ++i) {
+        const CommentRecord& record = records[i];
+        std::unique_ptr<TComment> kept;
+        for (int j : {i, i + 1, i - 1}) {
+            if (j >= 0 && j < int(old.size()) && old[size_t(j)] &&
+                old[size_t(j)]->record() == record) {
+                kept = std::move(old[size_t(j)]);
+                break;
+            }
+        }
+        if (kept) {
+            kept->Number = i + 1;
+            Comments.push_back(std::move(kept));
+            continue;
+        }
         TComment& c = appendComment(record);
         static_cast<CommentRecord&>(c) = record; // as it was, wherever it was
         c.CalcGeometry();

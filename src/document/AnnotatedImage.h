@@ -153,6 +153,8 @@ public:
 private:
     // Replaces the comments with ones holding exactly `records`.
     void setComments(const QList<CommentRecord>& records);
+    // `area` grown until every comment that reaches into it lies inside it.
+    QRect wholeCommentsArea(QRect area) const;
     // Moves every comment's tip and box by `delta` and lays its arrow out.
     void moveComments(QPoint delta);
     // Where a comment's line and arrowhead can paint.
