@@ -208,28 +208,38 @@ QRect AnnotatedImage::wholeCommentsArea(QRect area) const {
 
 void AnnotatedImage::setComments(const QList<CommentRecord>& records) {
     // Comments that stay as they were, also one place up or down (a step
-    // that deleted or added one), are kept with their laid out text.
+    // that deleted or added one), are kept; the others take over a comment
+    // object all the same, whose laid out text still serves while their
+    // text, font and box width are the same (a crop moves them all).
     std::vector<std::unique_ptr<TComment>> old = std::move(Comments);
     Comments.clear();
-    Comments.reserve(size_t(records.size()));
+    Comments.resize(size_t(records.size()));
     for (int i = 0; i < records.size(); ++i) {
-        const CommentRecord& record = records[i];
-        std::unique_ptr<TComment> kept;
         for (int j : {i, i + 1, i - 1}) {
-            if (j >= 0 && j < int(old.size()) && old[size_t(j)] &&
-                old[size_t(j)]->record() == record) {
-                kept = std::move(old[size_t(j)]);
+            if (j < 0 || j >= int(old.size()))
+                continue;
+            auto& candidate = old[size_t(j)];
+            if (candidate && candidate->record() == records[i]) {
+                Comments[size_t(i)] = std::move(candidate);
+                Comments[size_t(i)]->Number = i + 1;
                 break;
             }
         }
-        if (kept) {
-            kept->Number = i + 1;
-            Comments.push_back(std::move(kept));
+    }
+    size_t spare = 0;
+    for (int i = 0; i < records.size(); ++i) {
+        auto& slot = Comments[size_t(i)];
+        if (slot)
             continue;
-        }
-        TComment& c = appendComment(record);
-        static_cast<CommentRecord&>(c) = record; // as it was, wherever it was
-        c.CalcGeometry();
+        while (spare < old.size() && !old[spare])
+            ++spare;
+        if (spare < old.size())
+            slot = std::move(old[spare]);
+        else
+            slot = std::make_unique<TComment>(*this, records[i], i + 1);
+        static_cast<CommentRecord&>(*slot) = records[i]; // as it was, wherever it was
+        slot->Number = i + 1;
+        slot->CalcGeometry();
     }
 }
 
