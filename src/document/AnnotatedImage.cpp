@@ -4,6 +4,8 @@
 #include "document/Redaction.h"
 #include "settings/Preferences.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 namespace {
@@ -152,10 +154,14 @@ bool AnnotatedImage::redact(const QRect& rect) {
 }
 
 ImageState AnnotatedImage::state() const {
-    return {OriginalImage, WorkImage, m_cropOffset, commentRecords(), DisplayState};
+    return {OriginalImage, WorkImage, m_cropOffset, commentRecords()};
 }
 
 void AnnotatedImage::restoreState(const ImageState& s) {
+    // Painting leaves the pen of the last box in the drawing state; an undo
+    // leaves it as it was, with the drawing preferences chosen since.
+    const DrawState drawing = DisplayState;
+    const auto keepDrawing = qScopeGuard([&] { DisplayState = drawing; });
     if (!state().samePictures(s)) {
         OriginalImage = s.original;
         WorkImage = s.work;
@@ -163,7 +169,6 @@ void AnnotatedImage::restoreState(const ImageState& s) {
         setComments(s.comments);
         DisplayImage = QImage();
         RedrawComments();
-        DisplayState = s.displayState;
         return;
     }
     // Only where a comment changed, or its number did: the cost of the
@@ -188,7 +193,6 @@ void AnnotatedImage::restoreState(const ImageState& s) {
         RedrawComments();
     else if (!area.isEmpty())
         repaintArea(wholeCommentsArea(area));
-    DisplayState = s.displayState;
 }
 
 QRect AnnotatedImage::wholeCommentsArea(QRect area) const {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "document/Canvas.h"
 #include "document/CommentRecord.h"
 
 #include <QImage>
@@ -14,19 +13,19 @@
 class AnnotatedImage;
 
 // Everything a step of a tab's history puts back: the pictures without
-// comments, the comments and the display's drawing state.  The pictures are
-// shared with the tab (and with the other steps) while they are the same, so
-// a step that changes only comments keeps no pixels of its own.
+// comments and the comments.  The display's drawing state stays as it is:
+// it carries the drawing preferences, which no undo takes back.  The
+// pictures are shared with the tab (and with the other steps) while they
+// are the same, so a step that changes only comments keeps no pixels of its
+// own.
 struct ImageState {
     QImage original, work;
     QPoint cropOffset;
     QList<CommentRecord> comments;
-    DrawState displayState;
 
     // The same pixel buffers and the same crop: only comments may differ.
     bool samePictures(const ImageState& other) const;
-    // Nothing a user would see changed (the drawing state is left aside: the
-    // rubber band moves its pen without changing the picture).
+    // Nothing a user would see changed.
     bool sameContent(const ImageState& other) const;
 };
 

@@ -258,6 +258,18 @@ TEST_F(History, UndoOfACropPutsBackCommentsTheCropLeftOutside) {
         << "boxes outside the cropped picture are not pulled inside on the way back";
 }
 
+TEST_F(History, UndoLeavesTheDrawingPreferencesAsTheyAreNow) {
+    tab.History.record(QStringLiteral("Delete Comment"), [&] { tab.deleteComment(1); });
+    look.PenWidth = 5;
+    look.LineColor = 0x123456;
+    tab.setDrawingDefaults(look);
+    const DrawState chosen = tab.DisplayState;
+    tab.History.undo();
+    EXPECT_EQ(tab.DisplayState.PenWidth, chosen.PenWidth) << "the hit margins of the new pen";
+    tab.History.redo();
+    EXPECT_EQ(tab.DisplayState.PenWidth, chosen.PenWidth);
+}
+
 // The mean of every block of a redacted area, on the grid through its corner.
 TEST(Redaction, EveryBlockIsTheMeanOfItsPixelsOnAGridThroughTheAreaCorner) {
     QImage picture = patterned(100, 60);
