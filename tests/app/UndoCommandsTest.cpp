@@ -234,7 +234,7 @@ TEST_F(RedactTest, NoSavedOrExportedPictureHoldsTheRedactedPixels) {
         EXPECT_TRUE(near(pixelated.means[i], before.means[i], 1)) << "the mean it covers";
     EXPECT_EQ(tab.DisplayImage.copy(area), redacted.copy(area)) << "shown as it is";
 
-    for (const QString name :
+    for (const QString& name :
          {QStringLiteral("doc.pv"), QStringLiteral("shot.jpg"), QStringLiteral("shot.bmp")}) {
         const std::string file = name.toStdString();
         const QString path = temp.filePath(name);

@@ -96,6 +96,10 @@ struct Sequence {
     std::vector<Action> actions;
 };
 
+void PrintTo(const Sequence& sequence, std::ostream* out) {
+    *out << sequence.name;
+}
+
 // Two masters and a comment linked to the first, on a picture where every
 // pixel differs from its neighbours.
 void loadStart(AnnotatedImage& tab, const Preferences& look) {
