@@ -164,6 +164,8 @@ void CommentEditing::attach(TImageTab* tab) {
 }
 
 void CommentEditing::tabClosing(TImageTab* closing) {
+    if (m_stepTab == closing)
+        m_stepTab = nullptr; // its history goes with it
     if (m_editTab == closing) {
         CommentMemo->hide();
         Panel2->hide();
@@ -192,6 +194,7 @@ void CommentEditing::pageChanged() {
     EndCommentEdit(); // on the tab that was shown
     Timer2->stop();
     m_resizing = false;
+    closeStep(); // a drag or resize the page change cut short
     if (m_editTab && m_editTab != tab())
         parkControls();
     State.reset();
@@ -227,8 +230,6 @@ QMenu* CommentEditing::attachedMenu() const {
 void CommentEditing::applyEffects(TImageTab* tab, const DrawingInteraction::Effects& effects) {
     if (effects.cursorChanged)
         setViewCursor(tab, shapeOf(effects.cursor));
-    if (effects.modified)
-        tab->Modified = true;
     if (effects.editIndex >= 0)
         BeginCommentEdit(effects.editIndex);
 }
@@ -240,7 +241,22 @@ void CommentEditing::ImageMouseDown(QMouseEvent* event) {
     if (!current || !m_host.drawMode())
         return;
     EndCommentEdit();
-    applyEffects(current, State.press(*current, event->position().toPoint(), event->button()));
+    const auto effects = State.press(*current, event->position().toPoint(), event->button());
+    if (State.dragging() || State.BandActive)
+        openStep(current, QStringLiteral("Move Comment"));
+    applyEffects(current, effects);
+}
+
+void CommentEditing::openStep(TImageTab* on, const QString& text) {
+    closeStep();
+    m_stepTab = on;
+    m_stepText = text;
+    on->History.begin();
+}
+
+void CommentEditing::closeStep(const QString& text) {
+    if (TImageTab* on = std::exchange(m_stepTab, nullptr))
+        on->History.commit(text.isEmpty() ? m_stepText : text);
 }
 
 void CommentEditing::ImageMouseMove(QMouseEvent* event) {
@@ -256,8 +272,15 @@ void CommentEditing::ImageMouseUp(QMouseEvent* event) {
     TImageTab* current = tab();
     if (!current || !m_host.drawMode())
         return;
+    const QString kind = State.BoxDrag   ? QStringLiteral("Move Comment")
+                         : State.TipDrag ? QStringLiteral("Move Arrow")
+                                         : QStringLiteral("New Comment");
+    const int before = current->count();
     const auto effects = State.release(*current, event->position().toPoint(), event->button(),
                                        m_host.prefs, timeStampNow());
+    const bool linked = current->count() > before && !current->comment(before).isMaster();
+    if (m_stepTab == current)
+        closeStep(linked ? QStringLiteral("Link Comment") : kind);
     applyEffects(current, effects);
     if (event->button() == Qt::RightButton)
         attachedMenu()->popup(event->globalPosition().toPoint());
@@ -296,6 +319,8 @@ void CommentEditing::BeginCommentEdit(int index) {
     CommentMemo->raise();
     CommentMemo->setFocus();
     m_gripTag = index;
+    // Typing until the editor closes is one step.
+    openStep(current, QStringLiteral("Edit Comment Text"));
     Panel2->move(CommentMemo->x() + CommentMemo->width() - GripSize - 2,
                  CommentMemo->y() + CommentMemo->height() - 1);
     Panel2->show();
@@ -341,8 +366,10 @@ void CommentEditing::EndCommentEdit() {
     CommentMemo->setEnabled(false);
     CommentMemo->hide();
     TImageTab* edited = editedTab();
-    if (!edited)
+    if (!edited) {
+        closeStep();
         return;
+    }
     const int index = m_gripTag;
     if (index >= 0 && index < edited->count() && m_host.prefs.AutoSizeAdjust) {
         auto canvas = edited->displayCanvas();
@@ -350,6 +377,7 @@ void CommentEditing::EndCommentEdit() {
     }
     // Also without the size adjustment the typed text shows at once.
     edited->RedrawComments();
+    closeStep();
 }
 
 void CommentEditing::CommentMemoChange() {
@@ -367,7 +395,6 @@ void CommentEditing::CommentMemoChange() {
     c.Text = fromEditor(CommentMemo->toPlainText());
     c.TimeStamp = timeStampNow();
     UpdateComment(m_gripTag);
-    current->Modified = true; // typed text is an unsaved change like any other
     m_inMemoChange = false;
 }
 
@@ -410,6 +437,7 @@ void CommentEditing::imgResizeMouseDown(const QPoint& globalPos) {
         m_startSize = QSize(c.BoxWidth, c.BoxHeight);
         m_panelStart = Panel2->pos();
         EndCommentEdit();
+        openStep(current, QStringLiteral("Resize Comment"));
         Panel2->show();
     }
     Timer2->start();
@@ -438,8 +466,8 @@ void CommentEditing::imgResizeMouseUp() {
     if (!current)
         return;
     current->Resizing = false;
-    current->Modified = true; // a new box size must not go unsaved
     current->RedrawComments();
+    closeStep();
 }
 
 void CommentEditing::Timer2Timer() {
@@ -475,13 +503,14 @@ void CommentEditing::Properties1Click() {
         return;
     CommentRecord fields = c.record();
     takeLook(fields, m_host.prefs);
-    c.SetProperties(fields, TComment::Propagate::Always);
-    if (m_host.prefs.AutoSizeAdjust) {
-        auto canvas = current->displayCanvas();
-        c.DrawComment(*canvas, true);
-    }
-    current->RedrawComments();
-    current->Modified = true;
+    current->History.record(QStringLiteral("Comment Properties"), [&] {
+        c.SetProperties(fields, TComment::Propagate::Always);
+        if (m_host.prefs.AutoSizeAdjust) {
+            auto canvas = current->displayCanvas();
+            c.DrawComment(*canvas, true);
+        }
+        current->RedrawComments();
+    });
 }
 
 void CommentEditing::Delete1Click() {
@@ -494,13 +523,13 @@ void CommentEditing::Delete1Click() {
     EndCommentEdit();
     const TComment& c = current->comment(index);
     const int master = c.isMaster() ? index : c.LinkedTo;
+    current->History.begin();
     if (c.isMaster() && current->linkedTo(index).isEmpty()) {
         Delete1Click2(index);
     } else if (m_host.prompter.confirm(
                    QStringLiteral("Do want you to delete all linked comments? "),
                    Prompter::Buttons::YesNo) == Prompter::Answer::Yes) {
         current->deleteGroup(master);
-        current->Modified = true;
     } else if (c.isMaster()) {
         const QList<int> heirs = current->linkedTo(index);
         current->promoteFirstLinked(index);
@@ -510,6 +539,7 @@ void CommentEditing::Delete1Click() {
     } else {
         Delete1Click2(index);
     }
+    current->History.commit(QStringLiteral("Delete Comment"));
     State.SelectedIndex = -1;
     State.LastSelectedIndex = -1;
 }
@@ -521,8 +551,8 @@ void CommentEditing::Delete1Click2(int index) {
     setViewCursor(current, Qt::ArrowCursor);
     if (m_editTab == current && index <= m_gripTag)
         m_gripTag = index == m_gripTag ? -1 : m_gripTag - 1;
-    current->deleteComment(index);
-    current->Modified = true;
+    current->History.record(QStringLiteral("Delete Comment"),
+                            [&] { current->deleteComment(index); });
     State.SelectedIndex = -1;
     State.LastSelectedIndex = -1;
 }
@@ -545,8 +575,8 @@ void CommentEditing::bnClearClick() {
                                 Prompter::Buttons::YesNo) != Prompter::Answer::Yes)
         return;
     m_gripTag = -1;
-    current->clearComments(m_host.prefs);
-    current->Modified = true;
+    current->History.record(QStringLiteral("Clear Comments"),
+                            [&] { current->clearComments(m_host.prefs); });
     State.SelectedIndex = -1;
     State.LastSelectedIndex = -1;
 }

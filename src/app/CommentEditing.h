@@ -113,10 +113,17 @@ private:
     void parkControls();
     void setViewCursor(TImageTab* tab, Qt::CursorShape shape);
     QMenu* attachedMenu() const;
+    // A step of the tab's history that lasts over several events (a drag,
+    // an editing session, a grip resize); closing it without a text keeps
+    // the one it was opened with.
+    void openStep(TImageTab* on, const QString& text);
+    void closeStep(const QString& text = {});
 
     Host m_host;
     QWidget* m_window;
     QPointer<TImageTab> m_editTab; // the tab whose view holds the editor
+    QPointer<TImageTab> m_stepTab; // the tab with a step open
+    QString m_stepText;
     int m_gripTag = -1;
     bool m_inMemoChange = false;
     // The grip resize.

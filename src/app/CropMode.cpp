@@ -27,6 +27,7 @@ CropMode::CropMode(Host host, QObject* parent)
     connect(c.Draw1, &QAction::triggered, this, &CropMode::bnDrawClick);
     connect(c.Crop1, &QAction::triggered, this, &CropMode::Crop1Click);
     connect(c.CropImage, &QAction::triggered, this, &CropMode::bnCropClick);
+    connect(c.Redact1, &QAction::triggered, this, &CropMode::bnRedactClick);
 
     FlashingRectangle = new TFlashingRectangle(this);
     FlashingRectangle->setObjectName(QStringLiteral("FlashingRectangle"));
@@ -73,6 +74,7 @@ void CropMode::showMode() {
     c.Draw1->setChecked(m_mode == Draw);
     c.Crop1->setChecked(m_mode == Crop);
     c.CropImage->setChecked(m_mode == Crop);
+    c.Redact1->setChecked(m_mode == Redact);
 }
 
 void CropMode::bnDrawClick() {
@@ -82,6 +84,11 @@ void CropMode::bnDrawClick() {
 
 void CropMode::Draw1Click() {
     SetMode(Draw);
+}
+
+void CropMode::bnRedactClick() {
+    m_host.endCommentEdit();
+    SetMode(Redact);
 }
 
 void CropMode::Crop1Click() {
@@ -115,10 +122,7 @@ void CropMode::crop(bool ask) {
     removeRectangle();
     if (!yes)
         return;
-    // A crop is an unsaved change: the shutdown must ask before it throws
-    // the cropped picture away.
-    if (current->crop(area))
-        current->Modified = true;
+    current->History.record(QStringLiteral("Crop"), [&] { current->crop(area); });
     SetMode(Draw);
 }
 
@@ -127,8 +131,7 @@ void CropMode::Undocrop1Click() {
     if (!current || !current->canUndoCrop())
         return;
     m_host.endCommentEdit();
-    current->undoCrop();
-    current->Modified = true;
+    current->History.record(QStringLiteral("Uncrop"), [current] { current->undoCrop(); });
 }
 
 void CropMode::mnuCropPopup() {

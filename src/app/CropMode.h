@@ -14,13 +14,14 @@ class TFlashingRectangle;
 class TImageTab;
 class QWidget;
 
-// The two modes of the picture: draw mode, where the mouse makes and edits
-// comments, and crop mode, where it drags out a flashing rectangle that the
-// image can be cut down to.  Also the crop itself and Undo crop.
+// The modes of the picture: draw mode, where the mouse makes and edits
+// comments, crop mode, where it drags out a flashing rectangle that the
+// image can be cut down to, and redact mode (RedactMode handles its mouse).
+// Also the crop itself and Undo crop.
 class CropMode : public QObject {
     Q_OBJECT
 public:
-    enum Mode { Draw = 0, Crop = 1 };
+    enum Mode { Draw = 0, Crop = 1, Redact = 2 };
 
     struct Host {
         Prompter& prompter;
@@ -60,6 +61,7 @@ public Q_SLOTS:
     void Draw1Click();
     void Crop1Click();
     void bnCropClick();
+    void bnRedactClick();
     void Crop2Click();
     void Undocrop1Click();
     void mnuCropPopup();

@@ -277,7 +277,7 @@ void ImageTabs::bnSaveToFileClick() {
     m_host.files.RunFiles.removeAll(path);
     m_current->setCaption(ImageFiles::DisplayNameOf(path));
     m_current->BackingFile = path;
-    m_current->Modified = false;
+    m_current->markSaved();
 }
 
 void ImageTabs::bnSaveAllClick() {
@@ -304,7 +304,7 @@ void ImageTabs::bnSaveAllClick() {
             continue;
         }
         if (SaveImageFile(tab, target))
-            tab->Modified = false;
+            tab->markSaved();
     }
 }
 

@@ -42,10 +42,13 @@ void MainCommands::createActions() {
         {&MainCommands::Properties1, "Properties1", "Properties", "properties"},
         {&MainCommands::Close1, "Close1", "Close", "quit"},
         {&MainCommands::Shutdown2, "Shutdown2", "Shutdown", "shutdown"},
+        {&MainCommands::Undo1, "Undo1", "Undo", "undo"},
+        {&MainCommands::Redo1, "Redo1", "Redo", "redo"},
         {&MainCommands::Deletetab1, "Deletetab1", "Delete tab", "closetab"},
         {&MainCommands::Clear2, "Clear2", "Clear", "clear"},
         {&MainCommands::Draw1, "Draw1", "Draw", "draw"},
         {&MainCommands::Crop1, "Crop1", "Crop", "crop"},
+        {&MainCommands::Redact1, "Redact1", "Redact", "redact"},
         {&MainCommands::Copyimagetoclipboard1, "Copyimagetoclipboard1", "Copy image to clipboard",
          "copy"},
         {&MainCommands::Send1, "Send1", "Send current image", "send"},
@@ -74,14 +77,21 @@ void MainCommands::createActions() {
         this->*e.member = action;
     }
     Deletetab1->setShortcut(QKeySequence(Qt::Key_Delete));
+    // The desktop's keys; both redo keys, as users of either family expect.
+    Undo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Redo1->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    Undo1->setEnabled(false);
+    Redo1->setEnabled(false);
     HelpContents1->setShortcut(QKeySequence(Qt::Key_F1));
     HelpContents1->setShortcutContext(Qt::ApplicationShortcut);
 
-    // Draw and crop are one radio group; drawing is where the user starts.
+    // Draw, crop and redact are one radio group; drawing is where the user
+    // starts.
     // The toolbar's "Crop image" shows the same state but asks before it
     // crops, so it is a command of its own that the mode keeps in step.
     auto* modes = new QActionGroup(this);
-    for (QAction* mode : {Draw1, Crop1}) {
+    for (QAction* mode : {Draw1, Crop1, Redact1}) {
         mode->setCheckable(true);
         modes->addAction(mode);
     }
@@ -91,7 +101,7 @@ void MainCommands::createActions() {
     Mode1 = new QMenu(QStringLiteral("Mode"), m_window);
     Mode1->setObjectName(QStringLiteral("Mode1"));
     Mode1->setIcon(icon(QStringLiteral("draw")));
-    Mode1->addActions({Draw1, Crop1});
+    Mode1->addActions({Draw1, Crop1, Redact1});
 }
 
 void MainCommands::createToolbar(QWidget* window) {
@@ -122,7 +132,8 @@ void MainCommands::createToolbar(QWidget* window) {
         {&MainCommands::bnProperties, &MainCommands::DrawingProperties, "bnProperties",
          "Drawing properties", "", false},
         {&MainCommands::bnDraw, &MainCommands::Draw1, "bnDraw", "Draw mode", "", false},
-        {&MainCommands::bnCrop, &MainCommands::CropImage, "bnCrop", "Crop image", "", true},
+        {&MainCommands::bnCrop, &MainCommands::CropImage, "bnCrop", "Crop image", "", false},
+        {&MainCommands::bnRedact, &MainCommands::Redact1, "bnRedact", "Redact area", "", true},
         {&MainCommands::bnSend, nullptr, "bnSend", "Send ", "send", false},
         {&MainCommands::bnManageOutbox, &MainCommands::ManageOutbox1, "bnManageOutbox",
          "Manage Outbox", "", false},
@@ -198,8 +209,9 @@ void MainCommands::showFormat(int format) {
 }
 
 QList<QAction*> MainCommands::imageCommands() const {
-    return {Deletetab1,  Saveimage2, CloseAll1,           Draw1, CropImage, DrawingProperties,
-            ZipFileAll1, Clear2,     Mode1->menuAction(), Send1};
+    return {Deletetab1, Saveimage2,        CloseAll1,   Draw1,  CropImage,
+            Redact1,    DrawingProperties, ZipFileAll1, Clear2, Mode1->menuAction(),
+            Send1};
 }
 
 void MainCommands::DisableImageCommands(bool oneImage) {
@@ -233,7 +245,8 @@ void MainCommands::pageChanged(int imageTabs, int page) {
     setSendForm(imageTabs);
     if (page <= 0 || page > imageTabs) {
         // The "EMail" page: nothing to delete, clear or crop there.
-        for (QAction* command : {Deletetab1, Clear2, Mode1->menuAction(), Draw1, CropImage})
+        for (QAction* command :
+             {Deletetab1, Clear2, Mode1->menuAction(), Draw1, CropImage, Redact1})
             command->setEnabled(false);
     }
     UpdateLookAlikes();

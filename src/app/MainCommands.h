@@ -28,11 +28,14 @@ public:
     QAction* Close1 = nullptr; // also bnQuit
     QAction* Shutdown2 = nullptr;
     // Edit menu.
+    QAction* Undo1 = nullptr; // named after the step: "Undo Move Comment"
+    QAction* Redo1 = nullptr;
     QAction* Deletetab1 = nullptr; // also bnCloseTab
     QAction* Clear2 = nullptr;
     QMenu* Mode1 = nullptr;
     QAction* Draw1 = nullptr; // also bnDraw
     QAction* Crop1 = nullptr;
+    QAction* Redact1 = nullptr; // also bnRedact
     QAction* Copyimagetoclipboard1 = nullptr;
     // E-mail menu.
     QAction* Send1 = nullptr;
@@ -66,6 +69,7 @@ public:
     QToolButton* bnProperties = nullptr;
     QToolButton* bnDraw = nullptr;
     QToolButton* bnCrop = nullptr;
+    QToolButton* bnRedact = nullptr;
     QToolButton* bnSend = nullptr;
     QToolButton* bnManageOutbox = nullptr;
     QToolButton* bnManageSent = nullptr;

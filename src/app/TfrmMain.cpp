@@ -5,12 +5,14 @@
 #include "app/CropMode.h"
 #include "app/ImageTabs.h"
 #include "app/MainCommands.h"
+#include "app/RedactMode.h"
 #include "app/TempCleanup.h"
-#include "mail/MailFiles.h"
 #include "app/TfrmAbout.h"
+#include "app/UndoCommands.h"
 #include "common/LogoBand.h"
 #include "common/Prompter.h"
 #include "document/TImageTab.h"
+#include "mail/MailFiles.h"
 #include "platform/DesktopShell.h"
 #include "settings/GeneralPage.h"
 #include "settings/Preferences.h"
@@ -112,6 +114,10 @@ void TfrmMain::createParts(Services& services) {
                             [this] { m_editing->EndCommentEdit(); },
                             [this] { m_editing->State.IgnoreNextPress = true; }};
     m_crop = new CropMode(std::move(cropHost), this);
+    new UndoCommands(
+        {c, *m_tabs, [this] { m_editing->EndCommentEdit(); }, [this] { m_editing->State.reset(); }},
+        this);
+    new RedactMode({*m_tabs, [this] { return m_crop->mode() == CropMode::Redact; }}, this);
 
     CaptureCommands::Host captureHost{
         m_prompter,
@@ -229,6 +235,8 @@ void TfrmMain::createMenus() {
     file->addAction(c.Shutdown2);
 
     QMenu* edit = MainMenu1->addMenu(QStringLiteral("&Edit"));
+    edit->addActions({c.Undo1, c.Redo1});
+    edit->addSeparator();
     edit->addAction(c.Deletetab1);
     edit->addSeparator();
     edit->addAction(c.Clear2);

@@ -1,7 +1,10 @@
 #include "document/AnnotatedImage.h"
 
 #include "document/PictureMemory.h"
+#include "document/Redaction.h"
 #include "settings/Preferences.h"
+
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -127,6 +130,121 @@ void AnnotatedImage::undoCrop() {
 
 bool AnnotatedImage::canUndoCrop() const {
     return WorkImage.width() < OriginalImage.width() || WorkImage.height() < OriginalImage.height();
+}
+
+bool AnnotatedImage::redact(const QRect& rect) {
+    const QRect r = rect & WorkImage.rect();
+    if (r.isEmpty())
+        return false;
+    const int block = Redaction::blockSize(r.size());
+    const bool shared = OriginalImage.cacheKey() == WorkImage.cacheKey();
+    Redaction::pixelate(WorkImage, r, r.topLeft(), block);
+    if (shared) {
+        OriginalImage = WorkImage; // still one picture, not two
+    } else {
+        // The same blocks on the original: the work picture is a part of it.
+        const QRect inOriginal = r.translated(m_cropOffset);
+        Redaction::pixelate(OriginalImage, inOriginal, inOriginal.topLeft(), block);
+    }
+    if (Comments.empty())
+        RedrawComments();
+    else
+        repaintArea(r);
+    return true;
+}
+
+ImageState AnnotatedImage::state() const {
+    return {OriginalImage, WorkImage, m_cropOffset, commentRecords()};
+}
+
+void AnnotatedImage::restoreState(const ImageState& s) {
+    // Painting leaves the pen of the last box in the drawing state; an undo
+    // leaves it as it was, with the drawing preferences chosen since.
+    const DrawState drawing = DisplayState;
+    const auto keepDrawing = qScopeGuard([&] { DisplayState = drawing; });
+    if (!state().samePictures(s)) {
+        OriginalImage = s.original;
+        WorkImage = s.work;
+        m_cropOffset = s.cropOffset;
+        setComments(s.comments);
+        DisplayImage = QImage();
+        RedrawComments();
+        return;
+    }
+    // Only where a comment changed, or its number did: the cost of the
+    // change, not of the picture.
+    const auto differs = [&](int i) {
+        return i >= count() || i >= s.comments.size() || comment(i).record() != s.comments[i];
+    };
+    QList<int> changed;
+    QRect area;
+    for (int i = 0; i < std::max(count(), int(s.comments.size())); ++i) {
+        if (!differs(i))
+            continue;
+        changed.append(i);
+        if (i < count())
+            area |= comment(i).RepaintRect;
+    }
+    setComments(s.comments);
+    for (int i : changed)
+        if (i < count())
+            area |= comment(i).RepaintRect;
+    if (Comments.empty())
+        RedrawComments();
+    else if (!area.isEmpty())
+        repaintArea(wholeCommentsArea(area));
+}
+
+QRect AnnotatedImage::wholeCommentsArea(QRect area) const {
+    // A line cut by the edge of a clip is rasterised from where the edge
+    // cuts it, a pixel off here and there; a comment painted whole is not.
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const auto& c : Comments) {
+            if (c->RepaintRect.intersects(area) && !area.contains(c->RepaintRect)) {
+                area |= c->RepaintRect;
+                grown = true;
+            }
+        }
+    }
+    return area;
+}
+
+void AnnotatedImage::setComments(const QList<CommentRecord>& records) {
+    // Comments that stay as they were, also one place up or down (a step
+    // that deleted or added one), are kept; the others take over a comment
+    // object all the same, whose laid out text still serves while their
+    // text, font and box width are the same (a crop moves them all).
+    std::vector<std::unique_ptr<TComment>> old = std::move(Comments);
+    Comments.clear();
+    Comments.resize(size_t(records.size()));
+    for (int i = 0; i < records.size(); ++i) {
+        for (int j : {i, i + 1, i - 1}) {
+            if (j < 0 || j >= int(old.size()))
+                continue;
+            auto& candidate = old[size_t(j)];
+            if (candidate && candidate->record() == records[i]) {
+                Comments[size_t(i)] = std::move(candidate);
+                Comments[size_t(i)]->Number = i + 1;
+                break;
+            }
+        }
+    }
+    size_t spare = 0;
+    for (int i = 0; i < records.size(); ++i) {
+        auto& slot = Comments[size_t(i)];
+        if (slot)
+            continue;
+        while (spare < old.size() && !old[spare])
+            ++spare;
+        if (spare < old.size())
+            slot = std::move(old[spare]);
+        else
+            slot = std::make_unique<TComment>(*this, records[i], i + 1);
+        static_cast<CommentRecord&>(*slot) = records[i]; // as it was, wherever it was
+        slot->Number = i + 1;
+        slot->CalcGeometry();
+    }
 }
 
 void AnnotatedImage::moveComments(QPoint delta) {

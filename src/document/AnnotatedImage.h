@@ -3,6 +3,7 @@
 #include "document/Canvas.h"
 #include "document/CommentRecord.h"
 #include "document/ImageFiles.h"
+#include "document/ImageHistory.h"
 #include "document/TComment.h"
 
 #include <QImage>
@@ -37,6 +38,8 @@ public:
     // A box is being resized with its grip: box text is cut at the bottom
     // even while the height is being fitted.
     bool Resizing = false;
+    // Undo and redo of every change to the pictures and the comments.
+    ImageHistory History{*this};
 
     int count() const { return int(Comments.size()); }
     TComment& comment(int index) { return *Comments[size_t(index)]; }
@@ -74,6 +77,17 @@ public:
     bool canUndoCrop() const;
     // The sum of the corners of the crops since the original.
     QPoint cropOffset() const { return m_cropOffset; }
+
+    // Pixelates `rect` of the work picture, and the same place of the
+    // original, so that Undo crop cannot bring it back either.  False, and
+    // nothing changed, when `rect` misses the picture.
+    bool redact(const QRect& rect);
+
+    // What the history keeps of the tab, and putting it back: the comments
+    // exactly as they were (also those a crop left outside the picture),
+    // painted again where they changed, or everywhere when the pictures did.
+    ImageState state() const;
+    void restoreState(const ImageState& state);
 
     // Replaces the comments with ones built from stored records, numbered by
     // their position and with their boxes kept inside the picture.
@@ -137,6 +151,10 @@ public:
     Hit hitTest(QPoint point, int first) const;
 
 private:
+    // Replaces the comments with ones holding exactly `records`.
+    void setComments(const QList<CommentRecord>& records);
+    // `area` grown until every comment that reaches into it lies inside it.
+    QRect wholeCommentsArea(QRect area) const;
     // Moves every comment's tip and box by `delta` and lays its arrow out.
     void moveComments(QPoint delta);
     // Where a comment's line and arrowhead can paint.

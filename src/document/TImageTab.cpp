@@ -30,6 +30,9 @@ QPixmap toggleMarker() {
 TImageTab::TImageTab(QTabWidget* pages, QVBoxLayout* listLayout, QObject* parent)
     : QObject(parent)
     , m_pages(pages) {
+    QUndoStack* steps = &History.stack();
+    connect(steps, &QUndoStack::indexChanged, this, [this] { Modified = !History.isClean(); });
+    connect(steps, &QUndoStack::cleanChanged, this, [this](bool clean) { Modified = !clean; });
     Sheet = new QWidget;
     Sheet->setObjectName(QStringLiteral("Sheet"));
     m_sheet = Sheet;
@@ -102,6 +105,11 @@ void TImageTab::setPicture(const QImage& picture, const QList<CommentRecord>& co
 
 void TImageTab::displayChanged(const QRect& area) {
     DisplayView->showImage(&DisplayImage, area);
+}
+
+void TImageTab::markSaved() {
+    History.setClean();
+    Modified = false;
 }
 
 void TImageTab::setCaption(const QString& caption) {

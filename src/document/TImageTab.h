@@ -45,7 +45,11 @@ public:
     void setCaption(const QString& caption);
     QString caption() const;
 
+    // Follows the history: a step makes the tab modified, and undoing back
+    // to the state last saved makes it unmodified again.
     bool Modified = false;
+    // The tab was saved: the state now is the clean one.
+    void markSaved();
     QString BackingFile;
     QString TempBitmapFile;
 

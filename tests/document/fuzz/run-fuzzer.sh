@@ -24,6 +24,8 @@ sources=(
   "$root/src/document/Canvas.cpp"
   "$root/src/document/ImageFiles.cpp"
   "$root/src/document/PictureMemory.cpp"
+  "$root/src/document/ImageHistory.cpp"
+  "$root/src/document/Redaction.cpp"
   "$root/src/common/Colour.cpp"
 )
 binary=$build/document_fuzzer

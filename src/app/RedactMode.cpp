@@ -1,0 +1,100 @@
+#include "app/RedactMode.h"
+
+#include "app/ImageTabs.h"
+#include "capture/TFlashingRectangle.h"
+#include "document/ImageView.h"
+#include "document/TImageTab.h"
+
+#include <QMouseEvent>
+
+namespace {
+
+QPoint clampedTo(const QImage& picture, QPoint point) {
+    return {qBound(0, point.x(), qMax(0, picture.width())),
+            qBound(0, point.y(), qMax(0, picture.height()))};
+}
+
+} // namespace
+
+RedactMode::RedactMode(Host host, QObject* parent)
+    : QObject(parent)
+    , m_host(std::move(host)) {
+    FlashingRectangle = new TFlashingRectangle(this);
+    FlashingRectangle->setObjectName(QStringLiteral("RedactRectangle"));
+    FlashingRectangle->setAutoResume(true);
+    FlashingRectangle->setMinWidth(4);
+    FlashingRectangle->setMinHeight(4);
+    FlashingRectangle->setExtraWidth(1);
+    FlashingRectangle->setResizeable(false);
+    connect(&m_host.tabs, &ImageTabs::tabAdded, this,
+            [this] { attach(m_host.tabs.at(m_host.tabs.count() - 1)); });
+    connect(&m_host.tabs, &ImageTabs::currentTabChanged, this, &RedactMode::cancel);
+}
+
+RedactMode::~RedactMode() = default;
+
+TImageTab* RedactMode::tab() const {
+    return m_host.tabs.CurrentTab();
+}
+
+void RedactMode::attach(TImageTab* added) {
+    if (!added)
+        return;
+    ImageView* view = added->DisplayView;
+    const auto forCurrent = [this, added](void (RedactMode::*handler)(QMouseEvent*)) {
+        return [this, added, handler](QMouseEvent* event) {
+            if (added == tab() && m_host.active())
+                (this->*handler)(event);
+            else if (m_dragging)
+                cancel(); // the mode changed under the drag
+        };
+    };
+    connect(view, &ImageView::mousePressed, this, forCurrent(&RedactMode::ImageMouseDown));
+    connect(view, &ImageView::mouseMoved, this, forCurrent(&RedactMode::ImageMouseMove));
+    connect(view, &ImageView::mouseReleased, this, forCurrent(&RedactMode::ImageMouseUp));
+}
+
+void RedactMode::cancel() {
+    m_dragging = false;
+    m_area = QRect();
+    FlashingRectangle->setFlash(false);
+    FlashingRectangle->setFlashOn(nullptr);
+}
+
+bool RedactMode::redact(const QRect& area) {
+    TImageTab* current = tab();
+    return current &&
+           current->History.record(QStringLiteral("Redact"), [&] { current->redact(area); });
+}
+
+void RedactMode::ImageMouseDown(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    cancel();
+    m_dragging = true;
+    m_pressPoint = clampedTo(tab()->DisplayImage, event->position().toPoint());
+}
+
+void RedactMode::ImageMouseMove(QMouseEvent* event) {
+    TImageTab* current = tab();
+    current->DisplayView->setCursor(Qt::CrossCursor);
+    if (!m_dragging)
+        return;
+    const QPoint point = clampedTo(current->DisplayImage, event->position().toPoint());
+    // The far corner is the pointer's own pixel edge, as for a crop.
+    const QRect spanned = QRect(m_pressPoint, point).normalized();
+    m_area = QRect(spanned.topLeft(), spanned.size() - QSize(1, 1));
+    if (m_area.isEmpty())
+        return;
+    FlashingRectangle->setFlashOn(current->DisplayView);
+    FlashingRectangle->SetRect(m_area);
+}
+
+void RedactMode::ImageMouseUp(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !m_dragging)
+        return;
+    const QRect area = m_area;
+    cancel();
+    if (!area.isEmpty())
+        redact(area);
+}

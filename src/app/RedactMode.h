@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+
+#include <functional>
+
+class ImageTabs;
+class QMouseEvent;
+class TFlashingRectangle;
+class TImageTab;
+
+// The mouse of the picture in redact mode: the user drags out a flashing
+// rectangle, and at the release that area is pixelated for good (the
+// history can still take it back during the run).
+class RedactMode : public QObject {
+    Q_OBJECT
+public:
+    struct Host {
+        ImageTabs& tabs;
+        // Whether the picture is in redact mode.
+        std::function<bool()> active;
+    };
+    explicit RedactMode(Host host, QObject* parent = nullptr);
+    ~RedactMode() override;
+
+    // Redacts an area of the active tab as one step; false when it misses
+    // the picture.
+    bool redact(const QRect& area);
+
+    TFlashingRectangle* FlashingRectangle = nullptr;
+
+public Q_SLOTS:
+    void ImageMouseDown(QMouseEvent* event);
+    void ImageMouseMove(QMouseEvent* event);
+    void ImageMouseUp(QMouseEvent* event);
+
+private:
+    void attach(TImageTab* tab);
+    void cancel();
+    TImageTab* tab() const;
+
+    Host m_host;
+    bool m_dragging = false;
+    QPoint m_pressPoint;
+    QRect m_area;
+};

@@ -1,0 +1,54 @@
+#include "app/UndoCommands.h"
+
+#include "app/ImageTabs.h"
+#include "app/MainCommands.h"
+#include "document/TImageTab.h"
+
+#include <QAction>
+
+UndoCommands::UndoCommands(Host host, QObject* parent)
+    : QObject(parent)
+    , m_host(std::move(host)) {
+    connect(m_host.commands.Undo1, &QAction::triggered, this, &UndoCommands::Undo1Click);
+    connect(m_host.commands.Redo1, &QAction::triggered, this, &UndoCommands::Redo1Click);
+    connect(&m_host.tabs, &ImageTabs::currentTabChanged, this, &UndoCommands::currentTabChanged);
+    update();
+}
+
+void UndoCommands::currentTabChanged() {
+    disconnect(m_watch);
+    m_tab = m_host.tabs.CurrentTab();
+    if (m_tab)
+        m_watch = connect(&m_tab->History.stack(), &QUndoStack::indexChanged, this,
+                          &UndoCommands::update);
+    update();
+}
+
+void UndoCommands::update() {
+    const QUndoStack* steps = m_tab ? &m_tab->History.stack() : nullptr;
+    const auto name = [](const QString& verb, const QString& step) {
+        return step.isEmpty() ? verb : verb + QLatin1Char(' ') + step;
+    };
+    QAction* undo = m_host.commands.Undo1;
+    QAction* redo = m_host.commands.Redo1;
+    undo->setEnabled(steps && steps->canUndo());
+    redo->setEnabled(steps && steps->canRedo());
+    undo->setText(name(QStringLiteral("Undo"), steps ? steps->undoText() : QString()));
+    redo->setText(name(QStringLiteral("Redo"), steps ? steps->redoText() : QString()));
+}
+
+void UndoCommands::Undo1Click() {
+    if (!m_tab)
+        return;
+    m_host.endCommentEdit();
+    m_host.resetSelection();
+    m_tab->History.undo();
+}
+
+void UndoCommands::Redo1Click() {
+    if (!m_tab)
+        return;
+    m_host.endCommentEdit();
+    m_host.resetSelection();
+    m_tab->History.redo();
+}
