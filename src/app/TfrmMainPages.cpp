@@ -1,0 +1,67 @@
+#include "app/TfrmMain.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+// The page control of the main window: the "EMail" page with the compose
+// panel above and the comments and the message body below; the image tabs
+// follow it as pages of their own.
+void TfrmMain::createPages() {
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setDocumentMode(true);
+
+    tsEmail = new QWidget(PageControl1);
+    tsEmail->setObjectName(QStringLiteral("tsEmail"));
+    auto* splitter = new QSplitter(Qt::Vertical, tsEmail);
+    auto* compose = new QWidget(splitter);
+    compose->setObjectName(QStringLiteral("pnlCompose"));
+    splitter->addWidget(compose);
+
+    // The lower half: the comments of all images.
+    PageControl2 = new QTabWidget(splitter);
+    PageControl2->setObjectName(QStringLiteral("PageControl2"));
+    auto* comments = new QWidget(PageControl2);
+    comments->setObjectName(QStringLiteral("tsComments"));
+    auto* commentsLayout = new QVBoxLayout(comments);
+    auto* buttonBar = new QHBoxLayout;
+    const auto treeButton = [comments](const QString& name, const QString& text) {
+        auto* button = new QPushButton(text, comments);
+        button->setObjectName(name);
+        button->setFixedSize(99, 25);
+        return button;
+    };
+    sbTreeExpandAll = treeButton(QStringLiteral("sbTreeExpandAll"), QStringLiteral("Expand All"));
+    sbTreeCollapseAll =
+        treeButton(QStringLiteral("sbTreeCollapseAll"), QStringLiteral("Collapse All"));
+    sbDeleteCommentNodes =
+        treeButton(QStringLiteral("sbDeleteCommentNodes"), QStringLiteral("Delete"));
+    buttonBar->addWidget(sbTreeExpandAll);
+    buttonBar->addWidget(sbTreeCollapseAll);
+    buttonBar->addWidget(sbDeleteCommentNodes);
+    buttonBar->addStretch(1);
+    commentsLayout->addLayout(buttonBar);
+    auto* list = new QScrollArea(comments);
+    list->setObjectName(QStringLiteral("ScrollBox1"));
+    list->setWidgetResizable(true);
+    auto* rows = new QWidget(list);
+    rows->setObjectName(QStringLiteral("ScrollBox1Rows"));
+    ScrollBox1Layout = new QVBoxLayout(rows);
+    ScrollBox1Layout->setContentsMargins(0, 4, 0, 4);
+    ScrollBox1Layout->setSpacing(0);
+    ScrollBox1Layout->addStretch(1);
+    list->setWidget(rows);
+    commentsLayout->addWidget(list, 1);
+    PageControl2->addTab(comments, QStringLiteral("Comments"));
+    splitter->addWidget(PageControl2);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
+
+    auto* emailLayout = new QVBoxLayout(tsEmail);
+    emailLayout->setContentsMargins(0, 0, 0, 0);
+    emailLayout->addWidget(splitter);
+    PageControl1->addTab(tsEmail, QStringLiteral("EMail"));
+}
