@@ -135,7 +135,8 @@ TEST(SmtpTransport, SendsSeveralMessagesOverOneConnection) {
 
     QSignalSpy gone(&session.transport, &SmtpTransport::disconnected);
     session.transport.disconnectFromHost();
-    ASSERT_TRUE(gone.wait(10000));
+    // The signal comes from the worker thread, possibly before wait() would start.
+    ASSERT_TRUE(waitUntil([&] { return gone.count() > 0; }, "disconnected"));
     EXPECT_EQ(session.statuses.mid(3),
               (QStringList{QStringLiteral("Disconnecting."), QStringLiteral("Disconnected.")}));
     EXPECT_FALSE(session.transport.isConnected());
