@@ -5,8 +5,9 @@
 #include "store/TPathsPage.h"
 
 TPathsPage* installDataPages(TfrmProperties& dialog, TPVDM& dataModule, Prompter& prompter,
-                             QSettings& settings) {
+                             QSettings& settings, QString* documentsFolder) {
     auto* paths = new TPathsPage(dataModule, prompter, settings);
+    paths->setDocumentsFolder(documentsFolder);
     dialog.insertPage(TfrmProperties::Tab::Database, new TDatabasePage(dataModule, prompter));
     dialog.insertPage(TfrmProperties::Tab::Paths, paths);
     dialog.confirmPaths = [paths] { return paths->applyDataFolder(); };

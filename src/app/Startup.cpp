@@ -163,7 +163,7 @@ int runPictavo(int& argc, char** argv) {
     const bool dataOpen = DataFolder::DataModuleCreate(dataModule, settings, prompter, dataHooks) ==
                           DataFolder::StartupResult::Opened;
     if (dataOpen)
-        installDataPages(main.properties(), dataModule, prompter, settings);
+        installDataPages(main.properties(), dataModule, prompter, settings, &prefs.PVFolder);
 
     X11UserMessages userMessages(quint32(main.winId()), [&main](quint32 m, quint32 w, quint32 l) {
         main.UserMessage(m, w, l);

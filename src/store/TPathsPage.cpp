@@ -28,20 +28,52 @@ TPathsPage::TPathsPage(TPVDM& dm, Prompter& prompter, QSettings& settings, QWidg
     BtnDataPath->setToolTip(QStringLiteral("Select a data folder"));
     BtnDataPath->setAccessibleName(QStringLiteral("Select a data folder"));
 
+    auto* documentsLabel = new QLabel(QStringLiteral("PV Files path:"), this);
+    edPVFilesPAth = new QLineEdit(this);
+    edPVFilesPAth->setObjectName(QStringLiteral("edPVFilesPAth"));
+    edPVFilesPAth->setAccessibleName(QStringLiteral("PV Files path:"));
+    documentsLabel->setBuddy(edPVFilesPAth);
+    BtnPVFilesPath = new QToolButton(this);
+    BtnPVFilesPath->setObjectName(QStringLiteral("BtnPVFilesPath"));
+    BtnPVFilesPath->setText(QStringLiteral("..."));
+    BtnPVFilesPath->setToolTip(QStringLiteral("Select a PV Files Folder"));
+    BtnPVFilesPath->setAccessibleName(QStringLiteral("Select a PV Files Folder"));
+
     auto* row = new QHBoxLayout;
     row->addWidget(edDataPath, 1);
     row->addWidget(BtnDataPath);
+    auto* documentsRow = new QHBoxLayout;
+    documentsRow->addWidget(edPVFilesPAth, 1);
+    documentsRow->addWidget(BtnPVFilesPath);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addLayout(row);
+    layout->addWidget(documentsLabel);
+    layout->addLayout(documentsRow);
     layout->addStretch();
 
     connect(BtnDataPath, &QToolButton::clicked, this, &TPathsPage::BtnDataPathClick);
+    connect(BtnPVFilesPath, &QToolButton::clicked, this, &TPathsPage::BtnPVFilesPathClick);
+    FormShow();
+}
+
+void TPathsPage::setDocumentsFolder(QString* folder) {
+    m_documents = folder;
     FormShow();
 }
 
 void TPathsPage::FormShow() {
     edDataPath->setText(m_dm.folder());
+    edPVFilesPAth->setEnabled(m_documents);
+    BtnPVFilesPath->setEnabled(m_documents);
+    edPVFilesPAth->setText(m_documents ? *m_documents : QString());
+}
+
+void TPathsPage::BtnPVFilesPathClick() {
+    const QString chosen =
+        m_prompter.folderName(QStringLiteral("Select a PV Files Folder"), edPVFilesPAth->text());
+    if (!chosen.isEmpty())
+        edPVFilesPAth->setText(chosen);
 }
 
 void TPathsPage::cancel() {
@@ -56,6 +88,12 @@ void TPathsPage::BtnDataPathClick() {
 }
 
 bool TPathsPage::applyDataFolder() {
+    if (m_documents && !edPVFilesPAth->text().trimmed().isEmpty()) {
+        QString folder = edPVFilesPAth->text().trimmed();
+        if (!folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+        *m_documents = folder;
+    }
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const bool mayClose =
         DataFolder::changeDataFolder(m_dm, edDataPath->text(), m_prompter, m_settings);

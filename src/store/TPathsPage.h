@@ -15,7 +15,11 @@ class TPathsPage : public QWidget {
 public:
     TPathsPage(TPVDM& dm, Prompter& prompter, QSettings& settings, QWidget* parent = nullptr);
 
-    // Shows the folder in use; call when the dialog is shown.
+    // The documents folder the page edits too ("PV Files path:"); without
+    // one that row stays disabled.
+    void setDocumentsFolder(QString* folder);
+
+    // Shows the folders in use; call when the dialog is shown.
     void FormShow();
     // The dialog's OK: moves to the folder in the edit when it differs.
     // True when the dialog may close; false after a failed change (the
@@ -26,12 +30,16 @@ public:
 
     QLineEdit* edDataPath = nullptr;
     QToolButton* BtnDataPath = nullptr;
+    QLineEdit* edPVFilesPAth = nullptr;
+    QToolButton* BtnPVFilesPath = nullptr;
 
 public Q_SLOTS:
     void BtnDataPathClick();
+    void BtnPVFilesPathClick();
 
 private:
     TPVDM& m_dm;
     Prompter& m_prompter;
     QSettings& m_settings;
+    QString* m_documents = nullptr;
 };

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,8 @@ protected:
 
     void SetUp() override {
         StoreFixture::SetUp();
-        paths = installDataPages(dialog, *dm, prompter, settings);
+        prefs.PVFolder = path("documents/");
+        paths = installDataPages(dialog, *dm, prompter, settings, &prefs.PVFolder);
     }
 };
 
@@ -44,8 +46,15 @@ TEST_F(DataPagesTest, OkMovesTheMailCancelForgetsTheTypedFolder) {
     EXPECT_EQ(accepted.count(), 0);
     EXPECT_EQ(dm->folder(), dataFolder());
 
+    paths->edPVFilesPAth->setText(path("elsewhere"));
     dialog.reject();
     EXPECT_EQ(paths->edDataPath->text(), dataFolder()) << "Cancel shows the folder in use";
+    EXPECT_EQ(paths->edPVFilesPAth->text(), path("documents/"));
+    EXPECT_EQ(prefs.PVFolder, path("documents/"));
+
+    prompter.answerFile(path("pictures"));
+    paths->BtnPVFilesPath->click();
+    EXPECT_EQ(prompter.asked().back().text, QStringLiteral("Select a PV Files Folder"));
 
     const QString fresh = path("fresh");
     QDir().mkpath(fresh);
@@ -57,6 +66,7 @@ TEST_F(DataPagesTest, OkMovesTheMailCancelForgetsTheTypedFolder) {
     EXPECT_EQ(dm->folder(), fresh);
     EXPECT_EQ(dm->contacts().size(), 1);
     EXPECT_EQ(DataFolder::storedPath(settings), fresh);
+    EXPECT_EQ(prefs.PVFolder, path("pictures/")) << "with its trailing separator";
 }
 
 } // namespace
