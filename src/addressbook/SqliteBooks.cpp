@@ -64,8 +64,6 @@ bool forEachRow(sqlite3* db, const QString& sql, QString& error,
 }
 
 bool tableExists(sqlite3* db, const QString& table) {
-    bool found = false;
-    QString ignored;
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", -1,
                            &raw, nullptr) != SQLITE_OK)
@@ -73,8 +71,7 @@ bool tableExists(sqlite3* db, const QString& table) {
     Statement statement(raw);
     const QByteArray name = table.toUtf8();
     sqlite3_bind_text(raw, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    found = sqlite3_step(raw) == SQLITE_ROW;
-    return found;
+    return sqlite3_step(raw) == SQLITE_ROW;
 }
 
 QString quoted(const QString& identifier) {
