@@ -148,7 +148,7 @@ void cmykToRgb32(uchar* row, JDIMENSION width) {
 }
 
 // As compress(): nothing with a destructor across a libjpeg call.
-bool decompress(Decoder& d, QByteArrayView data, qint64 maxPixels, QImage& out) {
+bool decompress(Decoder& d, QByteArrayView data, qint64 maxPixels, QSize atLeast, QImage& out) {
     installErrorManager(reinterpret_cast<j_common_ptr>(&d.info), d.err);
     if (setjmp(d.err.jump))
         return false;
@@ -163,6 +163,12 @@ bool decompress(Decoder& d, QByteArrayView data, qint64 maxPixels, QImage& out) 
     d.info.out_color_space = cmyk ? JCS_CMYK : PixelLayout;
     if (qint64(d.info.image_width) * d.info.image_height > maxPixels)
         return false;
+    if (atLeast.isValid()) {
+        d.info.scale_num = 1;
+        d.info.scale_denom = static_cast<unsigned>(JpegCodec::scaleDenominator(
+            QSize(static_cast<int>(d.info.image_width), static_cast<int>(d.info.image_height)),
+            atLeast));
+    }
     // What libjpeg may hold besides the output rows: the coefficients of a
     // progressive file, at most 2 bytes for each of 4 samples a pixel.
     d.info.mem->max_memory_to_use = static_cast<long>(qMin<qint64>(
@@ -252,7 +258,28 @@ QImage decode(QByteArrayView data, qint64 maxPixels) {
         return QImage();
     QImage image;
     Decoder decoder;
-    if (!decompress(decoder, data, maxPixels, image))
+    if (!decompress(decoder, data, maxPixels, QSize(), image))
+        return QImage();
+    return image;
+}
+
+int scaleDenominator(QSize full, QSize atLeast) {
+    for (int denom = 8; denom > 1; denom /= 2) {
+        // libjpeg rounds a scaled side up.
+        const qint64 w = (qint64(full.width()) + denom - 1) / denom;
+        const qint64 h = (qint64(full.height()) + denom - 1) / denom;
+        if (w >= qMin(atLeast.width(), full.width()) && h >= qMin(atLeast.height(), full.height()))
+            return denom;
+    }
+    return 1;
+}
+
+QImage decodeScaled(QByteArrayView data, QSize atLeast, qint64 maxPixels) {
+    if (data.isEmpty())
+        return QImage();
+    QImage image;
+    Decoder decoder;
+    if (!decompress(decoder, data, maxPixels, atLeast.expandedTo(QSize(1, 1)), image))
         return QImage();
     return image;
 }

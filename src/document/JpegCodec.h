@@ -36,4 +36,14 @@ QImage decode(QByteArrayView data);
 QSize headerSize(QByteArrayView data);
 QImage decode(QByteArrayView data, qint64 maxPixels);
 
+// A thumbnail: the picture decoded at the smallest of libjpeg's DCT scales
+// (1/8, 1/4, 1/2 or full) that still gives at least `atLeast` (in each
+// direction the picture has that many pixels), so a 3840 x 2160 capture
+// shown 200 pixels wide takes 480 x 270 pixels of memory, not 33 MB, and
+// most of the inverse DCT is skipped.  The full size is refused against
+// maxPixels from the header alone, before any pixel memory is taken.
+QImage decodeScaled(QByteArrayView data, QSize atLeast, qint64 maxPixels = DefaultMaxPixels);
+// The denominator decodeScaled() uses for a picture of `full` pixels.
+int scaleDenominator(QSize full, QSize atLeast);
+
 } // namespace JpegCodec
