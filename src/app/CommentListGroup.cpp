@@ -123,7 +123,8 @@ int CommentListGroup::place(int y, int* next) {
         }
         y = lineTop + CommentListRow::Height * i + 5;
         row->move(0, y);
-        row->show();
+        if (row->isHidden())
+            row->show();
     }
     if (m_expanded && !m_rows.isEmpty()) {
         y += 47;
@@ -134,6 +135,11 @@ int CommentListGroup::place(int y, int* next) {
 }
 
 void CommentListGroup::setWidths(int sheetWidth, int scrollWidth, int memoLeft) {
+    // New rows take the widths when they come: a layout that changed no
+    // width costs nothing per row.
+    if (sheetWidth == m_sheetWidth && scrollWidth == m_scrollWidth && memoLeft == m_memoLeft)
+        return;
+    m_sheetWidth = sheetWidth;
     m_scrollWidth = scrollWidth;
     m_memoLeft = memoLeft;
     resize(std::max(0, scrollWidth), 21);

@@ -65,5 +65,5 @@ private:
     QPointer<QWidget> m_content;
     QList<QPointer<CommentListRow>> m_rows;
     bool m_expanded = true;
-    int m_memoLeft = 0, m_scrollWidth = 0;
+    int m_memoLeft = -1, m_scrollWidth = -1, m_sheetWidth = -1;
 };
