@@ -385,15 +385,14 @@ void CommentEditing::CommentMemoChange() {
     if (m_inMemoChange || !current || m_gripTag < 0 || m_gripTag >= current->count())
         return;
     m_inMemoChange = true;
-    TComment& c = current->comment(m_gripTag);
     if (CommentMemo->document()->characterCount() - 1 > MaxCommentLength) {
         QTextCursor cursor = CommentMemo->textCursor();
         cursor.movePosition(QTextCursor::End);
         cursor.setPosition(MaxCommentLength, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     }
-    c.Text = fromEditor(CommentMemo->toPlainText());
-    c.TimeStamp = timeStampNow();
+    // Through the tab, so the comment list shows the text as it is typed.
+    current->setCommentText(m_gripTag, fromEditor(CommentMemo->toPlainText()), timeStampNow());
     UpdateComment(m_gripTag);
     m_inMemoChange = false;
 }

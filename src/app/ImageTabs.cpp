@@ -60,7 +60,7 @@ bool ImageTabs::AddImageTab(const QString& path) {
 bool ImageTabs::AddImageTab(const QString& path, const QImage& written) {
     CommentEditing& editing = *m_host.editing;
     editing.pageChanged(); // the new tab starts with nothing selected
-    auto* tab = new TImageTab(m_host.pages, m_host.listLayout, this);
+    auto* tab = new TImageTab(m_host.pages, this);
     tab->setDrawingDefaults(m_host.prefs);
     editing.attach(tab);
     m_tabs.append(tab);

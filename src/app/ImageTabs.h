@@ -11,7 +11,6 @@ class CommentEditing;
 class Prompter;
 class QImage;
 class QTabWidget;
-class QVBoxLayout;
 class TImageTab;
 struct BusyFlags;
 struct Preferences;
@@ -30,7 +29,6 @@ public:
         const BusyFlags& busy;
         QString tempFolder;
         QTabWidget* pages;       // PageControl1
-        QVBoxLayout* listLayout; // the comment list's rows
         CommentEditing* editing; // ends and moves the in-place editor
         // The tab count or the page changed: commands follow.
         std::function<void(int imageTabs, int page)> pagesChanged;

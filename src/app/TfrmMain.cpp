@@ -2,6 +2,7 @@
 
 #include "app/CaptureCommands.h"
 #include "app/CommentEditing.h"
+#include "app/CommentList.h"
 #include "app/CropMode.h"
 #include "app/ImageTabs.h"
 #include "app/MainCommands.h"
@@ -104,11 +105,17 @@ void TfrmMain::createParts(Services& services) {
                              m_busy,
                              m_tempFolder,
                              PageControl1,
-                             ScrollBox1Layout,
                              m_editing,
                              [this](int n, int page) { m_commands->pageChanged(n, page); },
                              [this] { ShowMain(); }};
     m_tabs = new ImageTabs(std::move(tabsHost), this);
+    m_commentList = new CommentList(
+        {m_prompter, m_prefs, *m_tabs,
+         [this] {
+             m_editing->EndCommentEdit();
+             m_editing->State.reset();
+         }},
+        {sbTreeExpandAll, sbTreeCollapseAll, sbDeleteCommentNodes, ScrollBox1}, this);
 
     CropMode::Host cropHost{m_prompter, c, [this] { return m_tabs->CurrentTab(); },
                             [this] { m_editing->EndCommentEdit(); },
@@ -178,18 +185,9 @@ void TfrmMain::connectCommands() {
             &ImageTabs::Copyimagetoclipboard1Click);
     connect(c.Clear2, &QAction::triggered, m_editing, &CommentEditing::bnClearClick);
     connect(tabs, &ImageTabs::currentTabChanged, m_crop, &CropMode::currentTabChanged);
-    connect(tabs, &ImageTabs::tabAdded, this, [this] {
-        m_crop->attach(m_tabs->at(m_tabs->count() - 1));
-        sbTreeExpandAll->setEnabled(true);
-        sbTreeCollapseAll->setEnabled(true);
-    });
-    connect(tabs, &ImageTabs::allTabsDeleted, this, [this] {
-        if (m_tabs->count() == 0) {
-            sbTreeExpandAll->setEnabled(false);
-            sbTreeCollapseAll->setEnabled(false);
-        }
-        PageControl2->setCurrentIndex(0);
-    });
+    connect(tabs, &ImageTabs::tabAdded, this,
+            [this] { m_crop->attach(m_tabs->at(m_tabs->count() - 1)); });
+    connect(tabs, &ImageTabs::allTabsDeleted, this, [this] { PageControl2->setCurrentIndex(0); });
     connect(c.CaptureWindow, &QAction::triggered, m_captures, &CaptureCommands::bnCaptureClick);
 
     // Commands whose work arrives with later parts of the program follow the

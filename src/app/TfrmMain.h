@@ -10,6 +10,7 @@
 
 class CaptureCommands;
 class CommentEditing;
+class CommentList;
 class CropMode;
 class DesktopShell;
 class GlobalHotKeys;
@@ -19,6 +20,7 @@ class Prompter;
 class QLabel;
 class QMenu;
 class QProgressBar;
+class QScrollArea;
 class QPushButton;
 class QSystemTrayIcon;
 class QTabWidget;
@@ -88,6 +90,7 @@ public:
     MainCommands& commands() const { return *m_commands; }
     ImageTabs& tabs() const { return *m_tabs; }
     CommentEditing& editing() const { return *m_editing; }
+    CommentList& commentList() const { return *m_commentList; }
     CropMode& cropMode() const { return *m_crop; }
     CaptureCommands& captures() const { return *m_captures; }
     TfrmProperties& properties() const { return *frmProperties; }
@@ -106,7 +109,7 @@ public:
     QPushButton* sbTreeExpandAll = nullptr;
     QPushButton* sbTreeCollapseAll = nullptr;
     QPushButton* sbDeleteCommentNodes = nullptr;
-    QVBoxLayout* ScrollBox1Layout = nullptr;
+    QScrollArea* ScrollBox1 = nullptr;
     QLabel* StatusText = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
     QLabel* StatusText2 = nullptr;
@@ -180,6 +183,7 @@ private:
     MainCommands* m_commands = nullptr;
     CommentEditing* m_editing = nullptr;
     ImageTabs* m_tabs = nullptr;
+    CommentList* m_commentList = nullptr;
     CropMode* m_crop = nullptr;
     CaptureCommands* m_captures = nullptr;
     // The preferences dialog, alive for the whole run.

@@ -44,17 +44,10 @@ void TfrmMain::createPages() {
     buttonBar->addWidget(sbDeleteCommentNodes);
     buttonBar->addStretch(1);
     commentsLayout->addLayout(buttonBar);
-    auto* list = new QScrollArea(comments);
-    list->setObjectName(QStringLiteral("ScrollBox1"));
-    list->setWidgetResizable(true);
-    auto* rows = new QWidget(list);
-    rows->setObjectName(QStringLiteral("ScrollBox1Rows"));
-    ScrollBox1Layout = new QVBoxLayout(rows);
-    ScrollBox1Layout->setContentsMargins(0, 4, 0, 4);
-    ScrollBox1Layout->setSpacing(0);
-    ScrollBox1Layout->addStretch(1);
-    list->setWidget(rows);
-    commentsLayout->addWidget(list, 1);
+    // The list lays its groups and rows out itself (CommentList).
+    ScrollBox1 = new QScrollArea(comments);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    commentsLayout->addWidget(ScrollBox1, 1);
     PageControl2->addTab(comments, QStringLiteral("Comments"));
     splitter->addWidget(PageControl2);
     splitter->setStretchFactor(0, 1);

@@ -169,6 +169,7 @@ void AnnotatedImage::restoreState(const ImageState& s) {
         setComments(s.comments);
         DisplayImage = QImage();
         RedrawComments();
+        notifyComments();
         return;
     }
     // Only where a comment changed, or its number did: the cost of the
@@ -193,6 +194,7 @@ void AnnotatedImage::restoreState(const ImageState& s) {
         RedrawComments();
     else if (!area.isEmpty())
         repaintArea(wholeCommentsArea(area));
+    notifyComments();
 }
 
 QRect AnnotatedImage::wholeCommentsArea(QRect area) const {
@@ -258,6 +260,11 @@ void AnnotatedImage::moveComments(QPoint delta) {
 }
 
 void AnnotatedImage::loadComments(const QList<CommentRecord>& records) {
+    ++m_batch;
+    const auto tell = qScopeGuard([this] {
+        --m_batch;
+        notifyComments();
+    });
     Comments.clear();
     Comments.reserve(size_t(records.size()));
     for (const CommentRecord& record : records)
@@ -295,8 +302,24 @@ QList<CommentRecord> AnnotatedImage::commentRecords() const {
 
 TComment& AnnotatedImage::appendComment(const CommentRecord& fields) {
     Comments.push_back(std::make_unique<TComment>(*this, fields, count() + 1));
+    notifyComments();
     return *Comments.back();
 }
+
+void AnnotatedImage::setCommentText(int index, const QString& text, const QString& timeStamp) {
+    if (index < 0 || index >= count())
+        return;
+    comment(index).Text = text;
+    comment(index).TimeStamp = timeStamp;
+    notifyComments();
+}
+
+void AnnotatedImage::notifyComments() {
+    if (m_batch == 0)
+        commentsChanged();
+}
+
+void AnnotatedImage::commentsChanged() {}
 
 void AnnotatedImage::setDrawingDefaults(const Preferences& prefs) {
     DisplayState.PenWidth = prefs.penWidthPixels();
@@ -445,11 +468,17 @@ void AnnotatedImage::deleteComment(int index) {
     for (int i = index; i < count(); ++i)
         renumbered |= comment(i).RepaintRect;
     repaintArea(renumbered);
+    notifyComments();
 }
 
 void AnnotatedImage::deleteGroup(int master) {
     QList<int> group = linkedTo(master);
     group.prepend(master);
+    ++m_batch;
+    const auto tell = qScopeGuard([this] {
+        --m_batch;
+        notifyComments();
+    });
     // From the last: the positions still to delete stay valid.
     for (auto it = group.crbegin(); it != group.crend(); ++it)
         deleteComment(*it);
@@ -473,6 +502,7 @@ void AnnotatedImage::promoteFirstLinked(int master) {
         other.Text = TComment::linkText(other.LinkedTo);
         other.CalcGeometry();
     }
+    notifyComments();
 }
 
 void AnnotatedImage::clearComments(const Preferences& prefs) {
@@ -480,6 +510,7 @@ void AnnotatedImage::clearComments(const Preferences& prefs) {
     DisplayImage = WorkImage;
     setDrawingDefaults(prefs);
     displayChanged({});
+    notifyComments();
 }
 
 bool AnnotatedImage::growFor(const TComment& c) {

@@ -139,6 +139,13 @@ public:
 
     // The display picture changed in `area` (null: everywhere, or its size).
     virtual void displayChanged(const QRect& area);
+    // The comments changed as a list shows them: one came or went, their
+    // numbers, links, texts or time stamps changed, or a step of the
+    // history put them back.  Called once the change is complete.
+    virtual void commentsChanged();
+
+    // A comment's text typed anew, with the time it was typed.
+    void setCommentText(int index, const QString& text, const QString& timeStamp);
 
     // Hit test of a point against the boxes and arrowheads.
     enum HitKind { HitNothing = 0, HitArrow = 1, HitHeader = 2, HitBody = 3 };
@@ -161,6 +168,10 @@ private:
     static QRect linkArea(const TComment& comment);
 
     QPoint m_cropOffset;
+    // While above 0, a change made of smaller ones is under way: the
+    // outermost tells once.
+    int m_batch = 0;
+    void notifyComments();
 
     // Paints the comments over what the display shows now, `highlighted` as
     // a drop target; only those that reach into `area` when it is given.

@@ -4,30 +4,11 @@
 #include "platform/TempFolder.h"
 
 #include <QFile>
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-// The expanded marker of a tab's row in the comment list.
-QPixmap toggleMarker() {
-    QPixmap pixmap(11, 11);
-    pixmap.fill(Qt::white);
-    QPainter painter(&pixmap);
-    painter.setPen(QColor(0x47, 0x55, 0x69));
-    painter.drawRect(0, 0, 10, 10);
-    painter.drawLine(2, 5, 8, 5);
-    return pixmap;
-}
-
-} // namespace
-
-TImageTab::TImageTab(QTabWidget* pages, QVBoxLayout* listLayout, QObject* parent)
+TImageTab::TImageTab(QTabWidget* pages, QObject* parent)
     : QObject(parent)
     , m_pages(pages) {
     QUndoStack* steps = &History.stack();
@@ -47,40 +28,12 @@ TImageTab::TImageTab(QTabWidget* pages, QVBoxLayout* listLayout, QObject* parent
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ImageBox);
     pages->addTab(Sheet, QString());
-
-    if (listLayout) {
-        m_row = new QWidget;
-        auto* rowLayout = new QVBoxLayout(m_row);
-        rowLayout->setContentsMargins(0, 2, 0, 2);
-        auto* header = new QHBoxLayout;
-        header->setContentsMargins(20, 0, 0, 0);
-        header->setSpacing(10);
-        ListToggle = new QLabel(m_row);
-        ListToggle->setObjectName(QStringLiteral("ListToggle"));
-        ListToggle->setPixmap(toggleMarker());
-        ListLabel = new QLabel(m_row);
-        ListLabel->setObjectName(QStringLiteral("ListLabel"));
-        ListLabel->setAutoFillBackground(true);
-        ListLabel->setStyleSheet(QStringLiteral("background: white;"));
-        header->addWidget(ListToggle);
-        header->addWidget(ListLabel, 1);
-        rowLayout->addLayout(header);
-        ListLine = new QFrame(m_row);
-        ListLine->setObjectName(QStringLiteral("ListLine"));
-        ListLine->setFrameShape(QFrame::HLine);
-        ListLine->setFixedHeight(1);
-        ListLine->setContentsMargins(15, 0, 0, 0);
-        rowLayout->addWidget(ListLine);
-        // Rows stack above the stretch that closes the list.
-        listLayout->insertWidget(qMax(0, listLayout->count() - 1), m_row);
-    }
 }
 
 TImageTab::~TImageTab() {
     Comments.clear();
     if (!TempBitmapFile.isEmpty())
         QFile::remove(TempBitmapFile);
-    delete m_row;
     delete m_sheet; // takes the page out of the page control
 }
 
@@ -115,8 +68,11 @@ void TImageTab::markSaved() {
 void TImageTab::setCaption(const QString& caption) {
     if (m_pages)
         m_pages->setTabText(m_pages->indexOf(Sheet), caption);
-    if (ListLabel)
-        ListLabel->setText(caption);
+    Q_EMIT captionChanged(caption);
+}
+
+void TImageTab::commentsChanged() {
+    Q_EMIT commentsEdited();
 }
 
 QString TImageTab::caption() const {

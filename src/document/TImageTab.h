@@ -11,22 +11,19 @@
 #include <QString>
 
 class ImageView;
-class QFrame;
-class QLabel;
 class QScrollArea;
 class QTabWidget;
-class QVBoxLayout;
 class QWidget;
 
 // One image page of the main window: the page itself, its pictures and
-// comments (AnnotatedImage), the file behind it, and its row in the comment
-// list.
+// comments (AnnotatedImage) and the file behind it.  Whoever shows the
+// comments elsewhere (the comment list) follows its signals.
 class TImageTab : public QObject, public AnnotatedImage {
     Q_OBJECT
 public:
-    // Appends a page to `pages` and a row to the comment list `listLayout`.
-    TImageTab(QTabWidget* pages, QVBoxLayout* listLayout, QObject* parent = nullptr);
-    // Removes the page and the row, and deletes the reserved bitmap file.
+    // Appends a page to `pages`.
+    explicit TImageTab(QTabWidget* pages, QObject* parent = nullptr);
+    // Removes the page and deletes the reserved bitmap file.
     ~TImageTab() override;
 
     // Loads the file with the load dispatch; false for a bad file (why in
@@ -40,8 +37,9 @@ public:
     void setPicture(const QImage& picture, const QList<CommentRecord>& comments = {});
     // Shows the display picture again where it changed.
     void displayChanged(const QRect& area) override;
+    void commentsChanged() override;
 
-    // The page caption and the comment list label.
+    // The page caption, which the comment list shows as well.
     void setCaption(const QString& caption);
     QString caption() const;
 
@@ -56,12 +54,13 @@ public:
     QWidget* Sheet = nullptr;
     QScrollArea* ImageBox = nullptr;
     ImageView* DisplayView = nullptr;
-    QLabel* ListToggle = nullptr;
-    QLabel* ListLabel = nullptr;
-    QFrame* ListLine = nullptr;
+
+Q_SIGNALS:
+    // The comments changed as a list shows them (AnnotatedImage::commentsChanged).
+    void commentsEdited();
+    void captionChanged(const QString& caption);
 
 private:
     QPointer<QTabWidget> m_pages;
-    QPointer<QWidget> m_row;
     QPointer<QWidget> m_sheet; // Sheet, watched: the window may go first
 };

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class TComment;
+
+// One comment's row in the comment list: check box, icon, "Comment n",
+// time stamp, the text to edit (masters only) and the line below.  The row
+// widget spans the list's width; its controls sit at their offsets from
+// the row top.
+class CommentListRow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int Height = 42;
+    static constexpr int MaxTextLength = 60000;
+
+    CommentListRow(QWidget* content, const TComment* comment);
+
+    // The comment the row shows; never dereferenced once it is gone.
+    const TComment* comment() const { return m_comment; }
+    // Shows the comment's number, time stamp, link state and text; a text
+    // the memo holds already is left alone, cursor and all.
+    void showComment(const TComment& comment);
+    void setWidths(int separatorWidth, int memoLeft, int memoWidth);
+
+    bool checked() const;
+    // The number the header shows.
+    int number() const { return m_number; }
+    // The comment's text as typed in the memo, with CR LF line breaks.
+    QString typedText() const;
+
+    // Comments keep CR LF line breaks; the memo works with LF.
+    static QString toMemo(const QString& text);
+    static QString fromMemo(const QString& text);
+
+    QCheckBox* CheckBox = nullptr;
+    QLabel* Icon = nullptr;
+    QLabel* Header = nullptr;
+    QLabel* Stamp = nullptr;
+    QPlainTextEdit* Memo = nullptr;
+    QLabel* Separator = nullptr;
+
+Q_SIGNALS:
+    void checkClicked();
+    // The user changed the text in the memo.
+    void textTyped(CommentListRow* row);
+    void typingEnded();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void memoChanged();
+
+    const TComment* m_comment;
+    bool m_master = true;
+    int m_number = 0;
+};
