@@ -24,6 +24,8 @@ class QSystemTrayIcon;
 class QTabWidget;
 class QVBoxLayout;
 class ScreenSource;
+class SendCommands;
+class MailClient;
 class SettingsEnvironment;
 class SettingsStore;
 class TfrmProperties;
@@ -54,6 +56,8 @@ public:
         GlobalHotKeys* hotKeys = nullptr;
         // The message store, opened by start-up after the window exists.
         TPVDM* dataModule = nullptr;
+        // The desktop's mail client; null for xdg-email.
+        MailClient* mailClient = nullptr;
     };
 
     explicit TfrmMain(Services services, QWidget* parent = nullptr);
@@ -90,6 +94,7 @@ public:
     CommentEditing& editing() const { return *m_editing; }
     CropMode& cropMode() const { return *m_crop; }
     CaptureCommands& captures() const { return *m_captures; }
+    SendCommands& sending() const { return *m_sending; }
     TfrmProperties& properties() const { return *frmProperties; }
     TPVDM* dataModule() const { return m_dataModule; }
 
@@ -182,6 +187,7 @@ private:
     ImageTabs* m_tabs = nullptr;
     CropMode* m_crop = nullptr;
     CaptureCommands* m_captures = nullptr;
+    SendCommands* m_sending = nullptr;
     // The preferences dialog, alive for the whole run.
     TfrmProperties* frmProperties = nullptr;
 };
