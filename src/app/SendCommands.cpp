@@ -16,6 +16,7 @@
 #include "store/TPVDM.h"
 
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QThread>
@@ -66,7 +67,7 @@ template <class Work> auto SendCommands::offThread(Work work) -> decltype(work()
     std::unique_ptr<QThread> thread(QThread::create([&] { result.emplace(work()); }));
     connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
     thread->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec();
     thread->wait();
     QCoreApplication::sendPostedEvents(this);
     return std::move(*result);
@@ -173,8 +174,13 @@ std::optional<Packager::Package> SendCommands::PackImages(int which) {
     bool replace = true;
     if (o.sendFormat == Packager::SelfExtracting && !o.subject.isEmpty()) {
         const QString target = Packager::ArchivePath(o).chopped(4) + QStringLiteral(".exe");
-        if (QFileInfo::exists(target))
+        if (QFileInfo::exists(target)) {
             replace = MakeSFX1FileExists(QFileInfo(target).fileName());
+            // Gone before the new one is made: an archive that then fails
+            // must not leave the old one to be sent in its place.
+            if (replace)
+                QFile::remove(target);
+        }
     }
     Packager::Callbacks callbacks;
     callbacks.progress = [this](int percent) {

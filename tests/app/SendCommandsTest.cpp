@@ -261,6 +261,21 @@ TEST_F(SendTest, FailuresOfTheMailPathAreSaidAndNoEmptyMessageIsHandedOver) {
     EXPECT_TRUE(prompter.texts()[1].contains(QStringLiteral("Use default email client")));
 }
 
+TEST_F(SendTest, ReplacingALeftoverSelfExtractingArchiveNeverSendsTheOldOne) {
+    addTab(QStringLiteral("screen01.pvt"));
+    prefs.Format = FormatSelfExtracted;
+    compose.subjectText = QStringLiteral("Old");
+    const QString leftover = tempFolder + QStringLiteral("Old.exe");
+    QFile(leftover).open(QIODevice::WriteOnly);
+    prompter.answer(Prompter::Answer::Yes);
+    main->commands().bnSend->click();
+    // The stub is missing here, so no new archive comes about either.
+    EXPECT_EQ(prompter.texts(),
+              (QStringList{"Old.exe already exists, overwrite?", Packager::SfxMissingText}));
+    EXPECT_TRUE(client.sent.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+}
+
 TEST_F(SendTest, TheOutboxQueuesTheAnnotatedArchiveAndEachSendItsOwnAttachments) {
     prefs.UseDefaultEmailClient = false;
     prefs.Format = FormatZip;
