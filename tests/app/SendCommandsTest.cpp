@@ -237,10 +237,14 @@ TEST_F(SendTest, AnEmptyToAsksForRecipientsUntilThePickerIsCancelled) {
     EXPECT_TRUE(client.sent.isEmpty());
     EXPECT_TRUE(QDir(tempFolder).entryList({"PV_ATT_*"}, QDir::Dirs).isEmpty());
 
+    // From the "EMail" page the only image is brought to the front and sent.
     compose.picked = QStringLiteral("cy@example.org");
+    main->PageControl1->setCurrentIndex(0);
     main->commands().bnSend->click();
     ASSERT_EQ(client.sent.size(), 1);
     EXPECT_EQ(client.sent.first().addresses(MailHandOver::To), QStringList{"cy@example.org"});
+    EXPECT_EQ(client.sent.first().attachments.size(), 1);
+    EXPECT_EQ(main->PageControl1->currentIndex(), 1);
 }
 
 TEST_F(SendTest, FailuresOfTheMailPathAreSaidAndNoEmptyMessageIsHandedOver) {
