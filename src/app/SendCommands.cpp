@@ -80,9 +80,10 @@ void SendCommands::bnSendClick(int tag) {
         m_host.endCommentEdit();
     if (!m_host.prefs.UseDefaultEmailClient) {
         const EmailAccount& account = m_host.account();
-        const QString missing = account.FromEmail.isEmpty()    ? "Enter Your Email Address."
-                                : account.SMTPServer.isEmpty() ? "Enter SMTP server name."
-                                                               : QString();
+        const QString missing =
+            account.FromEmail.isEmpty()    ? QStringLiteral("Enter Your Email Address.")
+            : account.SMTPServer.isEmpty() ? QStringLiteral("Enter SMTP server name.")
+                                           : QString();
         if (!missing.isEmpty()) {
             m_host.prompter.error(missing);
             m_host.showGeneralPreferences();
@@ -247,7 +248,7 @@ bool SendCommands::SendByMailClient(int which) {
     std::optional<QStringList> files;
     if (folder.isEmpty())
         m_host.prompter.error(QLatin1String(NoFolderText) + QStringLiteral("\r") + why);
-    else if (!(files = HandOver::CopyInto(folder, package->attachments(), &why)))
+    else if (!(files = HandOver::MoveInto(folder, package->attachments(), &why)))
         m_host.prompter.error(why);
     CleanUpPackage(*package);
     if (!files)

@@ -85,14 +85,16 @@ QString MakeAttachmentFolder(const QString& tempFolder, QString* error) {
     return {};
 }
 
-std::optional<QStringList> CopyInto(const QString& folder, const QStringList& files,
+std::optional<QStringList> MoveInto(const QString& folder, const QStringList& files,
                                     QString* error) {
     QStringList copies;
     for (const QString& file : files) {
         const QString copy = MailFiles::AddBackslash(folder) + QFileInfo(file).fileName();
         QFile::remove(copy);
         QFile source(file);
-        if (!source.copy(copy)) {
+        // Both lie in our temporary folder: a rename costs nothing, where a
+        // copy of several 4K pictures would be read and written again.
+        if (!QFile::rename(file, copy) && !source.copy(copy)) {
             if (error)
                 *error = QStringLiteral("%1: %2").arg(file, source.errorString());
             return std::nullopt;

@@ -31,9 +31,11 @@ QStringList ExistingFiles(const QString& attachmentListText);
 // made.
 QString MakeAttachmentFolder(const QString& tempFolder, QString* error = nullptr);
 
-// Copies the files into the folder under their own names (replacing);
-// the copies' paths in order, or std::nullopt with the reason.
-std::optional<QStringList> CopyInto(const QString& folder, const QStringList& files,
+// Moves the package's files into the folder under their own names
+// (replacing), copying where a move is refused; the new paths in order, or
+// std::nullopt with the reason.  A file that could not be moved stays for
+// the package's clean-up.
+std::optional<QStringList> MoveInto(const QString& folder, const QStringList& files,
                                     QString* error = nullptr);
 
 // The body followed by each signature line, each after a CR LF (none after
