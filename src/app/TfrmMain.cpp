@@ -1,5 +1,6 @@
 #include "app/TfrmMain.h"
 
+#include "accounts/AccountTable.h"
 #include "app/CaptureCommands.h"
 #include "app/CommentEditing.h"
 #include "app/CommentList.h"
@@ -7,6 +8,7 @@
 #include "app/ImageTabs.h"
 #include "app/MainCommands.h"
 #include "app/RedactMode.h"
+#include "app/SendCommands.h"
 #include "app/TempCleanup.h"
 #include "app/TfrmAbout.h"
 #include "app/UndoCommands.h"
@@ -151,6 +153,31 @@ void TfrmMain::createParts(Services& services) {
     GeneralPage* general = frmProperties->tsGeneral;
     general->hotKeyFree = [this](const QString& keys) { return m_captures->hotKeyFree(keys); };
     general->deleteTempFiles = [this] { MailFiles::DeleteTempFolders(m_tempFolder); };
+
+    SendCommands::Host sendHost{m_prompter,
+                                m_prefs,
+                                *m_tabs,
+                                c,
+                                m_tempFolder,
+                                QCoreApplication::applicationDirPath() +
+                                    QStringLiteral("/unzipsfx"),
+                                services.mailClient};
+    sendHost.account = [this]() -> const EmailAccount& {
+        return frmProperties->accounts().current();
+    };
+    sendHost.dataModule = [this] { return m_dataModule; };
+    sendHost.endCommentEdit = [this] { m_editing->EndCommentEdit(); };
+    sendHost.drawMode = [this] { m_crop->SetMode(CropMode::Draw); };
+    sendHost.showGeneralPreferences = [this] {
+        return frmProperties->showTabs(TfrmProperties::Tab::General);
+    };
+    sendHost.status = [this](const QString& text) { StatusText->setText(text); };
+    sendHost.progress = [this](int percent) { ProgressBar1->setValue(percent); };
+    sendHost.setBusy = [this](bool busy) {
+        for (QWidget* waiting : QList<QWidget*>{menuBar(), m_commands->tbOperations, PageControl1})
+            waiting->setEnabled(!busy);
+    };
+    m_sending = new SendCommands(std::move(sendHost), this);
 }
 
 void TfrmMain::connectCommands() {
@@ -192,13 +219,8 @@ void TfrmMain::connectCommands() {
 
     // Commands whose work arrives with later parts of the program follow the
     // enabling rules like all others, and say so when used.
-    for (QAction* later :
-         {c.ZipFileAll1, c.Send1, c.SendAll2, c.ManageOutbox1, c.ManageSent, c.All1, c.Current1})
+    for (QAction* later : {c.ManageOutbox1, c.ManageSent})
         connect(later, &QAction::triggered, this, &TfrmMain::NotAvailableYet);
-    connect(c.bnSend, &QToolButton::clicked, this, [this] {
-        if (!m_commands->bnSend->menu())
-            NotAvailableYet();
-    });
 }
 
 void TfrmMain::LoadHotKeys() {

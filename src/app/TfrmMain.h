@@ -26,6 +26,8 @@ class QSystemTrayIcon;
 class QTabWidget;
 class QVBoxLayout;
 class ScreenSource;
+class SendCommands;
+class MailClient;
 class SettingsEnvironment;
 class SettingsStore;
 class TfrmProperties;
@@ -56,6 +58,8 @@ public:
         GlobalHotKeys* hotKeys = nullptr;
         // The message store, opened by start-up after the window exists.
         TPVDM* dataModule = nullptr;
+        // The desktop's mail client; null for xdg-email.
+        MailClient* mailClient = nullptr;
     };
 
     explicit TfrmMain(Services services, QWidget* parent = nullptr);
@@ -93,6 +97,7 @@ public:
     CommentList& commentList() const { return *m_commentList; }
     CropMode& cropMode() const { return *m_crop; }
     CaptureCommands& captures() const { return *m_captures; }
+    SendCommands& sending() const { return *m_sending; }
     TfrmProperties& properties() const { return *frmProperties; }
     TPVDM* dataModule() const { return m_dataModule; }
 
@@ -186,6 +191,7 @@ private:
     CommentList* m_commentList = nullptr;
     CropMode* m_crop = nullptr;
     CaptureCommands* m_captures = nullptr;
+    SendCommands* m_sending = nullptr;
     // The preferences dialog, alive for the whole run.
     TfrmProperties* frmProperties = nullptr;
 };

@@ -9,6 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace Packager {
 
@@ -19,24 +24,21 @@ void setError(QString* error, const QString& text) {
         *error = text;
 }
 
-// The JPEG files of the pictures in "PV_ZIP", each name once.
+// The JPEG files of the pictures in "PV_ZIP", each name once.  The
+// pictures are encoded side by side, one worker per core.
 std::optional<QStringList> writeJpegs(const QList<Image>& images, const Options& options,
                                       QString* error) {
-    QStringList written;
+    QStringList paths;
     QSet<QString> taken;
-    const auto fail = [&written, error](const QString& why) -> std::optional<QStringList> {
-        for (const QString& file : std::as_const(written))
-            QFile::remove(file);
-        setError(error, why);
-        return std::nullopt;
-    };
     for (const Image& image : images) {
         QString why;
         const QString path = MailFiles::TempZipPath(
             options.tempFolder, MailFiles::ChangeExtension(image.name, QStringLiteral("jpg")),
             &why);
-        if (path.isEmpty())
-            return fail(QStringLiteral("Error Creating Temp Zip Folder!\r") + why);
+        if (path.isEmpty()) {
+            setError(error, QStringLiteral("Error Creating Temp Zip Folder!\r") + why);
+            return std::nullopt;
+        }
         // Two pictures of one name (from two folders) would otherwise be
         // one file: the second replacing the first in the message.
         QString unique = path;
@@ -48,15 +50,38 @@ std::optional<QStringList> writeJpegs(const QList<Image>& images, const Options&
         for (int n = 2; taken.contains(unique); ++n)
             unique = QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(suffix);
         taken.insert(unique);
-
-        const QByteArray jpeg = JpegCodec::encode(image.picture, options.jpegQuality);
-        if (jpeg.isEmpty())
-            return fail(QStringLiteral("%1: the picture could not be encoded").arg(unique));
-        if (!ImageFiles::writeAtomically(unique, jpeg, &why))
-            return fail(QStringLiteral("%1: %2").arg(unique, why));
-        written << unique;
+        paths << unique;
     }
-    return written;
+
+    QList<QString> failures(images.size());
+    std::atomic<qsizetype> next = 0;
+    const auto work = [&] {
+        for (qsizetype i = next++; i < images.size(); i = next++) {
+            const QByteArray jpeg = JpegCodec::encode(images[i].picture, options.jpegQuality);
+            QString why;
+            if (jpeg.isEmpty())
+                failures[i] = QStringLiteral("%1: the picture could not be encoded").arg(paths[i]);
+            else if (!ImageFiles::writeAtomically(paths[i], jpeg, &why))
+                failures[i] = QStringLiteral("%1: %2").arg(paths[i], why);
+        }
+    };
+    const int workers = int(std::min<qsizetype>(QThread::idealThreadCount(), images.size()));
+    std::vector<std::thread> helpers;
+    for (int w = 1; w < workers; ++w)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+
+    for (const QString& failure : std::as_const(failures)) {
+        if (failure.isEmpty())
+            continue;
+        for (const QString& file : std::as_const(paths))
+            QFile::remove(file);
+        setError(error, failure);
+        return std::nullopt;
+    }
+    return paths;
 }
 
 // Makes `target` from `zip` unless the user keeps an existing one.

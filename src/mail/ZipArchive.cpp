@@ -85,8 +85,10 @@ bool write(const QString& archive, const QStringList& files,
             if (index < 0)
                 zip_source_free(source);
         }
+        // The entries are JPEG files, coded already: a higher level than the
+        // fastest takes several times longer to save next to nothing.
         if (index < 0 ||
-            zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 0) < 0) {
+            zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 1) < 0) {
             setError(error, QStringLiteral("%1: %2").arg(file, zipReason(zip_get_error(zip))));
             zip_discard(zip);
             return false;

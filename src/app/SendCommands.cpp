@@ -1,0 +1,372 @@
+#include "app/SendCommands.h"
+
+#include "accounts/EmailAccount.h"
+#include "app/ImageTabs.h"
+#include "app/MainCommands.h"
+#include "app/MainState.h"
+#include "common/Prompter.h"
+#include "document/TImageTab.h"
+#include "mail/BodyText.h"
+#include "mail/ComposeFields.h"
+#include "mail/HandOver.h"
+#include "mail/MailFiles.h"
+#include "mail/MailMessage.h"
+#include "platform/MailClient.h"
+#include "settings/Preferences.h"
+#include "store/TPVDM.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QThread>
+#include <QToolButton>
+
+// Greys the waiting commands and shows the hourglass for one packing.
+struct SendCommands::Busy {
+    explicit Busy(SendCommands& owner)
+        : m_owner(owner) {
+        m_owner.m_busy = true;
+        if (m_owner.m_host.setBusy)
+            m_owner.m_host.setBusy(true);
+    }
+    ~Busy() {
+        if (m_owner.m_host.setBusy)
+            m_owner.m_host.setBusy(false);
+        m_owner.m_busy = false;
+    }
+    SendCommands& m_owner;
+    BusyCursor m_cursor;
+};
+
+SendCommands::SendCommands(Host host, QObject* parent)
+    : QObject(parent)
+    , m_host(std::move(host)) {
+    m_client = m_host.mailClient;
+    if (!m_client) {
+        auto own = std::make_unique<XdgMailClient>();
+        m_client = own.get();
+        m_ownClient = std::move(own);
+    }
+    MainCommands& c = m_host.commands;
+    connect(c.All1, &QAction::triggered, this, [this] { bnSendClick(1); });
+    connect(c.SendAll2, &QAction::triggered, this, [this] { bnSendClick(1); });
+    connect(c.Current1, &QAction::triggered, this, [this] { bnSendClick(2); });
+    connect(c.Send1, &QAction::triggered, this, [this] { bnSendClick(2); });
+    connect(c.bnSend, &QToolButton::clicked, this, [this] { bnSendClick(0); });
+    connect(c.ZipFileAll1, &QAction::triggered, this, &SendCommands::bnZipAndExitClick);
+}
+
+SendCommands::~SendCommands() = default;
+
+template <class Work> auto SendCommands::offThread(Work work) -> decltype(work()) {
+    // The window keeps handling its events while the worker packs; the
+    // progress reaches the bar through queued calls.
+    std::optional<decltype(work())> result;
+    QEventLoop loop;
+    std::unique_ptr<QThread> thread(QThread::create([&] { result.emplace(work()); }));
+    connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec();
+    thread->wait();
+    QCoreApplication::sendPostedEvents(this);
+    return std::move(*result);
+}
+
+void SendCommands::bnSendClick(int tag) {
+    if (m_busy)
+        return;
+    if (m_host.endCommentEdit)
+        m_host.endCommentEdit();
+    if (!m_host.prefs.UseDefaultEmailClient) {
+        const EmailAccount& account = m_host.account();
+        const QString missing =
+            account.FromEmail.isEmpty()    ? QStringLiteral("Enter Your Email Address.")
+            : account.SMTPServer.isEmpty() ? QStringLiteral("Enter SMTP server name.")
+                                           : QString();
+        if (!missing.isEmpty()) {
+            m_host.prompter.error(missing);
+            m_host.showGeneralPreferences();
+            return;
+        }
+    }
+    ImageTabs& tabs = m_host.tabs;
+    if (tabs.count() == 0) {
+        m_host.prompter.error(QLatin1String(NoImagesText));
+        return;
+    }
+    bool outbox = false;
+    if (m_host.commands.bnSend->menu()) {
+        if (tag == 0)
+            return; // the menu asks which
+        outbox = SendImages(tag);
+    } else if (tabs.CurrentTab() || tabs.count() < 2) {
+        if (tabs.count() == 1)
+            tabs.activate(0);
+        outbox = SendImages(2);
+    } else {
+        m_host.prompter.information(QLatin1String(SelectTabText));
+        return;
+    }
+    if (outbox && showOutbox)
+        showOutbox();
+}
+
+bool SendCommands::SendImages(int which) {
+    if (!m_compose) {
+        m_host.prompter.error(QStringLiteral("There is no compose page to take the recipients "
+                                             "and the subject from."));
+        return false;
+    }
+    buildBody();
+    return m_host.prefs.UseDefaultEmailClient ? SendByMailClient(which) : SendToOutbox(which);
+}
+
+void SendCommands::buildBody() {
+    QList<BodyText::Tab> tabs;
+    for (int i = 0; i < m_host.tabs.count(); ++i) {
+        const TImageTab& tab = *m_host.tabs.at(i);
+        BodyText::Tab entry{tab.ListLabel ? tab.ListLabel->text() : tab.caption(), {}};
+        for (int c = 0; c < tab.count(); ++c) {
+            const TComment& comment = tab.comment(c);
+            entry.comments.append({comment.Number, comment.TimeStamp, comment.Text});
+        }
+        tabs << entry;
+    }
+    m_bodyLines = BodyText::BodyLines(m_compose->bodyMemoLines(), tabs);
+    m_bodyText = BodyText::Join(m_bodyLines);
+}
+
+QList<Packager::Image> SendCommands::imagesToSend(int which) {
+    QList<TImageTab*> chosen;
+    if (which == 1) {
+        for (int i = 0; i < m_host.tabs.count(); ++i)
+            chosen << m_host.tabs.at(i);
+    } else if (TImageTab* current = m_host.tabs.CurrentTab()) {
+        chosen << current;
+    }
+    QList<Packager::Image> images;
+    for (TImageTab* tab : chosen) {
+        // What goes out is the picture as shown: redactions and comments in.
+        tab->RedrawComments();
+        images.append({tab->BackingFile, tab->DisplayImage});
+    }
+    return images;
+}
+
+Packager::Options SendCommands::options() const {
+    Packager::Options o;
+    o.sendFormat = m_host.prefs.Format;
+    o.jpegQuality = m_host.prefs.JpegQuality;
+    o.tempFolder = m_host.tempFolder;
+    o.stub = m_host.stub;
+    if (m_compose)
+        o.subject = m_compose->subject();
+    return o;
+}
+
+std::optional<Packager::Package> SendCommands::PackImages(int which) {
+    if (m_compose->subject().size() > 160)
+        m_compose->setSubject(m_compose->subject().left(160));
+    const Packager::Options o = options();
+    const QList<Packager::Image> images = imagesToSend(which);
+
+    // The question comes before the worker starts: it needs the window.
+    bool replace = true;
+    if (o.sendFormat == Packager::SelfExtracting && !o.subject.isEmpty()) {
+        const QString target = Packager::ArchivePath(o).chopped(4) + QStringLiteral(".exe");
+        if (QFileInfo::exists(target)) {
+            replace = MakeSFX1FileExists(QFileInfo(target).fileName());
+            // Gone before the new one is made: an archive that then fails
+            // must not leave the old one to be sent in its place.
+            if (replace)
+                QFile::remove(target);
+        }
+    }
+    Packager::Callbacks callbacks;
+    callbacks.progress = [this](int percent) {
+        QMetaObject::invokeMethod(this, [this, percent] { ZIPProgress(percent); });
+    };
+    callbacks.overwrite = [replace](const QString&) { return replace; };
+    if (o.sendFormat > Packager::NoCompression && m_host.status)
+        m_host.status(QStringLiteral("Zipping..."));
+
+    QString why;
+    std::optional<Packager::Package> package;
+    {
+        Busy busy(*this);
+        package = offThread([&] { return Packager::PackImages(images, o, callbacks, &why); });
+    }
+    if (!package) {
+        CleanUpPackage({});
+        m_host.prompter.error(why);
+    } else if (package->failed) {
+        m_host.prompter.error(package->problem);
+    }
+    return package;
+}
+
+void SendCommands::CleanUpPackage(const Packager::Package& package) {
+    Packager::CleanUpPackage(package);
+    if (m_host.status)
+        m_host.status(QString());
+    ZIPProgress(0);
+}
+
+bool SendCommands::MakeSFX1FileExists(const QString& name) {
+    return m_host.prompter.confirm(name + QStringLiteral(" already exists, overwrite?"),
+                                   Prompter::Buttons::YesNo) == Prompter::Answer::Yes;
+}
+
+void SendCommands::ZIPProgress(int percent) {
+    if (m_host.progress)
+        m_host.progress(percent);
+}
+
+bool SendCommands::recipientsGiven(const std::function<bool()>& given) {
+    while (!given()) {
+        m_host.prompter.error(QLatin1String(NoRecipientText));
+        if (!m_compose->resolveRecipients())
+            return false;
+    }
+    return true;
+}
+
+bool SendCommands::SendByMailClient(int which) {
+    if (!recipientsGiven([this] { return !m_compose->toText().trimmed().isEmpty(); }))
+        return false;
+    const std::optional<Packager::Package> package = PackImages(which);
+    // A message without its pictures is not handed on: the user has been
+    // told why, and sends again.
+    if (!package || package->failed) {
+        if (package)
+            CleanUpPackage(*package);
+        return false;
+    }
+    QString why;
+    const QString folder = HandOver::MakeAttachmentFolder(m_host.tempFolder, &why);
+    std::optional<QStringList> files;
+    if (folder.isEmpty())
+        m_host.prompter.error(QLatin1String(NoFolderText) + QStringLiteral("\r") + why);
+    else if (!(files = HandOver::MoveInto(folder, package->attachments(), &why)))
+        m_host.prompter.error(why);
+    CleanUpPackage(*package);
+    if (!files)
+        return false;
+
+    *files += HandOver::ExistingFiles(m_compose->attachmentListText());
+    if (m_host.drawMode)
+        m_host.drawMode();
+    handOver(HandOver::WithSignature(m_bodyText, m_host.account().signatureLines()), *files);
+    return false;
+}
+
+void SendCommands::handOver(const QString& body, const QStringList& files) {
+    const MailHandOver message =
+        HandOver::Make(m_compose->toText(), m_compose->ccText(), m_compose->bccText(),
+                       m_compose->subject(), body, files);
+    for (const QString& path : message.attachments)
+        if (!QFileInfo(path).isFile())
+            m_host.prompter.report(QStringLiteral("Attachment not found:"), path);
+    QPointer<SendCommands> self(this);
+    m_client->send(message, [self](bool handedOver, const QString& why) {
+        if (handedOver || !self)
+            return;
+        self->m_host.prompter.error(
+            QLatin1String(NoClientText) + QStringLiteral(" (") + why +
+            QStringLiteral(")\r\rPictavo can send it from its own Outbox instead: turn off "
+                           "\"Use default email client\" in the preferences."));
+    });
+}
+
+bool SendCommands::SendToOutbox(int which) {
+    while (m_host.account().FromEmail.isEmpty()) {
+        m_host.prompter.error(QLatin1String(NoSenderText));
+        if (!m_host.showGeneralPreferences())
+            return false;
+    }
+    MailMessage message;
+    message.From = parseAddress(m_host.account().senderText());
+    if (!recipientsGiven([this] { return !m_compose->recipients().isEmpty(); }))
+        return false;
+    TPVDM* store = m_host.dataModule ? m_host.dataModule() : nullptr;
+    if (!store || !store->isOpen()) {
+        m_host.prompter.error(QStringLiteral("The message store is not open, so the Outbox "
+                                             "cannot take the message."));
+        return false;
+    }
+    const std::optional<Packager::Package> package = PackImages(which);
+    if (!package)
+        return false;
+    if (package->failed) {
+        CleanUpPackage(*package);
+        return true;
+    }
+    for (const QString& file : package->attachments()) {
+        if (QFileInfo(file).fileName().size() > 249) {
+            m_host.prompter.information(
+                QStringLiteral("The length of filename \"%1...%2\" exceed 249 characters.\r\n\r\n"
+                               "In order to attach this file please rename it and try again.\r\n"
+                               "The new filename must be less or equal to 249 characters.")
+                    .arg(file.left(20), file.right(20)));
+            CleanUpPackage(*package);
+            return false;
+        }
+        message.attachments << MailAttachment::temp(file);
+    }
+    for (const QString& file : HandOver::ExistingFiles(m_compose->attachmentListText()))
+        message.attachments << MailAttachment::user(file);
+    message.Recipients = m_compose->recipients();
+    message.CCList = m_compose->ccList();
+    message.BccList = m_compose->bccList();
+    message.Subject = m_compose->subject();
+    message.Body = m_bodyLines + m_host.account().signatureLines();
+    if (m_host.drawMode)
+        m_host.drawMode();
+
+    const StoreResult stored = store->StoreMessage(Mailbox::Outbox, message);
+    if (!stored) {
+        // Nothing was queued: the pictures stay where they are for another try.
+        m_host.prompter.error(
+            QStringLiteral("The message could not be put into the Outbox: %1\r\r"
+                           "The packed pictures are kept: %2")
+                .arg(stored.error, package->attachments().join(QStringLiteral(", "))));
+        if (m_host.status)
+            m_host.status(QString());
+        ZIPProgress(0);
+        return false;
+    }
+    CleanUpPackage(*package);
+    return true;
+}
+
+void SendCommands::bnZipAndExitClick() {
+    if (m_busy)
+        return;
+    const QString target = m_host.prompter.saveFileName(
+        QStringLiteral("Create archive file"), QString(), QString(),
+        QStringLiteral("WinZip files (*.zip);;SelfExtracted files (*.exe)"));
+    if (target.isEmpty())
+        return;
+    QList<Packager::Image> images;
+    for (int i = 0; i < m_host.tabs.count(); ++i) {
+        const TImageTab* tab = m_host.tabs.at(i);
+        images.append({tab->TempBitmapFile, tab->DisplayImage});
+    }
+    Packager::Callbacks callbacks;
+    callbacks.progress = [this](int percent) {
+        QMetaObject::invokeMethod(this, [this, percent] { ZIPProgress(percent); });
+    };
+    // The save dialog has asked about replacing the file already.
+    callbacks.overwrite = [](const QString&) { return true; };
+    const Packager::Options o = options();
+    QString why;
+    bool written = false;
+    {
+        Busy busy(*this);
+        written = offThread([&] { return Packager::ZipAll(images, target, o, callbacks, &why); });
+    }
+    ZIPProgress(0);
+    if (!written)
+        m_host.prompter.error(why);
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "mail/Packager.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ComposeFields;
+class ImageTabs;
+class MailClient;
+class MainCommands;
+class Prompter;
+class TPVDM;
+struct EmailAccount;
+struct Preferences;
+
+// Sending the image tabs: the "Send" command, packing the pictures with
+// their comments into JPEG files or an archive, handing the message to the
+// desktop's mail client or putting it into the Outbox, and "Zip All".
+// Packing runs on worker threads while the window stays live, with the
+// commands that must wait greyed.
+class SendCommands : public QObject {
+    Q_OBJECT
+public:
+    struct Host {
+        Prompter& prompter;
+        Preferences& prefs;
+        ImageTabs& tabs;
+        MainCommands& commands;
+        QString tempFolder;
+        QString stub; // the self-extracting stub beside the program
+        // Null: the desktop's mail client through xdg-email.
+        MailClient* mailClient = nullptr;
+        // The current sender account; the message store (null while closed).
+        std::function<const EmailAccount&()> account;
+        std::function<TPVDM*()> dataModule;
+        std::function<void()> endCommentEdit;
+        std::function<void()> drawMode;
+        // The preferences with their page "General" only; true on OK.
+        std::function<bool()> showGeneralPreferences;
+        std::function<void(const QString&)> status;
+        std::function<void(int percent)> progress;
+        // Greys (true) and frees the commands that must wait for packing.
+        std::function<void(bool)> setBusy;
+    };
+    SendCommands(Host host, QObject* parent = nullptr);
+    ~SendCommands() override;
+
+    // The compose page ("EMail") the message is read from; null until one
+    // exists, and sending says so.
+    void setCompose(ComposeFields* compose) { m_compose = compose; }
+    // Opens the Outbox window after a message was queued; may stay empty.
+    std::function<void()> showOutbox;
+
+    // Packing is under way.
+    bool busy() const { return m_busy; }
+    // What the last send put into the body.
+    const QStringList& BodyLines() const { return m_bodyLines; }
+    const QString& BodyText() const { return m_bodyText; }
+
+    static constexpr const char* NoImagesText = "There are no images to send.";
+    static constexpr const char* SelectTabText =
+        "You need to select the tab of the image you want to send.";
+    static constexpr const char* NoRecipientText = "Message recipients (\"TO\") not defined.";
+    static constexpr const char* NoSenderText = "\"Email address\" field not defined.";
+    static constexpr const char* NoFolderText = "Cannot create attachment temporary directory";
+    static constexpr const char* NoClientText =
+        "No desktop mail client could be started, so the message was not sent.";
+
+public Q_SLOTS:
+    // tag 1: all images, 2: the current one, 0: the Send button itself.
+    void bnSendClick(int tag = 0);
+    // 1 all, 2 current; true when the Outbox window shall open.
+    bool SendImages(int which);
+    void bnZipAndExitClick();
+
+public:
+    bool SendByMailClient(int which);
+    bool SendToOutbox(int which);
+    // `name` exists: true to replace it.
+    bool MakeSFX1FileExists(const QString& name);
+    void ZIPProgress(int percent);
+
+private:
+    struct Busy;
+    void buildBody();
+    QList<Packager::Image> imagesToSend(int which);
+    Packager::Options options() const;
+    std::optional<Packager::Package> PackImages(int which);
+    void CleanUpPackage(const Packager::Package& package);
+    bool recipientsGiven(const std::function<bool()>& given);
+    void handOver(const QString& body, const QStringList& files);
+    template <class Work> auto offThread(Work work) -> decltype(work());
+
+    Host m_host;
+    std::unique_ptr<MailClient> m_ownClient;
+    MailClient* m_client = nullptr;
+    ComposeFields* m_compose = nullptr;
+    bool m_busy = false;
+    QStringList m_bodyLines;
+    QString m_bodyText;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/MailClient.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The rules of handing a message to the desktop's mail client: the
+// recipients as the client receives them, the private folder the
+// attachments are copied into, and what the body carries.
+namespace HandOver {
+
+// The mail client receives at most this many files; further ones are left
+// out.
+constexpr int MaxAttachments = 100;
+
+// The three recipient fields cut at every "," and ";", each piece trimmed
+// and empty ones skipped, To first.  "Name <address>" gives that name
+// (one pair of surrounding double quotes removed) and address; any other
+// piece is both.
+QList<MailHandOver::Recipient> Recipients(const QString& to, const QString& cc, const QString& bcc);
+MailHandOver::Recipient Recipient(MailHandOver::Kind kind, const QString& piece);
+
+// The attachment field ("a;b;c"): the paths that name existing files.
+QStringList ExistingFiles(const QString& attachmentListText);
+
+// A new folder "PV_ATT_" and six random digits in the temporary folder,
+// with a trailing separator; empty, with the reason, when none could be
+// made.
+QString MakeAttachmentFolder(const QString& tempFolder, QString* error = nullptr);
+
+// Moves the package's files into the folder under their own names
+// (replacing), copying where a move is refused; the new paths in order, or
+// std::nullopt with the reason.  A file that could not be moved stays for
+// the package's clean-up.
+std::optional<QStringList> MoveInto(const QString& folder, const QStringList& files,
+                                    QString* error = nullptr);
+
+// The body followed by each signature line, each after a CR LF (none after
+// the last).
+QString WithSignature(const QString& body, const QStringList& signature);
+
+// The whole message; only the first MaxAttachments files are taken.
+MailHandOver Make(const QString& to, const QString& cc, const QString& bcc, const QString& subject,
+                  const QString& body, const QStringList& attachments);
+
+} // namespace HandOver

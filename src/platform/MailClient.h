@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QProcess;
+
+// A message as the desktop's mail client receives it: the client fills in
+// its own sender and lets the user look it over before it goes.
+struct MailHandOver {
+    enum Kind { To = 1, CC = 2, BCC = 3 };
+    struct Recipient {
+        Kind kind = To;
+        QString name;
+        QString address;
+        bool operator==(const Recipient&) const = default;
+    };
+
+    QList<Recipient> recipients;
+    QString subject;
+    QString body;
+    QStringList attachments; // full paths
+
+    QStringList addresses(Kind kind) const;
+};
+
+// Hands a message to the user's default mail client.  Tests pass a
+// recorder instead.
+class MailClient {
+public:
+    virtual ~MailClient() = default;
+
+    // `done` hears whether a mail client took the message, with the reason
+    // when none did; it may be called before send() returns.
+    using Done = std::function<void(bool handedOver, const QString& why)>;
+    virtual void send(const MailHandOver& message, Done done) = 0;
+};
+
+// Through xdg-email: every part of the message is one argument of its own,
+// never a command line, so no text of the message is ever read by a shell
+// of ours.  The tool may wait for the client, so the window does not.
+class XdgMailClient final : public QObject, public MailClient {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    void send(const MailHandOver& message, Done done) override;
+
+    // What xdg-email is given for the message.
+    static QStringList arguments(const MailHandOver& message);
+};

@@ -1,0 +1,247 @@
+#include "mail/HandOver.h"
+#include "platform/MailClient.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using R = MailHandOver::Recipient;
+
+struct RecipientCase {
+    const char* name;
+    QString to, cc, bcc;
+    QList<R> expected;
+};
+
+class Recipients : public ::testing::TestWithParam<RecipientCase> {};
+
+TEST_P(Recipients, AreCutTrimmedAndNamed) {
+    const RecipientCase& c = GetParam();
+    EXPECT_EQ(HandOver::Recipients(c.to, c.cc, c.bcc), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HandOver, Recipients,
+    ::testing::Values(RecipientCase{"QuotedNameAndAddress",
+                                    QStringLiteral("\"Ann Lee\" <ann@example.org>"),
+                                    {},
+                                    {},
+                                    {{MailHandOver::To, "Ann Lee", "ann@example.org"}}},
+                      RecipientCase{"TrailingSeparatorGivesNoEmptyRecipient",
+                                    QStringLiteral("ann@example.org;"),
+                                    {},
+                                    {},
+                                    {{MailHandOver::To, "ann@example.org", "ann@example.org"}}},
+                      RecipientCase{"BothSeparatorsBlanksAndControlCharacters",
+                                    QStringLiteral(" a@x.org ,\tb@x.org;; \n"),
+                                    {},
+                                    {},
+                                    {{MailHandOver::To, "a@x.org", "a@x.org"},
+                                     {MailHandOver::To, "b@x.org", "b@x.org"}}},
+                      RecipientCase{"NoNameTakesTheAddress",
+                                    QStringLiteral(" <a@x.org>"),
+                                    {},
+                                    {},
+                                    {{MailHandOver::To, "a@x.org", "a@x.org"}}},
+                      RecipientCase{"ToThenCcThenBcc",
+                                    QStringLiteral("t@x.org"),
+                                    QStringLiteral("Cy <c@x.org>"),
+                                    QStringLiteral("b@x.org"),
+                                    {{MailHandOver::To, "t@x.org", "t@x.org"},
+                                     {MailHandOver::CC, "Cy", "c@x.org"},
+                                     {MailHandOver::BCC, "b@x.org", "b@x.org"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HandOver, AttachmentsBodyAndFolder) {
+    QTemporaryDir temp;
+    const QString kept = temp.filePath(QStringLiteral("kept.txt"));
+    QFile(kept).open(QIODevice::WriteOnly);
+    QDir(temp.path()).mkdir(QStringLiteral("a folder"));
+    // Missing files, folders and empty pieces are left out.
+    EXPECT_EQ(HandOver::ExistingFiles(kept + ";" + temp.filePath("gone.txt") + ";;" +
+                                      temp.filePath("a folder")),
+              QStringList{kept});
+
+    // The signature follows the body, with no line break after its last line.
+    EXPECT_EQ(HandOver::WithSignature(QStringLiteral("Body\r\n"), {"Ann", "Sales"}),
+              QStringLiteral("Body\r\n\r\nAnn\r\nSales"));
+
+    QStringList paths;
+    for (int i = 0; i < 101; ++i)
+        paths << QStringLiteral("/f%1").arg(i);
+    const MailHandOver message = HandOver::Make("a@x.org", {}, {}, "S", "B", paths);
+    EXPECT_EQ(message.attachments, paths.mid(0, 100));
+
+    // Each hand-over has a folder of its own in our temporary folder.
+    const QString first = HandOver::MakeAttachmentFolder(temp.path());
+    const QString second = HandOver::MakeAttachmentFolder(temp.path());
+    const QRegularExpression form(QStringLiteral("/PV_ATT_[0-9]{6}/$"));
+    EXPECT_TRUE(form.match(first).hasMatch()) << first.toStdString();
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(QFileInfo(first).isDir());
+    EXPECT_TRUE(first.startsWith(temp.path() + QLatin1Char('/')));
+    QString why;
+    EXPECT_TRUE(HandOver::MakeAttachmentFolder(kept, &why).isEmpty());
+    EXPECT_FALSE(why.isEmpty());
+}
+
+// A desktop whose default mail handler is a recording stand-in, reached
+// through the real xdg-email.
+class XdgEmail : public ::testing::TestWithParam<const char*> {
+protected:
+    QTemporaryDir temp;
+    QString record;
+    QByteArray oldPath;
+
+    void SetUp() override {
+        for (const char* variable : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "MAILER",
+                                     "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "BROWSER"})
+            qunsetenv(variable);
+        // xdg-open asks for a display before it looks for a link's handler;
+        // none is ever opened.
+        qputenv("DISPLAY", ":4242");
+        oldPath = qgetenv("PATH");
+        record = temp.filePath(QStringLiteral("record"));
+    }
+    void TearDown() override {
+        qputenv("PATH", oldPath);
+        QFile::remove(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/mimeapps.list");
+    }
+
+    // The stand-in, named `program`, as the default handler of mailto links.
+    void installHandler(const QString& program) {
+        const QString bin = temp.filePath(QStringLiteral("bin"));
+        QDir().mkpath(bin);
+        const QString script = bin + QLatin1Char('/') + program;
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + record.toUtf8() + "'\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", bin.toUtf8() + ':' + oldPath);
+
+        const QString apps = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + "/applications";
+        QDir().mkpath(apps);
+        QFile desktop(apps + QLatin1Char('/') + program + QStringLiteral(".desktop"));
+        ASSERT_TRUE(desktop.open(QIODevice::WriteOnly));
+        desktop.write("[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + script.toUtf8() +
+                      " %u\nMimeType=x-scheme-handler/mailto;\n");
+        desktop.close();
+        QFile list(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/mimeapps.list");
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write("[Default Applications]\nx-scheme-handler/mailto=" + program.toUtf8() +
+                   ".desktop\n");
+    }
+
+    std::pair<bool, QString> handOver(const MailHandOver& message) {
+        XdgMailClient client;
+        std::optional<std::pair<bool, QString>> result;
+        QEventLoop loop;
+        client.send(message, [&](bool ok, const QString& why) {
+            result.emplace(ok, why);
+            loop.quit();
+        });
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        if (!result)
+            loop.exec();
+        return result.value_or(std::pair{false, QStringLiteral("timed out")});
+    }
+
+    // What the stand-in received, as field -> values, whichever form
+    // xdg-email chose for it.
+    QMultiMap<QString, QString> received() {
+        QFile file(record);
+        for (int i = 0; i < 100 && !file.exists(); ++i)
+            QThread::msleep(50);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> args = file.readAll().split('\0');
+        QMultiMap<QString, QString> fields;
+        if (args.value(0) == "-compose") {
+            // to='a,b,',cc='c,',subject=...,body=...,attachment='p,q'
+            static const QRegularExpression field(QStringLiteral("(\\w+)=('([^']*)'|[^,]*)"));
+            for (const auto& m : field.globalMatch(QString::fromUtf8(args.value(1)))) {
+                const bool quoted = !m.captured(3).isNull() || m.captured(2).startsWith('\'');
+                const QString value = quoted ? m.captured(3) : m.captured(2);
+                const QString key = m.captured(1) == "attachment" ? "attach" : m.captured(1);
+                for (const QString& piece :
+                     quoted ? value.split(',', Qt::SkipEmptyParts) : QStringList{value})
+                    fields.insert(key, QUrl::fromPercentEncoding(piece.toUtf8()));
+            }
+            return fields;
+        }
+        const QString link = QString::fromUtf8(args.value(0));
+        EXPECT_TRUE(link.startsWith(QStringLiteral("mailto:"))) << link.toStdString();
+        const QString head = link.mid(7).section('?', 0, 0);
+        if (!head.isEmpty())
+            fields.insert("to", QUrl::fromPercentEncoding(head.toUtf8()));
+        for (const QString& pair : link.section('?', 1).split('&', Qt::SkipEmptyParts))
+            fields.insert(pair.section('=', 0, 0),
+                          QUrl::fromPercentEncoding(pair.section('=', 1).toUtf8()));
+        return fields;
+    }
+};
+
+TEST_P(XdgEmail, TheMailHandlerReceivesTheWholeMessageAndNoShellReadsIt) {
+    installHandler(QString::fromLatin1(GetParam()));
+    const QString marker = temp.filePath(QStringLiteral("ran"));
+    const QString subject =
+        QStringLiteral("Say \"hi\" $(touch %1) `touch %1` it's\nnext").arg(marker);
+    QStringList files;
+    for (const char* name : {"screen01.jpg", "screen 02.jpg"}) {
+        files << temp.filePath(QLatin1String(name));
+        QFile(files.last()).open(QIODevice::WriteOnly);
+    }
+    MailHandOver message{
+        HandOver::Recipients(QStringLiteral("Ann <ann@example.org>; bo@x.org"),
+                             QStringLiteral("cc@x.org"), QStringLiteral("bcc@x.org")),
+        subject, QStringLiteral("Line one\r\n   Comment 1 [T] : Look here"), files};
+
+    const auto [ok, why] = handOver(message);
+    ASSERT_TRUE(ok) << why.toStdString();
+    const QMultiMap<QString, QString> got = received();
+    QStringList to = got.values("to");
+    std::sort(to.begin(), to.end());
+    EXPECT_EQ(to, (QStringList{"ann@example.org", "bo@x.org"}));
+    EXPECT_EQ(got.values("cc"), QStringList{"cc@x.org"});
+    EXPECT_EQ(got.values("bcc"), QStringList{"bcc@x.org"});
+    // A mailto link breaks lines with CR LF, whatever the text had.
+    EXPECT_EQ(got.value("subject"), QString(subject).replace("\n", "\r\n"));
+    EXPECT_EQ(got.value("body"), message.body);
+    QStringList attached = got.values("attach");
+    std::sort(attached.begin(), attached.end());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(attached, files);
+    EXPECT_FALSE(QFileInfo::exists(marker));
+}
+
+INSTANTIATE_TEST_SUITE_P(HandOver, XdgEmail,
+                         ::testing::Values("pictavo-mail-recorder", "thunderbird"),
+                         [](const auto& info) {
+                             return std::string(info.index == 0 ? "GenericHandler"
+                                                                : "ThunderbirdForm");
+                         });
+
+TEST_F(XdgEmail, NoMailClientIsReported) {
+    // No browser to fall back on: a desktop without a mail handler fails.
+    qputenv("BROWSER", "pictavo-no-browser");
+    const auto [ok, why] = handOver({HandOver::Recipients("a@x.org", {}, {}), "S", "B", {}});
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(why.isEmpty());
+
+    qputenv("PATH", temp.path().toUtf8());
+    const auto [found, reason] = handOver({});
+    EXPECT_FALSE(found);
+    EXPECT_EQ(reason, QStringLiteral("xdg-email is not installed"));
+}
+
+} // namespace
