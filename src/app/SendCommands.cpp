@@ -124,9 +124,11 @@ bool SendCommands::SendImages(int which) {
 
 void SendCommands::buildBody() {
     QList<BodyText::Tab> tabs;
-    for (int i = 0; i < m_host.tabs.count(); ++i) {
+    if (bodyTabs)
+        tabs = bodyTabs();
+    for (int i = 0; !bodyTabs && i < m_host.tabs.count(); ++i) {
         const TImageTab& tab = *m_host.tabs.at(i);
-        BodyText::Tab entry{tab.ListLabel ? tab.ListLabel->text() : tab.caption(), {}};
+        BodyText::Tab entry{tab.caption(), {}};
         for (int c = 0; c < tab.count(); ++c) {
             const TComment& comment = tab.comment(c);
             entry.comments.append({comment.Number, comment.TimeStamp, comment.Text});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mail/BodyText.h"
 #include "mail/Packager.h"
 
 #include <QObject>
@@ -56,6 +57,9 @@ public:
     void setCompose(ComposeFields* compose) { m_compose = compose; }
     // Opens the Outbox window after a message was queued; may stay empty.
     std::function<void()> showOutbox;
+    // The tabs and their comments as the comment list shows them, for the
+    // body; without it, each tab's caption and comments.
+    std::function<QList<BodyText::Tab>()> bodyTabs;
 
     // Packing is under way.
     bool busy() const { return m_busy; }

@@ -178,6 +178,7 @@ void TfrmMain::createParts(Services& services) {
             waiting->setEnabled(!busy);
     };
     m_sending = new SendCommands(std::move(sendHost), this);
+    m_sending->bodyTabs = [this] { return m_commentList->bodyTabs(); };
 }
 
 void TfrmMain::connectCommands() {
