@@ -152,7 +152,7 @@ void MailboxSender::sent(bool ok, const QString& error) {
 }
 
 bool MailboxSender::dispose(qint64 id, QString* error) {
-    if (!moveToSent()) {
+    if (moveToSent && !moveToSent()) {
         const StoreResult deleted = m_store.DeleteMessage(Mailbox::Outbox, id);
         Q_EMIT log(deleted ? QStringLiteral("Deleted from Outbox")
                            : QStringLiteral("Not deleted from Outbox: ") + deleted.error);
