@@ -4,6 +4,7 @@
 #include "app/CommentEditing.h"
 #include "app/CropMode.h"
 #include "app/ImageTabs.h"
+#include "app/MailboxWindows.h"
 #include "app/MainCommands.h"
 #include "app/RedactMode.h"
 #include "app/TempCleanup.h"
@@ -191,11 +192,16 @@ void TfrmMain::connectCommands() {
         PageControl2->setCurrentIndex(0);
     });
     connect(c.CaptureWindow, &QAction::triggered, m_captures, &CaptureCommands::bnCaptureClick);
+    m_mailboxes =
+        new MailboxWindows({this, [this] { return m_dataModule; }, m_prompter, m_busy, m_prefs,
+                            frmProperties->accounts(), [this] { m_editing->EndCommentEdit(); }},
+                           this);
+    connect(c.ManageOutbox1, &QAction::triggered, m_mailboxes, &MailboxWindows::ManageOutbox);
+    connect(c.ManageSent, &QAction::triggered, m_mailboxes, &MailboxWindows::ManageSent);
 
     // Commands whose work arrives with later parts of the program follow the
     // enabling rules like all others, and say so when used.
-    for (QAction* later :
-         {c.ZipFileAll1, c.Send1, c.SendAll2, c.ManageOutbox1, c.ManageSent, c.All1, c.Current1})
+    for (QAction* later : {c.ZipFileAll1, c.Send1, c.SendAll2, c.All1, c.Current1})
         connect(later, &QAction::triggered, this, &TfrmMain::NotAvailableYet);
     connect(c.bnSend, &QToolButton::clicked, this, [this] {
         if (!m_commands->bnSend->menu())

@@ -14,6 +14,7 @@ class CropMode;
 class DesktopShell;
 class GlobalHotKeys;
 class ImageTabs;
+class MailboxWindows;
 class MainCommands;
 class Prompter;
 class QLabel;
@@ -92,6 +93,7 @@ public:
     CaptureCommands& captures() const { return *m_captures; }
     TfrmProperties& properties() const { return *frmProperties; }
     TPVDM* dataModule() const { return m_dataModule; }
+    MailboxWindows& mailboxes() const { return *m_mailboxes; }
 
     // State the rest of the program shares.
     BusyFlags& busy() { return m_busy; }
@@ -182,6 +184,7 @@ private:
     ImageTabs* m_tabs = nullptr;
     CropMode* m_crop = nullptr;
     CaptureCommands* m_captures = nullptr;
+    MailboxWindows* m_mailboxes = nullptr;
     // The preferences dialog, alive for the whole run.
     TfrmProperties* frmProperties = nullptr;
 };
