@@ -7,6 +7,8 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include <cstring>
+
 namespace {
 
 constexpr qsizetype FoldColumn = 78;
@@ -201,15 +203,23 @@ QByteArray dateText(const QDateTime& date) {
 
 QByteArray base64Lines(const QByteArray& data, const std::function<void(qint64)>& progress) {
     constexpr qsizetype LineBytes = 57; // 76 characters of base64
-    QByteArray out;
-    out.reserve((data.size() + LineBytes - 1) / LineBytes * 78);
-    qsizetype lines = 0;
-    for (qsizetype at = 0; at < data.size(); at += LineBytes) {
-        out += data.mid(at, LineBytes).toBase64();
-        out += "\r\n";
+    constexpr qsizetype LineChars = 76;
+    // Encoded in one go and cut into lines after: a call per line would
+    // cost an allocation per 57 bytes.
+    const QByteArray all = data.toBase64();
+    const qsizetype lines = (all.size() + LineChars - 1) / LineChars;
+    QByteArray out(all.size() + 2 * lines, Qt::Uninitialized);
+    char* to = out.data();
+    for (qsizetype line = 0; line < lines; ++line) {
+        const qsizetype from = line * LineChars;
+        const qsizetype n = qMin(LineChars, all.size() - from);
+        std::memcpy(to, all.constData() + from, size_t(n));
+        to[n] = '\r';
+        to[n + 1] = '\n';
+        to += n + 2;
         // Not every line: a listener repaints on each call.
-        if (progress && ++lines % 256 == 0)
-            progress(qMin<qint64>(at + LineBytes, data.size()));
+        if (progress && (line + 1) % 256 == 0)
+            progress(qMin<qint64>((line + 1) * LineBytes, data.size()));
     }
     if (progress)
         progress(data.size());
