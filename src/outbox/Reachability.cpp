@@ -1,11 +1,13 @@
 #include "outbox/Reachability.h"
 
-#include <QHostAddress>
 #include <QHostInfo>
 #include <QNetworkInterface>
 
-bool IsConnected(const QString& smtpHost) {
-    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+#include <algorithm>
+
+bool IsConnected(const QList<QHostAddress>& ownAddresses, const QString& smtpHost,
+                 const std::function<QList<QHostAddress>(const QString&)>& resolve) {
+    for (const QHostAddress& address : ownAddresses) {
         if (!address.isLoopback() && !address.isLinkLocal())
             return true;
     }
@@ -18,8 +20,13 @@ bool IsConnected(const QString& smtpHost) {
     const QHostAddress literal(host);
     if (!literal.isNull())
         return literal.isLoopback();
-    const QList<QHostAddress> addresses = QHostInfo::fromName(host).addresses();
+    const QList<QHostAddress> addresses = resolve(host);
     return !addresses.isEmpty() &&
            std::all_of(addresses.begin(), addresses.end(),
                        [](const QHostAddress& a) { return a.isLoopback(); });
+}
+
+bool IsConnected(const QString& smtpHost) {
+    return IsConnected(QNetworkInterface::allAddresses(), smtpHost,
+                       [](const QString& name) { return QHostInfo::fromName(name).addresses(); });
 }
