@@ -4,6 +4,7 @@
 #include "accounts/KeychainVault.h"
 #include "app/Convert.h"
 #include "app/DataPages.h"
+#include "app/MailboxWindows.h"
 #include "app/TfrmMain.h"
 #include "app/TfrmSplash.h"
 #include "common/QtPrompter.h"
@@ -164,6 +165,7 @@ int runPictavo(int& argc, char** argv) {
                           DataFolder::StartupResult::Opened;
     if (dataOpen)
         installDataPages(main.properties(), dataModule, prompter, settings, &prefs.PVFolder);
+    main.mailboxes().setSettings(&settings);
 
     X11UserMessages userMessages(quint32(main.winId()), [&main](quint32 m, quint32 w, quint32 l) {
         main.UserMessage(m, w, l);

@@ -6,6 +6,7 @@
 #include "app/CommentList.h"
 #include "app/CropMode.h"
 #include "app/ImageTabs.h"
+#include "app/MailboxWindows.h"
 #include "app/MainCommands.h"
 #include "app/RedactMode.h"
 #include "app/SendCommands.h"
@@ -217,11 +218,13 @@ void TfrmMain::connectCommands() {
             [this] { m_crop->attach(m_tabs->at(m_tabs->count() - 1)); });
     connect(tabs, &ImageTabs::allTabsDeleted, this, [this] { PageControl2->setCurrentIndex(0); });
     connect(c.CaptureWindow, &QAction::triggered, m_captures, &CaptureCommands::bnCaptureClick);
+    m_mailboxes =
+        new MailboxWindows({this, [this] { return m_dataModule; }, m_prompter, m_busy, m_prefs,
+                            frmProperties->accounts(), [this] { m_editing->EndCommentEdit(); }},
+                           this);
+    connect(c.ManageOutbox1, &QAction::triggered, m_mailboxes, &MailboxWindows::ManageOutbox);
+    connect(c.ManageSent, &QAction::triggered, m_mailboxes, &MailboxWindows::ManageSent);
 
-    // Commands whose work arrives with later parts of the program follow the
-    // enabling rules like all others, and say so when used.
-    for (QAction* later : {c.ManageOutbox1, c.ManageSent})
-        connect(later, &QAction::triggered, this, &TfrmMain::NotAvailableYet);
 }
 
 void TfrmMain::LoadHotKeys() {
@@ -541,10 +544,6 @@ void TfrmMain::bnPropertiesClick() {
 
 void TfrmMain::Options1Click() {
     showProperties(false);
-}
-
-void TfrmMain::NotAvailableYet() {
-    m_prompter.information(QStringLiteral("This command is not available in this version yet."));
 }
 
 int TfrmMain::tabCount() const {

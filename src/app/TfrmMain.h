@@ -15,6 +15,7 @@ class CropMode;
 class DesktopShell;
 class GlobalHotKeys;
 class ImageTabs;
+class MailboxWindows;
 class MainCommands;
 class Prompter;
 class QLabel;
@@ -100,6 +101,7 @@ public:
     SendCommands& sending() const { return *m_sending; }
     TfrmProperties& properties() const { return *frmProperties; }
     TPVDM* dataModule() const { return m_dataModule; }
+    MailboxWindows& mailboxes() const { return *m_mailboxes; }
 
     // State the rest of the program shares.
     BusyFlags& busy() { return m_busy; }
@@ -132,8 +134,6 @@ public Q_SLOTS:
     // Preferences: the drawing page alone (toolbar) or the whole dialog.
     void bnPropertiesClick();
     void Options1Click();
-    // A command whose work comes with a later version.
-    void NotAvailableYet();
 
 Q_SIGNALS:
     // The shutdown has been decided; the application ends its loop.
@@ -192,6 +192,7 @@ private:
     CropMode* m_crop = nullptr;
     CaptureCommands* m_captures = nullptr;
     SendCommands* m_sending = nullptr;
+    MailboxWindows* m_mailboxes = nullptr;
     // The preferences dialog, alive for the whole run.
     TfrmProperties* frmProperties = nullptr;
 };

@@ -180,6 +180,10 @@ void CurlSmtpWorker::send(const SmtpEnvelope& envelope, const QByteArray& messag
     QString why = aborting     ? QStringLiteral("Sending was cancelled.")
                   : m_error[0] ? QString::fromUtf8(m_error)
                                : QString::fromUtf8(curl_easy_strerror(result));
+    // The user has to know which server's certificate it was: the account's
+    // server may not be the one they think of.
+    if (result == CURLE_PEER_FAILED_VERIFICATION)
+        why = QStringLiteral("The certificate of %1 was refused: %2").arg(m_settings.host, why);
     // What the server said last, when it said no.
     long reply = 0;
     curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &reply);

@@ -1,17 +1,32 @@
 #include "outbox/Reachability.h"
 
-#include <QHostAddress>
 #include <QHostInfo>
 #include <QNetworkInterface>
 
-bool IsConnected(const QString& smtpHost) {
-    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+#include <algorithm>
+
+bool IsConnected(const QList<QHostAddress>& ownAddresses, const QString& smtpHost,
+                 const std::function<QList<QHostAddress>(const QString&)>& resolve) {
+    for (const QHostAddress& address : ownAddresses) {
         if (!address.isLoopback() && !address.isLinkLocal())
             return true;
     }
+    // Without a network only a server on this computer is in reach; its
+    // name often resolves to a loopback address ("localhost", or the
+    // computer's own name).
     const QString host = smtpHost.trimmed();
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
+    if (host.isEmpty())
+        return false;
     const QHostAddress literal(host);
-    return !literal.isNull() && literal.isLoopback();
+    if (!literal.isNull())
+        return literal.isLoopback();
+    const QList<QHostAddress> addresses = resolve(host);
+    return !addresses.isEmpty() &&
+           std::all_of(addresses.begin(), addresses.end(),
+                       [](const QHostAddress& a) { return a.isLoopback(); });
+}
+
+bool IsConnected(const QString& smtpHost) {
+    return IsConnected(QNetworkInterface::allAddresses(), smtpHost,
+                       [](const QString& name) { return QHostInfo::fromName(name).addresses(); });
 }

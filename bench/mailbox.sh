@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The mailbox windows beside the tools that do the same work, in one run:
+#  1. Send all of 100 queued messages with a 1 MiB stored attachment each
+#     against curl sending the same 100 messages (one process, one
+#     connection) to the same discarding sink; the resident memory along
+#     the way is printed by the bench itself;
+#  2. the Outbox window of 10,000 messages, opened and sorted by subject,
+#     against sqlite3 running the matching query with ORDER BY.
+#   bench/mailbox.sh [BUILD_DIR]     (a build with -DPICTAVO_BUILD_BENCH=ON)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+bench=$build/bench/mailbox_bench
+sink=$root/../shared/tools/smtp-fastsink.py
+[ -f "$sink" ] || sink=/work/shared/tools/smtp-fastsink.py
+work=$(mktemp -d)
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+python3 "$sink" 127.0.0.1 "$port" & sinkpid=$!
+trap 'kill $sinkpid; rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work
+
+head -c 1048576 /dev/urandom > "$work/shot.jpg"
+"$bench" fill "$work/queued" 100 "$work/shot.jpg"
+# The same message as a file for curl.
+python3 - "$work/shot.jpg" "$work/message.eml" <<'PY'
+import sys
+from email.message import EmailMessage
+m = EmailMessage()
+m["From"], m["To"], m["Subject"] = "Ann Lee <ann@example.org>", "bob@example.org", "Capture"
+m.set_content("Hello\r\n")
+m.add_attachment(open(sys.argv[1], "rb").read(), maintype="image", subtype="jpeg", filename="shot.jpg")
+open(sys.argv[2], "wb").write(bytes(m))
+PY
+{
+  for i in $(seq 1 100); do
+    [ "$i" -gt 1 ] && echo "next"
+    echo "url = \"smtp://127.0.0.1:$port\""
+    echo "mail-from = \"ann@example.org\""
+    echo "mail-rcpt = \"bob@example.org\""
+    echo "upload-file = \"$work/message.eml\""
+  done
+} > "$work/curl.cfg"
+
+hyperfine --warmup 1 --runs 10 \
+  --prepare "rm -rf '$work/run'; cp -r '$work/queued' '$work/run'" \
+  -n "Send all, 100 x 1 MiB" "'$bench' sendall '$work/run' 127.0.0.1 $port" \
+  -n "curl -K, 100 x 1 MiB, one connection" "curl -sS -K '$work/curl.cfg'"
+echo "Resident memory of one Send all:"
+rm -rf "$work/run"; cp -r "$work/queued" "$work/run"
+"$bench" sendall "$work/run" 127.0.0.1 "$port"
+
+"$bench" fill "$work/list" 10000
+query='SELECT ID, "From", Too, CC, BCC, Subject, Body, "Date", Size FROM Outbox ORDER BY Subject;'
+hyperfine --warmup 2 --runs 20 \
+  -n "Outbox window, 10,000 rows: open, paint, sort by subject" "'$bench' window '$work/list'" \
+  -n "sqlite3 ORDER BY Subject" "sqlite3 '$work/list/Pictavo.db' '$query' >/dev/null"
+"$bench" window "$work/list"

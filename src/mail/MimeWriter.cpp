@@ -1,0 +1,280 @@
+#include "mail/MimeWriter.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QTimeZone>
+#include <QUuid>
+
+#include <cstring>
+
+namespace {
+
+constexpr qsizetype FoldColumn = 78;
+// Bytes of UTF-8 per encoded word: 48 characters of base64, so that a word
+// with its "=?UTF-8?B?" and "?=" stays at 60 and a line with a header name
+// in front of it within the 76 that encoded words allow.
+constexpr qsizetype EncodedWordBytes = 36;
+
+// A header value on one line: CR and LF would end the header there.
+QString oneLine(QString value) {
+    value.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    value.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return value;
+}
+
+bool isPrintableAscii(const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() > 126 || (c.unicode() < 32 && c != QLatin1Char('\t')))
+            return false;
+    }
+    return true;
+}
+
+// Text a reader would take as it stands: printable ASCII, no word too long
+// to fold, nothing that looks like an encoded word.
+bool canStayPlain(const QString& text, qsizetype room) {
+    if (!isPrintableAscii(text) || text.contains(QLatin1String("=?")))
+        return false;
+    if (text != text.trimmed())
+        return false;
+    for (const QStringView word : QStringView(text).split(QLatin1Char(' '))) {
+        if (word.size() > room)
+            return false;
+    }
+    return true;
+}
+
+// RFC 2047 "B" words, each cut at a character boundary.
+QList<QByteArray> encodedWords(const QString& text) {
+    QList<QByteArray> words;
+    QByteArray chunk;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QByteArray bytes = text.mid(i, n).toUtf8();
+        if (chunk.size() + bytes.size() > EncodedWordBytes) {
+            words << "=?UTF-8?B?" + chunk.toBase64() + "?=";
+            chunk.clear();
+        }
+        chunk += bytes;
+        i += n;
+    }
+    if (!chunk.isEmpty() || words.isEmpty())
+        words << "=?UTF-8?B?" + chunk.toBase64() + "?=";
+    return words;
+}
+
+// A header built from tokens, folded before a token that would pass the
+// fold column; `separators[i]` goes before token i (", " or " ").
+QByteArray folded(const char* name, const QList<QByteArray>& tokens,
+                  const QList<QByteArray>& separators) {
+    QByteArray out = QByteArray(name) + ':';
+    qsizetype column = out.size();
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        QByteArray sep = i == 0 ? QByteArray(" ") : separators[i];
+        if (i > 0 && column + sep.size() + tokens[i].size() > FoldColumn) {
+            // The comma stays at the end of the line; the blank starts the next.
+            const QByteArray head = sep.chopped(1);
+            out += head + "\r\n";
+            column = 0;
+            sep = " ";
+        }
+        out += sep + tokens[i];
+        column += sep.size() + tokens[i].size();
+    }
+    return out + "\r\n";
+}
+
+QList<QByteArray> phraseTokens(const QString& text) {
+    QList<QByteArray> tokens;
+    if (canStayPlain(text, FoldColumn - 12)) {
+        for (const QString& word : text.split(QLatin1Char(' ')))
+            tokens << word.toLatin1();
+    } else {
+        tokens = encodedWords(text);
+    }
+    return tokens;
+}
+
+// A file name as an RFC 2231 parameter, continued over several lines when
+// long: `attribute*0*=UTF-8''...; attribute*1*=...`.
+QByteArray fileNameParameter(const char* attribute, const QString& name) {
+    const QString clean = oneLine(name);
+    const bool plain = isPrintableAscii(clean) && !clean.contains(QLatin1Char('"')) &&
+                       !clean.contains(QLatin1Char('\\')) && clean.size() <= 60;
+    if (plain)
+        return QByteArray(attribute) + "=\"" + clean.toLatin1() + '"';
+    static const QByteArray attrChars = "!#$&+-.^_`|~";
+    QList<QByteArray> pieces{"UTF-8''"};
+    for (const char c : clean.toUtf8()) {
+        const auto u = uchar(c);
+        QByteArray piece;
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+            attrChars.contains(c))
+            piece = QByteArray(1, c);
+        else
+            piece = '%' + QByteArray::number(u, 16).toUpper().rightJustified(2, '0');
+        if (pieces.last().size() + piece.size() > 48)
+            pieces << QByteArray();
+        pieces.last() += piece;
+    }
+    if (pieces.size() == 1)
+        return QByteArray(attribute) + "*=" + pieces[0];
+    QByteArray out;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            out += ";\r\n ";
+        out += QByteArray(attribute) + '*' + QByteArray::number(i) + "*=" + pieces[i];
+    }
+    return out;
+}
+
+QByteArray messageId(const MailAddress& from) {
+    QString domain = from.address.section(QLatin1Char('@'), 1).trimmed();
+    if (domain.isEmpty() || !isPrintableAscii(domain) || domain.contains(QLatin1Char('>')))
+        domain = QStringLiteral("pictavo.invalid");
+    return '<' + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + '@' +
+           oneLine(domain).remove(QLatin1Char(' ')).toLatin1() + '>';
+}
+
+bool needsEncodingAsBody(const QByteArray& utf8) {
+    qsizetype lineLength = 0;
+    for (const char c : utf8) {
+        if (uchar(c) > 126)
+            return true;
+        lineLength = c == '\n' ? 0 : lineLength + 1;
+        if (lineLength > 900)
+            return true;
+    }
+    return false;
+}
+
+QByteArray textPart(const MailMessage& message) {
+    const QByteArray body = message.bodyText().toUtf8();
+    QByteArray out = "Content-Type: text/plain; charset=UTF-8\r\n";
+    if (needsEncodingAsBody(body))
+        return out + "Content-Transfer-Encoding: base64\r\n\r\n" + mime::base64Lines(body);
+    out += "Content-Transfer-Encoding: 7bit\r\n\r\n" + body;
+    if (!out.endsWith("\r\n"))
+        out += "\r\n";
+    return out;
+}
+
+} // namespace
+
+namespace mime {
+
+QByteArray unstructuredHeader(const char* name, const QString& value) {
+    const QString text = oneLine(value);
+    QList<QByteArray> tokens = phraseTokens(text);
+    return folded(name, tokens, QList<QByteArray>(tokens.size(), " "));
+}
+
+QByteArray addressHeader(const char* name, const MailAddressList& list) {
+    QList<QByteArray> tokens, separators;
+    for (const MailAddress& a : list) {
+        const QString address = oneLine(a.address).trimmed();
+        const QString display = oneLine(a.name).trimmed();
+        QList<QByteArray> parts;
+        if (display.isEmpty())
+            parts << address.toUtf8();
+        else if (canStayPlain(display, FoldColumn - 12))
+            parts << addressText({display, address}).toUtf8();
+        else
+            parts = encodedWords(display) << '<' + address.toUtf8() + '>';
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            tokens << parts[i];
+            separators << (i == 0 ? QByteArray(", ") : QByteArray(" "));
+        }
+    }
+    return folded(name, tokens, separators);
+}
+
+QByteArray dateText(const QDateTime& date) {
+    const QLocale c = QLocale::c();
+    const int offset = date.offsetFromUtc() / 60;
+    const QString zone = QStringLiteral("%1%2%3")
+                             .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                             .arg(qAbs(offset) / 60, 2, 10, QLatin1Char('0'))
+                             .arg(qAbs(offset) % 60, 2, 10, QLatin1Char('0'));
+    return (c.toString(date, QStringLiteral("ddd, d MMM yyyy HH:mm:ss ")) + zone).toLatin1();
+}
+
+QByteArray base64Lines(const QByteArray& data, const std::function<void(qint64)>& progress) {
+    constexpr qsizetype LineBytes = 57; // 76 characters of base64
+    constexpr qsizetype LineChars = 76;
+    // Encoded in one go and cut into lines after: a call per line would
+    // cost an allocation per 57 bytes.
+    const QByteArray all = data.toBase64();
+    const qsizetype lines = (all.size() + LineChars - 1) / LineChars;
+    QByteArray out(all.size() + 2 * lines, Qt::Uninitialized);
+    char* to = out.data();
+    for (qsizetype line = 0; line < lines; ++line) {
+        const qsizetype from = line * LineChars;
+        const qsizetype n = qMin(LineChars, all.size() - from);
+        std::memcpy(to, all.constData() + from, size_t(n));
+        to[n] = '\r';
+        to[n + 1] = '\n';
+        to += n + 2;
+        // Not every line: a listener repaints on each call.
+        if (progress && (line + 1) % 256 == 0)
+            progress(qMin<qint64>((line + 1) * LineBytes, data.size()));
+    }
+    if (progress)
+        progress(data.size());
+    return out;
+}
+
+} // namespace mime
+
+MimeResult writeMimeMessage(const MailMessage& message, const MimeHooks& hooks) {
+    const auto status = [&hooks](const char* text) {
+        if (hooks.status)
+            hooks.status(QLatin1String(text));
+    };
+    QByteArray head = mime::addressHeader("From", {message.From});
+    if (!message.Recipients.isEmpty())
+        head += mime::addressHeader("To", message.Recipients);
+    if (!message.CCList.isEmpty())
+        head += mime::addressHeader("Cc", message.CCList);
+    head += mime::unstructuredHeader("Subject", message.Subject);
+    const QDateTime date = message.Date.isValid() ? message.Date : QDateTime::currentDateTime();
+    head += "Date: " + mime::dateText(date) + "\r\n";
+    head += "Message-ID: " + messageId(message.From) + "\r\n";
+    head += "MIME-Version: 1.0\r\n";
+
+    status("Encoding text");
+    if (message.attachments.isEmpty())
+        return {true, head + textPart(message), QString()};
+
+    const QByteArray boundary = "=_pictavo_" + QUuid::createUuid().toByteArray(QUuid::Id128);
+    QByteArray out = head + "Content-Type: multipart/mixed;\r\n boundary=\"" + boundary +
+                     "\"\r\n\r\nThis is a multi-part message in MIME format.\r\n";
+    out += "--" + boundary + "\r\n" + textPart(message);
+    QMimeDatabase types;
+    for (const MailAttachment& attachment : message.attachments) {
+        status("Encoding attachment");
+        QFile file(attachment.storedPath);
+        if (!file.open(QIODevice::ReadOnly))
+            return {false,
+                    {},
+                    QStringLiteral("Cannot read the attachment %1: %2")
+                        .arg(attachment.storedPath, file.errorString())};
+        const QByteArray data = file.readAll();
+        const QString name = QFileInfo(attachment.fileName).fileName();
+        const QString type = types.mimeTypeForFileNameAndData(name, data).name();
+        out += "--" + boundary + "\r\n";
+        out += "Content-Type: " + type.toLatin1() + ";\r\n " + fileNameParameter("name", name) +
+               "\r\n";
+        out += "Content-Transfer-Encoding: base64\r\n";
+        out += "Content-Disposition: attachment;\r\n " + fileNameParameter("filename", name) +
+               "\r\n\r\n";
+        out += mime::base64Lines(data, [&](qint64 done) {
+            if (hooks.work)
+                hooks.work(data.size(), done);
+        });
+    }
+    out += "--" + boundary + "--\r\n";
+    return {true, out, QString()};
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "mail/MailMessage.h"
+#include "store/TPVDM.h"
+
+#include <QObject>
+#include <functional>
+
+class SmtpTransport;
+
+// Sends the messages of a mailbox window through a transport, one after
+// the other over one connection, and disposes of each one sent from the
+// Outbox (moved to Sent with the time of sending, or deleted).  It runs on
+// the transport's signals: every call returns at once and done() ends the
+// job, after the connection is closed.  The status log hears the
+// transport's texts, the encoder's, each disposal as it really went, and
+// one empty line at the end.
+class MailboxSender : public QObject {
+    Q_OBJECT
+public:
+    MailboxSender(TPVDM& store, SmtpTransport& transport, QObject* parent = nullptr);
+
+    // Whether a message sent from the Outbox moves to Sent (else it goes).
+    std::function<bool()> moveToSent = [] { return true; };
+
+    // The Outbox message `id`, then the connection is closed.
+    void send(qint64 id);
+    // Every message of the Outbox in table order; stops at the first error.
+    void sendAll();
+    // A Sent message unchanged; its row stays as it is.
+    void sendAgain(qint64 id);
+    // A Sent message to new recipients, "Fwd: " before its subject; the copy
+    // sent becomes a new row of Sent.
+    void forward(qint64 id, const MailAddressList& to, const MailAddressList& cc,
+                 const MailAddressList& bcc);
+    // Closes the connection under the send, which then fails.
+    void cancel();
+
+    bool running() const { return m_job != Job::None; }
+
+Q_SIGNALS:
+    void log(const QString& line);
+    void cancelEnabled(bool enabled);
+    // 0 to 100: how much of the current message went.
+    void progress(int percent);
+    // The job is over; error is the cause when it failed or was cancelled.
+    void done(bool ok, const QString& error);
+
+private:
+    enum class Job { None, Send, SendAll, SendAgain, Forward };
+
+    void start(Job job, QList<qint64> ids, Mailbox box);
+    void sendNext();
+    void sent(bool ok, const QString& error);
+    // What became of the message sent; false when it stayed in the Outbox.
+    bool dispose(qint64 id, QString* error);
+    void end(bool ok, const QString& error);
+    void closed();
+
+    TPVDM& m_store;
+    SmtpTransport& m_transport;
+    Job m_job = Job::None;
+    Mailbox m_box = Mailbox::Outbox;
+    QList<qint64> m_ids;
+    MailMessage m_message;
+    MailAddressList m_forwardTo, m_forwardCc, m_forwardBcc;
+    bool m_waiting = false; // a send of ours is under way
+    bool m_disconnecting = false;
+    bool m_ok = true;
+    QString m_error;
+    qint64 m_uploadSize = 0;
+    int m_percent = -1;
+};

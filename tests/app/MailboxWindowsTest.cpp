@@ -1,0 +1,68 @@
+#include "app/MailboxWindows.h"
+#include "app/MainCommands.h"
+#include "app/TfrmMain.h"
+
+#include "ScriptedPrompter.h"
+#include "outbox/TfrmManageOutbox.h"
+#include "outbox/TfrmManageSent.h"
+#include "platform/DesktopShell.h"
+#include "settings/Preferences.h"
+#include "store/TPVDM.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class QuietShell : public DesktopShell {
+public:
+    bool open(const QUrl&) override { return true; }
+};
+
+// Which modal window the command opened, closed again once seen.
+QString openedBy(QAction* command) {
+    QString caption;
+    QTimer::singleShot(0, [&caption] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            caption = modal->windowTitle();
+            modal->close();
+        }
+    });
+    command->trigger();
+    return caption;
+}
+
+TEST(MailboxWindows, TheMainWindowsCommandsOpenTheOutboxAndSentItems) {
+    QTemporaryDir temp;
+    const QString data = temp.filePath(QStringLiteral("data"));
+    ASSERT_TRUE(TPVDM::createEmpty(data));
+    TPVDM store(temp.path());
+    ASSERT_TRUE(store.open(data));
+    ScriptedPrompter prompter;
+    Preferences prefs;
+    QuietShell shell;
+    TfrmMain main({prompter,
+                   prefs,
+                   shell,
+                   HelpLinks{},
+                   {},
+                   temp.path() + QLatin1Char('/'),
+                   nullptr,
+                   nullptr,
+                   nullptr,
+                   &store});
+    EXPECT_EQ(openedBy(main.commands().ManageOutbox1), QStringLiteral("Manage Outbox"));
+    EXPECT_EQ(openedBy(main.commands().ManageSent), QStringLiteral("Sent Items"));
+    const TfrmManageOutbox* outbox = main.mailboxes().outbox();
+    EXPECT_EQ(openedBy(main.commands().ManageOutbox1), QStringLiteral("Manage Outbox"));
+    EXPECT_EQ(main.mailboxes().outbox(), outbox) << "made once, shown again";
+    // No account yet: each showing says so.
+    EXPECT_EQ(prompter.texts().count(QStringLiteral("Enter SMTP server name.")), 3);
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+#include "mail/MimeWriter.h"
+
+#include "ParsedMail.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray bytesOf(int n, int seed) {
+    QByteArray data(n, Qt::Uninitialized);
+    for (int i = 0; i < n; ++i)
+        data[i] = char((i * 131 + seed) & 0xFF);
+    return data;
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& data) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+    return path;
+}
+
+MailMessage composed() {
+    MailMessage m;
+    m.From = {QStringLiteral("Zoë Øster"), QStringLiteral("zoe@example.org")};
+    m.Recipients = {{QStringLiteral("Ann Lee"), QStringLiteral("ann@example.org")},
+                    {QString(), QStringLiteral("bob@example.org")},
+                    {QStringLiteral("Lee, Ann (work)"), QStringLiteral("lee@example.org")}};
+    // One encoded word: Python 3.11 reads a blank into the joint of two
+    // adjacent encoded words in a display name, which RFC 2047 forbids.
+    m.CCList = {{QStringLiteral("Кирилл Иванов"), QStringLiteral("k@example.org")}};
+    m.BccList = {{QStringLiteral("Hidden"), QStringLiteral("hidden@example.org")}};
+    m.Body = {QStringLiteral("Grüße,"), QStringLiteral(".a line with a dot"), QString()};
+    m.Date = QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7), QTimeZone(3600));
+    return m;
+}
+
+TEST(MimeWriter, HeadersDecodeToWhatWasComposedAndLeaveOutBcc) {
+    struct Case {
+        const char* name;
+        QString subject;
+        QString expected;
+    };
+    const QString longWords = QString(QStringLiteral("word ")).repeated(40).trimmed();
+    const Case cases[] = {
+        {"plain", QStringLiteral("Screen capture"), QStringLiteral("Screen capture")},
+        {"non-ASCII, long, folded",
+         QStringLiteral("Снимок экрана — ").repeated(6) + QStringLiteral("😀 end"),
+         QStringLiteral("Снимок экрана — ").repeated(6) + QStringLiteral("😀 end")},
+        {"long ASCII folded at blanks", longWords, longWords},
+        {"CR LF cannot start a header", QStringLiteral("Hi\r\nBcc: evil@example.org\r\n\r\nX"),
+         QStringLiteral("Hi  Bcc: evil@example.org    X")},
+        {"looks like an encoded word", QStringLiteral("=?UTF-8?B?SGk=?="),
+         QStringLiteral("=?UTF-8?B?SGk=?=")},
+        {"one very long word", QString(120, QLatin1Char('x')), QString(120, QLatin1Char('x'))},
+        {"empty", QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MailMessage m = composed();
+        m.Subject = c.subject;
+        const MimeResult written = writeMimeMessage(m);
+        ASSERT_TRUE(written.ok);
+        for (const QByteArray& line : written.bytes.split('\n')) {
+            EXPECT_LE(line.size(), 79) << line.constData(); // 78 and the CR
+            if (line.contains("=?UTF-8?")) {
+                EXPECT_LE(line.size(), 77) << line.constData();
+            }
+        }
+        const ParsedMail mail = parseMail(written.bytes);
+        ASSERT_TRUE(mail.ok) << mail.error.toStdString();
+        EXPECT_TRUE(mail.defects().isEmpty());
+        EXPECT_EQ(mail.header("Subject"), c.expected);
+        EXPECT_FALSE(mail.has("Bcc"));
+        EXPECT_EQ(mail.addresses("From"),
+                  (QList<QStringList>{{QStringLiteral("Zoë Øster"), "zoe@example.org"}}));
+        EXPECT_EQ(mail.addresses("To"),
+                  (QList<QStringList>{{"Ann Lee", "ann@example.org"},
+                                      {"", "bob@example.org"},
+                                      {"Lee, Ann (work)", "lee@example.org"}}));
+        EXPECT_EQ(mail.addresses("Cc"), (QList<QStringList>{{m.CCList[0].name, "k@example.org"}}));
+        EXPECT_EQ(mail.header("Date"), QStringLiteral("Sun, 01 Mar 2026 09:05:07 +0100"));
+        EXPECT_EQ(mail.header("MIME-Version"), QStringLiteral("1.0"));
+        EXPECT_TRUE(mail.header("Message-ID").endsWith(QStringLiteral("@example.org>")));
+        EXPECT_EQ(mail.body(), QStringLiteral("Grüße,\r\n.a line with a dot\r\n\r\n"));
+    }
+}
+
+TEST(MimeWriter, AttachmentsArriveByteEqualWithTypesAndNames) {
+    QTemporaryDir dir;
+    const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0", 4) + bytesOf(100000, 1);
+    const QByteArray zip = bytesOf(57 * 3, 2); // whole lines only
+    const QByteArray empty;
+    MailMessage m = composed();
+    m.Subject = QStringLiteral("Files");
+    m.attachments = {
+        MailAttachment::temp(writeFile(dir, QStringLiteral("screen.jpg"), jpeg)),
+        MailAttachment::user(writeFile(
+            dir, QStringLiteral("Отчёт за март, \"итоги\" и много слов в имени файла.zip"), zip)),
+        MailAttachment::user(writeFile(dir, QStringLiteral("empty.txt"), empty)),
+    };
+    QStringList statuses;
+    QList<std::pair<qint64, qint64>> work;
+    const MimeResult written = writeMimeMessage(m, {[&](const QString& s) { statuses << s; },
+                                                    [&](qint64 size, qint64 done) {
+                                                        work.append({size, done});
+                                                    }});
+    ASSERT_TRUE(written.ok) << written.error.toStdString();
+    EXPECT_EQ(statuses, (QStringList{"Encoding text", "Encoding attachment", "Encoding attachment",
+                                     "Encoding attachment"}));
+    ASSERT_FALSE(work.isEmpty());
+    EXPECT_EQ(work.first().first, jpeg.size());
+    EXPECT_EQ(work.first().second % 57, 0) << "advances by whole lines";
+    EXPECT_TRUE(work.contains(std::pair<qint64, qint64>(jpeg.size(), jpeg.size())));
+
+    const QByteArray base64Line = jpeg.left(57).toBase64();
+    EXPECT_EQ(base64Line.size(), 76);
+    EXPECT_TRUE(written.bytes.contains(QByteArray("\r\n" + base64Line + "\r\n")));
+
+    const ParsedMail mail = parseMail(written.bytes);
+    ASSERT_TRUE(mail.ok) << mail.error.toStdString();
+    EXPECT_TRUE(mail.defects().isEmpty());
+    const QJsonArray files = mail.attachments();
+    ASSERT_EQ(files.size(), 3);
+    const QByteArray expected[] = {jpeg, zip, empty};
+    const char* names[] = {"screen.jpg", nullptr, "empty.txt"};
+    const char* types[] = {"image/jpeg", "application/zip", "text/plain"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const QJsonObject f = files[i].toObject();
+        EXPECT_EQ(QByteArray::fromHex(f[QStringLiteral("hex")].toString().toLatin1()), expected[i]);
+        EXPECT_EQ(f[QStringLiteral("type")].toString(), QLatin1String(types[i]));
+        const QString name = names[i] ? QString::fromUtf8(names[i])
+                                      : QFileInfo(m.attachments[1].fileName).fileName();
+        EXPECT_EQ(f[QStringLiteral("filename")].toString(), name);
+    }
+    EXPECT_EQ(mail.body(), QStringLiteral("Grüße,\r\n.a line with a dot\r\n\r\n"));
+}
+
+TEST(MimeWriter, AnUnreadableAttachmentFailsWithItsPath) {
+    MailMessage m = composed();
+    m.attachments = {MailAttachment::user(QStringLiteral("/nonexistent/shot.jpg"))};
+    const MimeResult written = writeMimeMessage(m);
+    EXPECT_FALSE(written.ok);
+    EXPECT_TRUE(written.error.contains(QStringLiteral("/nonexistent/shot.jpg")));
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+#include "outbox/MailboxSender.h"
+#include "outbox/FakeSmtpTransport.h"
+
+#include "MailboxFixture.h"
+#include "WaitFor.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+namespace {
+
+class MailboxSenderTest : public MailboxFixture {
+protected:
+    void SetUp() override {
+        MailboxFixture::SetUp();
+        sender = std::make_unique<MailboxSender>(*dm, transport);
+        sender->moveToSent = [this] { return moveToSent; };
+        QObject::connect(sender.get(), &MailboxSender::log,
+                         [this](const QString& line) { log << line; });
+        QObject::connect(sender.get(), &MailboxSender::done, [this](bool ok, const QString& why) {
+            outcome = {ok, why};
+        });
+    }
+    std::pair<bool, QString> wait() {
+        EXPECT_TRUE(waitUntil([this] { return outcome.has_value(); }, "the send's end"));
+        return outcome.value_or(std::pair{false, QStringLiteral("no end")});
+    }
+    QStringList logOf(const QString& prefix) const {
+        return log.filter(QRegularExpression(QLatin1Char('^') + prefix));
+    }
+
+    FakeSmtpTransport transport;
+    std::unique_ptr<MailboxSender> sender;
+    bool moveToSent = true;
+    QStringList log;
+    std::optional<std::pair<bool, QString>> outcome;
+};
+
+TEST_F(MailboxSenderTest, SendAllMovesEveryMessageOverOneConnection) {
+    const QList<qint64> queued{queue(Mailbox::Outbox, "one", 1), queue(Mailbox::Outbox, "two", 2),
+                               queue(Mailbox::Outbox, "three", 3)};
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    sender->sendAll();
+    EXPECT_EQ(wait().first, true);
+
+    EXPECT_TRUE(ids(Mailbox::Outbox).isEmpty());
+    EXPECT_EQ(ids(Mailbox::Sent), queued) << "IDs kept";
+    for (const MessageRow& row : dm->messages(Mailbox::Sent))
+        EXPECT_GE(row.Date, before) << "the date of sending";
+    for (qint64 id : queued)
+        EXPECT_EQ(dm->messageAttachments(id).size(), 1) << "stored attachments stay";
+    EXPECT_EQ(transport.connections, 1);
+    ASSERT_EQ(transport.sent.size(), 3);
+    EXPECT_EQ(transport.sent[0].envelope.recipients,
+              (QStringList{"bob@example.org", "cc@example.org", "bcc@example.org"}));
+    EXPECT_EQ(transport.sent[0].envelope.from, QStringLiteral("ann@example.org"));
+    EXPECT_EQ(logOf(QStringLiteral("Moved")).size(), 3);
+    EXPECT_EQ(log.count(QString()), 1);
+    EXPECT_EQ(log.last(), QString());
+    EXPECT_EQ(log[log.size() - 2], QStringLiteral("Disconnected."));
+    EXPECT_TRUE(tempFiles().isEmpty()) << tempFiles().join(' ').toStdString();
+}
+
+TEST_F(MailboxSenderTest, WithoutMovingTheSentMessagesAreDeleted) {
+    moveToSent = false;
+    const qint64 a = queue(Mailbox::Outbox, "one", 1);
+    queue(Mailbox::Outbox, "two", 2);
+    sender->sendAll();
+    EXPECT_TRUE(wait().first);
+    EXPECT_TRUE(ids(Mailbox::Outbox).isEmpty());
+    EXPECT_TRUE(ids(Mailbox::Sent).isEmpty());
+    EXPECT_TRUE(dm->messageAttachments(a).isEmpty());
+    EXPECT_EQ(logOf(QStringLiteral("Deleted from Outbox$")).size(), 2);
+}
+
+TEST_F(MailboxSenderTest, AnErrorOnTheSecondKeepsItAndTheRestQueued) {
+    const QList<qint64> queued{queue(Mailbox::Outbox, "one", 1), queue(Mailbox::Outbox, "two", 2),
+                               queue(Mailbox::Outbox, "three", 3)};
+    transport.replies = {QString(), QStringLiteral("550 5.1.1 No such user")};
+    sender->sendAll();
+    EXPECT_EQ(wait(), (std::pair{false, QStringLiteral("550 5.1.1 No such user")}));
+    EXPECT_EQ(ids(Mailbox::Sent), queued.mid(0, 1));
+    EXPECT_EQ(ids(Mailbox::Outbox), queued.mid(1));
+    for (qint64 id : queued)
+        EXPECT_EQ(dm->messageAttachments(id).size(), 1);
+    EXPECT_EQ(log.last(), QString());
+    EXPECT_TRUE(tempFiles().isEmpty());
+}
+
+TEST_F(MailboxSenderTest, AMoveRefusedByTheDatabaseIsLoggedAndStopsSendAll) {
+    const QList<qint64> queued{queue(Mailbox::Outbox, "one", 1), queue(Mailbox::Outbox, "two", 2)};
+    ASSERT_TRUE(dm->connection().exec("CREATE TRIGGER refuse BEFORE INSERT ON Sent "
+                                      "BEGIN SELECT RAISE(ABORT, 'refused by a test'); END"));
+    sender->sendAll();
+    const auto [ok, why] = wait();
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(why.contains(QStringLiteral("refused by a test"))) << why.toStdString();
+    EXPECT_EQ(transport.sent.size(), 1) << "never the same message twice";
+    EXPECT_TRUE(logOf(QStringLiteral("Moved")).isEmpty());
+    EXPECT_EQ(logOf(QStringLiteral("Not moved to \"Sent Items\": ")).size(), 1);
+    EXPECT_EQ(ids(Mailbox::Outbox), queued);
+}
+
+TEST_F(MailboxSenderTest, CancelLeavesTheMessageWhereItWas) {
+    const qint64 id = queue(Mailbox::Outbox, "one", 1);
+    transport.hold = true;
+    QSignalSpy cancel(sender.get(), &MailboxSender::cancelEnabled);
+    sender->send(id);
+    ASSERT_TRUE(waitUntil([this] { return transport.holding(); }, "the send under way"));
+    EXPECT_TRUE(cancel.last().first().toBool());
+    sender->cancel();
+    EXPECT_EQ(wait(), (std::pair{false, QStringLiteral("Sending was cancelled.")}));
+    EXPECT_FALSE(cancel.last().first().toBool());
+    EXPECT_EQ(ids(Mailbox::Outbox), QList<qint64>{id});
+    EXPECT_EQ(dm->messageAttachments(id).size(), 1);
+    EXPECT_TRUE(tempFiles().isEmpty());
+}
+
+TEST_F(MailboxSenderTest, SendAgainKeepsTheRowAndForwardAddsOne) {
+    const qint64 id = queue(Mailbox::Sent, "report", 1);
+    const QDateTime date = dm->message(Mailbox::Sent, id)->Date;
+    sender->sendAgain(id);
+    EXPECT_TRUE(wait().first);
+    EXPECT_EQ(dm->message(Mailbox::Sent, id)->Date, date);
+    EXPECT_EQ(ids(Mailbox::Sent), QList<qint64>{id});
+
+    outcome.reset();
+    sender->forward(id, {{QStringLiteral("New"), QStringLiteral("new@example.org")}}, {}, {});
+    EXPECT_TRUE(wait().first);
+    ASSERT_EQ(ids(Mailbox::Sent).size(), 2);
+    const MessageRow copy = *dm->message(Mailbox::Sent, ids(Mailbox::Sent).last());
+    EXPECT_EQ(copy.Subject, QStringLiteral("Fwd: report"));
+    EXPECT_EQ(copy.Too, QStringLiteral("New <new@example.org>"));
+    EXPECT_EQ(dm->messageAttachments(copy.ID).size(), 1);
+    EXPECT_EQ(transport.sent.last().envelope.recipients, QStringList{"new@example.org"});
+    EXPECT_TRUE(tempFiles().isEmpty());
+}
+
+} // namespace

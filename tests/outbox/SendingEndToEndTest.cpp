@@ -1,0 +1,180 @@
+#include "outbox/MailboxModel.h"
+#include "outbox/TfrmManageOutbox.h"
+
+#include "../mail/ParsedMail.h"
+#include "MailboxFixture.h"
+#include "ScriptedPrompter.h"
+#include "SmtpServer.h"
+#include "WaitFor.h"
+
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QToolButton>
+
+namespace {
+
+const QString User = QStringLiteral("ann");
+const QString Password = QStringLiteral("s3cr3t-Pa55");
+
+// The Outbox window over the real transport, against the test server with
+// STARTTLS, its own CA and AUTH.
+class SendingEndToEndTest : public MailboxFixture {
+protected:
+    void startServer(QStringList options = {}) {
+        server = std::make_unique<SmtpServer>(
+            QStringList{QStringLiteral("--tls"), QStringLiteral("starttls"),
+                        QStringLiteral("--auth"), User + QLatin1Char(':') + Password} +
+            options);
+        ASSERT_GT(server->port, 0);
+        account.SMTPServer = QStringLiteral("127.0.0.1");
+        account.SMTPPort = server->port;
+        account.SMTPSecurity = SmtpSecurity::StartTls;
+        account.SMTPAuthenticate = true;
+        account.SMTPUser = User;
+        account.SMTPPassword = Password;
+        caFile = server->caFile();
+    }
+    std::unique_ptr<TfrmManageOutbox> openOutbox() {
+        MailboxHost h{*dm, prompter, sending, {}, {}, {}, {}, {}, caFile};
+        h.account = [this] { return account; };
+        auto w = std::make_unique<TfrmManageOutbox>(h);
+        w->show();
+        return w;
+    }
+    bool waitIdle(TfrmMailbox& w) {
+        return waitUntil([&] { return !sending && w.bnClose->isEnabled(); }, "the send's end",
+                         60000);
+    }
+    // Queues a message as composed: names and subject beyond ASCII, a CR LF
+    // and "Bcc:" in the subject, two recipients hidden.
+    qint64 queueComposed(int n, const QString& to = QStringLiteral("bob@example.org")) {
+        MailMessage m;
+        m.From = {QStringLiteral("Zoë Øster"), QStringLiteral("zoe@example.org")};
+        m.Recipients = {{QStringLiteral("Björn Ås"), to}};
+        m.CCList = {{QStringLiteral("Кирилл"), QStringLiteral("cc@example.org")}};
+        m.BccList = {{QString(), QStringLiteral("bcc@example.org")}};
+        m.Subject = QStringLiteral("Снимок %1\r\nBcc: evil@example.org").arg(n);
+        m.Body = {QStringLiteral("Grüße %1").arg(n)};
+        const QString file = m_root.filePath(QStringLiteral("Bild %1.jpg").arg(n));
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("\xFF\xD8\xFF\xE0", 4) + attachmentBytes(n * 1000));
+        f.close();
+        m.attachments = {MailAttachment::temp(file)};
+        const StoreResult r = dm->StoreMessage(Mailbox::Outbox, m);
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
+        return r.id;
+    }
+    void expectReceived(int nth, int n) {
+        SCOPED_TRACE(nth);
+        const auto bytes = server->message(nth);
+        ASSERT_TRUE(bytes.has_value());
+        const ParsedMail mail = parseMail(*bytes);
+        ASSERT_TRUE(mail.ok) << mail.error.toStdString();
+        EXPECT_TRUE(mail.defects().isEmpty());
+        EXPECT_EQ(mail.header("Subject"),
+                  QStringLiteral("Снимок %1  Bcc: evil@example.org").arg(n));
+        EXPECT_FALSE(mail.has("Bcc"));
+        EXPECT_EQ(mail.addresses("To"), (QList<QStringList>{{"Björn Ås", "bob@example.org"}}));
+        EXPECT_EQ(mail.addresses("Cc"), (QList<QStringList>{{"Кирилл", "cc@example.org"}}));
+        ASSERT_EQ(mail.attachments().size(), 1);
+        const QJsonObject file = mail.attachments()[0].toObject();
+        EXPECT_EQ(file[QStringLiteral("filename")].toString(),
+                  QStringLiteral("Bild %1.jpg").arg(n));
+        EXPECT_EQ(QByteArray::fromHex(file[QStringLiteral("hex")].toString().toLatin1()),
+                  QByteArray("\xFF\xD8\xFF\xE0", 4) + attachmentBytes(n * 1000));
+        EXPECT_EQ(server->envelope(nth), (QStringList{"zoe@example.org", "bob@example.org",
+                                                      "cc@example.org", "bcc@example.org"}));
+    }
+
+public:
+    std::unique_ptr<SmtpServer> server;
+    ScriptedPrompter prompter;
+    bool sending = false;
+    EmailAccount account;
+    QString caFile;
+};
+
+TEST_F(SendingEndToEndTest, SendAllOverStartTlsWithLogin) {
+    startServer();
+    const QList<qint64> queued{queueComposed(1), queueComposed(2), queueComposed(3)};
+    auto w = openOutbox();
+    w->bnSendAll->click();
+    ASSERT_TRUE(waitIdle(*w));
+    EXPECT_TRUE(prompter.asked().empty()) << prompter.texts().join(' ').toStdString();
+    for (int i = 1; i <= 3; ++i)
+        expectReceived(i, i);
+    EXPECT_EQ(ids(Mailbox::Sent), queued);
+    EXPECT_TRUE(ids(Mailbox::Outbox).isEmpty());
+    const QString log = w->mmStatus->toPlainText();
+    EXPECT_EQ(log.count(QStringLiteral("Connected.")), 1) << "one connection for all";
+    EXPECT_EQ(log.count(QStringLiteral("Moved to \"Sent Items\"")), 3);
+    EXPECT_FALSE(log.contains(Password));
+    EXPECT_TRUE(tempFiles().isEmpty());
+}
+
+TEST_F(SendingEndToEndTest, AServerErrorOnTheSecondKeepsItAndTheThird) {
+    startServer({QStringLiteral("--reject-rcpt"), QStringLiteral("nobody@example.org")});
+    const QList<qint64> queued{queueComposed(1), queueComposed(2, "nobody@example.org"),
+                               queueComposed(3)};
+    auto w = openOutbox();
+    w->bnSendAll->click();
+    ASSERT_TRUE(waitIdle(*w));
+    ASSERT_EQ(prompter.asked().size(), 1u);
+    EXPECT_EQ(prompter.asked()[0].kind, QStringLiteral("error"));
+    EXPECT_TRUE(prompter.asked()[0].text.contains(QStringLiteral("550")))
+        << prompter.asked()[0].text.toStdString();
+    EXPECT_EQ(ids(Mailbox::Sent), queued.mid(0, 1));
+    EXPECT_EQ(ids(Mailbox::Outbox), queued.mid(1));
+    for (qint64 id : queued)
+        EXPECT_EQ(dm->messageAttachments(id).size(), 1);
+    EXPECT_TRUE(w->bnClose->isEnabled());
+    EXPECT_FALSE(server->message(2).has_value());
+}
+
+TEST_F(SendingEndToEndTest, CancelDuringDataLosesNothing) {
+    startServer({QStringLiteral("--slow-data"), QStringLiteral("20")});
+    const qint64 id = queueComposed(1);
+    auto w = openOutbox();
+    w->bnSend->click();
+    // The whole message went; the server holds back its answer.
+    ASSERT_TRUE(waitUntil([&] { return w->RzProgressBar1->value() == 100; }, "the upload", 30000));
+    ASSERT_TRUE(w->bnCancel->isEnabled());
+    w->bnCancel->click();
+    ASSERT_TRUE(waitIdle(*w));
+    EXPECT_EQ(prompter.texts(), QStringList{"Sending was cancelled."});
+    EXPECT_EQ(ids(Mailbox::Outbox), QList<qint64>{id});
+    EXPECT_EQ(dm->messageAttachments(id).size(), 1);
+    EXPECT_TRUE(tempFiles().isEmpty());
+}
+
+TEST_F(SendingEndToEndTest, RefusedConnectionsLoseNothing) {
+    const struct {
+        const char* name;
+        std::function<void(SendingEndToEndTest&)> spoil;
+        const char* error;
+    } cases[] = {
+        {"AUTH refused", [](SendingEndToEndTest& t) { t.account.SMTPPassword = "wrong"; }, "535"},
+        {"a certificate of an unknown CA", [](SendingEndToEndTest& t) { t.caFile.clear(); },
+         "127.0.0.1"},
+        {"server down", [](SendingEndToEndTest& t) { t.server.reset(); }, "127.0.0.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startServer();
+        const qint64 id = queueComposed(1);
+        c.spoil(*this);
+        auto w = openOutbox();
+        w->bnSend->click();
+        ASSERT_TRUE(waitIdle(*w));
+        ASSERT_FALSE(prompter.asked().empty());
+        const QString error = prompter.asked().back().text;
+        EXPECT_TRUE(error.contains(QLatin1String(c.error))) << error.toStdString();
+        EXPECT_FALSE(error.contains(Password));
+        EXPECT_EQ(ids(Mailbox::Outbox), QList<qint64>{id});
+        EXPECT_EQ(dm->messageAttachments(id).size(), 1);
+        ASSERT_TRUE(dm->DeleteMessage(Mailbox::Outbox, id).ok);
+    }
+}
+
+} // namespace
