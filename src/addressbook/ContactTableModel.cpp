@@ -6,34 +6,18 @@ ContactTableModel::ContactTableModel(TPVDM& store, QObject* parent)
     reload();
 }
 
-bool ContactTableModel::prepare() const {
-    if (!m_store.isOpen())
-        return false;
-    sqlite3* db = m_store.connection().handle();
-    if (db == m_preparedFor)
-        return true;
-    // Only reads; every write goes through the data module.  The prefix
-    // tests use the store's own collation, so they agree with its lookups.
-    m_count_st = SqliteStatement(db, "SELECT COUNT(*) FROM Recipient");
-    m_page = SqliteStatement(db, "SELECT ID, Name, Address, Selected FROM Recipient "
-                                 "ORDER BY ID LIMIT ?1 OFFSET ?2");
-    m_rowOf = SqliteStatement(db, "SELECT COUNT(*) FROM Recipient WHERE ID < ?1");
-    m_byName = SqliteStatement(db, "SELECT ID FROM Recipient WHERE substr(Name, 1, ?2) = ?1 "
-                                   "COLLATE PVNOCASE ORDER BY ID LIMIT 1");
-    m_byAddress = SqliteStatement(db, "SELECT ID FROM Recipient WHERE substr(Address, 1, ?2) = ?1 "
-                                      "COLLATE PVNOCASE ORDER BY ID LIMIT 1");
-    m_preparedFor = db;
-    return true;
+sqlite3* ContactTableModel::db() const {
+    return m_store.isOpen() ? m_store.connection().handle() : nullptr;
 }
 
 void ContactTableModel::reload() {
     beginResetModel();
     m_pages.clear();
     m_count = 0;
-    if (prepare()) {
-        StatementUse st(m_count_st);
-        if (st->step() == SQLITE_ROW)
-            m_count = int(st->int64(0));
+    if (sqlite3* handle = db()) {
+        SqliteStatement st(handle, "SELECT COUNT(*) FROM Recipient");
+        if (st.step() == SQLITE_ROW)
+            m_count = int(st.int64(0));
     }
     endResetModel();
 }
@@ -51,12 +35,13 @@ const QList<Contact>& ContactTableModel::page(int number) const {
     if (it != m_pages.end())
         return *it;
     QList<Contact> rows;
-    if (prepare()) {
-        StatementUse st(m_page);
-        st->bind(1, qint64(PageSize));
-        st->bind(2, qint64(number) * PageSize);
-        while (st->step() == SQLITE_ROW)
-            rows << Contact{st->int64(0), st->text(1), st->text(2), st->int64(3) != 0};
+    if (sqlite3* handle = db()) {
+        SqliteStatement st(handle, "SELECT ID, Name, Address, Selected FROM Recipient "
+                                   "ORDER BY ID LIMIT ?1 OFFSET ?2");
+        st.bind(1, qint64(PageSize));
+        st.bind(2, qint64(number) * PageSize);
+        while (st.step() == SQLITE_ROW)
+            rows << Contact{st.int64(0), st.text(1), st.text(2), st.int64(3) != 0};
     }
     return *m_pages.insert(number, rows);
 }
@@ -87,24 +72,31 @@ QVariant ContactTableModel::headerData(int section, Qt::Orientation orientation,
 }
 
 int ContactTableModel::rowOf(qint64 id) const {
-    if (!prepare())
+    sqlite3* handle = db();
+    if (!handle)
         return -1;
-    StatementUse st(m_rowOf);
-    st->bind(1, id);
-    if (st->step() != SQLITE_ROW)
+    SqliteStatement st(handle, "SELECT COUNT(*) FROM Recipient WHERE ID < ?1");
+    st.bind(1, id);
+    if (st.step() != SQLITE_ROW)
         return -1;
-    const int row = int(st->int64(0));
+    const int row = int(st.int64(0));
     const auto c = contact(row);
     return c && c->ID == id ? row : -1;
 }
 
 int ContactTableModel::findPrefix(const QString& text, SearchBy by) const {
-    if (text.isEmpty() || !prepare())
+    sqlite3* handle = db();
+    if (text.isEmpty() || !handle)
         return -1;
-    StatementUse st(by == SearchBy::Name ? m_byName : m_byAddress);
-    st->bind(1, text);
-    st->bind(2, qint64(text.size()));
-    if (st->step() != SQLITE_ROW)
+    // The store's own collation, so the test agrees with its lookups.
+    SqliteStatement st(handle, by == SearchBy::Name
+                                   ? "SELECT ID FROM Recipient WHERE substr(Name, 1, ?2) = ?1 "
+                                     "COLLATE PVNOCASE ORDER BY ID LIMIT 1"
+                                   : "SELECT ID FROM Recipient WHERE substr(Address, 1, ?2) = ?1 "
+                                     "COLLATE PVNOCASE ORDER BY ID LIMIT 1");
+    st.bind(1, text);
+    st.bind(2, qint64(text.size()));
+    if (st.step() != SQLITE_ROW)
         return -1;
-    return rowOf(st->int64(0));
+    return rowOf(st.int64(0));
 }

@@ -37,12 +37,12 @@ public:
 
 private:
     static constexpr int PageSize = 256;
-    bool prepare() const;
+    // Statements are made per read, never kept: a kept one would hold the
+    // store's connection open past its close.
+    sqlite3* db() const;
     const QList<Contact>& page(int number) const;
 
     TPVDM& m_store;
     int m_count = 0;
     mutable QHash<int, QList<Contact>> m_pages;
-    mutable sqlite3* m_preparedFor = nullptr;
-    mutable SqliteStatement m_count_st, m_page, m_rowOf, m_byName, m_byAddress;
 };
