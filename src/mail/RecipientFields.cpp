@@ -117,10 +117,6 @@ QString entry(const QString& name, const QString& address) {
     return QLatin1Char('"') + name + QStringLiteral("\" <") + address + QLatin1Char('>');
 }
 
-QString senderText(const QString& name, const QString& address) {
-    return name + QStringLiteral(" <") + address + QLatin1Char('>');
-}
-
 bool IsValidEmail(const QString& text) {
     const qsizetype at = text.indexOf(QLatin1Char('@'));
     if (at < 0)

@@ -28,9 +28,6 @@ MailAddress parsePiece(const QString& piece);
 // angle brackets.
 QString entry(const QString& name, const QString& address);
 
-// The sender text of an account: name, " <", address, ">".
-QString senderText(const QString& name, const QString& address);
-
 // Whether an address can be sent to: a dot-atom local part (letters,
 // digits, the RFC 5322 specials, dots neither first, last nor doubled), a
 // domain of at least four characters with at least two after its first dot,
