@@ -1,5 +1,6 @@
 #pragma once
 
+#include "addressbook/SystemAddressBook.h"
 #include "app/MainState.h"
 #include "app/ShutdownSequence.h"
 #include "app/UserMessages.h"
@@ -10,6 +11,7 @@
 
 class CaptureCommands;
 class CommentEditing;
+class ComposePage;
 class CropMode;
 class DesktopShell;
 class GlobalHotKeys;
@@ -91,6 +93,7 @@ public:
     CropMode& cropMode() const { return *m_crop; }
     CaptureCommands& captures() const { return *m_captures; }
     TfrmProperties& properties() const { return *frmProperties; }
+    ComposePage& compose() const { return *m_compose; }
     TPVDM* dataModule() const { return m_dataModule; }
 
     // State the rest of the program shares.
@@ -184,4 +187,7 @@ private:
     CaptureCommands* m_captures = nullptr;
     // The preferences dialog, alive for the whole run.
     TfrmProperties* frmProperties = nullptr;
+    // The "EMail" page's compose panel and the desktop's address books.
+    NoSystemAddressBook m_systemBook;
+    ComposePage* m_compose = nullptr;
 };
