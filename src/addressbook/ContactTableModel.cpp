@@ -88,7 +88,21 @@ int ContactTableModel::findPrefix(const QString& text, SearchBy by) const {
     sqlite3* handle = db();
     if (text.isEmpty() || !handle)
         return -1;
-    // The store's own collation, so the test agrees with its lookups.
+    bool plain = !text.contains(QLatin1Char('%')) && !text.contains(QLatin1Char('_'));
+    for (const QChar c : text)
+        plain = plain && c.unicode() <= 0x7F;
+    if (plain) {
+        // LIKE ignores case in ASCII and, without wildcards or an escape in
+        // the text, runs over the NOCASE index.
+        SqliteStatement st(handle, by == SearchBy::Name
+                                       ? "SELECT min(ID) FROM Recipient WHERE Name LIKE ?1"
+                                       : "SELECT min(ID) FROM Recipient WHERE Address LIKE ?1");
+        st.bind(1, text + QLatin1Char('%'));
+        if (st.step() != SQLITE_ROW || st.isNull(0))
+            return -1;
+        return rowOf(st.int64(0));
+    }
+    // Other texts compare in the store's own collation, as its lookups do.
     SqliteStatement st(handle, by == SearchBy::Name
                                    ? "SELECT ID FROM Recipient WHERE substr(Name, 1, ?2) = ?1 "
                                      "COLLATE PVNOCASE ORDER BY ID LIMIT 1"

@@ -36,10 +36,20 @@ public:
     void addOwn(const QString& name, const QString& address) override;
     std::optional<QString> systemNameOf(const QString& address) override;
 
+    // The ID of the first contact whose address (or name) equals the text
+    // ignoring case, in table order.
+    std::optional<qint64> idByAddress(const QString& address);
+    std::optional<qint64> idByName(const QString& name);
+    // The indexes those lookups and the grid's search use; made once per
+    // connection, and again harmlessly.
+    void ensureIndexes();
+
 private:
     bool check(const StoreResult& result);
+    std::optional<qint64> indexedLookup(const char* sql, const QString& key);
 
     TPVDM& m_store;
     const SystemAddressBook& m_system;
     QString m_lastError;
+    void* m_indexedFor = nullptr; // the connection the indexes were made on
 };

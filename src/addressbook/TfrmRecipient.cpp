@@ -247,6 +247,7 @@ std::array<QStringList, 3> TfrmRecipient::lists() const {
 
 int TfrmRecipient::pick() {
     PageControl1->setCurrentIndex(0);
+    m_book.ensureIndexes();
     m_model->reload();
     if (m_model->rowCount() > 0)
         setCurrentContact(0);

@@ -47,9 +47,8 @@ void TfrmRecipient::btnAddContactClick() {
         case PVAddressBook::Outcome::Done:
             break;
         }
-        m_model->reload();
-        if (const auto added = m_book.store().contactByName(editor.name()))
-            reloadKeeping(added->ID);
+        if (const auto added = m_book.idByName(editor.name()))
+            reloadKeeping(*added);
         return;
     }
 }

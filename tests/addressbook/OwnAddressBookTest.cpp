@@ -31,6 +31,10 @@ TEST_F(OwnBook, NamesAreUniqueIgnoringCase) {
     EXPECT_EQ(stored("ann").Name, QStringLiteral("ANN"));
     EXPECT_EQ(stored("ann").Address, QStringLiteral("a2@bc.de"));
     EXPECT_EQ(dm->contacts().size(), 2);
+
+    // Beyond ASCII too.
+    EXPECT_EQ(book->add("Jürgen", "j@bc.de"), PVAddressBook::Outcome::Done);
+    EXPECT_EQ(book->add("JÜRGEN", "j2@bc.de"), PVAddressBook::Outcome::NameTaken);
 }
 
 TEST_F(OwnBook, ResolutionLookupsMarkAndAdd) {
@@ -53,12 +57,14 @@ TEST_F(OwnBook, GridReadsPagesAndSearchesByPrefix) {
                        QStringLiteral("p%1@bc.de").arg(i));
     dm->addContact("Zed", "Annie@bc.de");
     dm->addContact("Ann", "ann@bc.de");
+    dm->addContact("Jürgen", "j_x@bc.de");
+    book->ensureIndexes();
     ContactTableModel model(*dm);
-    ASSERT_EQ(model.rowCount(), 602);
+    ASSERT_EQ(model.rowCount(), 603);
     EXPECT_EQ(model.data(model.index(300, 0), Qt::DisplayRole).toString(),
               QStringLiteral("Person 300"));
     EXPECT_EQ(model.contact(601)->Name, QStringLiteral("Ann"));
-    EXPECT_FALSE(model.contact(602));
+    EXPECT_FALSE(model.contact(603));
 
     using By = ContactTableModel::SearchBy;
     EXPECT_EQ(model.findPrefix("ANN", By::Address), 600); // the first in table order
@@ -66,10 +72,13 @@ TEST_F(OwnBook, GridReadsPagesAndSearchesByPrefix) {
     EXPECT_EQ(model.findPrefix("person 59", By::Name), 590);
     EXPECT_EQ(model.findPrefix("annie@bc.de.longer", By::Address), -1);
     EXPECT_EQ(model.findPrefix("", By::Name), -1);
+    EXPECT_EQ(model.findPrefix("JÜR", By::Name), 602);
+    EXPECT_EQ(model.findPrefix("J_X", By::Address), 602); // "_" is no wildcard
+    EXPECT_EQ(model.findPrefix("p1%", By::Address), -1);
 
     book->remove(model.contact(0)->ID);
     model.reload();
-    EXPECT_EQ(model.rowCount(), 601);
+    EXPECT_EQ(model.rowCount(), 602);
     EXPECT_EQ(model.rowOf(stored("Ann").ID), 600);
 }
 
