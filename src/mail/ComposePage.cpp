@@ -287,7 +287,8 @@ void ComposePage::ClearRecipients() {
 void ComposePage::btnSubjectClick() {
     if (!m_host.subject)
         return;
-    const auto choice = m_host.subject->choose(m_host.prefs.DateFormat, m_host.prefs.DateSeparator);
+    const auto choice =
+        m_host.subject->choose(m_host.prefs.DateFormat, m_host.prefs.DateSeparator, runSubject);
     if (!choice)
         return;
     edSubject->setText(choice->subject);

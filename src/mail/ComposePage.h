@@ -56,6 +56,8 @@ public:
     bool accountSetupRequest() const { return m_accountSetupRequest; }
     // How the attachments dialog runs: exec() unless a test drives it.
     std::function<int(TfrmAttachments&)> runAttachments;
+    // How the subject builder runs, likewise.
+    std::function<int()> runSubject;
 
     // ComposeFields
     QString toText() const override;

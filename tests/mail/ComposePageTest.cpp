@@ -10,6 +10,7 @@
 #include "mail/RecipientFields.h"
 #include "mail/TfrmAttachments.h"
 #include "settings/Preferences.h"
+#include "subject/TfrmSubject.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QToolButton>
 
 namespace {
@@ -128,6 +130,40 @@ TEST_F(Compose, FromListFollowsTheAccounts) {
     prefs.UseDefaultEmailClient = true;
     page->UpdateMainFromCB();
     EXPECT_FALSE(page->cbfrom->isEnabled());
+}
+
+TEST(ComposeSubject, BuilderTakesTheStoredFormatAndGivesItBackOnOK) {
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath("s.ini"), QSettings::IniFormat);
+    ScriptedPrompter prompter;
+    Preferences prefs;
+    prefs.DateFormat = 1;
+    prefs.DateSeparator = 2;
+    AccountTable accounts;
+    NoSystemAddressBook system;
+    TfrmSubject subject(prompter, settings);
+    ComposePage::Host host{prompter, prefs, accounts, system, nullptr, &subject};
+    ComposePage page(std::move(host));
+
+    page.runSubject = [&] {
+        EXPECT_EQ(subject.cbDateFormat->currentIndex(), 1);
+        EXPECT_EQ(subject.cbDateSeparator->currentIndex(), 2);
+        subject.cbDateSeparator->setCurrentIndex(3);
+        return int(QDialog::Accepted);
+    };
+    page.btnSubject->click();
+    EXPECT_EQ(prefs.DateSeparator, 3);
+    EXPECT_EQ(page.subject(), subject.edSubject->text());
+    EXPECT_FALSE(page.subject().isEmpty());
+
+    page.edSubject->setText("typed");
+    page.runSubject = [&] {
+        subject.cbDateFormat->setCurrentIndex(5);
+        return int(QDialog::Rejected);
+    };
+    page.btnSubject->click();
+    EXPECT_EQ(page.subject(), QStringLiteral("typed"));
+    EXPECT_EQ(prefs.DateFormat, 1);
 }
 
 TEST_F(Compose, CompleteAccountNeedsNoSetup) {
