@@ -157,7 +157,8 @@ void TfrmRecipient::createControls() {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addLayout(bottom);
-    resize(760, 420);
+    // A fixed dialog border, as the picker always had.
+    setFixedSize(760, 420);
 
     pmContacts = new QMenu(this);
     CopyToClipboard1 = pmContacts->addAction(QStringLiteral("Copy to Clipboard"));
