@@ -70,6 +70,7 @@ void TfrmRecipient::createControls() {
     // Every row is one line of text: a fixed height spares the view from
     // measuring a hundred thousand rows.
     dgContacts->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    dgContacts->verticalHeader()->setDefaultSectionSize(dgContacts->fontMetrics().height() + 6);
     dgContacts->setColumnWidth(ContactTableModel::NameColumn, 120);
     dgContacts->setColumnWidth(ContactTableModel::AddressColumn, 180);
     const auto button = [](QWidget* parent, const char* name, const QString& text) {
