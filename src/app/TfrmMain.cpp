@@ -16,6 +16,7 @@
 #include "common/LogoBand.h"
 #include "common/Prompter.h"
 #include "document/TImageTab.h"
+#include "mail/ComposePage.h"
 #include "mail/MailFiles.h"
 #include "platform/DesktopShell.h"
 #include "settings/GeneralPage.h"
@@ -68,6 +69,7 @@ TfrmMain::TfrmMain(Services services, QWidget* parent)
     resize(904, 606);
 
     m_commands = new MainCommands(this);
+    frmProperties = new TfrmProperties(m_prefs, m_prompter, this); // the compose page's accounts
     createMenus();
     createPages();
     createStatusBar();
@@ -94,7 +96,6 @@ TfrmMain::~TfrmMain() {
 }
 
 void TfrmMain::createParts(Services& services) {
-    frmProperties = new TfrmProperties(m_prefs, m_prompter, this);
     MainCommands& c = *m_commands;
     CommentEditing::Host editingHost{m_prompter, m_prefs, [this] { return m_tabs->CurrentTab(); },
                                      [this] { return showPreferences(true); },
@@ -217,6 +218,11 @@ void TfrmMain::connectCommands() {
     connect(tabs, &ImageTabs::tabAdded, this,
             [this] { m_crop->attach(m_tabs->at(m_tabs->count() - 1)); });
     connect(tabs, &ImageTabs::allTabsDeleted, this, [this] { PageControl2->setCurrentIndex(0); });
+    // "New" answered with Yes leaves no tab; the message starts afresh too.
+    connect(tabs, &ImageTabs::allTabsDeleted, m_compose, [this] {
+        if (m_tabs->count() == 0)
+            m_compose->NewMessage();
+    });
     connect(c.CaptureWindow, &QAction::triggered, m_captures, &CaptureCommands::bnCaptureClick);
     m_mailboxes =
         new MailboxWindows({this, [this] { return m_dataModule; }, m_prompter, m_busy, m_prefs,
@@ -531,7 +537,9 @@ bool TfrmMain::showPreferences(bool drawingOnly) {
 
 void TfrmMain::showProperties(bool drawingOnly) {
     m_editing->EndCommentEdit();
-    if (!showPreferences(drawingOnly))
+    const bool ok = showPreferences(drawingOnly);
+    m_compose->UpdateMainFromCB();
+    if (!ok)
         return;
     m_tabs->drawingDefaultsChanged();
     if (!drawingOnly)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "addressbook/SystemAddressBook.h"
 #include "app/MainState.h"
 #include "app/ShutdownSequence.h"
 #include "app/UserMessages.h"
@@ -11,6 +12,7 @@
 class CaptureCommands;
 class CommentEditing;
 class CommentList;
+class ComposePage;
 class CropMode;
 class DesktopShell;
 class GlobalHotKeys;
@@ -100,6 +102,7 @@ public:
     CaptureCommands& captures() const { return *m_captures; }
     SendCommands& sending() const { return *m_sending; }
     TfrmProperties& properties() const { return *frmProperties; }
+    ComposePage& compose() const { return *m_compose; }
     TPVDM* dataModule() const { return m_dataModule; }
     MailboxWindows& mailboxes() const { return *m_mailboxes; }
 
@@ -195,4 +198,7 @@ private:
     MailboxWindows* m_mailboxes = nullptr;
     // The preferences dialog, alive for the whole run.
     TfrmProperties* frmProperties = nullptr;
+    // The "EMail" page's compose panel and the desktop's address books.
+    NoSystemAddressBook m_systemBook;
+    ComposePage* m_compose = nullptr;
 };

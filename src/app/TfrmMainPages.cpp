@@ -1,5 +1,8 @@
 #include "app/TfrmMain.h"
 
+#include "mail/ComposePage.h"
+#include "settings/TfrmProperties.h"
+
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
@@ -17,9 +20,14 @@ void TfrmMain::createPages() {
     tsEmail = new QWidget(PageControl1);
     tsEmail->setObjectName(QStringLiteral("tsEmail"));
     auto* splitter = new QSplitter(Qt::Vertical, tsEmail);
-    auto* compose = new QWidget(splitter);
-    compose->setObjectName(QStringLiteral("pnlCompose"));
-    splitter->addWidget(compose);
+    ComposePage::Host composeHost{m_prompter, m_prefs, frmProperties->accounts(), m_systemBook,
+                                  m_dataModule};
+    composeHost.openPreferences = [this] { Options1Click(); };
+    composeHost.setAccountSetupRequest = [this](bool on) {
+        frmProperties->setAccountSetupRequest(on);
+    };
+    m_compose = new ComposePage(std::move(composeHost), splitter);
+    splitter->addWidget(m_compose);
 
     // The lower half: the comments of all images.
     PageControl2 = new QTabWidget(splitter);
@@ -49,6 +57,7 @@ void TfrmMain::createPages() {
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     commentsLayout->addWidget(ScrollBox1, 1);
     PageControl2->addTab(comments, QStringLiteral("Comments"));
+    PageControl2->addTab(m_compose->bodyPage(), QStringLiteral("EMail Body"));
     splitter->addWidget(PageControl2);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);

@@ -1,0 +1,126 @@
+#include "addressbook/PVAddressBook.h"
+
+#include "addressbook/SystemAddressBook.h"
+#include "store/Sqlite.h"
+
+namespace {
+
+bool isAscii(const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() > 0x7F)
+            return false;
+    }
+    return true;
+}
+
+// SQLite's own NOCASE folds ASCII only, which is all a valid address and
+// most names hold; an index in it lets every connection read the file,
+// where one in the store's wider collation would need that collation.
+const char* const IndexSql =
+    "CREATE INDEX IF NOT EXISTS RecipientByAddressNoCase ON Recipient(Address COLLATE NOCASE);"
+    "CREATE INDEX IF NOT EXISTS RecipientByNameNoCase ON Recipient(Name COLLATE NOCASE)";
+
+} // namespace
+
+PVAddressBook::PVAddressBook(TPVDM& store, const SystemAddressBook& system)
+    : m_store(store)
+    , m_system(system) {}
+
+void PVAddressBook::ensureIndexes() {
+    if (!m_store.isOpen())
+        return;
+    sqlite3* db = m_store.connection().handle();
+    if (static_cast<void*>(db) != m_indexedFor) {
+        // A store that cannot be written still answers, only slower.
+        m_store.connection().exec(IndexSql);
+        m_indexedFor = db;
+    }
+}
+
+std::optional<qint64> PVAddressBook::indexedLookup(const char* sql, const QString& key) {
+    if (!m_store.isOpen())
+        return std::nullopt;
+    ensureIndexes();
+    SqliteStatement st(m_store.connection().handle(), sql);
+    st.bind(1, key);
+    if (st.step() != SQLITE_ROW || st.isNull(0))
+        return std::nullopt;
+    return st.int64(0);
+}
+
+std::optional<qint64> PVAddressBook::idByAddress(const QString& address) {
+    if (isAscii(address))
+        return indexedLookup("SELECT min(ID) FROM Recipient WHERE Address = ?1 COLLATE NOCASE",
+                             address);
+    if (const auto c = m_store.contactByAddress(address))
+        return c->ID;
+    return std::nullopt;
+}
+
+std::optional<qint64> PVAddressBook::idByName(const QString& name) {
+    if (isAscii(name))
+        return indexedLookup("SELECT min(ID) FROM Recipient WHERE Name = ?1 COLLATE NOCASE", name);
+    if (const auto c = m_store.contactByName(name))
+        return c->ID;
+    return std::nullopt;
+}
+
+PVAddressBook::Outcome PVAddressBook::add(const QString& name, const QString& address) {
+    if (idByName(name))
+        return Outcome::NameTaken;
+    return check(m_store.addContact(name, address)) ? Outcome::Done : Outcome::Failed;
+}
+
+PVAddressBook::Outcome PVAddressBook::change(const Contact& stored, const QString& name,
+                                             const QString& address) {
+    if (name.compare(stored.Name, Qt::CaseInsensitive) != 0) {
+        const auto other = idByName(name);
+        if (other && *other != stored.ID)
+            return Outcome::NameTaken;
+    }
+    Contact changed = stored;
+    changed.Name = name;
+    changed.Address = address;
+    return check(m_store.updateContact(changed)) ? Outcome::Done : Outcome::Failed;
+}
+
+bool PVAddressBook::remove(qint64 id) {
+    return check(m_store.deleteContact(id));
+}
+
+void PVAddressBook::clearSelected() {
+    check(m_store.ClearSelected());
+}
+
+QString PVAddressBook::existsText(const QString& name) {
+    return QStringLiteral("Contact \"") + name + QStringLiteral("\" already exists!");
+}
+
+bool PVAddressBook::selectOwnByAddress(const QString& address) {
+    const auto id = idByAddress(address);
+    if (!id)
+        return false;
+    check(m_store.setSelected(*id, true));
+    return true;
+}
+
+bool PVAddressBook::ownNameExists(const QString& name) {
+    return idByName(name).has_value();
+}
+
+void PVAddressBook::addOwn(const QString& name, const QString& address) {
+    check(m_store.addContact(name, address, true));
+}
+
+std::optional<QString> PVAddressBook::systemNameOf(const QString& address) {
+    const auto contact = m_system.findByAddress(address);
+    if (!contact)
+        return std::nullopt;
+    return contact->name;
+}
+
+bool PVAddressBook::check(const StoreResult& result) {
+    if (!result)
+        m_lastError = result.error;
+    return result.ok;
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "mail/ComposeFields.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class AccountTable;
+class PVAddressBook;
+class Prompter;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class SystemAddressBook;
+class TfrmAttachments;
+class TfrmRecipient;
+class TfrmSubject;
+class TPVDM;
+struct Preferences;
+
+// The "EMail" page's compose panel: sender, recipients, subject and
+// attachments above, and the message body ("EMail Body") that the main
+// window puts into its lower page control.  The recipient fields are the
+// only lasting record of the recipients; the composed message's lists
+// follow them on every change.
+class ComposePage : public QWidget, public ComposeFields {
+    Q_OBJECT
+public:
+    struct Host {
+        Prompter& prompter;
+        Preferences& prefs;
+        AccountTable& accounts;
+        const SystemAddressBook& system;
+        TPVDM* store = nullptr;         // the message store; none: an empty book
+        TfrmSubject* subject = nullptr; // the subject builder, when there is one
+        // Opens the preferences with all their pages, modally.
+        std::function<void()> openPreferences;
+        // Tells the preferences that the next showing is for an account.
+        std::function<void(bool)> setAccountSetupRequest;
+    };
+
+    explicit ComposePage(Host host, QWidget* parent = nullptr);
+    ~ComposePage() override;
+
+    // The "EMail Body" page with Memo1, for the lower page control.
+    QWidget* bodyPage() const { return tsEmailBody; }
+    TfrmRecipient& picker() const { return *frmRecipient; }
+    // True only while CheckSMTPandFrom has the preferences open.
+    bool accountSetupRequest() const { return m_accountSetupRequest; }
+    // How the attachments dialog runs: exec() unless a test drives it.
+    std::function<int(TfrmAttachments&)> runAttachments;
+    // How the subject builder runs, likewise.
+    std::function<int()> runSubject;
+
+    // ComposeFields
+    QString toText() const override;
+    QString ccText() const override;
+    QString bccText() const override;
+    MailAddressList recipients() const override { return m_lists[0]; }
+    MailAddressList ccList() const override { return m_lists[1]; }
+    MailAddressList bccList() const override { return m_lists[2]; }
+    QString subject() const override;
+    void setSubject(const QString& subject) override;
+    QStringList bodyMemoLines() const override;
+    QString attachmentListText() const override { return m_attachmentListText; }
+    bool resolveRecipients() override;
+
+    QLabel* lblFrom = nullptr;
+    QComboBox* cbfrom = nullptr;
+    std::array<QPushButton*, 3> btnRecipients{}; // "To:", "CC:", "BCC:"
+    QLineEdit* edRecipients = nullptr;
+    QLineEdit* edCCRecipients = nullptr;
+    QLineEdit* edBCCRecipients = nullptr;
+    std::array<QToolButton*, 3> btnResolve{}; // the fields' own buttons
+    QPushButton* btnSubject = nullptr;
+    QLineEdit* edSubject = nullptr;
+    QLabel* lblAttachments = nullptr;
+    QToolButton* edAttachments = nullptr; // the button of the attachment field
+    QListWidget* lvAttachments = nullptr;
+    QWidget* tsEmailBody = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+
+public Q_SLOTS:
+    void edRecipientsButtonClick();
+    void edRecipientsChange();
+    void edCCRecipientsChange();
+    void edBCCRecipientsChange();
+    void UpdateMainFromCB();
+    void cbFromChange(int index);
+    void CheckSMTPandFrom();
+    void ClearRecipients();
+    void edAttachmentsButtonClick();
+    void btnSubjectClick();
+    // "New": an empty message, no contact selected.
+    void NewMessage();
+    void setAttachmentListText(const QString& text);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void createControls();
+    QLineEdit* recipientField(int field, const char* name);
+    void fieldChanged(int field);
+    void refreshAttachmentView();
+    void writeField(int field, const QString& text);
+    QLineEdit* field(int index) const;
+
+    Host m_host;
+    std::unique_ptr<TPVDM> m_noStore;
+    std::unique_ptr<PVAddressBook> m_book;
+    TfrmRecipient* frmRecipient = nullptr;
+    std::array<MailAddressList, 3> m_lists;
+    QString m_attachmentListText;
+    bool m_writingRecipients = false;
+    bool m_refillingFrom = false;
+    bool m_accountSetupRequest = false;
+};

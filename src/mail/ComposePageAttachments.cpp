@@ -1,0 +1,48 @@
+#include "mail/AttachmentList.h"
+#include "mail/ComposePage.h"
+#include "mail/TfrmAttachments.h"
+
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMimeDatabase>
+
+// The compose page's attachments: the dialog and the view with sizes and
+// the desktop's icons.
+
+namespace {
+
+QIcon fileIcon(const QFileInfo& info) {
+    static const QFileIconProvider provider;
+    if (info.exists())
+        return provider.icon(info);
+    // A file that is gone still shows what kind it was.
+    const QMimeType mime =
+        QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    return QIcon::fromTheme(
+        mime.iconName(),
+        QIcon::fromTheme(mime.genericIconName(), provider.icon(QFileIconProvider::File)));
+}
+
+} // namespace
+
+void ComposePage::edAttachmentsButtonClick() {
+    TfrmAttachments dialog(m_host.prompter, m_attachmentListText, this);
+    const int result = runAttachments ? runAttachments(dialog) : dialog.exec();
+    if (result == QDialog::Accepted)
+        setAttachmentListText(dialog.listText());
+}
+
+void ComposePage::setAttachmentListText(const QString& text) {
+    m_attachmentListText = text;
+    refreshAttachmentView();
+}
+
+void ComposePage::refreshAttachmentView() {
+    lvAttachments->clear();
+    for (const QString& path : AttachmentList::paths(m_attachmentListText)) {
+        auto* item = new QListWidgetItem(fileIcon(QFileInfo(path)), AttachmentList::caption(path));
+        item->setToolTip(path);
+        lvAttachments->addItem(item);
+    }
+}

@@ -1,0 +1,89 @@
+// The compose page in the real main window: typing, the "To:" button, the
+// question, the picker run modally and driven by clicks, and "New".
+
+#include "../store/StoreFixture.h"
+#include "ScriptedPrompter.h"
+
+#include "addressbook/TfrmRecipient.h"
+#include "app/ImageTabs.h"
+#include "app/TfrmMain.h"
+#include "mail/ComposePage.h"
+#include "platform/DesktopShell.h"
+#include "settings/Preferences.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+namespace {
+
+class NullShell : public DesktopShell {
+public:
+    bool open(const QUrl&) override { return true; }
+};
+
+class ComposeWindow : public StoreFixture {
+protected:
+    void SetUp() override {
+        StoreFixture::SetUp();
+        dm->addContact("Ann Lee", "ANN@BC.DE");
+        dm->addContact("Bob", "bob@bc.de");
+        TfrmMain::Services services{prompter,    prefs, shell,
+                                    HelpLinks{}, {},    tempFolder() + QLatin1Char('/')};
+        services.dataModule = dm.get();
+        main = std::make_unique<TfrmMain>(services);
+        main->resize(1000, 700);
+        main->show();
+    }
+
+    ScriptedPrompter prompter;
+    Preferences prefs;
+    NullShell shell;
+    std::unique_ptr<TfrmMain> main;
+};
+
+TEST_F(ComposeWindow, UserComposesRecipientsThroughThePicker) {
+    ComposePage& page = main->compose();
+    EXPECT_EQ(main->PageControl2->tabText(1), QStringLiteral("EMail Body"));
+    QTest::keyClicks(page.edRecipients, "Ann <ann@bc.de>, new@bc.de; broken");
+    prompter.answer(Prompter::Answer::Yes); // add the new address to the book
+
+    bool pickerShown = false;
+    QTimer::singleShot(0, [&] {
+        auto* picker = qobject_cast<TfrmRecipient*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(picker);
+        pickerShown = true;
+        picker->edSearch->setFocus();
+        QTest::keyClicks(picker->edSearch, "bo");
+        QTest::mouseClick(picker->btnAdd[TfrmRecipient::CC], Qt::LeftButton);
+        QTest::mouseClick(picker->bnOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(page.btnRecipients[0], Qt::LeftButton);
+    ASSERT_TRUE(pickerShown);
+
+    EXPECT_EQ(page.toText(), QStringLiteral("\"Ann\" <ann@bc.de>,\"new@bc.de\" <new@bc.de>"));
+    EXPECT_EQ(page.ccText(), QStringLiteral("\"Bob\" <bob@bc.de>"));
+    EXPECT_EQ(page.recipients().size(), 2);
+    EXPECT_EQ(page.ccList().size(), 1);
+    const QStringList said = prompter.texts();
+    ASSERT_EQ(said.size(), 2);
+    EXPECT_TRUE(said[1].startsWith("There was one invalid email address detected."));
+    EXPECT_TRUE(dm->contactByName("Ann Lee")->Selected);
+    EXPECT_TRUE(dm->contactByName("new@bc.de")->Selected);
+    EXPECT_FALSE(dm->contactByName("Bob")->Selected);
+
+    // "New" with Yes starts an empty message.
+    prompter.answer(Prompter::Answer::Yes);
+    main->tabs().bnDeleteAllClick();
+    EXPECT_TRUE(page.toText().isEmpty());
+    EXPECT_TRUE(page.ccList().isEmpty());
+    EXPECT_FALSE(dm->contactByName("Ann Lee")->Selected);
+    EXPECT_TRUE(prompter.scriptUsedUp());
+}
+
+} // namespace

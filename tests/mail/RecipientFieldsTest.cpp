@@ -1,0 +1,180 @@
+#include "mail/RecipientFields.h"
+#include "mail/AttachmentList.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+using namespace RecipientFields;
+
+namespace {
+
+struct SplitCase {
+    const char* name;
+    const char* text;
+    QStringList pieces;
+};
+
+class Splitting : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(Splitting, CutsOutsideQuotesOnly) {
+    EXPECT_EQ(split(QString::fromUtf8(GetParam().text)), GetParam().pieces);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, Splitting,
+    testing::Values(
+        SplitCase{"CommaAndBlank", "a@bc.de, b@bc.de", {"a@bc.de", "b@bc.de"}},
+        SplitCase{"TrailingSemicolon", "a@bc.de;", {"a@bc.de"}},
+        SplitCase{"EmptyPiecesSkipped", "a@bc.de;;b@bc.de", {"a@bc.de", "b@bc.de"}},
+        SplitCase{"ControlCharactersTrimmed", "\t a@bc.de\r\n,", {"a@bc.de"}},
+        SplitCase{"QuotedCommaStays", "\"Lee, Ann\" <a@bc.de>", {"\"Lee, Ann\" <a@bc.de>"}},
+        SplitCase{
+            "QuotedSemicolonStays", "\"A;B\" <a@bc.de>;x@bc.de", {"\"A;B\" <a@bc.de>", "x@bc.de"}},
+        SplitCase{"OnlySeparators", " ,; ,", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PieceCase {
+    const char* name;
+    const char* piece;
+    const char* person;
+    const char* address;
+};
+
+class Parsing : public testing::TestWithParam<PieceCase> {};
+
+TEST_P(Parsing, GivesNameAndAddress) {
+    const MailAddress a = parsePiece(QString::fromUtf8(GetParam().piece));
+    EXPECT_EQ(a.name, QString::fromUtf8(GetParam().person));
+    EXPECT_EQ(a.address, QString::fromUtf8(GetParam().address));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, Parsing,
+    testing::Values(PieceCase{"NameAndAddress", "N <a@bc.de>", "N", "a@bc.de"},
+                    PieceCase{"QuotedName", "\"N\" <a@bc.de>", "N", "a@bc.de"},
+                    PieceCase{"QuotedNameWithComma", "\"Lee, Ann\" <a@bc.de>", "Lee, Ann",
+                              "a@bc.de"},
+                    PieceCase{"AddressAlone", "<a@bc.de>", "a@bc.de", "a@bc.de"},
+                    PieceCase{"BareAddress", "a@bc.de", "a@bc.de", "a@bc.de"},
+                    PieceCase{"OnlyOpeningBracket", "N <a@bc.de", "N <a@bc.de", "N <a@bc.de"},
+                    PieceCase{"LoneQuoteKept", "\" <a@bc.de>", "\"", "a@bc.de"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Parsing, ReadsBackWhatTheEntryWrites) {
+    const QString written = entry(QStringLiteral("Lee, Ann"), QStringLiteral("a@bc.de"));
+    const QStringList pieces = split(written + QStringLiteral(",") + written);
+    ASSERT_EQ(pieces.size(), 2);
+    EXPECT_EQ(parsePiece(pieces[1]), (MailAddress{"Lee, Ann", "a@bc.de"}));
+}
+
+struct ValidityCase {
+    const char* name;
+    const char* address;
+    bool valid;
+};
+
+class Validity : public testing::TestWithParam<ValidityCase> {};
+
+TEST_P(Validity, FollowsTheAddressRules) {
+    EXPECT_EQ(IsValidEmail(QString::fromUtf8(GetParam().address)), GetParam().valid)
+        << GetParam().address;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, Validity,
+    testing::Values(
+        ValidityCase{"Simple", "a@bc.de", true}, ValidityCase{"DomainOfThree", "a@b.c", false},
+        ValidityCase{"OneAfterDot", "a@bc.d", false}, ValidityCase{"EmptyLocal", "@bc.de", false},
+        ValidityCase{"NoAt", "abc.de", false}, ValidityCase{"SecondAt", "a@b@c.de", false},
+        ValidityCase{"DashAndTwoDots", "-@..ab", true},
+        ValidityCase{"PlusTag", "name+tag@example.org", true},
+        ValidityCase{"AllSpecials", "!#$%&'*+/=?^_`{|}~-@bc.de", true},
+        ValidityCase{"InnerDot", "a.b@bc.de", true}, ValidityCase{"LeadingDot", ".a@bc.de", false},
+        ValidityCase{"TrailingDot", "a.@bc.de", false},
+        ValidityCase{"DoubledDot", "a..b@bc.de", false}, ValidityCase{"Blank", "a b@bc.de", false},
+        ValidityCase{"NonAsciiLocal", "jörg@bc.de", false},
+        ValidityCase{"QuoteInLocal", "a\"@bc.de", false},
+        ValidityCase{"DomainWithPlus", "a@b+c.de", false},
+        ValidityCase{"InternationalDomain", "a@bücher.de", true},
+        ValidityCase{"BrokenInternationalDomain", "a@ü..", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Validity, InternationalDomainsTravelInAceForm) {
+    EXPECT_EQ(aceAddress(QStringLiteral("a@bücher.de")), QStringLiteral("a@xn--bcher-kva.de"));
+    EXPECT_EQ(aceAddress(QStringLiteral("a@bc.de")), QStringLiteral("a@bc.de"));
+    const MailAddressList list = messageList(QStringLiteral(" \"B\" <b@bücher.de>, c@bc.de "));
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0], (MailAddress{"B", "b@xn--bcher-kva.de"}));
+    EXPECT_EQ(list[1].address, QStringLiteral("c@bc.de"));
+}
+
+TEST(Joining, KeepsWholeEntriesWithinTheLimit) {
+    // Ten entries of 30 characters: 309 with the commas, 8 fit (247).
+    QStringList ten;
+    for (int i = 0; i < 10; ++i)
+        ten << QStringLiteral("\"n%1\" <%2@example.org>").arg(i).arg(QString(11, QLatin1Char('a')));
+    ASSERT_EQ(ten[0].size(), 30);
+    const Joined cut = joinEntries(ten);
+    EXPECT_TRUE(cut.truncated);
+    EXPECT_EQ(cut.text, ten.mid(0, 8).join(QLatin1Char(',')));
+    EXPECT_EQ(cut.text.size(), 247);
+
+    const Joined single = joinEntries({QString(251, QLatin1Char('x'))});
+    EXPECT_TRUE(single.truncated);
+    EXPECT_TRUE(single.text.isEmpty());
+
+    const Joined exact = joinEntries({QString(250, QLatin1Char('x'))});
+    EXPECT_FALSE(exact.truncated);
+    EXPECT_EQ(exact.text.size(), 250);
+}
+
+TEST(Messages, CountInvalidAddresses) {
+    EXPECT_TRUE(invalidAddressesText(0).isEmpty());
+    EXPECT_TRUE(invalidAddressesText(1).startsWith(
+        QStringLiteral("There was one invalid email address detected.\rBy pressing")));
+    EXPECT_EQ(invalidAddressesText(3),
+              QStringLiteral("There were 3 invalid email addresses detected.\rBy pressing [OK] "
+                             "button on next form you will remove all invalid email addresses "
+                             "from \"To/CC/BCC\" fields"));
+    EXPECT_TRUE(tooLongText(QStringLiteral("BCC:"))
+                    .startsWith(QStringLiteral("The content for \"BCC:\" field exceeds")));
+}
+
+TEST(Attachments, SizeTextsAndCaptions) {
+    const std::pair<qint64, const char*> sizes[] = {
+        {0, "0 bytes"}, {1023, "1023 bytes"}, {1024, "1KB"}, {2047, "1KB"}, {12345, "12KB"}};
+    for (const auto& [size, text] : sizes)
+        EXPECT_EQ(AttachmentList::sizeText(size), QLatin1String(text)) << size;
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.doc"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(512, 'x'));
+    file.close();
+    EXPECT_EQ(AttachmentList::caption(path), QStringLiteral("report.doc (512 bytes)"));
+    EXPECT_EQ(AttachmentList::caption(dir.filePath(QStringLiteral("gone.txt"))),
+              QStringLiteral("gone.txt (0 bytes)"));
+}
+
+TEST(Attachments, ListTextAndDuplicates) {
+    QStringList paths = AttachmentList::paths(QStringLiteral("/a/x.txt;;/b/y.txt;"));
+    EXPECT_EQ(paths, (QStringList{"/a/x.txt", "/b/y.txt"}));
+    EXPECT_FALSE(AttachmentList::addPath(paths, QStringLiteral("/A/X.TXT")));
+    EXPECT_TRUE(AttachmentList::addPath(paths, QStringLiteral("/c/z.txt")));
+    EXPECT_EQ(AttachmentList::listText(paths), QStringLiteral("/a/x.txt;/b/y.txt;/c/z.txt;"));
+    EXPECT_EQ(AttachmentList::listText({}), QString());
+}
+
+TEST(Attachments, OverLongNames) {
+    const QString name = QString(230, QLatin1Char('a')) + QString(20, QLatin1Char('z'));
+    EXPECT_TRUE(AttachmentList::nameTooLong(name));
+    EXPECT_FALSE(AttachmentList::nameTooLong(name.left(249)));
+    EXPECT_TRUE(AttachmentList::nameTooLongText(name).startsWith(
+        QStringLiteral("The length of filename \"") + QString(20, QLatin1Char('a')) +
+        QStringLiteral("...") + QString(20, QLatin1Char('z')) +
+        QStringLiteral("\" exceed 249 characters.\r\n\r\nIn order")));
+}
+
+} // namespace
