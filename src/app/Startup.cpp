@@ -2,6 +2,7 @@
 
 #include "accounts/AccountStore.h"
 #include "accounts/KeychainVault.h"
+#include "addressbook/DesktopAddressBook.h"
 #include "app/Convert.h"
 #include "app/DataPages.h"
 #include "app/MailboxWindows.h"
@@ -23,6 +24,7 @@
 #include "store/DataFolder.h"
 #include "store/TDataFolderDialog.h"
 #include "store/TPVDM.h"
+#include "subject/TfrmSubject.h"
 
 #include <QApplication>
 #include <QDir>
@@ -133,8 +135,16 @@ int runPictavo(int& argc, char** argv) {
 
     // The message store lives for the whole run; it opens after the settings.
     TPVDM dataModule(tempFolder);
-    TfrmMain main({prompter, prefs, shell, links, helpFolders(), tempFolder, screen.get(),
-                   windows.get(), hotKeys.get(), &dataModule});
+    // The desktop's address books, read once; the subject builder with the
+    // projects it saves at once.
+    const std::unique_ptr<SystemAddressBook> systemBook = makeDesktopAddressBook(settings);
+    TfrmSubject subjectBuilder(prompter, settings);
+    TfrmMain::Services services{prompter,      prefs,      shell,        links,
+                                helpFolders(), tempFolder, screen.get(), windows.get(),
+                                hotKeys.get(), &dataModule};
+    services.systemBook = systemBook.get();
+    services.subject = &subjectBuilder;
+    TfrmMain main(std::move(services));
     prompter.setParent(&main);
     splash.reset();
 
@@ -146,12 +156,15 @@ int runPictavo(int& argc, char** argv) {
     if (storeOpen) {
         store.loadPreferences(prefs);
         accounts.load(main.properties().accounts());
+        subjectBuilder.loadProjects();
         main.LoadHotKeys();
     }
     SettingsEnvironment env{defaultDocumentsFolder(), FontNameBox::installedFamilies(), {}};
     main.LoadSettings(store, env, storeOpen);
     if (!tempError.isEmpty())
         prompter.warning(QStringLiteral("Unable to create the temporary folder:\r") + tempError);
+    for (const QString& problem : systemBook->warnings())
+        prompter.warning(problem);
 
     // The data module: the data folder found, made at the first start, or
     // chosen by the user while hot keys wait; refusing to choose ends the run.

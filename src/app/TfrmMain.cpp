@@ -61,7 +61,9 @@ TfrmMain::TfrmMain(Services services, QWidget* parent)
     , m_links(std::move(services.links))
     , m_helpFolders(std::move(services.helpFolders))
     , m_tempFolder(std::move(services.tempFolder))
-    , m_dataModule(services.dataModule) {
+    , m_dataModule(services.dataModule)
+    , m_book(services.systemBook)
+    , m_subject(services.subject) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Pictavo"));
     setWindowIcon(icon(QStringLiteral("pictavo")));
@@ -86,6 +88,7 @@ TfrmMain::TfrmMain(Services services, QWidget* parent)
 
     createParts(services);
     connectCommands();
+    connectMail();
     FormCreate();
 }
 
@@ -230,7 +233,6 @@ void TfrmMain::connectCommands() {
                            this);
     connect(c.ManageOutbox1, &QAction::triggered, m_mailboxes, &MailboxWindows::ManageOutbox);
     connect(c.ManageSent, &QAction::triggered, m_mailboxes, &MailboxWindows::ManageSent);
-
 }
 
 void TfrmMain::LoadHotKeys() {

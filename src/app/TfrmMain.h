@@ -13,6 +13,7 @@ class CaptureCommands;
 class CommentEditing;
 class CommentList;
 class ComposePage;
+class TfrmSubject;
 class CropMode;
 class DesktopShell;
 class GlobalHotKeys;
@@ -63,6 +64,10 @@ public:
         TPVDM* dataModule = nullptr;
         // The desktop's mail client; null for xdg-email.
         MailClient* mailClient = nullptr;
+        // The desktop's address books (null: none) and the subject builder
+        // (null: the "Subject:" button does nothing).
+        SystemAddressBook* systemBook = nullptr;
+        TfrmSubject* subject = nullptr;
     };
 
     explicit TfrmMain(Services services, QWidget* parent = nullptr);
@@ -157,6 +162,8 @@ private:
 
     void createParts(Services& services);
     void connectCommands();
+    // Sending, the mailboxes, the viewer and the picker, joined up.
+    void connectMail();
     void createMenus();
     void createPages();
     void createStatusBar();
@@ -200,5 +207,7 @@ private:
     TfrmProperties* frmProperties = nullptr;
     // The "EMail" page's compose panel and the desktop's address books.
     NoSystemAddressBook m_systemBook;
+    SystemAddressBook* m_book = nullptr;
+    TfrmSubject* m_subject = nullptr;
     ComposePage* m_compose = nullptr;
 };

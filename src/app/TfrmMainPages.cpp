@@ -20,8 +20,9 @@ void TfrmMain::createPages() {
     tsEmail = new QWidget(PageControl1);
     tsEmail->setObjectName(QStringLiteral("tsEmail"));
     auto* splitter = new QSplitter(Qt::Vertical, tsEmail);
-    ComposePage::Host composeHost{m_prompter, m_prefs, frmProperties->accounts(), m_systemBook,
-                                  m_dataModule};
+    ComposePage::Host composeHost{
+        m_prompter,   m_prefs,  frmProperties->accounts(), m_book ? *m_book : m_systemBook,
+        m_dataModule, m_subject};
     composeHost.openPreferences = [this] { Options1Click(); };
     composeHost.setAccountSetupRequest = [this](bool on) {
         frmProperties->setAccountSetupRequest(on);
