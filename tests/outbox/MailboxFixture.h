@@ -1,30 +1,17 @@
 #pragma once
 
+#include "../store/StoreFixture.h"
 #include "store/TPVDM.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 // A message store in a fresh folder with messages queued the way the
 // compose page queues them: a temporary attachment stored with each.
-class MailboxFixture : public testing::Test {
+class MailboxFixture : public StoreFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_root.isValid());
-        QDir().mkpath(dataFolder());
-        QDir().mkpath(tempFolder());
-        QString why;
-        ASSERT_TRUE(TPVDM::createEmpty(dataFolder(), &why)) << why.toStdString();
-        dm = std::make_unique<TPVDM>(tempFolder());
-        ASSERT_TRUE(dm->open(dataFolder(), &why)) << why.toStdString();
-    }
-
-    QString dataFolder() const { return m_root.filePath(QStringLiteral("data")); }
-    QString tempFolder() const { return m_root.filePath(QStringLiteral("tmp")); }
-
     // The bytes of the attachment of message n.
     static QByteArray attachmentBytes(int n) {
         QByteArray data(3000 + n, Qt::Uninitialized);
@@ -41,7 +28,7 @@ protected:
         m.BccList = {{QString(), QStringLiteral("bcc@example.org")}};
         m.Subject = subject;
         m.Body = {QStringLiteral("Hello %1").arg(n)};
-        const QString file = m_root.filePath(QStringLiteral("shot%1.jpg").arg(n));
+        const QString file = path(QStringLiteral("shot%1.jpg").arg(n));
         QFile f(file);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(attachmentBytes(n));
@@ -68,7 +55,4 @@ protected:
             out << entry.fileName();
         return out;
     }
-
-    QTemporaryDir m_root;
-    std::unique_ptr<TPVDM> dm;
 };
