@@ -132,6 +132,23 @@ TEST_F(SendingEndToEndTest, AServerErrorOnTheSecondKeepsItAndTheThird) {
     EXPECT_FALSE(server->message(2).has_value());
 }
 
+TEST_F(SendingEndToEndTest, AConnectionDroppedDuringTheSecondMessageLosesNothing) {
+    startServer({QStringLiteral("--drop-data"), QStringLiteral("2")});
+    const QList<qint64> queued{queueComposed(1), queueComposed(2), queueComposed(3)};
+    auto w = openOutbox();
+    w->bnSendAll->click();
+    ASSERT_TRUE(waitIdle(*w));
+    ASSERT_EQ(prompter.asked().size(), 1u);
+    EXPECT_EQ(prompter.asked()[0].kind, QStringLiteral("error"));
+    EXPECT_EQ(ids(Mailbox::Sent), queued.mid(0, 1));
+    EXPECT_EQ(ids(Mailbox::Outbox), queued.mid(1));
+    for (qint64 id : queued)
+        EXPECT_EQ(dm->messageAttachments(id).size(), 1);
+    EXPECT_TRUE(w->bnClose->isEnabled());
+    EXPECT_FALSE(w->bnCancel->isEnabled());
+    EXPECT_TRUE(tempFiles().isEmpty());
+}
+
 TEST_F(SendingEndToEndTest, CancelDuringDataLosesNothing) {
     startServer({QStringLiteral("--slow-data"), QStringLiteral("20")});
     const qint64 id = queueComposed(1);

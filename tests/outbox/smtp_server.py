@@ -11,6 +11,8 @@ message is written to OUT/<n>.eml with its envelope in OUT/<n>.env
   --auth USER:PASSWORD       AUTH required, with these credentials
   --reject-rcpt ADDRESS      "550 5.1.1 No such user" for this recipient
   --slow-data SECONDS        wait this long before accepting DATA's end
+  --drop-data N              close the connection without an answer once the
+                             N-th message's data has come in
 """
 import argparse, asyncio, os, socket, subprocess, ssl, sys, time
 
@@ -38,8 +40,9 @@ def make_certificates(out):
 
 
 class Handler:
-    def __init__(self, out, reject, slow):
+    def __init__(self, out, reject, slow, drop):
         self.out, self.reject, self.slow, self.count = out, reject, slow, 0
+        self.drop, self.seen = drop, 0
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address == self.reject:
@@ -48,6 +51,10 @@ class Handler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        self.seen += 1
+        if self.seen == self.drop:
+            server.transport.abort()
+            return "421 4.3.0 Connection dropped"
         if self.slow:
             await asyncio.sleep(self.slow)
         self.count += 1
@@ -66,6 +73,7 @@ def main():
     parser.add_argument("--auth")
     parser.add_argument("--reject-rcpt")
     parser.add_argument("--slow-data", type=float, default=0)
+    parser.add_argument("--drop-data", type=int, default=0)
     a = parser.parse_args()
 
     probe = socket.socket()
@@ -93,7 +101,7 @@ def main():
         # Over implicit TLS the server cannot tell the session is encrypted
         # and would hide AUTH; the socket is TLS from the first byte anyway.
         kwargs["auth_require_tls"] = a.tls == "starttls"
-    handler = Handler(a.out, a.reject_rcpt, a.slow_data)
+    handler = Handler(a.out, a.reject_rcpt, a.slow_data, a.drop_data)
     controller = Controller(handler, hostname="127.0.0.1", port=port, **kwargs)
     controller.start()
     print("PORT", port, flush=True)
