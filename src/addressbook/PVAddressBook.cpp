@@ -16,9 +16,6 @@ bool isAscii(const QString& text) {
 // SQLite's own NOCASE folds ASCII only, which is all a valid address and
 // most names hold; an index in it lets every connection read the file,
 // where one in the store's wider collation would need that collation.
-const char* const IndexSql =
-    "CREATE INDEX IF NOT EXISTS RecipientByAddressNoCase ON Recipient(Address COLLATE NOCASE);"
-    "CREATE INDEX IF NOT EXISTS RecipientByNameNoCase ON Recipient(Name COLLATE NOCASE)";
 
 } // namespace
 
@@ -26,21 +23,9 @@ PVAddressBook::PVAddressBook(TPVDM& store, const SystemAddressBook& system)
     : m_store(store)
     , m_system(system) {}
 
-void PVAddressBook::ensureIndexes() {
-    if (!m_store.isOpen())
-        return;
-    sqlite3* db = m_store.connection().handle();
-    if (static_cast<void*>(db) != m_indexedFor) {
-        // A store that cannot be written still answers, only slower.
-        m_store.connection().exec(IndexSql);
-        m_indexedFor = db;
-    }
-}
-
 std::optional<qint64> PVAddressBook::indexedLookup(const char* sql, const QString& key) {
     if (!m_store.isOpen())
         return std::nullopt;
-    ensureIndexes();
     SqliteStatement st(m_store.connection().handle(), sql);
     st.bind(1, key);
     if (st.step() != SQLITE_ROW || st.isNull(0))

@@ -40,9 +40,6 @@ public:
     // ignoring case, in table order.
     std::optional<qint64> idByAddress(const QString& address);
     std::optional<qint64> idByName(const QString& name);
-    // The indexes those lookups and the grid's search use; made once per
-    // connection, and again harmlessly.
-    void ensureIndexes();
 
 private:
     bool check(const StoreResult& result);
@@ -51,5 +48,4 @@ private:
     TPVDM& m_store;
     const SystemAddressBook& m_system;
     QString m_lastError;
-    void* m_indexedFor = nullptr; // the connection the indexes were made on
 };

@@ -249,7 +249,6 @@ std::array<QStringList, 3> TfrmRecipient::lists() const {
 
 int TfrmRecipient::pick() {
     PageControl1->setCurrentIndex(0);
-    m_book.ensureIndexes();
     m_model->reload();
     if (m_model->rowCount() > 0)
         setCurrentContact(0);

@@ -53,9 +53,27 @@ bool version1(SqliteDb& db, QString* error) {
     return db.exec(sql.toUtf8().constData(), error);
 }
 
+// Version 2: contacts found by address or name whatever the case of
+// letters, for the address book of 100,000.  SQLite's own NOCASE, so every
+// connection, the maintenance ones too, can read and check the file.
+bool version2(SqliteDb& db, QString* error) {
+    // A table of another layout under the name (an incomplete folder made
+    // by hand) keeps its rows; it only goes without the indexes.
+    {
+        SqliteStatement columns(db.handle(), "SELECT count(*) FROM pragma_table_info('Recipient') "
+                                             "WHERE name IN ('Address', 'Name')");
+        if (columns.step() != SQLITE_ROW || columns.int64(0) != 2)
+            return true;
+    }
+    return db.exec(
+        "CREATE INDEX IF NOT EXISTS RecipientByAddressNoCase ON Recipient(Address COLLATE NOCASE);"
+        "CREATE INDEX IF NOT EXISTS RecipientByNameNoCase ON Recipient(Name COLLATE NOCASE)",
+        error);
+}
+
 using Step = bool (*)(SqliteDb&, QString*);
 const std::vector<Step>& steps() {
-    static const std::vector<Step> list{version1};
+    static const std::vector<Step> list{version1, version2};
     return list;
 }
 

@@ -58,7 +58,6 @@ TEST_F(OwnBook, GridReadsPagesAndSearchesByPrefix) {
     dm->addContact("Zed", "Annie@bc.de");
     dm->addContact("Ann", "ann@bc.de");
     dm->addContact("Jürgen", "j_x@bc.de");
-    book->ensureIndexes();
     ContactTableModel model(*dm);
     ASSERT_EQ(model.rowCount(), 603);
     EXPECT_EQ(model.data(model.index(300, 0), Qt::DisplayRole).toString(),
