@@ -262,8 +262,9 @@ private:
 
 void addEmail(VCard& card, const QString& value) {
     QString email = value.trimmed();
+    // "mailto:" may be followed by blanks of its own.
     if (email.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
-        email.remove(0, 7);
+        email = email.sliced(7).trimmed();
     if (email.isEmpty())
         return;
     for (const QString& known : std::as_const(card.emails)) {

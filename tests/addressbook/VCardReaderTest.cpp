@@ -60,9 +60,12 @@ const Case cases[] = {
      "EMAIL;TYPE=\"home,internet\":bob@home.example\r\n"
      "EMAIL;LABEL=\"Desk: 4;2\";TYPE=work:BOB@WORK.EXAMPLE\r\n"
      "EMAIL:mailto:bob@old.example\r\n"
+     "EMAIL:mailto:\t bob@tab.example\r\n"
+     "EMAIL:mailto: \t\r\n"
      "END:VCARD\r\n",
      {[] {
-         VCard c = card("Bob", {"bob@work.example", "bob@home.example", "bob@old.example"});
+         VCard c = card(
+             "Bob", {"bob@work.example", "bob@home.example", "bob@old.example", "bob@tab.example"});
          c.uid = QStringLiteral("urn:uuid:b0b");
          return c;
      }()}},
