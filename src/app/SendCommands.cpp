@@ -123,18 +123,7 @@ bool SendCommands::SendImages(int which) {
 }
 
 void SendCommands::buildBody() {
-    QList<BodyText::Tab> tabs;
-    if (bodyTabs)
-        tabs = bodyTabs();
-    for (int i = 0; !bodyTabs && i < m_host.tabs.count(); ++i) {
-        const TImageTab& tab = *m_host.tabs.at(i);
-        BodyText::Tab entry{tab.caption(), {}};
-        for (int c = 0; c < tab.count(); ++c) {
-            const TComment& comment = tab.comment(c);
-            entry.comments.append({comment.Number, comment.TimeStamp, comment.Text});
-        }
-        tabs << entry;
-    }
+    const QList<BodyText::Tab> tabs = bodyTabs ? bodyTabs() : QList<BodyText::Tab>();
     m_bodyLines = BodyText::BodyLines(m_compose->bodyMemoLines(), tabs);
     m_bodyText = BodyText::Join(m_bodyLines);
 }

@@ -58,7 +58,7 @@ public:
     // Opens the Outbox window after a message was queued; may stay empty.
     std::function<void()> showOutbox;
     // The tabs and their comments as the comment list shows them, for the
-    // body; without it, each tab's caption and comments.
+    // body; set by the window that owns both.
     std::function<QList<BodyText::Tab>()> bodyTabs;
 
     // Packing is under way.

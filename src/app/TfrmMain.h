@@ -28,7 +28,6 @@ class QScrollArea;
 class QPushButton;
 class QSystemTrayIcon;
 class QTabWidget;
-class QVBoxLayout;
 class ScreenSource;
 class SendCommands;
 class MailClient;

@@ -1,5 +1,6 @@
 #include "viewer/AttachmentListing.h"
 
+#include "mail/AttachmentList.h"
 #include "store/AttachmentFiles.h"
 
 #include <QDir>
@@ -11,14 +12,8 @@
 
 namespace AttachmentListing {
 
-QString sizeText(qint64 size) {
-    if (size > 1023)
-        return QString::number(size / 1024) + QStringLiteral("KB");
-    return QString::number(size) + QStringLiteral(" bytes");
-}
-
 QString itemText(const QString& fileName, qint64 size) {
-    return QFileInfo(fileName).fileName() + QStringLiteral(" (") + sizeText(size) +
+    return QFileInfo(fileName).fileName() + QStringLiteral(" (") + AttachmentList::sizeText(size) +
            QLatin1Char(')');
 }
 

@@ -9,8 +9,6 @@
 // widgets.
 namespace AttachmentListing {
 
-// "1023 bytes", "1KB": the size div 1024 with "KB" above 1023.
-QString sizeText(qint64 size);
 // The list item of an attachment: its file-name part and the size of its
 // file (0 when there is none) as "name (size)".
 QString itemText(const QString& fileName, qint64 size);

@@ -1,6 +1,7 @@
 #include "CraftedZip.h"
 #include "ViewerFiles.h"
 
+#include "mail/AttachmentList.h"
 #include "viewer/AttachmentListing.h"
 #include "viewer/MessageImages.h"
 #include "viewer/ZipReader.h"
@@ -29,7 +30,7 @@ TEST(AttachmentListing, SizeTextsAndCaptions) {
                  {2047, "1KB"},
                  {12 * 1024 + 700, "12KB"}};
     for (const auto& c : sizes)
-        EXPECT_EQ(AttachmentListing::sizeText(c.size), s(c.text)) << c.size;
+        EXPECT_EQ(AttachmentList::sizeText(c.size), s(c.text)) << c.size;
     EXPECT_EQ(AttachmentListing::itemText(s("/tmp/PV_LOAD_x/screen01.jpg"), 12 * 1024),
               s("screen01.jpg (12KB)"));
 
