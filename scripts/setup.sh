@@ -17,6 +17,8 @@ packages=(
   # run time and tests
   xvfb xauth openbox trayer x11-utils x11-xserver-utils xdotool imagemagick xclip
   zip unzip xdg-utils python3 python3-aiosmtpd fonts-dejavu-core
+  # controls found through the accessibility bus, as a screen reader does
+  at-spi2-core python3-pyatspi
   libjpeg-turbo-progs hyperfine scrot xterm x11-apps chromium openssl
   # a real keyring for the account tests
   gnome-keyring dbus dbus-x11 libsecret-tools

@@ -9,6 +9,7 @@
 #include "app/TfrmMain.h"
 #include "app/TfrmSplash.h"
 #include "common/QtPrompter.h"
+#include "mail/ComposePage.h"
 #include "platform/DesktopShell.h"
 #include "platform/GlobalHotKeys.h"
 #include "platform/ScreenSource.h"
@@ -198,6 +199,13 @@ int runPictavo(int& argc, char** argv) {
         main.OpenFiles(files);
     if (qEnvironmentVariableIsSet("PICTAVO_EXIT_WHEN_READY"))
         QTimer::singleShot(0, &main, &TfrmMain::Shutdown1Click);
+    // A first start, or an account without a server or a sender, goes to the
+    // account setup as soon as the loop runs (after a shutdown asked for
+    // above, nothing opens).
+    QTimer::singleShot(0, &main, [&main] {
+        if (!main.shuttingDown())
+            main.compose().CheckSMTPandFrom();
+    });
 
     const int rc = dataOpen ? app.exec() : 0;
 

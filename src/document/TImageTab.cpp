@@ -68,6 +68,8 @@ void TImageTab::markSaved() {
 void TImageTab::setCaption(const QString& caption) {
     if (m_pages)
         m_pages->setTabText(m_pages->indexOf(Sheet), caption);
+    // A screen reader names the picture as the tab shows it.
+    DisplayView->setAccessibleName(caption);
     Q_EMIT captionChanged(caption);
 }
 

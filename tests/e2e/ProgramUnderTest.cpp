@@ -5,6 +5,7 @@
 #include "XProbe.h"
 
 #include <QDir>
+#include <QSettings>
 
 #include <algorithm>
 
@@ -38,6 +39,11 @@ QProcessEnvironment ProgramUnderTest::environment() const {
                m_display.isEmpty() ? TestEnvironment::display() : m_display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("PICTAVO_SPLASH_MS"), QStringLiteral("200"));
+    if (!m_sessionBus.isEmpty()) {
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_sessionBus);
+        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        env.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+    }
     return env;
 }
 
@@ -46,7 +52,28 @@ void ProgramUnderTest::setDisplay(const QString& display) {
     m_process.setProcessEnvironment(environment());
 }
 
+void ProgramUnderTest::useAccessibilityBus(const QString& sessionBusAddress) {
+    m_sessionBus = sessionBusAddress;
+    m_process.setProcessEnvironment(environment());
+}
+
+void ProgramUnderTest::seedAccount() const {
+    QSettings config(configFile(), QSettings::IniFormat);
+    if (config.contains(QStringLiteral("AccountCount")))
+        return;
+    config.setValue(QStringLiteral("AccountCount"), 1);
+    config.setValue(QStringLiteral("AccountSelected"), 0);
+    config.setValue(QStringLiteral("EmailAccount_0"), QStringLiteral("Test account"));
+    config.setValue(QStringLiteral("FromName_0"), QStringLiteral("Pat Tester"));
+    config.setValue(QStringLiteral("FromEmail_0"), QStringLiteral("pat@example.org"));
+    config.setValue(QStringLiteral("SMTPServer_0"), QStringLiteral("127.0.0.1"));
+    config.setValue(QStringLiteral("SMTPPort_0"), 25);
+    config.setValue(QStringLiteral("SMTPSecurity_0"), QStringLiteral("None"));
+}
+
 bool ProgramUnderTest::start(const QStringList& arguments) {
+    if (m_seedAccount)
+        seedAccount();
     m_process.start(TestEnvironment::binaryFolder() + QStringLiteral("/pictavo"), arguments);
     return m_process.waitForStarted(5000);
 }

@@ -16,7 +16,14 @@ public:
     explicit ProgramUnderTest(const QString& home);
     ~ProgramUnderTest(); // never leaves a copy running
 
+    // Starts the program.  Unless told otherwise, its settings get a complete
+    // sender account first, as a user has after the first start: without one
+    // the program opens the account setup at once.
     bool start(const QStringList& arguments = {});
+    void startWithoutAccount() { m_seedAccount = false; }
+    // Makes the program speak on this session bus, with its controls on the
+    // accessibility bus (see AccessibleUi).
+    void useAccessibilityBus(const QString& sessionBusAddress);
     // Runs the program on another X display than the test session's.
     void setDisplay(const QString& display);
     // Starts another copy with the same folders and waits for it to end.
@@ -70,6 +77,10 @@ private:
     QList<quint32> mainWindowIds() const;
 
     QString m_home;
+    void seedAccount() const;
+
     QString m_display;
+    QString m_sessionBus;
+    bool m_seedAccount = true;
     QProcess m_process;
 };

@@ -1,0 +1,237 @@
+#include "AccessibleUi.h"
+#include "ParsedMail.h"
+#include "ProgramUnderTest.h"
+#include "SmtpServer.h"
+#include "TestEnvironment.h"
+#include "TestWindow.h"
+#include "WaitFor.h"
+#include "document/ImageFiles.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using Program = ProgramUnderTest;
+
+constexpr QRgb Quadrant = 0xffd03020; // the test window's top-left colour
+constexpr QRgb Grip = 0xffece9d8;     // the comment editor's grip
+
+bool near(QRgb a, QRgb b, int tolerance) {
+    return std::abs(qRed(a) - qRed(b)) <= tolerance &&
+           std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// The first pixel, in reading order, of the test window's top-left colour.
+std::optional<QPoint> firstQuadrantPixel(const QImage& image, const QRect& within = {}) {
+    const QRect area = within.isNull() ? image.rect() : within & image.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (near(image.pixel(x, y), Quadrant, 6))
+                return QPoint(x, y);
+    return std::nullopt;
+}
+
+QString sqlite(const QString& database, const QString& sql) {
+    return Program::run(QStringLiteral("sqlite3"), {database, sql}).trimmed();
+}
+
+// A user captures the desktop with the hot key, draws a comment on the
+// capture, writes a recipient and a subject and presses Send, with the
+// Outbox chosen over the desktop's mail client and the Zip format.  The
+// message waits in the Outbox with an archive of the annotated picture;
+// Send in the Outbox window takes it to a real SMTP server, and it moves to
+// Sent Items.
+class SendEndToEnd : public ::testing::Test {
+protected:
+    QTemporaryDir home{TestEnvironment::root() + QStringLiteral("/send-XXXXXX")};
+    AccessibilityBus bus{home.path()};
+    SmtpServer server{{QStringLiteral("--tls"), QStringLiteral("none")}};
+    ProgramUnderTest program{home.path()};
+    AccessibleUi ui{bus.address(), TestEnvironment::display()};
+    QString database = home.filePath(QStringLiteral(".local/share/Pictavo/Pictavo.db"));
+
+    void SetUp() override {
+        ASSERT_FALSE(TestEnvironment::display().isEmpty());
+        ASSERT_FALSE(bus.address().isEmpty()) << "a session bus of the test's own";
+        ASSERT_NE(server.port, 0);
+        program.useAccessibilityBus(bus.address());
+        QSettings config(program.configFile(), QSettings::IniFormat);
+        config.setValue(QStringLiteral("UseDefaultEmailClient"), 0);
+        config.setValue(QStringLiteral("Format"), 1); // Zip
+        config.setValue(QStringLiteral("MoveToSentItems"), 1);
+        config.setValue(QStringLiteral("AccountCount"), 1);
+        config.setValue(QStringLiteral("AccountSelected"), 0);
+        config.setValue(QStringLiteral("EmailAccount_0"), QStringLiteral("Local"));
+        config.setValue(QStringLiteral("FromName_0"), QStringLiteral("Pat Tester"));
+        config.setValue(QStringLiteral("FromEmail_0"), QStringLiteral("pat@example.org"));
+        config.setValue(QStringLiteral("SMTPServer_0"), QStringLiteral("127.0.0.1"));
+        config.setValue(QStringLiteral("SMTPPort_0"), server.port);
+        config.setValue(QStringLiteral("SMTPSecurity_0"), QStringLiteral("None"));
+        config.setValue(QStringLiteral("SMTPAuthenticate_0"), 0);
+    }
+    void TearDown() override {
+        if (program.running()) {
+            program.trayMenu(QStringLiteral("s"));
+            // "Save changes?" for the annotated capture: No.
+            if (waitUntil(
+                    [&] {
+                        return ui.find({QStringLiteral("No"), QStringLiteral("push button")})
+                            .has_value();
+                    },
+                    QStringLiteral("Save changes?"), 5000))
+                ui.click({QStringLiteral("No"), QStringLiteral("push button")});
+            program.waitForExit();
+        }
+    }
+
+    void mouse(const QPoint& at, const char* action = nullptr) {
+        Program::xdotool(
+            {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+        if (action)
+            Program::xdotool({QLatin1String(action), QStringLiteral("1")});
+    }
+    ::testing::AssertionResult waitForGrip(const QPoint& at, bool shown) {
+        return waitUntil([&] { return (Program::screenshot().pixel(at) == Grip) == shown; },
+                         shown ? QStringLiteral("the grip shown")
+                               : QStringLiteral("the grip gone"));
+    }
+};
+
+TEST_F(SendEndToEnd, AnAnnotatedCaptureGoesThroughTheOutboxToTheServer) {
+    TestWindow target(QRect(100, 120, 420, 300), QRect(300, 200, 80, 30));
+    ASSERT_FALSE(target.window.isEmpty());
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.waitUntilStarted());
+    ASSERT_TRUE(program.waitUntilHotKeysHeld());
+
+    // The capture, and where its picture shows on the screen.
+    Program::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+F2")});
+    const QString document = program.tempFolder() + QStringLiteral("/screen01.pvt");
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(document); }, document));
+    ASSERT_TRUE(program.waitForMainWindow(true));
+    const auto capture = ImageFiles::loadImageFile(document);
+    ASSERT_TRUE(capture);
+    const auto inPicture = firstQuadrantPixel(capture->image);
+    ASSERT_TRUE(inPicture) << "the test window is in the capture";
+    const auto view = ui.waitFor({QStringLiteral("screen01"), QStringLiteral("filler")});
+    ASSERT_TRUE(view) << "the picture's view";
+    const auto onScreen = firstQuadrantPixel(Program::steadyScreenshot(), view->area);
+    ASSERT_TRUE(onScreen) << "the capture shown in the main window";
+    const QPoint o = *onScreen - *inPicture; // the picture's origin on the screen
+    const QPoint tip = *inPicture + QPoint(60, 50);
+    const QPoint box = tip + QPoint(120, 40);
+
+    // A comment dragged out of a point of the window's red quadrant.
+    mouse(o + tip, "mousedown");
+    for (const QPoint step : {QPoint(20, 10), QPoint(80, 25), QPoint(120, 40)})
+        mouse(o + tip + step);
+    mouse(o + box, "mouseup");
+    const QPoint grip = o + box + QPoint(209 + 2, 110 + 2);
+    ASSERT_TRUE(waitForGrip(grip, true)) << "the editor opens on the new comment";
+    Program::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                      QStringLiteral("Look here")});
+    mouse(o + *inPicture + QPoint(20, 250), "click");
+    ASSERT_TRUE(waitForGrip(grip, false)) << "the editor closes";
+
+    ASSERT_TRUE(ui.click({QStringLiteral("EMail"), QStringLiteral("page tab")}));
+    ASSERT_TRUE(ui.type({QStringLiteral("To:"), QStringLiteral("text")},
+                        QStringLiteral("Ann Example <ann@example.org>")));
+    ASSERT_TRUE(ui.type({QStringLiteral("Subject:"), QStringLiteral("text")},
+                        QStringLiteral("The red corner")));
+    ASSERT_TRUE(ui.click({QStringLiteral("Send"), QStringLiteral("push button")}));
+    const QString outbox = QStringLiteral("Manage Outbox");
+    ASSERT_TRUE(ui.waitForWindow(outbox, true, 30000)) << "the Outbox opens with the message";
+
+    // Queued: one message with one archive, which holds the annotated picture.
+    ASSERT_EQ(sqlite(database, QStringLiteral("SELECT count(*) FROM Outbox")), QStringLiteral("1"));
+    EXPECT_EQ(sqlite(database, QStringLiteral("SELECT Subject FROM Outbox")),
+              QStringLiteral("The red corner"));
+    const QString archive = home.filePath(QStringLiteral("stored.zip"));
+    ASSERT_EQ(sqlite(database, QStringLiteral("SELECT AttachmentFileName FROM Attachment")),
+              QStringLiteral(":Theredcorner.zip"))
+        << "stored with the message, named after the subject";
+    sqlite(database,
+           QStringLiteral("SELECT writefile('%1', AttachmentBody) FROM Attachment").arg(archive));
+    int rc = -1;
+    Program::run(QStringLiteral("unzip"), {QStringLiteral("-tq"), archive}, &rc);
+    ASSERT_EQ(rc, 0) << "unzip -t accepts the stored archive";
+    const QString listing = Program::run(QStringLiteral("unzip"), {QStringLiteral("-Z1"), archive});
+    ASSERT_EQ(listing.trimmed(), QStringLiteral("screen01.jpg"));
+    QImage sent;
+    {
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive});
+        ASSERT_TRUE(unzip.waitForFinished(20000));
+        ASSERT_TRUE(sent.loadFromData(unzip.readAllStandardOutput(), "JPEG"));
+    }
+    ASSERT_EQ(sent.size(), capture->image.size());
+    // The picture as captured, but for the comment: its box where it was
+    // dropped, its arrow back to the tip.
+    QRect changed;
+    int changedPixels = 0;
+    const QImage raw = capture->image.convertToFormat(QImage::Format_RGB32);
+    sent = sent.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < raw.height(); ++y)
+        for (int x = 0; x < raw.width(); ++x)
+            if (!near(sent.pixel(x, y), raw.pixel(x, y), 48)) {
+                changed |= QRect(x, y, 1, 1);
+                ++changedPixels;
+            }
+    const std::string where = QStringLiteral(" (changed %1,%2 %3x%4; tip %5,%6; box %7,%8)")
+                                  .arg(changed.x())
+                                  .arg(changed.y())
+                                  .arg(changed.width())
+                                  .arg(changed.height())
+                                  .arg(tip.x())
+                                  .arg(tip.y())
+                                  .arg(box.x())
+                                  .arg(box.y())
+                                  .toStdString();
+    EXPECT_GT(changedPixels, 2000) << "the comment is painted in" << where;
+    EXPECT_TRUE(changed.contains(box + QPoint(100, 20))) << "around the box" << where;
+    EXPECT_TRUE(QRect(tip - QPoint(12, 12), box + QPoint(240, 140)).contains(changed))
+        << "and nowhere else" << where;
+
+    // Sent from the Outbox window.
+    ASSERT_TRUE(ui.click({QStringLiteral("Send"), QStringLiteral("push button"), outbox}));
+    ASSERT_TRUE(waitUntil([&] { return server.message(1).has_value(); },
+                          QStringLiteral("the message at the server"), 30000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return sqlite(database, QStringLiteral("SELECT (SELECT count(*) FROM Outbox) || ' ' || "
+                                                   "(SELECT count(*) FROM Sent)")) ==
+                   QLatin1String("0 1");
+        },
+        QStringLiteral("the message moved to Sent Items")));
+    const ParsedMail mail = parseMail(*server.message(1));
+    ASSERT_TRUE(mail.ok) << mail.error.toStdString();
+    EXPECT_EQ(mail.addresses("To"), (QList<QStringList>{{QStringLiteral("Ann Example"),
+                                                         QStringLiteral("ann@example.org")}}));
+    EXPECT_EQ(mail.header("Subject"), QStringLiteral("The red corner"));
+    ASSERT_EQ(mail.attachments().size(), 1);
+    const QJsonObject attachment = mail.attachments().first().toObject();
+    EXPECT_EQ(attachment[QStringLiteral("filename")].toString(),
+              QStringLiteral("Theredcorner.zip"));
+    QFile stored(archive);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QByteArray::fromHex(attachment[QStringLiteral("hex")].toString().toLatin1()),
+              stored.readAll())
+        << "the server got the archive the Outbox kept";
+    EXPECT_TRUE(
+        server.envelope(1).join(QLatin1Char(' ')).contains(QLatin1String("ann@example.org")));
+
+    ASSERT_TRUE(ui.click({QStringLiteral("Close"), QStringLiteral("push button"), outbox}));
+    EXPECT_TRUE(ui.waitForWindow(outbox, false));
+}
+
+} // namespace
