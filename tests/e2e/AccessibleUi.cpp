@@ -196,5 +196,6 @@ QString AccessibleUi::dump(const QString& window) const {
     QStringList arguments{QStringLiteral("dump")};
     if (!window.isEmpty())
         arguments << QStringLiteral("--window") << window;
-    return QString::fromUtf8(run(arguments).out);
+    const Result r = run(arguments);
+    return QString::fromUtf8(r.out) + r.errors;
 }

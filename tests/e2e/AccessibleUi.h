@@ -62,7 +62,8 @@ public:
     bool type(const Control& control, const QString& text) const;
     // Keys as xdotool names them ("Return", "ctrl+a").
     bool key(const QString& keys) const;
-    // The names of the shown items inside a list, table or tree.
+    // The names of the shown items inside a list, table or tree (unnamed
+    // parts such as a table's corner left out).
     QStringList items(const Control& control) const;
     // The titles of the program's shown windows.
     QStringList windows() const;

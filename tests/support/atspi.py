@@ -78,7 +78,10 @@ def matches(app, args):
 
 
 def extents(node):
-    e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    try:
+        e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    except NotImplementedError:  # items of some lists have no place of their own
+        return {"x": 0, "y": 0, "w": 0, "h": 0}
     return {"x": e.x, "y": e.y, "w": e.width, "h": e.height}
 
 
@@ -179,7 +182,7 @@ def main():
             selection = parent.parent.querySelection()
         selection.selectChild(node.getIndexInParent())
     elif args.command == "items":
-        print(json.dumps([c.name for c in walk(node)]))
+        print(json.dumps([c.name for c in walk(node) if c.name]))
     else:
         sys.exit(__doc__)
     return 0
