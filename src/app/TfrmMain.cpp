@@ -351,6 +351,7 @@ bool TfrmMain::LoadSettings(SettingsStore& store, const SettingsEnvironment& env
         m_prompter.error(QLatin1String(SettingsStore::CreateErrorText));
         return false;
     }
+    m_settingsStore = &store;
     store.loadMainSettings(m_prefs, env);
     m_commands->showFormat(m_prefs.Format);
 

@@ -181,6 +181,8 @@ private:
 
     Prompter& m_prompter;
     Preferences& m_prefs;
+    // The settings of the run, once read; windows keep their places there.
+    SettingsStore* m_settingsStore = nullptr;
     DesktopShell& m_shell;
     HelpLinks m_links;
     QStringList m_helpFolders;

@@ -16,6 +16,7 @@ void TfrmMain::connectMail() {
             return;
         TfrmEditMessage viewer(*m_dataModule, box, id, m_prompter, this);
         viewer.setPreferences(&m_prefs);
+        viewer.setSettingsStore(m_settingsStore);
         viewer.exec();
     };
     m_mailboxes->pickRecipients = [this](QStringList& to, QStringList& cc, QStringList& bcc) {
