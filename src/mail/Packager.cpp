@@ -48,7 +48,7 @@ std::optional<QStringList> writeJpegs(const QList<Image>& images, const Options&
                                    : QString();
         const QString stem = path.chopped(suffix.size());
         for (int n = 2; taken.contains(unique); ++n)
-            unique = QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(suffix);
+            unique = QStringLiteral("%1_%2%3").arg(stem).arg(n).arg(suffix);
         taken.insert(unique);
         paths << unique;
     }

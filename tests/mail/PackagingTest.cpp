@@ -139,7 +139,7 @@ TEST_F(PackagerTest, JpegFilesAreNamedAfterTheirTabsEachOnce) {
     const auto package = Packager::PackImages(images(), options(0, QString()), callbacks(), &error);
     ASSERT_TRUE(package) << error.toStdString();
     EXPECT_EQ(package->attachments(),
-              (QStringList{zipFolder() + "/screen01.jpg", zipFolder() + "/screen01 (2).jpg",
+              (QStringList{zipFolder() + "/screen01.jpg", zipFolder() + "/screen01_2.jpg",
                            zipFolder() + "/noextension"}));
     EXPECT_TRUE(statuses.isEmpty()) << "no \"Zipping...\" without an archive";
     QImage second(package->files[1]);
@@ -160,7 +160,7 @@ TEST_F(PackagerTest, ArchivesAreWholeAndNamedAfterTheSubject) {
         ASSERT_TRUE(package) << error.toStdString();
         EXPECT_EQ(package->archive, temp.filePath(QStringLiteral("Report12crashpart2.zip")));
         EXPECT_EQ(testedEntries(package->archive),
-                  (QStringList{"screen01.jpg", "screen01 (2).jpg", "noextension"}));
+                  (QStringList{"screen01.jpg", "screen01_2.jpg", "noextension"}));
         EXPECT_EQ(statuses.first(), QStringLiteral("Zipping..."));
         ASSERT_FALSE(percents.isEmpty());
         EXPECT_EQ(percents.last(), 100);
