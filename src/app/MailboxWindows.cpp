@@ -20,6 +20,9 @@ MailboxHost mailboxHost(const MailboxWindows::Host& h, TPVDM& store, QSettings* 
     m.account = [accounts] { return accounts->current(); };
     Preferences* prefs = &h.prefs;
     m.moveToSent = [prefs] { return prefs->MoveToSentItems; };
+    // The authorities to trust, named the way every OpenSSL program takes
+    // them (a company's own, a test server's); the system's otherwise.
+    m.caFile = qEnvironmentVariable("SSL_CERT_FILE");
     return m;
 }
 

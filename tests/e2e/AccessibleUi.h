@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 // A session bus of the test's own, on which the program under test and the
 // test meet on the accessibility bus it starts on demand.  Nothing of it
@@ -33,6 +34,11 @@ private:
 class AccessibleUi {
 public:
     struct Control {
+        Control(QString name, QString role = {}, QString window = {}, int index = 0)
+            : name(std::move(name))
+            , role(std::move(role))
+            , window(std::move(window))
+            , index(index) {}
         QString name;
         QString role;
         QString window;

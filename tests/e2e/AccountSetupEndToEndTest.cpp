@@ -1,34 +1,12 @@
-#include "AccessibleUi.h"
-#include "ProgramUnderTest.h"
-#include "TestEnvironment.h"
-#include "WaitFor.h"
+#include "AccessibleProgramTest.h"
 
 #include <QSettings>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class AccountSetupEndToEnd : public ::testing::Test {
-protected:
-    QTemporaryDir home{TestEnvironment::root() + QStringLiteral("/setup-XXXXXX")};
-    AccessibilityBus bus{home.path()};
-    ProgramUnderTest program{home.path()};
-    AccessibleUi ui{bus.address(), TestEnvironment::display()};
-
-    void SetUp() override {
-        ASSERT_FALSE(TestEnvironment::display().isEmpty());
-        ASSERT_FALSE(bus.address().isEmpty()) << "a session bus of the test's own";
-        program.useAccessibilityBus(bus.address());
-    }
-    void TearDown() override {
-        if (program.running()) {
-            program.trayMenu(QStringLiteral("s"));
-            program.waitForExit();
-        }
-    }
-};
+using AccountSetupEndToEnd = AccessibleProgramTest;
 
 // The first start has no sender account: the preferences open by
 // themselves with the editor of a new account, and what the user enters

@@ -1,11 +1,7 @@
-#include "AccessibleUi.h"
-#include "ProgramUnderTest.h"
-#include "TestEnvironment.h"
-#include "WaitFor.h"
+#include "AccessibleProgramTest.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -15,18 +11,10 @@ using Program = ProgramUnderTest;
 
 const QString Picker = QStringLiteral("Select email recipients");
 
-class ComposeEndToEnd : public ::testing::Test {
+class ComposeEndToEnd : public AccessibleProgramTest {
 protected:
-    QTemporaryDir home{TestEnvironment::root() + QStringLiteral("/compose-XXXXXX")};
-    AccessibilityBus bus{home.path()};
-    ProgramUnderTest program{home.path()};
-    AccessibleUi ui{bus.address(), TestEnvironment::display()};
-    QString database = home.filePath(QStringLiteral(".local/share/Pictavo/Pictavo.db"));
-
     void SetUp() override {
-        ASSERT_FALSE(TestEnvironment::display().isEmpty());
-        ASSERT_FALSE(bus.address().isEmpty()) << "a session bus of the test's own";
-        program.useAccessibilityBus(bus.address());
+        AccessibleProgramTest::SetUp();
         // The desktop's contacts: one card in the user's contacts folder.
         const QString contacts = home.filePath(QStringLiteral(".local/share/contacts"));
         QDir().mkpath(contacts);
@@ -34,12 +22,6 @@ protected:
         ASSERT_TRUE(card.open(QIODevice::WriteOnly));
         card.write("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bo Berg\r\nEMAIL;TYPE=work:bo@example.org\r\n"
                    "END:VCARD\r\n");
-    }
-    void TearDown() override {
-        if (program.running()) {
-            program.trayMenu(QStringLiteral("s"));
-            program.waitForExit();
-        }
     }
     QString field(const char* name) const {
         return ui.text({QLatin1String(name), QStringLiteral("text")});
@@ -90,9 +72,7 @@ TEST_F(ComposeEndToEnd, ResolvingTypedRecipientsAsksOnceAndFillsTheFieldsFromThe
                   "\"ann+tag@example.org\" <ann+tag@example.org>,\"Bo Berg\" <bo@example.org>"));
     EXPECT_EQ(field("CC:"), QStringLiteral("\"Bo Berg\" <bo@example.org>"));
     EXPECT_EQ(field("BCC:"), QString());
-    EXPECT_EQ(Program::run(QStringLiteral("sqlite3"),
-                           {database, QStringLiteral("SELECT Name, Address FROM Recipient")})
-                  .trimmed(),
+    EXPECT_EQ(sqlite(database, QStringLiteral("SELECT Name, Address FROM Recipient")),
               QStringLiteral("ann+tag@example.org|ann+tag@example.org"))
         << "only the contact no address book knew was added";
 }

@@ -44,7 +44,13 @@ QProcessEnvironment ProgramUnderTest::environment() const {
         env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         env.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
     }
+    env.insert(m_extra);
     return env;
+}
+
+void ProgramUnderTest::setEnvironment(const QString& name, const QString& value) {
+    m_extra.insert(name, value);
+    m_process.setProcessEnvironment(environment());
 }
 
 void ProgramUnderTest::setDisplay(const QString& display) {

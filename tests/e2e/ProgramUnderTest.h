@@ -24,6 +24,8 @@ public:
     // Makes the program speak on this session bus, with its controls on the
     // accessibility bus (see AccessibleUi).
     void useAccessibilityBus(const QString& sessionBusAddress);
+    // One more variable in the program's environment.
+    void setEnvironment(const QString& name, const QString& value);
     // Runs the program on another X display than the test session's.
     void setDisplay(const QString& display);
     // Starts another copy with the same folders and waits for it to end.
@@ -81,6 +83,7 @@ private:
 
     QString m_display;
     QString m_sessionBus;
+    QProcessEnvironment m_extra;
     bool m_seedAccount = true;
     QProcess m_process;
 };

@@ -1,4 +1,4 @@
-#include "AccessibleUi.h"
+#include "AccessibleProgramTest.h"
 #include "ParsedMail.h"
 #include "ProgramUnderTest.h"
 #include "SmtpServer.h"
@@ -24,6 +24,7 @@ using Program = ProgramUnderTest;
 
 constexpr QRgb Quadrant = 0xffd03020; // the test window's top-left colour
 constexpr QRgb Grip = 0xffece9d8;     // the comment editor's grip
+const QString Picker = QStringLiteral("Select email recipients");
 
 bool near(QRgb a, QRgb b, int tolerance) {
     return std::abs(qRed(a) - qRed(b)) <= tolerance &&
@@ -41,30 +42,18 @@ std::optional<QPoint> firstQuadrantPixel(const QImage& image, const QRect& withi
     return std::nullopt;
 }
 
-QString sqlite(const QString& database, const QString& sql) {
-    return Program::run(QStringLiteral("sqlite3"), {database, sql}).trimmed();
-}
-
 // A user captures the desktop with the hot key, draws a comment on the
 // capture, writes a recipient and a subject and presses Send, with the
 // Outbox chosen over the desktop's mail client and the Zip format.  The
 // message waits in the Outbox with an archive of the annotated picture;
 // Send in the Outbox window takes it to a real SMTP server, and it moves to
 // Sent Items.
-class SendEndToEnd : public ::testing::Test {
+class SendEndToEnd : public AccessibleProgramTest {
 protected:
-    QTemporaryDir home{TestEnvironment::root() + QStringLiteral("/send-XXXXXX")};
-    AccessibilityBus bus{home.path()};
-    SmtpServer server{{QStringLiteral("--tls"), QStringLiteral("none")}};
-    ProgramUnderTest program{home.path()};
-    AccessibleUi ui{bus.address(), TestEnvironment::display()};
-    QString database = home.filePath(QStringLiteral(".local/share/Pictavo/Pictavo.db"));
+    std::optional<SmtpServer> server;
 
     void SetUp() override {
-        ASSERT_FALSE(TestEnvironment::display().isEmpty());
-        ASSERT_FALSE(bus.address().isEmpty()) << "a session bus of the test's own";
-        ASSERT_NE(server.port, 0);
-        program.useAccessibilityBus(bus.address());
+        AccessibleProgramTest::SetUp();
         QSettings config(program.configFile(), QSettings::IniFormat);
         config.setValue(QStringLiteral("UseDefaultEmailClient"), 0);
         config.setValue(QStringLiteral("Format"), 1); // Zip
@@ -75,23 +64,16 @@ protected:
         config.setValue(QStringLiteral("FromName_0"), QStringLiteral("Pat Tester"));
         config.setValue(QStringLiteral("FromEmail_0"), QStringLiteral("pat@example.org"));
         config.setValue(QStringLiteral("SMTPServer_0"), QStringLiteral("127.0.0.1"));
-        config.setValue(QStringLiteral("SMTPPort_0"), server.port);
-        config.setValue(QStringLiteral("SMTPSecurity_0"), QStringLiteral("None"));
-        config.setValue(QStringLiteral("SMTPAuthenticate_0"), 0);
     }
-    void TearDown() override {
-        if (program.running()) {
-            program.trayMenu(QStringLiteral("s"));
-            // "Save changes?" for the annotated capture: No.
-            if (waitUntil(
-                    [&] {
-                        return ui.find({QStringLiteral("No"), QStringLiteral("push button")})
-                            .has_value();
-                    },
-                    QStringLiteral("Save changes?"), 5000))
-                ui.click({QStringLiteral("No"), QStringLiteral("push button")});
-            program.waitForExit();
-        }
+    // The server the account sends to; a login is asked for when `user` is given.
+    void useServer(const QStringList& options, const QString& security, const QString& user = {}) {
+        server.emplace(options);
+        ASSERT_NE(server->port, 0);
+        QSettings config(program.configFile(), QSettings::IniFormat);
+        config.setValue(QStringLiteral("SMTPPort_0"), server->port);
+        config.setValue(QStringLiteral("SMTPSecurity_0"), security);
+        config.setValue(QStringLiteral("SMTPAuthenticate_0"), user.isEmpty() ? 0 : 1);
+        config.setValue(QStringLiteral("SMTPUser_0"), user);
     }
 
     void mouse(const QPoint& at, const char* action = nullptr) {
@@ -108,6 +90,7 @@ protected:
 };
 
 TEST_F(SendEndToEnd, AnAnnotatedCaptureGoesThroughTheOutboxToTheServer) {
+    useServer({QStringLiteral("--tls"), QStringLiteral("none")}, QStringLiteral("None"));
     TestWindow target(QRect(100, 120, 420, 300), QRect(300, 200, 80, 30));
     ASSERT_FALSE(target.window.isEmpty());
     ASSERT_TRUE(program.start());
@@ -204,7 +187,7 @@ TEST_F(SendEndToEnd, AnAnnotatedCaptureGoesThroughTheOutboxToTheServer) {
 
     // Sent from the Outbox window.
     ASSERT_TRUE(ui.click({QStringLiteral("Send"), QStringLiteral("push button"), outbox}));
-    ASSERT_TRUE(waitUntil([&] { return server.message(1).has_value(); },
+    ASSERT_TRUE(waitUntil([&] { return server->message(1).has_value(); },
                           QStringLiteral("the message at the server"), 30000));
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -213,7 +196,7 @@ TEST_F(SendEndToEnd, AnAnnotatedCaptureGoesThroughTheOutboxToTheServer) {
                    QLatin1String("0 1");
         },
         QStringLiteral("the message moved to Sent Items")));
-    const ParsedMail mail = parseMail(*server.message(1));
+    const ParsedMail mail = parseMail(*server->message(1));
     ASSERT_TRUE(mail.ok) << mail.error.toStdString();
     EXPECT_EQ(mail.addresses("To"), (QList<QStringList>{{QStringLiteral("Ann Example"),
                                                          QStringLiteral("ann@example.org")}}));
@@ -228,10 +211,98 @@ TEST_F(SendEndToEnd, AnAnnotatedCaptureGoesThroughTheOutboxToTheServer) {
               stored.readAll())
         << "the server got the archive the Outbox kept";
     EXPECT_TRUE(
-        server.envelope(1).join(QLatin1Char(' ')).contains(QLatin1String("ann@example.org")));
+        server->envelope(1).join(QLatin1Char(' ')).contains(QLatin1String("ann@example.org")));
 
     ASSERT_TRUE(ui.click({QStringLiteral("Close"), QStringLiteral("push button"), outbox}));
     EXPECT_TRUE(ui.waitForWindow(outbox, false));
+}
+
+// Over STARTTLS with a login, against a server whose authority the program
+// is told of the OpenSSL way: the user gives the password in the account
+// editor (no keyring here, so it lasts the run), sends from the Outbox, then
+// sends the message again and forwards it from Sent Items.
+TEST_F(SendEndToEnd, SentOverStartTlsWithALoginThenSentAgainAndForwarded) {
+    useServer({QStringLiteral("--tls"), QStringLiteral("starttls"), QStringLiteral("--auth"),
+               QStringLiteral("pat:s3cret")},
+              QStringLiteral("STARTTLS"), QStringLiteral("pat"));
+    program.setEnvironment(QStringLiteral("SSL_CERT_FILE"), server->caFile());
+    const QString picture = home.filePath(QStringLiteral("shot.jpg"));
+    QImage image(320, 200, QImage::Format_RGB32);
+    image.fill(0xff3366cc);
+    ASSERT_TRUE(image.save(picture));
+    ASSERT_TRUE(program.start({picture}));
+    ASSERT_TRUE(program.waitForMainWindow(true));
+
+    // The password, given where the account is edited.
+    ASSERT_TRUE(ui.click({QStringLiteral("File"), QStringLiteral("menu item")}));
+    ASSERT_TRUE(ui.click({QStringLiteral("Properties"), QStringLiteral("menu item")}));
+    ASSERT_TRUE(ui.click({QStringLiteral("Edit the account"), QStringLiteral("push button"),
+                          QStringLiteral("Properties")}));
+    const QString editor = QStringLiteral("Local Properties");
+    ASSERT_TRUE(ui.type({QStringLiteral("Password"), QStringLiteral("password text"), editor},
+                        QStringLiteral("s3cret")));
+    ASSERT_TRUE(ui.click({QStringLiteral("OK"), QStringLiteral("push button"), editor}));
+    ASSERT_TRUE(ui.waitForWindow(editor, false));
+    ASSERT_TRUE(ui.click(
+        {QStringLiteral("OK"), QStringLiteral("push button"), QStringLiteral("Properties")}));
+    ASSERT_TRUE(ui.waitForWindow(QStringLiteral("Properties"), false));
+
+    const QString subject = QStringLiteral("Once, again, forwarded");
+    ASSERT_TRUE(ui.click({QStringLiteral("EMail"), QStringLiteral("page tab")}));
+    ASSERT_TRUE(ui.type({QStringLiteral("To:"), QStringLiteral("text")},
+                        QStringLiteral("ann@example.org")));
+    ASSERT_TRUE(ui.type({QStringLiteral("Subject:"), QStringLiteral("text")}, subject));
+    ASSERT_TRUE(ui.click({QStringLiteral("Send"), QStringLiteral("push button")}));
+    const QString outbox = QStringLiteral("Manage Outbox");
+    ASSERT_TRUE(ui.waitForWindow(outbox, true, 30000));
+    ASSERT_TRUE(ui.click({QStringLiteral("Send"), QStringLiteral("push button"), outbox}));
+    ASSERT_TRUE(waitUntil([&] { return server->message(1).has_value(); },
+                          QStringLiteral("the message at the server"), 30000))
+        << ui.text({QStringLiteral("Status"), {}, outbox}).toStdString();
+    ASSERT_TRUE(ui.click({QStringLiteral("Close"), QStringLiteral("push button"), outbox}));
+    ASSERT_TRUE(ui.waitForWindow(outbox, false));
+
+    const QString sent = QStringLiteral("Sent Items");
+    ASSERT_TRUE(ui.click({QStringLiteral("Manage sent messages"), QStringLiteral("push button")}));
+    ASSERT_TRUE(ui.click({QStringLiteral("Send again"), QStringLiteral("push button"), sent}));
+    ASSERT_TRUE(ui.click({QStringLiteral("Yes"), QStringLiteral("push button")}))
+        << "This message have already been sent. Do you want to send it again?";
+    ASSERT_TRUE(waitUntil([&] { return server->message(2).has_value(); },
+                          QStringLiteral("the message sent again"), 30000));
+    ASSERT_TRUE(ui.click({QStringLiteral("Forward"), QStringLiteral("push button"), sent}));
+    ASSERT_TRUE(ui.click({QStringLiteral("Yes"), QStringLiteral("push button")}))
+        << "Do you want to forward it?";
+    ASSERT_TRUE(ui.waitForWindow(Picker));
+    // A new contact, made in the picker, is the one it goes to.
+    ASSERT_TRUE(ui.click({QStringLiteral("Add contact"), QStringLiteral("push button"), Picker}));
+    ASSERT_TRUE(
+        ui.type({QStringLiteral("Name"), QStringLiteral("text"), QStringLiteral(" Properties")},
+                QStringLiteral("Bo Berg")));
+    const QString contact = QStringLiteral("Bo Berg Properties");
+    ASSERT_TRUE(ui.type({QStringLiteral("Email Address"), QStringLiteral("text"), contact},
+                        QStringLiteral("bo@example.org")));
+    ASSERT_TRUE(ui.click({QStringLiteral("OK"), QStringLiteral("push button"), contact}));
+    ASSERT_TRUE(ui.click({QStringLiteral("Bo Berg"), QStringLiteral("table cell"), Picker}));
+    ASSERT_TRUE(ui.click({QStringLiteral("Add to TO"), QStringLiteral("push button"), Picker}));
+    ASSERT_TRUE(ui.click({QStringLiteral("OK"), QStringLiteral("push button"), Picker}));
+    ASSERT_TRUE(waitUntil([&] { return server->message(3).has_value(); },
+                          QStringLiteral("the message forwarded"), 30000));
+    ASSERT_TRUE(ui.click({QStringLiteral("Close"), QStringLiteral("push button"), sent}));
+    ASSERT_TRUE(ui.waitForWindow(sent, false));
+
+    const QStringList subjects{subject, subject, QStringLiteral("Fwd: ") + subject};
+    const QList<QStringList> to{{QString(), QStringLiteral("ann@example.org")},
+                                {QStringLiteral("Bo Berg"), QStringLiteral("bo@example.org")}};
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        const ParsedMail mail = parseMail(*server->message(n));
+        ASSERT_TRUE(mail.ok) << mail.error.toStdString();
+        EXPECT_EQ(mail.header("Subject"), subjects[n - 1]);
+        EXPECT_EQ(mail.addresses("To"), QList<QStringList>{to[n < 3 ? 0 : 1]});
+        ASSERT_EQ(mail.attachments().size(), 1);
+    }
+    EXPECT_EQ(sqlite(database, QStringLiteral("SELECT Subject FROM Sent ORDER BY ID")),
+              subject + QStringLiteral("\nFwd: ") + subject);
 }
 
 } // namespace
