@@ -10,7 +10,7 @@
 // being started a second time from inside itself.
 struct BusyFlags {
     bool Capturing = false;     // a capture runs
-    bool Sending = false;       // a mailbox window sends
+    bool Sending = false;       // a message is packed, or a mailbox window sends
     bool StartupPrompt = false; // a start-up question about the data folder is open
 
     bool captureAllowed() const { return !Sending && !StartupPrompt; }

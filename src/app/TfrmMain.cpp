@@ -179,6 +179,9 @@ void TfrmMain::createParts(Services& services) {
     sendHost.status = [this](const QString& text) { StatusText->setText(text); };
     sendHost.progress = [this](int percent) { ProgressBar1->setValue(percent); };
     sendHost.setBusy = [this](bool busy) {
+        // Captures and the tray's entries wait for the packing as they wait
+        // for a mailbox window's sending.
+        m_busy.Sending = busy;
         for (QWidget* waiting : QList<QWidget*>{menuBar(), m_commands->tbOperations, PageControl1})
             waiting->setEnabled(!busy);
     };

@@ -203,8 +203,9 @@ TEST_F(SendTest, TheCurrentImageGoesAsAZipNamedAfterTheSubjectWithEveryTabsComme
     QObject::connect(main->ProgressBar1, &QProgressBar::valueChanged, [&](int value) {
         progress << value;
         if (value > 0)
-            (main->commands().tbOperations->isEnabled() ? freeWhileMoving : greyedWhileMoving) =
-                true;
+            (main->commands().tbOperations->isEnabled() && main->busy().captureAllowed()
+                 ? freeWhileMoving
+                 : greyedWhileMoving) = true;
     });
 
     main->commands().Current1->trigger();
@@ -225,6 +226,7 @@ TEST_F(SendTest, TheCurrentImageGoesAsAZipNamedAfterTheSubjectWithEveryTabsComme
     EXPECT_FALSE(freeWhileMoving);
     EXPECT_EQ(progress.last(), 0);
     EXPECT_TRUE(main->commands().tbOperations->isEnabled());
+    EXPECT_TRUE(main->busy().captureAllowed()) << "captures wait no longer";
     EXPECT_TRUE(main->StatusText->text().isEmpty());
 }
 
