@@ -154,7 +154,8 @@ TEST_F(RegionCaptureEndToEnd, AnyKeyCancelsBeforeOrDuringTheDragLeavingNothing) 
         Program::xdotool({QStringLiteral("key"), QLatin1String(c.key)});
         if (c.dragging)
             pointer(QPoint(700, 520), "mouseup");
-        ASSERT_TRUE(program.waitForDialog()) << "Cropping Aborted";
+        // Generous: once the box took 10 s under seven parallel compilers.
+        ASSERT_TRUE(program.waitForDialog(30000)) << "Cropping Aborted";
         EXPECT_FALSE(program.fullScreenWindow()) << "the overlay closed";
         Program::xdotool({QStringLiteral("key"), QStringLiteral("Return")});
         EXPECT_TRUE(staysTrue(
