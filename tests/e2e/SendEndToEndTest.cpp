@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -303,6 +304,81 @@ TEST_F(SendEndToEnd, SentOverStartTlsWithALoginThenSentAgainAndForwarded) {
     }
     EXPECT_EQ(sqlite(database, QStringLiteral("SELECT Subject FROM Sent ORDER BY ID")),
               subject + QStringLiteral("\nFwd: ") + subject);
+}
+
+// With the desktop's mail client chosen, Send hands the message and a copy
+// of the picture to the real xdg-email, which passes them on to the
+// desktop's default mail handler: here a stand-in that records what it got.
+TEST_F(SendEndToEnd, TheDesktopMailClientGetsTheMessageAndThePicture) {
+    {
+        QSettings config(program.configFile(), QSettings::IniFormat);
+        config.setValue(QStringLiteral("UseDefaultEmailClient"), 1);
+        config.setValue(QStringLiteral("Format"), 0); // the pictures as JPEG files
+    }
+    const QString record = home.filePath(QStringLiteral("record"));
+    const QString bin = home.filePath(QStringLiteral("bin"));
+    const QString apps = home.filePath(QStringLiteral(".local/share/applications"));
+    QDir().mkpath(bin);
+    QDir().mkpath(apps);
+    QFile script(bin + QStringLiteral("/pictavo-mail-recorder"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf '%s' \"$1\" > '" + record.toUtf8() + "'\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile desktop(apps + QStringLiteral("/pictavo-mail-recorder.desktop"));
+    ASSERT_TRUE(desktop.open(QIODevice::WriteOnly));
+    desktop.write("[Desktop Entry]\nType=Application\nName=Recorder\nExec=" +
+                  script.fileName().toUtf8() + " %u\nMimeType=x-scheme-handler/mailto;\n");
+    desktop.close();
+    QFile list(home.filePath(QStringLiteral(".config/mimeapps.list")));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("[Default Applications]\nx-scheme-handler/mailto=pictavo-mail-recorder.desktop\n");
+    list.close();
+    program.setEnvironment(QStringLiteral("PATH"),
+                           bin + QLatin1Char(':') + qEnvironmentVariable("PATH"));
+    // No desktop environment of its own: xdg-email takes the generic way.
+    for (const char* variable : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                                 "GNOME_DESKTOP_SESSION_ID", "MAILER", "BROWSER"})
+        program.setEnvironment(QLatin1String(variable), QString());
+
+    const QString picture = home.filePath(QStringLiteral("shot.jpg"));
+    QImage image(320, 200, QImage::Format_RGB32);
+    image.fill(0xff3366cc);
+    ASSERT_TRUE(image.save(picture));
+    ASSERT_TRUE(program.start({picture}));
+    ASSERT_TRUE(program.waitForMainWindow(true));
+    ASSERT_TRUE(ui.click({QStringLiteral("EMail"), QStringLiteral("page tab")}));
+    ASSERT_TRUE(ui.type({QStringLiteral("To:"), QStringLiteral("text")},
+                        QStringLiteral("Ann Example <ann@example.org>")));
+    ASSERT_TRUE(ui.type({QStringLiteral("Subject:"), QStringLiteral("text")},
+                        QStringLiteral("Blue & \"square\"")));
+    ASSERT_TRUE(ui.click({QStringLiteral("Send"), QStringLiteral("push button")}));
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(record).size() > 0; },
+                          QStringLiteral("the mail handler started"), 30000));
+
+    QFile got(record);
+    ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+    const QString link = QString::fromUtf8(got.readAll());
+    ASSERT_TRUE(link.startsWith(QLatin1String("mailto:"))) << link.toStdString();
+    QMultiMap<QString, QString> fields;
+    fields.insert(QStringLiteral("to"),
+                  QUrl::fromPercentEncoding(link.mid(7).section(QLatin1Char('?'), 0, 0).toUtf8()));
+    for (const QString& pair : link.section(QLatin1Char('?'), 1).split(QLatin1Char('&')))
+        fields.insert(pair.section(QLatin1Char('='), 0, 0),
+                      QUrl::fromPercentEncoding(pair.section(QLatin1Char('='), 1).toUtf8()));
+    EXPECT_TRUE(fields.value(QStringLiteral("to")).contains(QLatin1String("ann@example.org")))
+        << link.toStdString();
+    EXPECT_EQ(fields.value(QStringLiteral("subject")), QStringLiteral("Blue & \"square\""));
+    const QStringList attached = fields.values(QStringLiteral("attach"));
+    ASSERT_EQ(attached.size(), 1) << link.toStdString();
+    const QString file = QUrl(attached.first()).isLocalFile() ? QUrl(attached.first()).toLocalFile()
+                                                              : attached.first();
+    EXPECT_TRUE(file.startsWith(program.tempFolder())) << file.toStdString();
+    EXPECT_EQ(QFileInfo(file).fileName(), QStringLiteral("shot.jpg"));
+    QImage sent(file);
+    ASSERT_FALSE(sent.isNull()) << "the copy is there for the mail client to read";
+    ASSERT_EQ(sent.size(), image.size());
+    EXPECT_TRUE(near(sent.pixel(160, 100), image.pixel(160, 100), 8));
 }
 
 } // namespace
