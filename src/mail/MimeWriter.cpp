@@ -7,7 +7,10 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include <array>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -161,6 +164,35 @@ QByteArray textPart(const MailMessage& message) {
     return out;
 }
 
+// Every 12-bit value as its two base64 characters.
+using Base64Pairs = std::array<std::array<char, 2>, 4096>;
+const Base64Pairs& base64Pairs() {
+    static const Base64Pairs pairs = [] {
+        static const char alphabet[] =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        Base64Pairs t{};
+        for (int i = 0; i < 4096; ++i)
+            t[i] = {alphabet[i >> 6], alphabet[i & 63]};
+        return t;
+    }();
+    return pairs;
+}
+
+// As many bytes as fit, unless the file ends first: a short read inside the
+// file would put base64's padding in the middle of the text.
+qint64 readFully(QFile& file, QByteArray& into) {
+    qint64 total = 0;
+    while (total < into.size()) {
+        const qint64 got = file.read(into.data() + total, into.size() - total);
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        total += got;
+    }
+    return total;
+}
+
 } // namespace
 
 namespace mime {
@@ -201,28 +233,51 @@ QByteArray dateText(const QDateTime& date) {
     return (c.toString(date, QStringLiteral("ddd, d MMM yyyy HH:mm:ss ")) + zone).toLatin1();
 }
 
-QByteArray base64Lines(const QByteArray& data, const std::function<void(qint64)>& progress) {
+qsizetype base64LinesSize(qsizetype bytes) {
+    const qsizetype chars = (bytes + 2) / 3 * 4;
+    return chars + 2 * ((chars + 75) / 76);
+}
+
+void appendBase64Lines(QByteArray& out, const char* data, qsizetype size,
+                       const std::function<void(qint64)>& progress) {
     constexpr qsizetype LineBytes = 57; // 76 characters of base64
-    constexpr qsizetype LineChars = 76;
-    // Encoded in one go and cut into lines after: a call per line would
-    // cost an allocation per 57 bytes.
-    const QByteArray all = data.toBase64();
-    const qsizetype lines = (all.size() + LineChars - 1) / LineChars;
-    QByteArray out(all.size() + 2 * lines, Qt::Uninitialized);
-    char* to = out.data();
-    for (qsizetype line = 0; line < lines; ++line) {
-        const qsizetype from = line * LineChars;
-        const qsizetype n = qMin(LineChars, all.size() - from);
-        std::memcpy(to, all.constData() + from, size_t(n));
-        to[n] = '\r';
-        to[n + 1] = '\n';
-        to += n + 2;
+    const qsizetype start = out.size();
+    out.resize(start + base64LinesSize(size));
+    char* to = out.data() + start;
+    const auto* from = reinterpret_cast<const uchar*>(data);
+    const Base64Pairs& pairs = base64Pairs();
+    qsizetype done = 0;
+    for (qsizetype line = 0; done < size; ++line) {
+        const qsizetype n = qMin(LineBytes, size - done);
+        const uchar* p = from + done;
+        const uchar* whole = p + n / 3 * 3;
+        // Twelve bits at a time: one table look-up gives two characters.
+        for (; p < whole; p += 3, to += 4) {
+            const uint bits = uint(p[0]) << 16 | uint(p[1]) << 8 | p[2];
+            std::memcpy(to, pairs[bits >> 12].data(), 2);
+            std::memcpy(to + 2, pairs[bits & 0xFFF].data(), 2);
+        }
+        if (const qsizetype rest = n % 3) {
+            const uint bits = uint(p[0]) << 16 | (rest == 2 ? uint(p[1]) << 8 : 0u);
+            std::memcpy(to, pairs[bits >> 12].data(), 2);
+            to[2] = rest == 2 ? pairs[bits & 0xFFF][0] : '=';
+            to[3] = '=';
+            to += 4;
+        }
+        *to++ = '\r';
+        *to++ = '\n';
+        done += n;
         // Not every line: a listener repaints on each call.
-        if (progress && (line + 1) % 256 == 0)
-            progress(qMin<qint64>((line + 1) * LineBytes, data.size()));
+        if (progress && (line + 1) % 256 == 0 && done < size)
+            progress(done);
     }
     if (progress)
-        progress(data.size());
+        progress(size);
+}
+
+QByteArray base64Lines(const QByteArray& data, const std::function<void(qint64)>& progress) {
+    QByteArray out;
+    appendBase64Lines(out, data.constData(), data.size(), progress);
     return out;
 }
 
@@ -252,28 +307,68 @@ MimeResult writeMimeMessage(const MailMessage& message, const MimeHooks& hooks) 
     QByteArray out = head + "Content-Type: multipart/mixed;\r\n boundary=\"" + boundary +
                      "\"\r\n\r\nThis is a multi-part message in MIME format.\r\n";
     out += "--" + boundary + "\r\n" + textPart(message);
+
+    // The files are opened first so that the whole message can be given its
+    // room at once: growing it attachment by attachment copies it each time.
+    std::vector<std::unique_ptr<QFile>> files;
+    qsizetype room = out.size() + 64;
+    for (const MailAttachment& attachment : message.attachments) {
+        qsizetype size = attachment.bytes.size();
+        if (!attachment.isInMemory()) {
+            auto file = std::make_unique<QFile>(attachment.storedPath);
+            if (!file->open(QIODevice::ReadOnly))
+                return {false,
+                        {},
+                        QStringLiteral("Cannot read the attachment %1: %2")
+                            .arg(attachment.storedPath, file->errorString())};
+            size = file->size();
+            files.push_back(std::move(file));
+        }
+        room += mime::base64LinesSize(size) + 512 + 2 * attachment.fileName.size();
+    }
+    out.reserve(room);
+
     QMimeDatabase types;
+    auto file = files.begin();
     for (const MailAttachment& attachment : message.attachments) {
         status("Encoding attachment");
-        QFile file(attachment.storedPath);
-        if (!file.open(QIODevice::ReadOnly))
-            return {false,
-                    {},
-                    QStringLiteral("Cannot read the attachment %1: %2")
-                        .arg(attachment.storedPath, file.errorString())};
-        const QByteArray data = file.readAll();
         const QString name = QFileInfo(attachment.fileName).fileName();
-        const QString type = types.mimeTypeForFileNameAndData(name, data).name();
+        QFile* source = attachment.isInMemory() ? nullptr : (file++)->get();
+        const QString type = source
+                                 ? types.mimeTypeForFileNameAndData(name, source).name()
+                                 : types.mimeTypeForFileNameAndData(name, attachment.bytes).name();
         out += "--" + boundary + "\r\n";
         out += "Content-Type: " + type.toLatin1() + ";\r\n " + fileNameParameter("name", name) +
                "\r\n";
         out += "Content-Transfer-Encoding: base64\r\n";
         out += "Content-Disposition: attachment;\r\n " + fileNameParameter("filename", name) +
                "\r\n\r\n";
-        out += mime::base64Lines(data, [&](qint64 done) {
-            if (hooks.work)
-                hooks.work(data.size(), done);
-        });
+        if (!source) {
+            const qint64 size = attachment.bytes.size();
+            mime::appendBase64Lines(out, attachment.bytes.constData(), size, [&](qint64 done) {
+                if (hooks.work)
+                    hooks.work(size, done);
+            });
+            continue;
+        }
+        // In pieces of whole lines: a file is never held whole beside its text.
+        const qint64 size = source->size();
+        QByteArray piece(57 * 4096, Qt::Uninitialized);
+        qint64 offset = 0;
+        source->seek(0);
+        do {
+            const qint64 got = readFully(*source, piece);
+            if (got < 0 || (got == 0 && offset < size))
+                return {false,
+                        {},
+                        QStringLiteral("Cannot read the attachment %1: %2")
+                            .arg(attachment.storedPath, source->errorString())};
+            mime::appendBase64Lines(out, piece.constData(), got, [&](qint64 done) {
+                if (hooks.work)
+                    hooks.work(size, offset + done);
+            });
+            offset += got;
+        } while (offset < size);
     }
     out += "--" + boundary + "--\r\n";
     return {true, out, QString()};
