@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -41,6 +42,9 @@ private:
     curl_slist* m_recipients = nullptr;
     QByteArray m_message;
     qsizetype m_sent = 0;
+    // The last work() told, and when.
+    curl_off_t m_told = 0;
+    std::chrono::steady_clock::time_point m_toldAt;
     bool m_announceConnected = false;
     char m_error[CURL_ERROR_SIZE] = {};
     // Kept alive for as long as libcurl holds pointers into them.
@@ -48,6 +52,8 @@ private:
 };
 
 namespace {
+
+constexpr std::chrono::milliseconds ProgressPeriod{40};
 
 struct CurlGlobal {
     CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
@@ -72,8 +78,14 @@ size_t CurlSmtpWorker::read(char* buffer, size_t size, size_t count, void* self)
 
 int CurlSmtpWorker::progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t done) {
     auto* w = static_cast<CurlSmtpWorker*>(self);
-    if (done > 0)
+    // A few times a second and at the end, not each time curl asks: every
+    // signal wakes the window's thread, and curl asks many times per buffer.
+    const auto now = std::chrono::steady_clock::now();
+    if (done > w->m_told && (done >= w->m_message.size() || now - w->m_toldAt >= ProgressPeriod)) {
+        w->m_told = done;
+        w->m_toldAt = now;
         Q_EMIT w->m_owner->work(qint64(done));
+    }
     return w->aborting ? 1 : 0;
 }
 
@@ -159,6 +171,8 @@ void CurlSmtpWorker::send(const SmtpEnvelope& envelope, const QByteArray& messag
     configure(envelope);
     m_message = message;
     m_sent = 0;
+    m_told = 0;
+    m_toldAt = std::chrono::steady_clock::now();
     curl_easy_setopt(m_curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
     m_error[0] = '\0';
     m_announceConnected = !connected;
