@@ -8,6 +8,9 @@
 #include <QUuid>
 
 #include <array>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -178,6 +181,48 @@ const Base64Pairs& base64Pairs() {
     return pairs;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define PICTAVO_BASE64_SIMD 1
+// Muła's method: 12 bytes per 128-bit lane become 16 indices of six bits,
+// which a shuffle of a small table turns into their characters.  Two lanes
+// make 24 bytes and 32 characters per step.
+__attribute__((target("avx2"))) __m256i base64Characters(const uchar* from) {
+    const __m256i in = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(from + 12),
+                                           reinterpret_cast<const __m128i*>(from));
+    const __m256i shuffled = _mm256_shuffle_epi8(
+        in, _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10, 1, 0, 2, 1, 4, 3, 5,
+                             4, 7, 6, 8, 7, 10, 9, 11, 10));
+    const __m256i high = _mm256_mulhi_epu16(
+        _mm256_and_si256(shuffled, _mm256_set1_epi32(0x0fc0fc00)), _mm256_set1_epi32(0x04000040));
+    const __m256i low = _mm256_mullo_epi16(
+        _mm256_and_si256(shuffled, _mm256_set1_epi32(0x003f03f0)), _mm256_set1_epi32(0x01000010));
+    const __m256i indices = _mm256_or_si256(high, low);
+    // Offsets from index to character: 'A' for 0..25, 'a' - 26 for 26..51,
+    // '0' - 52 for 52..61, '+' - 62 and '/' - 63.
+    const __m256i offsets =
+        _mm256_setr_epi8(65, 71, -4, -4, -4, -4, -4, -4, -4, -4, -4, -4, -19, -16, 0, 0, 65, 71, -4,
+                         -4, -4, -4, -4, -4, -4, -4, -4, -4, -19, -16, 0, 0);
+    __m256i which = _mm256_subs_epu8(indices, _mm256_set1_epi8(51));
+    which = _mm256_sub_epi8(which, _mm256_cmpgt_epi8(indices, _mm256_set1_epi8(25)));
+    return _mm256_add_epi8(indices, _mm256_shuffle_epi8(offsets, which));
+}
+
+// Whole steps of 24 bytes while 28 can be read (the upper lane loads 16
+// from byte 12); returns how many bytes were encoded.
+__attribute__((target("avx2"))) qsizetype base64Steps(const uchar* from, qsizetype n,
+                                                      qsizetype readable, char* to) {
+    qsizetype done = 0;
+    for (; done + 24 <= n && done + 28 <= readable; done += 24, to += 32)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), base64Characters(from + done));
+    return done;
+}
+
+bool haveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
+
 // As many bytes as fit, unless the file ends first: a short read inside the
 // file would put base64's padding in the middle of the text.
 qint64 readFully(QFile& file, QByteArray& into) {
@@ -251,6 +296,13 @@ void appendBase64Lines(QByteArray& out, const char* data, qsizetype size,
         const qsizetype n = qMin(LineBytes, size - done);
         const uchar* p = from + done;
         const uchar* whole = p + n / 3 * 3;
+#ifdef PICTAVO_BASE64_SIMD
+        if (haveAvx2()) {
+            const qsizetype stepped = base64Steps(p, n, size - done, to);
+            p += stepped;
+            to += stepped / 3 * 4;
+        }
+#endif
         // Twelve bits at a time: one table look-up gives two characters.
         for (; p < whole; p += 3, to += 4) {
             const uint bits = uint(p[0]) << 16 | uint(p[1]) << 8 | p[2];
