@@ -136,11 +136,23 @@ void MailboxSender::launch(std::unique_ptr<Outgoing> message) {
     m_uploadSize = 0;
     m_percent = -1;
     Q_EMIT cancelEnabled(true);
-    m_transport.send(m_current->envelope, m_current->bytes);
-    // The transport works on its own thread: the next message is encoded
-    // meanwhile.
-    if (m_job == Job::SendAll && m_ids.size() > 1 && !m_next)
-        m_next = prepare(m_ids[1]);
+    if (m_current->ticket)
+        m_transport.settle(m_current->ticket, true); // already on its way
+    else
+        m_transport.send(m_current->envelope, m_current->bytes);
+    queueNext();
+}
+
+void MailboxSender::queueNext() {
+    if (m_job != Job::SendAll || m_ids.size() < 2 || m_next)
+        return;
+    // Encoded while the current one goes, and handed over at once: it
+    // follows on the connection without waiting for us, but cannot end
+    // before the current one is disposed of, so that a message that stays
+    // in the Outbox never has a successor that went.
+    m_next = prepare(m_ids[1]);
+    if (m_next->error.isEmpty())
+        m_next->ticket = m_transport.sendHeld(m_next->envelope, m_next->bytes);
 }
 
 void MailboxSender::sent(bool ok, const QString& error) {
@@ -207,6 +219,8 @@ void MailboxSender::drop(std::unique_ptr<Outgoing>& message) {
 
 void MailboxSender::end(bool ok, const QString& error) {
     drop(m_current);
+    if (m_next && m_next->ticket)
+        m_transport.settle(m_next->ticket, false); // it must not end
     drop(m_next);
     m_ok = ok;
     m_error = error;

@@ -60,11 +60,13 @@ private:
         QByteArray bytes;
         QStringList statuses; // the encoder's texts, logged when it goes
         QString error;
+        quint64 ticket = 0; // handed to the transport ahead, held
     };
 
     void start(Job job, QList<qint64> ids, Mailbox box);
     std::unique_ptr<Outgoing> prepare(qint64 id);
     void launch(std::unique_ptr<Outgoing> message);
+    void queueNext();
     void sent(bool ok, const QString& error);
     // What became of the message sent; false when it stayed in the Outbox.
     bool dispose(qint64 id, QString* error);
@@ -78,7 +80,7 @@ private:
     Mailbox m_box = Mailbox::Outbox;
     QList<qint64> m_ids;
     std::unique_ptr<Outgoing> m_current; // under way
-    std::unique_ptr<Outgoing> m_next;    // made ahead, not yet handed over
+    std::unique_ptr<Outgoing> m_next;    // made ahead, perhaps on its way, held
     MailAddressList m_forwardTo, m_forwardCc, m_forwardBcc;
     bool m_waiting = false; // a send of ours is under way
     bool m_disconnecting = false;
