@@ -17,6 +17,8 @@
 #include <QTableView>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -116,14 +118,19 @@ int window(const QString& dir) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Only the window needs widgets: a Send all of the running program pays
+    // no start-up, so neither does its measurement.
+    const bool widgets = argc >= 2 && std::strcmp(argv[1], "window") == 0;
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList a = app.arguments();
+    std::unique_ptr<QCoreApplication> app = widgets
+                                                ? std::make_unique<QApplication>(argc, argv)
+                                                : std::make_unique<QCoreApplication>(argc, argv);
+    const QStringList a = app->arguments();
     if (a.size() >= 4 && a[1] == QLatin1String("fill"))
         return fill(a[2], a[3].toInt(), a.value(4));
     if (a.size() >= 5 && a[1] == QLatin1String("sendall"))
         return sendAll(a[2], a[3], a[4].toInt());
-    if (a.size() >= 3 && a[1] == QLatin1String("window"))
+    if (a.size() >= 3 && widgets)
         return window(a[2]);
     std::fprintf(stderr, "usage: mailbox_bench fill|sendall|window ...\n");
     return 2;

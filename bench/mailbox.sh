@@ -41,13 +41,17 @@ PY
   done
 } > "$work/curl.cfg"
 
-hyperfine --warmup 1 --runs 10 \
-  --prepare "rm -rf '$work/run'; cp -r '$work/queued' '$work/run'" \
+# The copy is synced before each run: otherwise the store's first sync
+# (closing, at the latest) writes out the whole fresh 100 MiB copy and
+# that is what gets measured.
+fresh="rm -rf '$work/run'; cp -r '$work/queued' '$work/run'; sync"
+hyperfine -N --warmup 1 --runs 20 --prepare "sh -c \"$fresh\"" \
   -n "Send all, 100 x 1 MiB" "'$bench' sendall '$work/run' 127.0.0.1 $port" \
   -n "curl -K, 100 x 1 MiB, one connection" "curl -sS -K '$work/curl.cfg'"
-echo "Resident memory of one Send all:"
-rm -rf "$work/run"; cp -r "$work/queued" "$work/run"
-"$bench" sendall "$work/run" 127.0.0.1 "$port"
+echo "Resident memory of one Send all (after every 10th message, then the peak):"
+sh -c "$fresh"
+/usr/bin/time -f "peak: %M kB resident" "$bench" sendall "$work/run" 127.0.0.1 "$port"
+/usr/bin/time -f "curl's peak: %M kB resident" curl -sS -K "$work/curl.cfg"
 
 "$bench" fill "$work/list" 10000
 query='SELECT ID, "From", Too, CC, BCC, Subject, Body, "Date", Size FROM Outbox ORDER BY Subject;'

@@ -2,6 +2,7 @@
 
 #include "mail/MailAddress.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -9,20 +10,28 @@
 
 // A file sent with a message.  A user's file is only read, never deleted;
 // a file the program made for the message (an image, an archive, or a
-// stored attachment written out of the database) is deleted when done.
+// stored attachment written out of the database) is deleted when done.  A
+// stored attachment read only to be sent needs no file at all: its bytes
+// come along in memory.
 struct MailAttachment {
     enum class Kind {
         UserFile, // linked: read again at each send, never deleted
-        TempFile  // made for this message: deleted when done
+        TempFile, // made for this message: deleted when done
+        Bytes     // held in memory: no file behind it
     };
 
-    QString storedPath; // the file on disk
+    QString storedPath; // the file on disk; empty for Bytes
     QString fileName;   // the name it travels under; the full path as made
     Kind kind = Kind::UserFile;
+    QByteArray bytes; // the content of a Bytes attachment
 
-    static MailAttachment user(const QString& path) { return {path, path, Kind::UserFile}; }
-    static MailAttachment temp(const QString& path) { return {path, path, Kind::TempFile}; }
+    static MailAttachment user(const QString& path) { return {path, path, Kind::UserFile, {}}; }
+    static MailAttachment temp(const QString& path) { return {path, path, Kind::TempFile, {}}; }
+    static MailAttachment inMemory(const QString& name, const QByteArray& bytes) {
+        return {QString(), name, Kind::Bytes, bytes};
+    }
     bool isTemp() const { return kind == Kind::TempFile; }
+    bool isInMemory() const { return kind == Kind::Bytes; }
     bool operator==(const MailAttachment&) const = default;
 };
 

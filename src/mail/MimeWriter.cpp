@@ -7,7 +7,13 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include <array>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -161,6 +167,77 @@ QByteArray textPart(const MailMessage& message) {
     return out;
 }
 
+// Every 12-bit value as its two base64 characters.
+using Base64Pairs = std::array<std::array<char, 2>, 4096>;
+const Base64Pairs& base64Pairs() {
+    static const Base64Pairs pairs = [] {
+        static const char alphabet[] =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        Base64Pairs t{};
+        for (int i = 0; i < 4096; ++i)
+            t[i] = {alphabet[i >> 6], alphabet[i & 63]};
+        return t;
+    }();
+    return pairs;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define PICTAVO_BASE64_SIMD 1
+// Muła's method: 12 bytes per 128-bit lane become 16 indices of six bits,
+// which a shuffle of a small table turns into their characters.  Two lanes
+// make 24 bytes and 32 characters per step.
+__attribute__((target("avx2"))) __m256i base64Characters(const uchar* from) {
+    const __m256i in = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(from + 12),
+                                           reinterpret_cast<const __m128i*>(from));
+    const __m256i shuffled = _mm256_shuffle_epi8(
+        in, _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10, 1, 0, 2, 1, 4, 3, 5,
+                             4, 7, 6, 8, 7, 10, 9, 11, 10));
+    const __m256i high = _mm256_mulhi_epu16(
+        _mm256_and_si256(shuffled, _mm256_set1_epi32(0x0fc0fc00)), _mm256_set1_epi32(0x04000040));
+    const __m256i low = _mm256_mullo_epi16(
+        _mm256_and_si256(shuffled, _mm256_set1_epi32(0x003f03f0)), _mm256_set1_epi32(0x01000010));
+    const __m256i indices = _mm256_or_si256(high, low);
+    // Offsets from index to character: 'A' for 0..25, 'a' - 26 for 26..51,
+    // '0' - 52 for 52..61, '+' - 62 and '/' - 63.
+    const __m256i offsets =
+        _mm256_setr_epi8(65, 71, -4, -4, -4, -4, -4, -4, -4, -4, -4, -4, -19, -16, 0, 0, 65, 71, -4,
+                         -4, -4, -4, -4, -4, -4, -4, -4, -4, -19, -16, 0, 0);
+    __m256i which = _mm256_subs_epu8(indices, _mm256_set1_epi8(51));
+    which = _mm256_sub_epi8(which, _mm256_cmpgt_epi8(indices, _mm256_set1_epi8(25)));
+    return _mm256_add_epi8(indices, _mm256_shuffle_epi8(offsets, which));
+}
+
+// Whole steps of 24 bytes while 28 can be read (the upper lane loads 16
+// from byte 12); returns how many bytes were encoded.
+__attribute__((target("avx2"))) qsizetype base64Steps(const uchar* from, qsizetype n,
+                                                      qsizetype readable, char* to) {
+    qsizetype done = 0;
+    for (; done + 24 <= n && done + 28 <= readable; done += 24, to += 32)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), base64Characters(from + done));
+    return done;
+}
+
+bool haveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
+
+// As many bytes as fit, unless the file ends first: a short read inside the
+// file would put base64's padding in the middle of the text.
+qint64 readFully(QFile& file, QByteArray& into) {
+    qint64 total = 0;
+    while (total < into.size()) {
+        const qint64 got = file.read(into.data() + total, into.size() - total);
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        total += got;
+    }
+    return total;
+}
+
 } // namespace
 
 namespace mime {
@@ -201,28 +278,58 @@ QByteArray dateText(const QDateTime& date) {
     return (c.toString(date, QStringLiteral("ddd, d MMM yyyy HH:mm:ss ")) + zone).toLatin1();
 }
 
-QByteArray base64Lines(const QByteArray& data, const std::function<void(qint64)>& progress) {
+qsizetype base64LinesSize(qsizetype bytes) {
+    const qsizetype chars = (bytes + 2) / 3 * 4;
+    return chars + 2 * ((chars + 75) / 76);
+}
+
+void appendBase64Lines(QByteArray& out, const char* data, qsizetype size,
+                       const std::function<void(qint64)>& progress) {
     constexpr qsizetype LineBytes = 57; // 76 characters of base64
-    constexpr qsizetype LineChars = 76;
-    // Encoded in one go and cut into lines after: a call per line would
-    // cost an allocation per 57 bytes.
-    const QByteArray all = data.toBase64();
-    const qsizetype lines = (all.size() + LineChars - 1) / LineChars;
-    QByteArray out(all.size() + 2 * lines, Qt::Uninitialized);
-    char* to = out.data();
-    for (qsizetype line = 0; line < lines; ++line) {
-        const qsizetype from = line * LineChars;
-        const qsizetype n = qMin(LineChars, all.size() - from);
-        std::memcpy(to, all.constData() + from, size_t(n));
-        to[n] = '\r';
-        to[n + 1] = '\n';
-        to += n + 2;
+    const qsizetype start = out.size();
+    out.resize(start + base64LinesSize(size));
+    char* to = out.data() + start;
+    const auto* from = reinterpret_cast<const uchar*>(data);
+    const Base64Pairs& pairs = base64Pairs();
+    qsizetype done = 0;
+    for (qsizetype line = 0; done < size; ++line) {
+        const qsizetype n = qMin(LineBytes, size - done);
+        const uchar* p = from + done;
+        const uchar* whole = p + n / 3 * 3;
+#ifdef PICTAVO_BASE64_SIMD
+        if (haveAvx2()) {
+            const qsizetype stepped = base64Steps(p, n, size - done, to);
+            p += stepped;
+            to += stepped / 3 * 4;
+        }
+#endif
+        // Twelve bits at a time: one table look-up gives two characters.
+        for (; p < whole; p += 3, to += 4) {
+            const uint bits = uint(p[0]) << 16 | uint(p[1]) << 8 | p[2];
+            std::memcpy(to, pairs[bits >> 12].data(), 2);
+            std::memcpy(to + 2, pairs[bits & 0xFFF].data(), 2);
+        }
+        if (const qsizetype rest = n % 3) {
+            const uint bits = uint(p[0]) << 16 | (rest == 2 ? uint(p[1]) << 8 : 0u);
+            std::memcpy(to, pairs[bits >> 12].data(), 2);
+            to[2] = rest == 2 ? pairs[bits & 0xFFF][0] : '=';
+            to[3] = '=';
+            to += 4;
+        }
+        *to++ = '\r';
+        *to++ = '\n';
+        done += n;
         // Not every line: a listener repaints on each call.
-        if (progress && (line + 1) % 256 == 0)
-            progress(qMin<qint64>((line + 1) * LineBytes, data.size()));
+        if (progress && (line + 1) % 256 == 0 && done < size)
+            progress(done);
     }
     if (progress)
-        progress(data.size());
+        progress(size);
+}
+
+QByteArray base64Lines(const QByteArray& data, const std::function<void(qint64)>& progress) {
+    QByteArray out;
+    appendBase64Lines(out, data.constData(), data.size(), progress);
     return out;
 }
 
@@ -252,28 +359,68 @@ MimeResult writeMimeMessage(const MailMessage& message, const MimeHooks& hooks) 
     QByteArray out = head + "Content-Type: multipart/mixed;\r\n boundary=\"" + boundary +
                      "\"\r\n\r\nThis is a multi-part message in MIME format.\r\n";
     out += "--" + boundary + "\r\n" + textPart(message);
+
+    // The files are opened first so that the whole message can be given its
+    // room at once: growing it attachment by attachment copies it each time.
+    std::vector<std::unique_ptr<QFile>> files;
+    qsizetype room = out.size() + 64;
+    for (const MailAttachment& attachment : message.attachments) {
+        qsizetype size = attachment.bytes.size();
+        if (!attachment.isInMemory()) {
+            auto file = std::make_unique<QFile>(attachment.storedPath);
+            if (!file->open(QIODevice::ReadOnly))
+                return {false,
+                        {},
+                        QStringLiteral("Cannot read the attachment %1: %2")
+                            .arg(attachment.storedPath, file->errorString())};
+            size = file->size();
+            files.push_back(std::move(file));
+        }
+        room += mime::base64LinesSize(size) + 512 + 2 * attachment.fileName.size();
+    }
+    out.reserve(room);
+
     QMimeDatabase types;
+    auto file = files.begin();
     for (const MailAttachment& attachment : message.attachments) {
         status("Encoding attachment");
-        QFile file(attachment.storedPath);
-        if (!file.open(QIODevice::ReadOnly))
-            return {false,
-                    {},
-                    QStringLiteral("Cannot read the attachment %1: %2")
-                        .arg(attachment.storedPath, file.errorString())};
-        const QByteArray data = file.readAll();
         const QString name = QFileInfo(attachment.fileName).fileName();
-        const QString type = types.mimeTypeForFileNameAndData(name, data).name();
+        QFile* source = attachment.isInMemory() ? nullptr : (file++)->get();
+        const QString type = source
+                                 ? types.mimeTypeForFileNameAndData(name, source).name()
+                                 : types.mimeTypeForFileNameAndData(name, attachment.bytes).name();
         out += "--" + boundary + "\r\n";
         out += "Content-Type: " + type.toLatin1() + ";\r\n " + fileNameParameter("name", name) +
                "\r\n";
         out += "Content-Transfer-Encoding: base64\r\n";
         out += "Content-Disposition: attachment;\r\n " + fileNameParameter("filename", name) +
                "\r\n\r\n";
-        out += mime::base64Lines(data, [&](qint64 done) {
-            if (hooks.work)
-                hooks.work(data.size(), done);
-        });
+        if (!source) {
+            const qint64 size = attachment.bytes.size();
+            mime::appendBase64Lines(out, attachment.bytes.constData(), size, [&](qint64 done) {
+                if (hooks.work)
+                    hooks.work(size, done);
+            });
+            continue;
+        }
+        // In pieces of whole lines: a file is never held whole beside its text.
+        const qint64 size = source->size();
+        QByteArray piece(57 * 4096, Qt::Uninitialized);
+        qint64 offset = 0;
+        source->seek(0);
+        do {
+            const qint64 got = readFully(*source, piece);
+            if (got < 0 || (got == 0 && offset < size))
+                return {false,
+                        {},
+                        QStringLiteral("Cannot read the attachment %1: %2")
+                            .arg(attachment.storedPath, source->errorString())};
+            mime::appendBase64Lines(out, piece.constData(), got, [&](qint64 done) {
+                if (hooks.work)
+                    hooks.work(size, offset + done);
+            });
+            offset += got;
+        } while (offset < size);
     }
     out += "--" + boundary + "--\r\n";
     return {true, out, QString()};

@@ -40,4 +40,10 @@ QByteArray dateText(const QDateTime& date);
 // base64 in lines of 76 characters, each ending in CR LF.
 QByteArray base64Lines(const QByteArray& data,
                        const std::function<void(qint64 encoded)>& progress = {});
+// The same appended to `out`; `progress` hears the bytes of `data` encoded
+// so far, in whole lines.
+void appendBase64Lines(QByteArray& out, const char* data, qsizetype size,
+                       const std::function<void(qint64 encoded)>& progress = {});
+// How many characters base64Lines makes of `bytes` bytes.
+qsizetype base64LinesSize(qsizetype bytes);
 } // namespace mime

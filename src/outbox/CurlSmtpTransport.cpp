@@ -7,7 +7,11 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,12 +24,17 @@ public:
     ~CurlSmtpWorker() override { close(false); }
 
     std::atomic<bool> connected{false};
-    std::atomic<bool> aborting{false};
+    // Every send with a ticket up to this one was cancelled.
+    std::atomic<quint64> abortedUpTo{0};
     std::atomic<int> socket{-1};
 
     void setSettings(const SmtpSettings& settings) { m_settings = settings; }
-    void send(const SmtpEnvelope& envelope, const QByteArray& message);
+    void send(const SmtpEnvelope& envelope, const QByteArray& message, quint64 ticket, bool held);
     void close(bool report);
+    // From any thread: what becomes of a held send, and a wake-up for one
+    // waiting when sends were cancelled.
+    void settle(quint64 ticket, bool go);
+    void wakeHeld();
 
 private:
     static size_t read(char* buffer, size_t size, size_t count, void* self);
@@ -34,6 +43,9 @@ private:
     static int closeSocket(void* self, curl_socket_t fd);
     static int prerequest(void* self, char* address, char*, int, int);
     void configure(const SmtpEnvelope& envelope);
+    bool cancelled() const { return m_ticket <= abortedUpTo; }
+    // Waits for the verdict on the held send under way.
+    bool mayEnd();
 
     CurlSmtpTransport* m_owner;
     SmtpSettings m_settings;
@@ -41,13 +53,25 @@ private:
     curl_slist* m_recipients = nullptr;
     QByteArray m_message;
     qsizetype m_sent = 0;
+    // The last work() told, and when.
+    curl_off_t m_told = 0;
+    std::chrono::steady_clock::time_point m_toldAt;
     bool m_announceConnected = false;
+    quint64 m_ticket = 0;
+    bool m_waitForVerdict = false; // a held send that has not had its verdict
+    bool m_withdrawn = false;      // a held send that was told not to end
+    bool m_lastFailed = false;
+    std::mutex m_verdictLock;
+    std::condition_variable m_verdictChanged;
+    std::map<quint64, bool> m_verdicts; // held tickets settled so far
     char m_error[CURL_ERROR_SIZE] = {};
     // Kept alive for as long as libcurl holds pointers into them.
     QByteArray m_url, m_from, m_user, m_password, m_caFile;
 };
 
 namespace {
+
+constexpr std::chrono::milliseconds ProgressPeriod{40};
 
 struct CurlGlobal {
     CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
@@ -64,6 +88,11 @@ QString hostForUrl(const QString& host) {
 
 size_t CurlSmtpWorker::read(char* buffer, size_t size, size_t count, void* self) {
     auto* w = static_cast<CurlSmtpWorker*>(self);
+    // The last bytes of a held message wait for its verdict: until they
+    // are in, the server cannot take the message.
+    if (w->m_waitForVerdict && size * count >= size_t(w->m_message.size() - w->m_sent) &&
+        !w->mayEnd())
+        return CURL_READFUNC_ABORT;
     const size_t n = qMin<size_t>(size * count, size_t(w->m_message.size() - w->m_sent));
     std::memcpy(buffer, w->m_message.constData() + w->m_sent, n);
     w->m_sent += qsizetype(n);
@@ -72,9 +101,15 @@ size_t CurlSmtpWorker::read(char* buffer, size_t size, size_t count, void* self)
 
 int CurlSmtpWorker::progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t done) {
     auto* w = static_cast<CurlSmtpWorker*>(self);
-    if (done > 0)
+    // A few times a second and at the end, not each time curl asks: every
+    // signal wakes the window's thread, and curl asks many times per buffer.
+    const auto now = std::chrono::steady_clock::now();
+    if (done > w->m_told && (done >= w->m_message.size() || now - w->m_toldAt >= ProgressPeriod)) {
+        w->m_told = done;
+        w->m_toldAt = now;
         Q_EMIT w->m_owner->work(qint64(done));
-    return w->aborting ? 1 : 0;
+    }
+    return w->cancelled() ? 1 : 0;
 }
 
 curl_socket_t CurlSmtpWorker::open(void* self, curlsocktype, struct curl_sockaddr* address) {
@@ -136,9 +171,66 @@ void CurlSmtpWorker::configure(const SmtpEnvelope& envelope) {
     curl_easy_setopt(m_curl, CURLOPT_MAIL_RCPT, m_recipients);
 }
 
-void CurlSmtpWorker::send(const SmtpEnvelope& envelope, const QByteArray& message) {
+bool CurlSmtpWorker::mayEnd() {
+    bool go = false;
+    {
+        std::unique_lock lock(m_verdictLock);
+        m_verdictChanged.wait(lock,
+                              [this] { return m_verdicts.contains(m_ticket) || cancelled(); });
+        go = !cancelled() && m_verdicts[m_ticket];
+        m_verdicts.erase(m_ticket);
+    }
+    m_waitForVerdict = false;
+    if (!go) {
+        // Nothing more may reach the server, QUIT included: its end of data
+        // must never come.
+        m_withdrawn = true;
+        const int fd = socket;
+        if (fd >= 0)
+            ::shutdown(fd, SHUT_RDWR);
+    }
+    return go;
+}
+
+void CurlSmtpWorker::settle(quint64 ticket, bool go) {
+    {
+        std::lock_guard lock(m_verdictLock);
+        m_verdicts[ticket] = go;
+    }
+    m_verdictChanged.notify_all();
+}
+
+void CurlSmtpWorker::wakeHeld() {
+    { std::lock_guard lock(m_verdictLock); }
+    m_verdictChanged.notify_all();
+}
+
+void CurlSmtpWorker::send(const SmtpEnvelope& envelope, const QByteArray& message, quint64 ticket,
+                          bool held) {
     static CurlGlobal global;
-    aborting = false;
+    m_ticket = ticket;
+    m_withdrawn = false;
+    m_waitForVerdict = held;
+    if (!held) {
+        m_lastFailed = false;
+        // Verdicts on sends that were never started.
+        std::lock_guard lock(m_verdictLock);
+        m_verdicts.erase(m_verdicts.begin(), m_verdicts.lower_bound(ticket));
+    }
+    bool refused = false;
+    if (held) {
+        std::lock_guard lock(m_verdictLock);
+        const auto verdict = m_verdicts.find(ticket);
+        refused = verdict != m_verdicts.end() && !verdict->second;
+    }
+    if (cancelled() || (held && (m_lastFailed || refused))) {
+        m_lastFailed = true;
+        Q_EMIT m_owner->finished(false, cancelled()
+                                            ? QStringLiteral("Sending was cancelled.")
+                                            : QStringLiteral("Not sent: the message before it "
+                                                             "did not go."));
+        return;
+    }
     if (!m_curl) {
         m_curl = curl_easy_init();
         curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
@@ -159,6 +251,8 @@ void CurlSmtpWorker::send(const SmtpEnvelope& envelope, const QByteArray& messag
     configure(envelope);
     m_message = message;
     m_sent = 0;
+    m_told = 0;
+    m_toldAt = std::chrono::steady_clock::now();
     curl_easy_setopt(m_curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
     m_error[0] = '\0';
     m_announceConnected = !connected;
@@ -177,9 +271,13 @@ void CurlSmtpWorker::send(const SmtpEnvelope& envelope, const QByteArray& messag
         Q_EMIT m_owner->finished(true, QString());
         return;
     }
-    QString why = aborting     ? QStringLiteral("Sending was cancelled.")
-                  : m_error[0] ? QString::fromUtf8(m_error)
-                               : QString::fromUtf8(curl_easy_strerror(result));
+    m_lastFailed = true;
+    m_waitForVerdict = false;
+    const bool aborting = cancelled();
+    QString why = aborting      ? QStringLiteral("Sending was cancelled.")
+                  : m_withdrawn ? QStringLiteral("Not sent: withdrawn before its end.")
+                  : m_error[0]  ? QString::fromUtf8(m_error)
+                                : QString::fromUtf8(curl_easy_strerror(result));
     // The user has to know which server's certificate it was: the account's
     // server may not be the one they think of.
     if (result == CURLE_PEER_FAILED_VERIFICATION)
@@ -187,7 +285,7 @@ void CurlSmtpWorker::send(const SmtpEnvelope& envelope, const QByteArray& messag
     // What the server said last, when it said no.
     long reply = 0;
     curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &reply);
-    if (!aborting && reply >= 400 && !why.contains(QString::number(reply)))
+    if (!aborting && !m_withdrawn && reply >= 400 && !why.contains(QString::number(reply)))
         why += QStringLiteral(" (server reply %1)").arg(reply);
     // A failed exchange leaves the connection in no known state: the next
     // message starts on a fresh one.
@@ -237,8 +335,21 @@ bool CurlSmtpTransport::isConnected() const {
 }
 
 void CurlSmtpTransport::send(const SmtpEnvelope& envelope, const QByteArray& message) {
-    QMetaObject::invokeMethod(m_worker,
-                              [w = m_worker, envelope, message] { w->send(envelope, message); });
+    QMetaObject::invokeMethod(m_worker, [w = m_worker, envelope, message, t = ++m_tickets] {
+        w->send(envelope, message, t, false);
+    });
+}
+
+quint64 CurlSmtpTransport::sendHeld(const SmtpEnvelope& envelope, const QByteArray& message) {
+    const quint64 ticket = ++m_tickets;
+    QMetaObject::invokeMethod(m_worker, [w = m_worker, envelope, message, ticket] {
+        w->send(envelope, message, ticket, true);
+    });
+    return ticket;
+}
+
+void CurlSmtpTransport::settle(quint64 ticket, bool go) {
+    m_worker->settle(ticket, go);
 }
 
 void CurlSmtpTransport::disconnectFromHost() {
@@ -246,7 +357,8 @@ void CurlSmtpTransport::disconnectFromHost() {
 }
 
 void CurlSmtpTransport::abort() {
-    m_worker->aborting = true;
+    m_worker->abortedUpTo = m_tickets;
+    m_worker->wakeHeld();
     // Shut down, not closed: the descriptor stays libcurl's to close, and
     // the call blocked on it returns at once.
     const int fd = m_worker->socket;

@@ -19,10 +19,13 @@ public:
     void setSettings(const SmtpSettings& settings) override;
     bool isConnected() const override;
     void send(const SmtpEnvelope& envelope, const QByteArray& message) override;
+    quint64 sendHeld(const SmtpEnvelope& envelope, const QByteArray& message) override;
+    void settle(quint64 ticket, bool go) override;
     void disconnectFromHost() override;
     void abort() override;
 
 private:
     QThread* m_thread = nullptr;
     CurlSmtpWorker* m_worker = nullptr;
+    quint64 m_tickets = 0; // the last send's ticket
 };

@@ -3,35 +3,111 @@
 #include <QTimer>
 
 void FakeSmtpTransport::send(const SmtpEnvelope& envelope, const QByteArray& message) {
-    // Queued like the real one: the caller hears nothing before it returns.
-    QTimer::singleShot(0, this, [this, envelope, message] {
-        if (!m_connected) {
-            Q_EMIT status(QStringLiteral("Resolving hostname %1.").arg(settings.host));
-            Q_EMIT status(QStringLiteral("Connecting to %1.").arg(settings.host));
-            Q_EMIT status(QStringLiteral("Connected."));
-            m_connected = true;
-            ++connections;
-        }
-        Q_EMIT workBegin(message.size());
-        Q_EMIT work(message.size() / 2);
-        if (hold)
-            m_held = Sent{envelope, message};
-        else
-            finish({envelope, message});
-    });
+    enqueue({{envelope, message}, ++m_tickets, false, false});
 }
 
-void FakeSmtpTransport::finish(const Sent& message) {
-    Q_EMIT work(message.message.size());
+quint64 FakeSmtpTransport::sendHeld(const SmtpEnvelope& envelope, const QByteArray& message) {
+    enqueue({{envelope, message}, ++m_tickets, true, false});
+    return m_tickets;
+}
+
+void FakeSmtpTransport::disconnectFromHost() {
+    enqueue({{}, 0, false, true});
+}
+
+void FakeSmtpTransport::enqueue(Job job) {
+    m_queue << std::move(job);
+    // Queued like the real one: the caller hears nothing before it returns.
+    QTimer::singleShot(0, this, &FakeSmtpTransport::pump);
+}
+
+void FakeSmtpTransport::pump() {
+    if (m_busy || m_queue.isEmpty())
+        return;
+    const Job job = m_queue.takeFirst();
+    if (job.disconnect) {
+        if (m_connected)
+            Q_EMIT status(QStringLiteral("Disconnecting."));
+        m_connected = false;
+        Q_EMIT status(QStringLiteral("Disconnected."));
+        Q_EMIT disconnected();
+    } else {
+        m_busy = true;
+        run(job);
+    }
+    if (!m_queue.isEmpty())
+        QTimer::singleShot(0, this, &FakeSmtpTransport::pump);
+}
+
+void FakeSmtpTransport::run(const Job& job) {
+    if (!job.held)
+        m_lastFailed = false;
+    if (job.ticket <= m_abortedUpTo) {
+        fail(QStringLiteral("Sending was cancelled."), false);
+        return;
+    }
+    if (job.held && (m_lastFailed || !m_verdicts.value(job.ticket, true))) {
+        fail(QStringLiteral("Not sent: the message before it did not go."), false);
+        return;
+    }
+    if (!m_connected) {
+        Q_EMIT status(QStringLiteral("Resolving hostname %1.").arg(settings.host));
+        Q_EMIT status(QStringLiteral("Connecting to %1.").arg(settings.host));
+        Q_EMIT status(QStringLiteral("Connected."));
+        m_connected = true;
+        ++connections;
+    }
+    Q_EMIT workBegin(job.message.message.size());
+    Q_EMIT work(job.message.message.size() / 2);
+    if (hold)
+        m_held = job;
+    else
+        finish(job);
+}
+
+void FakeSmtpTransport::finish(const Job& job) {
+    if (job.held) {
+        if (!m_verdicts.contains(job.ticket)) {
+            m_awaitsVerdict = job;
+            return;
+        }
+        if (!m_verdicts.take(job.ticket)) {
+            ++withdrawn;
+            ++m_sends;
+            m_connected = false;
+            fail(QStringLiteral("Not sent: withdrawn before its end."), true);
+            return;
+        }
+    }
+    Q_EMIT work(job.message.message.size());
     Q_EMIT workEnd();
     const QString reply = m_sends < replies.size() ? replies[m_sends] : QString();
     ++m_sends;
     if (reply.isEmpty()) {
-        sent << message;
+        sent << job.message;
+        m_busy = false;
         Q_EMIT finished(true, QString());
-    } else {
-        m_connected = false;
-        Q_EMIT finished(false, reply);
+        pump();
+        return;
+    }
+    m_connected = false;
+    fail(reply, true);
+}
+
+void FakeSmtpTransport::fail(const QString& why, bool started) {
+    m_lastFailed = true;
+    m_busy = false;
+    if (started)
+        Q_EMIT workEnd();
+    Q_EMIT finished(false, why);
+    pump();
+}
+
+void FakeSmtpTransport::settle(quint64 ticket, bool go) {
+    m_verdicts[ticket] = go;
+    if (m_awaitsVerdict && m_awaitsVerdict->ticket == ticket) {
+        const Job job = *std::exchange(m_awaitsVerdict, std::nullopt);
+        QTimer::singleShot(0, this, [this, job] { finish(job); });
     }
 }
 
@@ -40,24 +116,14 @@ void FakeSmtpTransport::release() {
         finish(*held);
 }
 
-void FakeSmtpTransport::disconnectFromHost() {
-    QTimer::singleShot(0, this, [this] {
-        if (m_connected)
-            Q_EMIT status(QStringLiteral("Disconnecting."));
-        m_connected = false;
-        Q_EMIT status(QStringLiteral("Disconnected."));
-        Q_EMIT disconnected();
-    });
-}
-
 void FakeSmtpTransport::abort() {
-    if (!m_held)
+    m_abortedUpTo = m_tickets;
+    std::optional<Job> running = std::exchange(m_held, std::nullopt);
+    if (!running)
+        running = std::exchange(m_awaitsVerdict, std::nullopt);
+    if (!running)
         return;
-    m_held.reset();
     m_connected = false;
     ++m_sends;
-    QTimer::singleShot(0, this, [this] {
-        Q_EMIT workEnd();
-        Q_EMIT finished(false, QStringLiteral("Sending was cancelled."));
-    });
+    QTimer::singleShot(0, this, [this] { fail(QStringLiteral("Sending was cancelled."), true); });
 }

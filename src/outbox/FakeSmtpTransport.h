@@ -3,11 +3,15 @@
 #include "outbox/SmtpTransport.h"
 
 #include <QList>
+#include <QMap>
+
+#include <optional>
 
 // A mail server in memory for the window tests: it takes every message,
 // or answers with the errors it is given, and can hold a send until the
 // test releases or cancels it.  Its status texts and signals follow the
-// real transport's order.
+// real transport's order, held sends included: one waits for its verdict
+// once its data is in, and only a message that ended counts as sent.
 class FakeSmtpTransport : public SmtpTransport {
     Q_OBJECT
 public:
@@ -21,6 +25,8 @@ public:
     void setSettings(const SmtpSettings& settings) override { this->settings = settings; }
     bool isConnected() const override { return m_connected; }
     void send(const SmtpEnvelope& envelope, const QByteArray& message) override;
+    quint64 sendHeld(const SmtpEnvelope& envelope, const QByteArray& message) override;
+    void settle(quint64 ticket, bool go) override;
     void disconnectFromHost() override;
     void abort() override;
 
@@ -36,11 +42,30 @@ public:
     // Sends wait for release() or abort().
     bool hold = false;
     int connections = 0;
+    // Held sends told not to end.
+    int withdrawn = 0;
 
 private:
-    void finish(const Sent& message);
+    struct Job {
+        Sent message;
+        quint64 ticket = 0;
+        bool held = false;
+        bool disconnect = false;
+    };
+    void enqueue(Job job);
+    void pump();
+    void run(const Job& job);
+    void finish(const Job& job);
+    void fail(const QString& why, bool started);
 
     bool m_connected = false;
     int m_sends = 0;
-    std::optional<Sent> m_held;
+    quint64 m_tickets = 0;
+    quint64 m_abortedUpTo = 0;
+    bool m_lastFailed = false;
+    bool m_busy = false;
+    QList<Job> m_queue;
+    std::optional<Job> m_held;          // waiting for release()
+    std::optional<Job> m_awaitsVerdict; // a held send with its data in
+    QMap<quint64, bool> m_verdicts;
 };

@@ -33,6 +33,12 @@ MailboxSender::MailboxSender(TPVDM& store, SmtpTransport& transport, QObject* pa
     connect(&m_transport, &SmtpTransport::disconnected, this, &MailboxSender::closed);
 }
 
+MailboxSender::~MailboxSender() {
+    // Files of a forwarded copy made but never sent.
+    drop(m_current);
+    drop(m_next);
+}
+
 void MailboxSender::send(qint64 id) {
     start(Job::Send, {id}, Mailbox::Outbox);
 }
@@ -73,42 +79,80 @@ void MailboxSender::start(Job job, QList<qint64> ids, Mailbox box) {
         end(true, QString());
         return;
     }
-    sendNext();
+    launch(prepare(m_ids.first()));
 }
 
-void MailboxSender::sendNext() {
-    const qint64 id = m_ids.first();
-    m_message = MailMessage();
-    const StoreResult loaded = m_store.LoadMessage(m_box, id, m_message);
+std::unique_ptr<MailboxSender::Outgoing> MailboxSender::prepare(qint64 id) {
+    auto out = std::make_unique<Outgoing>();
+    out->id = id;
+    MailMessage& m = out->message;
+    // A forwarded copy is stored again from files; every other send only
+    // reads the stored attachments, so they never need to become files.
+    const StoreResult loaded =
+        m_store.LoadMessage(m_box, id, m,
+                            m_job == Job::Forward ? TPVDM::StoredAttachments::AsFiles
+                                                  : TPVDM::StoredAttachments::InMemory);
     if (!loaded) {
-        end(false, loaded.error);
-        return;
+        out->error = loaded.error;
+        return out;
     }
-    m_message.Date = QDateTime::currentDateTime();
+    m.Date = QDateTime::currentDateTime();
     if (m_job == Job::Forward) {
-        m_message.Recipients = m_forwardTo;
-        m_message.CCList = m_forwardCc;
-        m_message.BccList = m_forwardBcc;
-        m_message.Subject = QStringLiteral("Fwd: ") + m_message.Subject;
+        m.Recipients = m_forwardTo;
+        m.CCList = m_forwardCc;
+        m.BccList = m_forwardBcc;
+        m.Subject = QStringLiteral("Fwd: ") + m.Subject;
     }
-    const MimeResult mime =
-        writeMimeMessage(m_message, {[this](const QString& text) { Q_EMIT log(text); }, {}});
+    MimeResult mime =
+        writeMimeMessage(m, {[&out](const QString& text) { out->statuses << text; }, {}});
     if (!mime.ok) {
-        m_message.clearAttachments();
-        end(false, mime.error);
-        return;
+        out->error = mime.error;
+        return out;
     }
-    SmtpEnvelope envelope{m_message.From.address, {}};
-    for (const MailAddressList* list :
-         {&m_message.Recipients, &m_message.CCList, &m_message.BccList}) {
+    out->bytes = std::move(mime.bytes);
+    out->envelope.from = m.From.address;
+    for (const MailAddressList* list : {&m.Recipients, &m.CCList, &m.BccList}) {
         for (const MailAddress& a : *list)
-            envelope.recipients << a.address;
+            out->envelope.recipients << a.address;
+    }
+    // Only the bytes go from here on; a forwarded copy keeps its files to be
+    // stored after the send.
+    if (m_job != Job::Forward)
+        m.attachments.clear();
+    return out;
+}
+
+void MailboxSender::launch(std::unique_ptr<Outgoing> message) {
+    m_current = std::move(message);
+    for (const QString& text : std::as_const(m_current->statuses))
+        Q_EMIT log(text);
+    if (!m_current->error.isEmpty()) {
+        const QString why = m_current->error;
+        drop(m_current);
+        end(false, why);
+        return;
     }
     m_waiting = true;
     m_uploadSize = 0;
     m_percent = -1;
     Q_EMIT cancelEnabled(true);
-    m_transport.send(envelope, mime.bytes);
+    if (m_current->ticket)
+        m_transport.settle(m_current->ticket, true); // already on its way
+    else
+        m_transport.send(m_current->envelope, m_current->bytes);
+    queueNext();
+}
+
+void MailboxSender::queueNext() {
+    if (m_job != Job::SendAll || m_ids.size() < 2 || m_next)
+        return;
+    // Encoded while the current one goes, and handed over at once: it
+    // follows on the connection without waiting for us, but cannot end
+    // before the current one is disposed of, so that a message that stays
+    // in the Outbox never has a successor that went.
+    m_next = prepare(m_ids[1]);
+    if (m_next->error.isEmpty())
+        m_next->ticket = m_transport.sendHeld(m_next->envelope, m_next->bytes);
 }
 
 void MailboxSender::sent(bool ok, const QString& error) {
@@ -120,9 +164,9 @@ void MailboxSender::sent(bool ok, const QString& error) {
         Q_EMIT progress(m_percent = 100);
         if (m_job == Job::Forward) {
             // Stored before the temporary files go: the copy keeps its files.
-            const StoreResult stored = m_store.StoreMessage(Mailbox::Sent, m_message);
+            const StoreResult stored = m_store.StoreMessage(Mailbox::Sent, m_current->message);
             if (!stored) {
-                m_message.clearAttachments();
+                drop(m_current);
                 end(false, QStringLiteral("The message was sent, but not stored in \"Sent "
                                           "Items\": ") +
                                stored.error);
@@ -130,7 +174,7 @@ void MailboxSender::sent(bool ok, const QString& error) {
             }
         }
     }
-    m_message.clearAttachments();
+    drop(m_current);
     if (!ok) {
         end(false, error);
         return;
@@ -145,7 +189,7 @@ void MailboxSender::sent(bool ok, const QString& error) {
     }
     if (m_job == Job::SendAll && !m_ids.isEmpty()) {
         Q_EMIT progress(m_percent = 0);
-        sendNext();
+        launch(m_next ? std::move(m_next) : prepare(m_ids.first()));
         return;
     }
     end(true, QString());
@@ -167,7 +211,17 @@ bool MailboxSender::dispose(qint64 id, QString* error) {
     return bool(moved);
 }
 
+void MailboxSender::drop(std::unique_ptr<Outgoing>& message) {
+    if (message)
+        message->message.clearAttachments();
+    message.reset();
+}
+
 void MailboxSender::end(bool ok, const QString& error) {
+    drop(m_current);
+    if (m_next && m_next->ticket)
+        m_transport.settle(m_next->ticket, false); // it must not end
+    drop(m_next);
     m_ok = ok;
     m_error = error;
     Q_EMIT cancelEnabled(false);

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "mail/MailMessage.h"
+#include "outbox/SmtpTransport.h"
 #include "store/TPVDM.h"
 
 #include <QObject>
 #include <functional>
-
-class SmtpTransport;
+#include <memory>
 
 // Sends the messages of a mailbox window through a transport, one after
 // the other over one connection, and disposes of each one sent from the
@@ -19,6 +19,7 @@ class MailboxSender : public QObject {
     Q_OBJECT
 public:
     MailboxSender(TPVDM& store, SmtpTransport& transport, QObject* parent = nullptr);
+    ~MailboxSender() override;
 
     // Whether a message sent from the Outbox moves to Sent (else it goes).
     std::function<bool()> moveToSent = [] { return true; };
@@ -49,11 +50,27 @@ Q_SIGNALS:
 private:
     enum class Job { None, Send, SendAll, SendAgain, Forward };
 
+    // A message made ready to go: loaded, dated and encoded, or why not.
+    // Send all makes the next one while the one before it is uploaded, so
+    // the connection never waits for the encoder.
+    struct Outgoing {
+        qint64 id = 0;
+        MailMessage message;
+        SmtpEnvelope envelope;
+        QByteArray bytes;
+        QStringList statuses; // the encoder's texts, logged when it goes
+        QString error;
+        quint64 ticket = 0; // handed to the transport ahead, held
+    };
+
     void start(Job job, QList<qint64> ids, Mailbox box);
-    void sendNext();
+    std::unique_ptr<Outgoing> prepare(qint64 id);
+    void launch(std::unique_ptr<Outgoing> message);
+    void queueNext();
     void sent(bool ok, const QString& error);
     // What became of the message sent; false when it stayed in the Outbox.
     bool dispose(qint64 id, QString* error);
+    void drop(std::unique_ptr<Outgoing>& message);
     void end(bool ok, const QString& error);
     void closed();
 
@@ -62,7 +79,8 @@ private:
     Job m_job = Job::None;
     Mailbox m_box = Mailbox::Outbox;
     QList<qint64> m_ids;
-    MailMessage m_message;
+    std::unique_ptr<Outgoing> m_current; // under way
+    std::unique_ptr<Outgoing> m_next;    // made ahead, perhaps on its way, held
     MailAddressList m_forwardTo, m_forwardCc, m_forwardBcc;
     bool m_waiting = false; // a send of ours is under way
     bool m_disconnecting = false;

@@ -41,11 +41,22 @@ public:
     virtual void setSettings(const SmtpSettings& settings) = 0;
     // Whether a connection to the server is open now.
     virtual bool isConnected() const = 0;
-    // Connects when not connected, then sends; finished() follows.
+    // Connects when not connected, then sends; finished() follows.  Sends
+    // queue up: each starts when the one before it has finished, and
+    // finished() comes once per send, in order.
     virtual void send(const SmtpEnvelope& envelope, const QByteArray& message) = 0;
+    // A send that may not end before the caller has settled what came
+    // before it: queued like send(), it goes as far as the last bytes of its
+    // data and waits there for settle().  Settled true, it ends; false, it is
+    // dropped before its end of data, so the server discards it.  After a
+    // failed send it is never started.  finished() follows either way.
+    // Returns the ticket to settle it with.
+    virtual quint64 sendHeld(const SmtpEnvelope& envelope, const QByteArray& message) = 0;
+    virtual void settle(quint64 ticket, bool go) = 0;
     // Ends the connection politely (QUIT); disconnected() follows.
     virtual void disconnectFromHost() = 0;
-    // Closes the connection under a send, which then fails.
+    // Closes the connection under a send, which then fails, and fails every
+    // send queued so far with it.
     virtual void abort() = 0;
 
 Q_SIGNALS:

@@ -153,4 +153,18 @@ bool blobToFile(sqlite3* db, qint64 rowId, int fd, QString* error) {
     return true;
 }
 
+bool blobToBytes(sqlite3* db, qint64 rowId, QByteArray* bytes, QString* error) {
+    BlobHandle blob = openBlob(db, rowId, false, error);
+    if (!blob)
+        return false;
+    bytes->resize(sqlite3_blob_bytes(blob.get()));
+    const int rc = sqlite3_blob_read(blob.get(), bytes->data(), int(bytes->size()), 0);
+    if (rc != SQLITE_OK) {
+        *error = QString::fromUtf8(sqlite3_errstr(rc));
+        bytes->clear();
+        return false;
+    }
+    return true;
+}
+
 } // namespace AttachmentFiles

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 struct sqlite3;
@@ -29,5 +30,8 @@ bool fileToBlob(sqlite3* db, qint64 rowId, const QString& path, qint64 size, QSt
 
 // Writes the blob of a row to an open descriptor.
 bool blobToFile(sqlite3* db, qint64 rowId, int fd, QString* error);
+
+// The blob of a row in memory, for a reader that needs no file.
+bool blobToBytes(sqlite3* db, qint64 rowId, QByteArray* bytes, QString* error);
 
 } // namespace AttachmentFiles

@@ -265,7 +265,7 @@ StoreResult TPVDM::storeAttachments(qint64 emailId, const MailMessage& message) 
     return StoreResult::success();
 }
 
-StoreResult TPVDM::LoadMessage(Mailbox box, qint64 id, MailMessage& message) {
+StoreResult TPVDM::LoadMessage(Mailbox box, qint64 id, MailMessage& message, StoredAttachments as) {
     const std::optional<MessageRow> row = isOpen() ? this->message(box, id) : std::nullopt;
     if (!row)
         return StoreResult::failure(
@@ -286,6 +286,17 @@ StoreResult TPVDM::LoadMessage(Mailbox box, qint64 id, MailMessage& message) {
             continue;
         }
         QString why;
+        if (as == StoredAttachments::InMemory) {
+            QByteArray bytes;
+            if (!AttachmentFiles::blobToBytes(m_db.handle(), a.ID, &bytes, &why)) {
+                message.attachments.clear();
+                return StoreResult::failure(QStringLiteral("Unable to read the attachment %1: %2")
+                                                .arg(a.AttachmentFileName.mid(1), why));
+            }
+            message.attachments << MailAttachment::inMemory(
+                AttachmentFiles::safeName(a.AttachmentFileName), bytes);
+            continue;
+        }
         if (folder.isEmpty())
             folder = AttachmentFiles::makeLoadFolder(m_tempFolder, &why);
         QString path;

@@ -123,7 +123,11 @@ public:
     // stored rows are written, under their file-name part only, into a new
     // private folder of this load inside the temporary folder and become
     // temporary attachments (message.clearAttachments() removes them).
-    StoreResult LoadMessage(Mailbox box, qint64 id, MailMessage& message);
+    // With InMemory, stored rows become attachments holding their bytes
+    // instead, and no file is written: for a reader that only sends them.
+    enum class StoredAttachments { AsFiles, InMemory };
+    StoreResult LoadMessage(Mailbox box, qint64 id, MailMessage& message,
+                            StoredAttachments as = StoredAttachments::AsFiles);
 
     // Moves a message into the other mailbox with the same ID, so its
     // attachments stay with it.  date, when given, replaces the Date of the

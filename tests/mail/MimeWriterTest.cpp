@@ -143,6 +143,44 @@ TEST(MimeWriter, AttachmentsArriveByteEqualWithTypesAndNames) {
     EXPECT_EQ(mail.body(), QStringLiteral("Grüße,\r\n.a line with a dot\r\n\r\n"));
 }
 
+// Sizes around the 3-byte groups, the 57-byte lines and the pieces a file
+// is read in; a file and the same bytes in memory must give the same text,
+// and the text must be what Qt's own encoder gives, cut into lines.
+TEST(MimeWriter, Base64OfFilesAndBytesInMemoryAtEveryBoundary) {
+    QTemporaryDir dir;
+    const int piece = 57 * 4096;
+    for (const int size :
+         {0, 1, 2, 3, 56, 57, 58, 59, piece - 1, piece, piece + 1, 2 * piece + 2}) {
+        SCOPED_TRACE(size);
+        const QByteArray data = bytesOf(size, size);
+        QByteArray expected;
+        const QByteArray all = data.toBase64();
+        for (qsizetype i = 0; i < all.size(); i += 76)
+            expected += all.mid(i, 76) + "\r\n";
+        EXPECT_EQ(mime::base64Lines(data), expected);
+        EXPECT_EQ(mime::base64LinesSize(size), expected.size());
+
+        const QString file = writeFile(dir, QStringLiteral("shot%1.jpg").arg(size), data);
+        for (const MailAttachment& a : {MailAttachment::user(file),
+                                        MailAttachment::inMemory(QStringLiteral("s.jpg"), data)}) {
+            SCOPED_TRACE(a.isInMemory() ? "in memory" : "file");
+            MailMessage m = composed();
+            m.attachments = {a};
+            QList<qint64> work;
+            const MimeResult written = writeMimeMessage(m, {{}, [&](qint64 total, qint64 done) {
+                                                                EXPECT_EQ(total, size);
+                                                                work << done;
+                                                            }});
+            ASSERT_TRUE(written.ok) << written.error.toStdString();
+            EXPECT_TRUE(written.bytes.contains(QByteArray("\r\n\r\n" + expected + "--=_pictavo_")));
+            ASSERT_FALSE(work.isEmpty());
+            EXPECT_EQ(work.last(), size);
+            for (qsizetype i = 0; i + 1 < work.size(); ++i)
+                EXPECT_EQ(work[i] % 57, 0) << "whole lines";
+        }
+    }
+}
+
 TEST(MimeWriter, AnUnreadableAttachmentFailsWithItsPath) {
     MailMessage m = composed();
     m.attachments = {MailAttachment::user(QStringLiteral("/nonexistent/shot.jpg"))};

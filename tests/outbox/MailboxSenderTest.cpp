@@ -13,6 +13,7 @@ class MailboxSenderTest : public MailboxFixture {
 protected:
     void SetUp() override {
         MailboxFixture::SetUp();
+        transport.settings.host = QStringLiteral("localhost");
         sender = std::make_unique<MailboxSender>(*dm, transport);
         sender->moveToSent = [this] { return moveToSent; };
         QObject::connect(sender.get(), &MailboxSender::log,
@@ -54,10 +55,23 @@ TEST_F(MailboxSenderTest, SendAllMovesEveryMessageOverOneConnection) {
     EXPECT_EQ(transport.sent[0].envelope.recipients,
               (QStringList{"bob@example.org", "cc@example.org", "bcc@example.org"}));
     EXPECT_EQ(transport.sent[0].envelope.from, QStringLiteral("ann@example.org"));
-    EXPECT_EQ(logOf(QStringLiteral("Moved")).size(), 3);
-    EXPECT_EQ(log.count(QString()), 1);
-    EXPECT_EQ(log.last(), QString());
-    EXPECT_EQ(log[log.size() - 2], QStringLiteral("Disconnected."));
+    // Each message is encoded while the one before it goes, yet the log
+    // tells each message's story in its turn.
+    const QStringList message{"Encoding text", "Encoding attachment"};
+    EXPECT_EQ(log, QStringList() << message << "Resolving hostname localhost."
+                                 << "Connecting to localhost."
+                                 << "Connected."
+                                 << "Moved to \"Sent Items\"" << message
+                                 << "Moved to \"Sent Items\"" << message
+                                 << "Moved to \"Sent Items\""
+                                 << "Disconnecting."
+                                 << "Disconnected." << QString());
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        const QByteArray firstLine = attachmentBytes(n).left(57).toBase64();
+        EXPECT_TRUE(transport.sent[n - 1].message.contains(QByteArray("\r\n" + firstLine + "\r\n")))
+            << "the stored bytes";
+    }
     EXPECT_TRUE(tempFiles().isEmpty()) << tempFiles().join(' ').toStdString();
 }
 
@@ -108,6 +122,7 @@ TEST_F(MailboxSenderTest, CancelLeavesTheMessageWhereItWas) {
     sender->send(id);
     ASSERT_TRUE(waitUntil([this] { return transport.holding(); }, "the send under way"));
     EXPECT_TRUE(cancel.last().first().toBool());
+    EXPECT_TRUE(tempFiles().isEmpty()) << "a stored attachment sent is never made a file";
     sender->cancel();
     EXPECT_EQ(wait(), (std::pair{false, QStringLiteral("Sending was cancelled.")}));
     EXPECT_FALSE(cancel.last().first().toBool());

@@ -149,6 +149,26 @@ TEST_F(SendingEndToEndTest, AConnectionDroppedDuringTheSecondMessageLosesNothing
     EXPECT_TRUE(tempFiles().isEmpty());
 }
 
+// The next message is on its way while the one before it is moved; when
+// the move fails, it must not reach the server.
+TEST_F(SendingEndToEndTest, AMoveRefusedByTheDatabaseStopsTheNextMessageBeforeItsEnd) {
+    startServer();
+    const QList<qint64> queued{queueComposed(1), queueComposed(2), queueComposed(3)};
+    ASSERT_TRUE(dm->connection().exec("CREATE TRIGGER refuse BEFORE INSERT ON Sent "
+                                      "BEGIN SELECT RAISE(ABORT, 'refused by a test'); END"));
+    auto w = openOutbox();
+    w->bnSendAll->click();
+    ASSERT_TRUE(waitIdle(*w));
+    ASSERT_EQ(prompter.asked().size(), 1u);
+    EXPECT_TRUE(prompter.asked()[0].text.contains(QStringLiteral("refused by a test")));
+    expectReceived(1, 1);
+    EXPECT_FALSE(server->message(2).has_value()) << "never sent while the first stays queued";
+    EXPECT_EQ(ids(Mailbox::Outbox), queued);
+    EXPECT_TRUE(ids(Mailbox::Sent).isEmpty());
+    EXPECT_TRUE(w->mmStatus->toPlainText().contains(QStringLiteral("Not moved to \"Sent Items\"")));
+    EXPECT_TRUE(tempFiles().isEmpty());
+}
+
 TEST_F(SendingEndToEndTest, CancelDuringDataLosesNothing) {
     startServer({QStringLiteral("--slow-data"), QStringLiteral("20")});
     const qint64 id = queueComposed(1);

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,69 @@ TEST(SmtpTransport, ServerRefusalsAndCancelFailTheSendWithTheReason) {
     EXPECT_FALSE(session.outcome->first);
     EXPECT_EQ(session.outcome->second, QStringLiteral("Sending was cancelled."));
     EXPECT_LT(clock.elapsed(), 5000);
+}
+
+// Send all hands the next message over before the one before it is
+// settled: it may go up to its last bytes, never to its end.
+TEST(SmtpTransport, AHeldMessageEndsOnlyWhenSettledAndAWithdrawnOneNeverArrives) {
+    SmtpServer server({});
+    ASSERT_GT(server.port, 0);
+    Session session(settingsFor(server, SmtpSecurity::None));
+    QList<std::pair<bool, QString>> outcomes;
+    QObject::connect(&session.transport, &SmtpTransport::finished,
+                     [&](bool ok, const QString& why) {
+                         outcomes.append({ok, why});
+                     });
+    const auto settledCount = [&](int n) {
+        return waitUntil([&] { return outcomes.size() >= n; }, "the outcome", 30000);
+    };
+    // Large enough to take many reads; its data is in before it is held.
+    QByteArray large = message(QStringLiteral("large"));
+    for (int i = 0; i < 20000; ++i)
+        large += "line " + QByteArray::number(i) + " of a message too big for one buffer\r\n";
+
+    session.transport.send(Envelope, message(QStringLiteral("first")));
+    const quint64 second = session.transport.sendHeld(Envelope, large);
+    ASSERT_TRUE(settledCount(1));
+    EXPECT_TRUE(outcomes[0].first) << outcomes[0].second.toStdString();
+    QTest::qWait(300);
+    EXPECT_EQ(outcomes.size(), 1) << "held";
+    EXPECT_FALSE(server.message(2).has_value());
+    session.transport.settle(second, true);
+    ASSERT_TRUE(settledCount(2));
+    EXPECT_TRUE(outcomes[1].first) << outcomes[1].second.toStdString();
+    EXPECT_EQ(server.message(2), large);
+
+    const quint64 third = session.transport.sendHeld(Envelope, large);
+    QTest::qWait(300);
+    session.transport.settle(third, false);
+    ASSERT_TRUE(settledCount(3));
+    EXPECT_FALSE(outcomes[2].first);
+    // The connection went with it; the next message takes a new one and is
+    // the third the server received.
+    session.transport.send(Envelope, message(QStringLiteral("after")));
+    ASSERT_TRUE(settledCount(4));
+    EXPECT_TRUE(outcomes[3].first) << outcomes[3].second.toStdString();
+    EXPECT_EQ(server.message(3), message(QStringLiteral("after")));
+    EXPECT_FALSE(server.message(4).has_value());
+    EXPECT_EQ(session.statuses.count(QStringLiteral("Connected.")), 2);
+}
+
+TEST(SmtpTransport, AHeldMessageAfterAFailedOneIsNeverStarted) {
+    SmtpServer server({QStringLiteral("--reject-rcpt"), QStringLiteral("hidden@example.org")});
+    ASSERT_GT(server.port, 0);
+    Session session(settingsFor(server, SmtpSecurity::None));
+    QList<bool> outcomes;
+    QObject::connect(&session.transport, &SmtpTransport::finished,
+                     [&](bool ok, const QString&) { outcomes << ok; });
+    session.transport.send(Envelope, message(QStringLiteral("refused")));
+    const quint64 next = session.transport.sendHeld(
+        {Envelope.from, {QStringLiteral("b@example.org")}}, message(QStringLiteral("next")));
+    session.transport.settle(next, true);
+    ASSERT_TRUE(waitUntil([&] { return outcomes.size() == 2; }, "both outcomes", 30000));
+    EXPECT_EQ(outcomes, (QList<bool>{false, false}));
+    EXPECT_EQ(session.statuses.count(QStringLiteral("Connected.")), 1) << "no second connection";
+    EXPECT_FALSE(server.message(1).has_value());
 }
 
 } // namespace
