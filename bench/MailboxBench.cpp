@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 #include <vector>
 
 namespace {
@@ -184,6 +185,7 @@ int inProcess(const QString& dir, int rounds) {
     };
     const long before = residentKb();
     TfrmManageOutbox w(host);
+    const size_t heapBefore = mallinfo2().uordblks;
     std::vector<double> query, open, sort;
     long cells = 0;
     QElapsedTimer clock;
@@ -199,8 +201,10 @@ int inProcess(const QString& dir, int rounds) {
         sort.push_back(double(clock.nsecsElapsed()) / 1e6);
         if (round == 0)
             std::printf("first showing in the process: open and paint %.2f ms, sort by subject "
-                        "%.2f ms; %ld kB more resident with the window open\n",
-                        open[0], sort[0], residentKb() - before);
+                        "%.2f ms; %ld kB more resident with the window open, the heap %ld kB "
+                        "more (the rows, SQLite's page cache)\n",
+                        open[0], sort[0], residentKb() - before,
+                        long(mallinfo2().uordblks - heapBefore) / 1024);
         w.close();
     }
     sqlite3_close(db);
