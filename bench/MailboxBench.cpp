@@ -4,8 +4,6 @@
 //                                       resident memory after every 10th message
 //   mailbox_bench window DIR            the Outbox window: open and first
 //                                       paint, then a sort by subject
-//   mailbox_bench listquery DIR         the list's query alone, run the way
-//                                       the sqlite3 tool runs it, in process
 //   mailbox_bench inprocess DIR [N]     the window against the same query
 //                                       through SQLite's C API, both in one
 //                                       process, median of N showings
@@ -153,17 +151,6 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-int listQuery(const QString& dir) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(dir + QStringLiteral("/Pictavo.db")).constData(), &db,
-                        SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        return 1;
-    long cells = 0;
-    const double ms = queryMs(db, &cells);
-    sqlite3_close(db);
-    return ms < 0 || cells == 0;
-}
-
 // The window as the program uses it: made once, shown again and again (the
 // Outbox window lives as long as the program).  The first showing also
 // pays for the process's first window (fonts, style), so it is reported
@@ -232,10 +219,8 @@ int main(int argc, char** argv) {
         return sendAll(a[2], a[3], a[4].toInt());
     if (a.size() >= 3 && a[1] == QLatin1String("window"))
         return window(a[2]);
-    if (a.size() >= 3 && a[1] == QLatin1String("listquery"))
-        return listQuery(a[2]);
     if (a.size() >= 3 && a[1] == QLatin1String("inprocess"))
         return inProcess(a[2], a.size() >= 4 ? a[3].toInt() : 20);
-    std::fprintf(stderr, "usage: mailbox_bench fill|sendall|window|listquery|inprocess ...\n");
+    std::fprintf(stderr, "usage: mailbox_bench fill|sendall|window|inprocess ...\n");
     return 2;
 }

@@ -1,6 +1,7 @@
 #include "outbox/MailboxModel.h"
 
-#include <QCollator>
+#include "outbox/CollationKeys.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -191,31 +192,10 @@ std::vector<int> MailboxModel::textRanks(int column) const {
             texts.push_back(t);
         distinctOf[i] = at->second;
     }
-    QCollator collator(QLocale::system());
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(false);
-    // Not every collation honours the setting (the C locale's keys are the
-    // bytes): fold where it does not.
-    const bool fold =
-        collator.sortKey(QStringLiteral("a")).compare(collator.sortKey(QStringLiteral("A"))) != 0;
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(texts.size());
-    for (const QByteArrayView t : texts) {
-        const QString s = QString::fromUtf8(t);
-        keys.push_back(collator.sortKey(fold ? s.toCaseFolded() : s));
-    }
-    std::vector<int> byKey(texts.size());
-    std::iota(byKey.begin(), byKey.end(), 0);
-    std::sort(byKey.begin(), byKey.end(),
-              [&keys](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
-    // Texts the collation holds equal ("Alpha", "alpha") share a rank.
-    std::vector<int> rankOf(texts.size());
-    int rank = 0;
-    for (size_t k = 0; k < byKey.size(); ++k) {
-        if (k > 0 && keys[size_t(byKey[k - 1])].compare(keys[size_t(byKey[k])]) != 0)
-            ++rank;
-        rankOf[size_t(byKey[k])] = rank;
-    }
+    CollationKeys keys(m_locale, qsizetype(texts.size()));
+    for (const QByteArrayView t : texts)
+        keys.add(t);
+    const std::vector<int> rankOf = keys.ranks();
     std::vector<int> ranks(n);
     for (size_t i = 0; i < n; ++i)
         ranks[i] = rankOf[size_t(distinctOf[i])];

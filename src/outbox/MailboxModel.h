@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QByteArray>
 #include <QList>
+#include <QLocale>
 
 #include <vector>
 
@@ -34,6 +35,9 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // The locale whose order the texts sort in: the system's unless set.
+    void setLocale(const QLocale& locale) { m_locale = locale; }
 
     // 0 unsorted, c + 1 ascending by column c, -(c + 1) descending.
     int sortState() const { return m_sortState; }
@@ -84,4 +88,5 @@ private:
     std::vector<int> m_order; // list row -> table index
     int m_current = -1;
     int m_sortState = 0;
+    QLocale m_locale = QLocale::system();
 };
