@@ -53,14 +53,16 @@ rm -rf "$work/run"; cp -r "$work/queued" "$work/run"
 "$bench" fill "$work/list" 10000
 "$bench" fill "$work/empty" 0
 # Whole processes.  Most of ours is the start of a Qt program, which no list
-# can win back: the same window over an empty Outbox shows how much.
+# can win back: the same window over an empty Outbox shows how much, as
+# "SELECT 1" does for sqlite3; the list's own share is the difference.
 list='SELECT ID, "From", Too, Subject, "Date", Size FROM Outbox ORDER BY Subject;'
 all='SELECT ID, "From", Too, CC, BCC, Subject, Body, "Date", Size FROM Outbox ORDER BY Subject;'
 hyperfine -N --warmup 3 --runs 30 \
   -n "Outbox window, 10,000 rows: open, paint, sort by subject" "$bench window $work/list" \
   -n "Outbox window, empty (Qt's start-up and the window)" "$bench window $work/empty" \
   -n "sqlite3, the list's columns, ORDER BY Subject" "sqlite3 $work/list/Pictavo.db '$list'" \
-  -n "sqlite3, every column, ORDER BY Subject" "sqlite3 $work/list/Pictavo.db '$all'"
+  -n "sqlite3, every column, ORDER BY Subject" "sqlite3 $work/list/Pictavo.db '$all'" \
+  -n "sqlite3, SELECT 1 (its start-up)" "sqlite3 $work/list/Pictavo.db 'SELECT 1;'"
 "$bench" window "$work/list"
 # In process, the fair comparison: the window shown again as the program
 # shows it (made once, reused), against the list's query through SQLite's C
