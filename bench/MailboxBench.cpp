@@ -4,6 +4,9 @@
 //                                       resident memory after every 10th message
 //   mailbox_bench window DIR            the Outbox window: open and first
 //                                       paint, then a sort by subject
+//   mailbox_bench inprocess DIR [N]     the window against the same query
+//                                       through SQLite's C API, both in one
+//                                       process, median of N showings
 #include "common/QtPrompter.h"
 #include "outbox/CurlSmtpTransport.h"
 #include "outbox/MailboxModel.h"
@@ -16,9 +19,14 @@
 #include <QFile>
 #include <QTableView>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -115,6 +123,92 @@ int window(const QString& dir) {
     return 0;
 }
 
+// What the list shows, sorted the way the list sorts first: the comparison
+// a list of these rows is measured against.
+constexpr char ListQuery[] =
+    "SELECT ID, \"From\", Too, Subject, \"Date\", Size FROM Outbox ORDER BY Subject";
+
+// The query through the C API, every cell read as text as the sqlite3 tool
+// reads it to print it; the connection is open already, as the window's is.
+double queryMs(sqlite3* db, long* cells) {
+    QElapsedTimer clock;
+    clock.start();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, ListQuery, -1, &st, nullptr) != SQLITE_OK)
+        return -1;
+    long bytes = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < 6; ++c) {
+            sqlite3_column_text(st, c);
+            bytes += sqlite3_column_bytes(st, c);
+        }
+    }
+    sqlite3_finalize(st);
+    *cells += bytes;
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The window as the program uses it: made once, shown again and again (the
+// Outbox window lives as long as the program).  The first showing also
+// pays for the process's first window (fonts, style), so it is reported
+// apart.
+int inProcess(const QString& dir, int rounds) {
+    TPVDM dm(dir + QStringLiteral("/tmp"));
+    sqlite3* db = nullptr;
+    if (!dm.open(dir) ||
+        sqlite3_open_v2(QFile::encodeName(dir + QStringLiteral("/Pictavo.db")).constData(), &db,
+                        SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return 1;
+    bool sending = false;
+    QtPrompter prompter;
+    MailboxHost host{dm, prompter, sending, {}, {}, {}, {}, {}, {}};
+    host.account = [] {
+        EmailAccount a;
+        a.SMTPServer = QStringLiteral("localhost");
+        return a;
+    };
+    const long before = residentKb();
+    TfrmManageOutbox w(host);
+    const size_t heapBefore = mallinfo2().uordblks;
+    std::vector<double> query, open, sort;
+    long cells = 0;
+    QElapsedTimer clock;
+    for (int round = 0; round <= rounds; ++round) {
+        query.push_back(queryMs(db, &cells));
+        clock.start();
+        w.show();
+        w.StringGrid1->viewport()->repaint();
+        open.push_back(double(clock.nsecsElapsed()) / 1e6);
+        clock.start();
+        w.model().sortByColumn(MailboxModel::Subject);
+        w.StringGrid1->viewport()->repaint();
+        sort.push_back(double(clock.nsecsElapsed()) / 1e6);
+        if (round == 0)
+            std::printf("first showing in the process: open and paint %.2f ms, sort by subject "
+                        "%.2f ms; %ld kB more resident with the window open, the heap %ld kB "
+                        "more (the rows, SQLite's page cache)\n",
+                        open[0], sort[0], residentKb() - before,
+                        long(mallinfo2().uordblks - heapBefore) / 1024);
+        w.close();
+    }
+    sqlite3_close(db);
+    // The first showing stays out of the medians.
+    query.erase(query.begin());
+    open.erase(open.begin());
+    sort.erase(sort.begin());
+    const double ours = median(open) + median(sort);
+    std::printf("showing again, median of %d: open and paint %.2f ms + sort by subject %.2f ms "
+                "= %.2f ms; the query through the C API %.2f ms; %.2fx (%d rows)\n",
+                rounds, median(open), median(sort), ours, median(query), ours / median(query),
+                w.model().messageCount());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -132,6 +226,8 @@ int main(int argc, char** argv) {
         return sendAll(a[2], a[3], a[4].toInt());
     if (a.size() >= 3 && widgets)
         return window(a[2]);
-    std::fprintf(stderr, "usage: mailbox_bench fill|sendall|window ...\n");
+    if (a.size() >= 3 && a[1] == QLatin1String("inprocess"))
+        return inProcess(a[2], a.size() >= 4 ? a[3].toInt() : 20);
+    std::fprintf(stderr, "usage: mailbox_bench fill|sendall|window|inprocess ...\n");
     return 2;
 }

@@ -5,7 +5,8 @@
 #     connection) to the same discarding sink; the resident memory along
 #     the way is printed by the bench itself;
 #  2. the Outbox window of 10,000 messages, opened and sorted by subject,
-#     against sqlite3 running the matching query with ORDER BY.
+#     against sqlite3 running the matching query with ORDER BY: as whole
+#     processes, and in one process against SQLite's C API.
 #   bench/mailbox.sh [BUILD_DIR]     (a build with -DPICTAVO_BUILD_BENCH=ON)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -54,8 +55,22 @@ sh -c "$fresh"
 /usr/bin/time -f "curl's peak: %M kB resident" curl -sS -K "$work/curl.cfg"
 
 "$bench" fill "$work/list" 10000
-query='SELECT ID, "From", Too, CC, BCC, Subject, Body, "Date", Size FROM Outbox ORDER BY Subject;'
-hyperfine --warmup 2 --runs 20 \
-  -n "Outbox window, 10,000 rows: open, paint, sort by subject" "'$bench' window '$work/list'" \
-  -n "sqlite3 ORDER BY Subject" "sqlite3 '$work/list/Pictavo.db' '$query' >/dev/null"
+"$bench" fill "$work/empty" 0
+# Whole processes.  Most of ours is the start of a Qt program, which no list
+# can win back: the same window over an empty Outbox shows how much, as
+# "SELECT 1" does for sqlite3; the list's own share is the difference.
+list='SELECT ID, "From", Too, Subject, "Date", Size FROM Outbox ORDER BY Subject;'
+all='SELECT ID, "From", Too, CC, BCC, Subject, Body, "Date", Size FROM Outbox ORDER BY Subject;'
+hyperfine -N --warmup 3 --runs 30 \
+  -n "Outbox window, 10,000 rows: open, paint, sort by subject" "$bench window $work/list" \
+  -n "Outbox window, empty (Qt's start-up and the window)" "$bench window $work/empty" \
+  -n "sqlite3, the list's columns, ORDER BY Subject" "sqlite3 $work/list/Pictavo.db '$list'" \
+  -n "sqlite3, every column, ORDER BY Subject" "sqlite3 $work/list/Pictavo.db '$all'" \
+  -n "sqlite3, SELECT 1 (its start-up)" "sqlite3 $work/list/Pictavo.db 'SELECT 1;'"
 "$bench" window "$work/list"
+# In process, the fair comparison: the window shown again as the program
+# shows it (made once, reused), against the list's query through SQLite's C
+# API in the same process; in this locale and in one whose collation is
+# not the C locale's byte order.
+"$bench" inprocess "$work/list" 30
+LANG=en_US.UTF-8 "$bench" inprocess "$work/list" 30

@@ -11,7 +11,7 @@ packages=(
   libqt6svg6 qt6-qpa-plugins
   libjpeg62-turbo-dev libzip-dev libcurl4-openssl-dev libfontconfig-dev
   libxcb1-dev libxcb-keysyms1-dev libxcb-shm0-dev libxcb-xinerama0-dev libxcb-randr0-dev libxcb-xtest0-dev
-  qtkeychain-qt6-dev
+  qtkeychain-qt6-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfuzzer-14-dev
   libsqlite3-dev sqlite3
   # run time and tests

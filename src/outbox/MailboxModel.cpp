@@ -1,27 +1,113 @@
 #include "outbox/MailboxModel.h"
 
-#include <QCollator>
+#include "outbox/CollationKeys.h"
+
 #include <QLocale>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
 const char* const Headers[] = {"From", "To", "Subject", "Date", "Size", "ID", "DateTimeStamp"};
+constexpr qint64 MsecsPerDay = 86400000;
+// QDate(1899, 12, 30).toJulianDay(): day 0 of the list's dates.
+constexpr qint64 DayZero = 2415019;
+
+qint64 daysOf(qint64 msecs) {
+    return msecs >= 0 ? msecs / MsecsPerDay : -((-msecs + MsecsPerDay - 1) / MsecsPerDay);
+}
+
+QByteArrayView displayNameOf(QByteArrayView address) {
+    // From the second character on: a name cannot start with "<".  No byte
+    // after the first of a longer UTF-8 character is "<", so bytes will do.
+    if (address.size() < 2)
+        return address;
+    const void* at = std::memchr(address.data() + 1, '<', size_t(address.size() - 1));
+    return at ? address.first(static_cast<const char*>(at) - address.data()) : address;
+}
+
+QString dateTextOf(const QDate& day, const QTime& time) {
+    const QLocale locale = QLocale::system();
+    QString text = locale.toString(day, QLocale::ShortFormat);
+    if (time != QTime(0, 0))
+        text += QLatin1Char(' ') + locale.toString(time, QLocale::LongFormat);
+    return text;
+}
+
+QString stampOf(qint64 days, qint64 msecsOfDay) {
+    // Days since 30 December 1899 and the fraction of the day.
+    QLocale locale = QLocale::system();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(double(days) + double(msecsOfDay) / double(MsecsPerDay), 'f', 13);
+}
+
+// The number a size text says, which is what the size column sorts by:
+// 1500 bytes show as 1KB and so sort with 1024.
+qint64 shownSize(qint64 n) {
+    if (n >= 1048576)
+        return n / 1048576 * 1048576;
+    return n < 1024 ? n : n / 1024 * 1024;
+}
 
 } // namespace
 
-void MailboxModel::fill(QList<MessageRow> rows) {
+void MailboxModel::begin(qsizetype rows) {
     beginResetModel();
-    const qint64 current = currentId();
-    m_table = std::move(rows);
+    m_table.clear();
+    m_table.reserve(size_t(rows));
+    m_text.truncate(0);
+    m_text.reserve(rows * 40);
+}
+
+void MailboxModel::add(const MessageListEntry& row) {
+    Entry entry{row.ID, row.Size, row.Date, 0, 0, 0, 0};
+    entry.from = quint32(m_text.size());
+    m_text.append(displayNameOf(row.From));
+    entry.to = quint32(m_text.size());
+    m_text.append(displayNameOf(row.Too));
+    entry.subject = quint32(m_text.size());
+    m_text.append(row.Subject);
+    entry.end = quint32(m_text.size());
+    m_table.push_back(entry);
+}
+
+void MailboxModel::end(qint64 current) {
     m_order.resize(m_table.size());
     std::iota(m_order.begin(), m_order.end(), 0);
-    m_current = m_table.isEmpty() ? -1 : 0;
+    m_current = m_table.empty() ? -1 : 0;
     endResetModel();
     if (current)
         setCurrentId(current);
+}
+
+void MailboxModel::fill(TPVDM& store, Mailbox box) {
+    const qint64 current = currentId();
+    begin(qsizetype(m_table.size()));
+    store.listMessages(box, [this](const MessageListEntry& row) { add(row); });
+    end(current);
+}
+
+void MailboxModel::fill(const QList<MessageRow>& rows) {
+    const qint64 current = currentId();
+    begin(rows.size());
+    for (const MessageRow& row : rows) {
+        const QByteArray from = row.From.toUtf8(), too = row.Too.toUtf8();
+        const QByteArray subject = row.Subject.toUtf8();
+        MessageListEntry entry;
+        entry.ID = row.ID;
+        entry.From = from;
+        entry.Too = too;
+        entry.Subject = subject;
+        if (row.Date.isValid())
+            entry.Date = MessageListEntry::localMsecs(row.Date.date(), row.Date.time());
+        entry.Size = row.Size;
+        add(entry);
+    }
+    end(current);
 }
 
 int MailboxModel::rowCount(const QModelIndex& parent) const {
@@ -32,30 +118,49 @@ int MailboxModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-QString MailboxModel::cell(const MessageRow& row, int column) const {
+QByteArrayView MailboxModel::text(const Entry& entry, int column) const {
+    const auto span = [this](quint32 from, quint32 to) {
+        return QByteArrayView(m_text.constData() + from, to - from);
+    };
     switch (column) {
     case From:
-        return displayName(row.From);
+        return span(entry.from, entry.to);
     case To:
-        return displayName(row.Too);
+        return span(entry.to, entry.subject);
     case Subject:
-        return row.Subject;
+        return span(entry.subject, entry.end);
+    }
+    return {};
+}
+
+QString MailboxModel::cell(const Entry& entry, int column) const {
+    switch (column) {
+    case From:
+    case To:
+    case Subject:
+        return QString::fromUtf8(text(entry, column));
     case Date:
-        return dateText(row.Date);
+        if (entry.date == MessageListEntry::NoDate)
+            return {};
+        return dateTextOf(
+            QDate::fromJulianDay(DayZero + daysOf(entry.date)),
+            QTime::fromMSecsSinceStartOfDay(int(entry.date - daysOf(entry.date) * MsecsPerDay)));
     case Size:
-        return sizeText(row.Size);
+        return sizeText(entry.size);
     case ID:
-        return QString::number(row.ID);
+        return QString::number(entry.id);
     case DateTimeStamp:
-        return dateStamp(row.Date);
+        if (entry.date == MessageListEntry::NoDate)
+            return {};
+        return stampOf(daysOf(entry.date), entry.date - daysOf(entry.date) * MsecsPerDay);
     }
     return {};
 }
 
 QVariant MailboxModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || index.row() >= m_order.size())
+    if (role != Qt::DisplayRole || index.row() >= int(m_order.size()))
         return {};
-    return cell(m_table[m_order[index.row()]], index.column());
+    return cell(m_table[size_t(m_order[size_t(index.row())])], index.column());
 }
 
 QVariant MailboxModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -64,40 +169,67 @@ QVariant MailboxModel::headerData(int section, Qt::Orientation orientation, int 
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
+std::vector<int> MailboxModel::textRanks(int column) const {
+    const size_t n = m_table.size();
+    // The hidden columns have no stored text: theirs is made here.
+    std::vector<QByteArray> made;
+    if (column != From && column != To && column != Subject) {
+        made.reserve(n);
+        for (const Entry& entry : m_table)
+            made.push_back(cell(entry, column).toUtf8());
+    }
+    // One collation key per distinct text: an address column repeats a few
+    // names over thousands of rows.
+    std::unordered_map<std::string_view, int> distinct;
+    distinct.reserve(n);
+    std::vector<int> distinctOf(n);
+    std::vector<QByteArrayView> texts;
+    for (size_t i = 0; i < n; ++i) {
+        const QByteArrayView t = made.empty() ? text(m_table[i], column) : QByteArrayView(made[i]);
+        const auto [at, added] =
+            distinct.try_emplace(std::string_view(t.data(), size_t(t.size())), int(texts.size()));
+        if (added)
+            texts.push_back(t);
+        distinctOf[i] = at->second;
+    }
+    CollationKeys keys(m_locale, qsizetype(texts.size()));
+    for (const QByteArrayView t : texts)
+        keys.add(t);
+    const std::vector<int> rankOf = keys.ranks();
+    std::vector<int> ranks(n);
+    for (size_t i = 0; i < n; ++i)
+        ranks[i] = rankOf[size_t(distinctOf[i])];
+    return ranks;
+}
+
 void MailboxModel::sortByColumn(int c) {
     const bool descending = m_sortState == c + 1;
     m_sortState = descending ? -(c + 1) : c + 1;
-    // The keys are made once: a collation key per cell, the size as the
-    // number its text says (so 1023KB sorts below 1MB, and 1500 bytes
-    // ties with 1KB as the list shows them).
-    QCollator collator(QLocale::system());
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(false);
-    struct Key {
-        int index;
-        QCollatorSortKey text;
-        QDateTime date;
-    };
-    std::vector<Key> keys;
-    keys.reserve(m_table.size());
-    for (int i = 0; i < m_table.size(); ++i) {
-        const MessageRow& row = m_table[i];
-        const QString text =
-            c == Size ? sizeKey(sizeText(row.Size)) : (c == Date ? QString() : cell(row, c));
-        // Folded here too: not every collation backend honours the setting.
-        keys.push_back({i, collator.sortKey(text.toCaseFolded()), row.Date});
+    std::vector<int> order(m_table.size());
+    std::iota(order.begin(), order.end(), 0);
+    const auto date = [this](int i) { return m_table[size_t(i)].date; };
+    if (c == Date) {
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return descending ? date(a) > date(b) : date(a) < date(b);
+        });
+    } else {
+        std::vector<qint64> keys(m_table.size());
+        if (c == Size) {
+            for (size_t i = 0; i < keys.size(); ++i)
+                keys[i] = shownSize(m_table[i].size);
+        } else {
+            const std::vector<int> ranks = textRanks(c);
+            std::copy(ranks.begin(), ranks.end(), keys.begin());
+        }
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const qint64 ka = keys[size_t(a)], kb = keys[size_t(b)];
+            if (ka != kb)
+                return descending ? ka > kb : ka < kb;
+            return date(a) > date(b); // equal cells: the newest first
+        });
     }
-    std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
-        if (c == Date)
-            return descending ? a.date > b.date : a.date < b.date;
-        const int order = a.text.compare(b.text);
-        if (order != 0)
-            return descending ? order > 0 : order < 0;
-        return a.date > b.date; // equal cells: the newest first
-    });
     beginResetModel();
-    for (int i = 0; i < int(keys.size()); ++i)
-        m_order[i] = keys[i].index;
+    m_order = std::move(order);
     endResetModel();
 }
 
@@ -108,14 +240,10 @@ void MailboxModel::applySortState(int state) {
     sortByColumn(qAbs(state) - 1);
 }
 
-const MessageRow* MailboxModel::currentMessage() const {
-    return m_current >= 0 ? &m_table[m_current] : nullptr;
-}
-
 bool MailboxModel::setCurrentId(qint64 id) {
-    for (int i = 0; i < m_table.size(); ++i) {
-        if (m_table[i].ID == id) {
-            m_current = i;
+    for (size_t i = 0; i < m_table.size(); ++i) {
+        if (m_table[i].id == id) {
+            m_current = int(i);
             return true;
         }
     }
@@ -123,7 +251,7 @@ bool MailboxModel::setCurrentId(qint64 id) {
 }
 
 void MailboxModel::move(Move to) {
-    if (m_table.isEmpty())
+    if (m_table.empty())
         return;
     const int last = int(m_table.size()) - 1;
     switch (to) {
@@ -143,13 +271,13 @@ void MailboxModel::move(Move to) {
 }
 
 qint64 MailboxModel::idAt(int row) const {
-    return row >= 0 && row < m_order.size() ? m_table[m_order[row]].ID : 0;
+    return row >= 0 && row < int(m_order.size()) ? m_table[size_t(m_order[size_t(row)])].id : 0;
 }
 
 int MailboxModel::rowOf(qint64 id) const {
-    for (int row = 0; row < m_order.size(); ++row) {
-        if (m_table[m_order[row]].ID == id)
-            return row;
+    for (size_t row = 0; row < m_order.size(); ++row) {
+        if (m_table[size_t(m_order[row])].id == id)
+            return int(row);
     }
     return -1;
 }
@@ -168,36 +296,12 @@ QString MailboxModel::sizeText(qint64 n) {
     return QString::number(n / 1024) + QStringLiteral("KB");
 }
 
-QString MailboxModel::sizeKey(const QString& text) {
-    qint64 n = 0;
-    if (text.size() > 2 && text.endsWith(QLatin1String("MB")))
-        n = text.chopped(2).toLongLong() * 1048576;
-    else if (text.size() < 3)
-        n = text.toLongLong();
-    else if (text.endsWith(QLatin1String("KB")))
-        n = text.chopped(2).toLongLong() * 1024;
-    else
-        n = text.toLongLong();
-    return QString::number(n).rightJustified(10, QLatin1Char('0'));
-}
-
 QString MailboxModel::dateText(const QDateTime& date) {
-    if (!date.isValid())
-        return {};
-    const QLocale locale = QLocale::system();
-    QString text = locale.toString(date.date(), QLocale::ShortFormat);
-    if (date.time() != QTime(0, 0))
-        text += QLatin1Char(' ') + locale.toString(date.time(), QLocale::LongFormat);
-    return text;
+    return date.isValid() ? dateTextOf(date.date(), date.time()) : QString();
 }
 
 QString MailboxModel::dateStamp(const QDateTime& date) {
     if (!date.isValid())
         return {};
-    // Days since 30 December 1899 and the fraction of the day.
-    const double days = double(QDate(1899, 12, 30).daysTo(date.date())) +
-                        double(date.time().msecsSinceStartOfDay()) / 86400000.0;
-    QLocale locale = QLocale::system();
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(days, 'f', 13);
+    return stampOf(QDate(1899, 12, 30).daysTo(date.date()), date.time().msecsSinceStartOfDay());
 }

@@ -3,12 +3,21 @@
 #include "store/TPVDM.h"
 
 #include <QAbstractTableModel>
+#include <QByteArray>
 #include <QList>
+#include <QLocale>
+
+#include <vector>
 
 // The message list of a mailbox window over the rows of its table.  The
 // list can be sorted by a column while the table keeps its order (ascending
 // ID): the current message and the arrow buttons go by the table, the rows
 // shown by the list.  An empty table shows one empty row.
+//
+// Only what the list shows is kept, compactly: the display names rather
+// than the addresses, the texts as UTF-8 in one buffer, the date as its
+// wall-clock milliseconds.  Cells become texts when a view asks for them,
+// which is for the rows on screen.
 class MailboxModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -19,12 +28,16 @@ public:
 
     // The rows anew, in table order; the sort state stays but is not applied.
     // The current message stays when it is still there, else the first.
-    void fill(QList<MessageRow> rows);
+    void fill(TPVDM& store, Mailbox box);
+    void fill(const QList<MessageRow>& rows);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // The locale whose order the texts sort in: the system's unless set.
+    void setLocale(const QLocale& locale) { m_locale = locale; }
 
     // 0 unsorted, c + 1 ascending by column c, -(c + 1) descending.
     int sortState() const { return m_sortState; }
@@ -37,10 +50,9 @@ public:
 
     // The table: how many messages, which is current (0 for none).
     int messageCount() const { return int(m_table.size()); }
-    qint64 currentId() const { return m_current >= 0 ? m_table[m_current].ID : 0; }
+    qint64 currentId() const { return m_current >= 0 ? m_table[m_current].id : 0; }
     // The number of the current message in table order, from 1 (0 for none).
     int currentNumber() const { return m_current + 1; }
-    const MessageRow* currentMessage() const;
     bool setCurrentId(qint64 id);
     void move(Move to);
 
@@ -51,15 +63,30 @@ public:
     // The cell texts.
     static QString displayName(const QString& address);
     static QString sizeText(qint64 size);
-    static QString sizeKey(const QString& sizeText);
     static QString dateText(const QDateTime& date);
     static QString dateStamp(const QDateTime& date);
 
 private:
-    QString cell(const MessageRow& row, int column) const;
+    // One message: its texts are spans of m_text.
+    struct Entry {
+        qint64 id;
+        qint64 size;
+        qint64 date; // MessageListEntry::localMsecs, or NoDate
+        quint32 from, to, subject, end;
+    };
+    void begin(qsizetype rows);
+    void add(const MessageListEntry& row);
+    void end(qint64 current);
+    QByteArrayView text(const Entry& entry, int column) const;
+    QString cell(const Entry& entry, int column) const;
+    // For each message, its place among the column's texts in the locale's
+    // order, ignoring case (equal texts share one).
+    std::vector<int> textRanks(int column) const;
 
-    QList<MessageRow> m_table;
-    QList<int> m_order; // list row -> table index
+    std::vector<Entry> m_table;
+    QByteArray m_text;
+    std::vector<int> m_order; // list row -> table index
     int m_current = -1;
     int m_sortState = 0;
+    QLocale m_locale = QLocale::system();
 };

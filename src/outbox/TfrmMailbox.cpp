@@ -275,7 +275,7 @@ bool TfrmMailbox::takeSettings() {
 
 void TfrmMailbox::fillList() {
     StringGrid1->setUpdatesEnabled(false);
-    m_model->fill(m_host.store.messages(m_kind.box));
+    m_model->fill(m_host.store, m_kind.box);
     for (int n = 0; n < 5; ++n)
         StringGrid1->setColumnWidth(n, m_columns[n].width);
     StringGrid1->setColumnHidden(MailboxModel::ID, true);

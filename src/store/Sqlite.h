@@ -61,6 +61,8 @@ public:
 
     qint64 int64(int column) const;
     QString text(int column) const;
+    // The text as SQLite holds it (UTF-8), valid until the next step or reset.
+    QByteArrayView utf8(int column) const;
     bool isNull(int column) const;
     QByteArray blob(int column) const;
 

@@ -38,14 +38,14 @@ private:
     QHash<qint64, int> m_offsets;
 };
 
-// Reads "yyyy-MM-dd HH:mm:ss.zzz" by hand: QDateTime::fromString with a
-// format costs tens of microseconds a call, which made a 10,000-row
-// mailbox list take half a second.
-QDateTime dateOf(const QString& text, LocalOffsets& offsets) {
-    const auto number = [&text](qsizetype from, qsizetype digits, int* out) {
+// Reads "yyyy-MM-dd HH:mm:ss.zzz" by hand, from UTF-16 or from SQLite's
+// UTF-8: QDateTime::fromString with a format costs tens of microseconds a
+// call, which made a 10,000-row mailbox list take half a second.
+template <class Char> bool readDate(const Char* text, qsizetype size, QDate* day, QTime* time) {
+    const auto number = [text](qsizetype from, qsizetype digits, int* out) {
         int value = 0;
         for (qsizetype i = from; i < from + digits; ++i) {
-            const char16_t c = text[i].unicode();
+            const auto c = char16_t(text[i]);
             if (c < u'0' || c > u'9')
                 return false;
             value = value * 10 + int(c - u'0');
@@ -54,18 +54,42 @@ QDateTime dateOf(const QString& text, LocalOffsets& offsets) {
         return true;
     };
     int y, mo, d, h, mi, sec, ms;
-    if (text.size() == 23 && number(0, 4, &y) && number(5, 2, &mo) && number(8, 2, &d) &&
-        number(11, 2, &h) && number(14, 2, &mi) && number(17, 2, &sec) && number(20, 3, &ms)) {
-        const QDate day(y, mo, d);
-        const QTime time(h, mi, sec, ms);
-        if (day.isValid() && time.isValid())
-            return offsets.at(day, time);
-    }
-    // Anything else (a row written by hand or by another tool) the slow way.
+    if (size != 23 || !number(0, 4, &y) || !number(5, 2, &mo) || !number(8, 2, &d) ||
+        !number(11, 2, &h) || !number(14, 2, &mi) || !number(17, 2, &sec) || !number(20, 3, &ms))
+        return false;
+    *day = QDate(y, mo, d);
+    *time = QTime(h, mi, sec, ms);
+    return day->isValid() && time->isValid();
+}
+
+// Anything else (a row written by hand or by another tool) the slow way.
+QDateTime readDateSlowly(const QString& text) {
     QDateTime date = QDateTime::fromString(text, DateFormat);
     if (!date.isValid())
         date = QDateTime::fromString(text, Qt::ISODate);
     return date;
+}
+
+QDateTime dateOf(const QString& text, LocalOffsets& offsets) {
+    QDate day;
+    QTime time;
+    if (readDate(reinterpret_cast<const char16_t*>(text.constData()), text.size(), &day, &time))
+        return offsets.at(day, time);
+    return readDateSlowly(text);
+}
+
+// The list's date: the stored wall-clock time as it stands.
+qint64 listDateOf(QByteArrayView text) {
+    QDate day;
+    QTime time;
+    if (!readDate(reinterpret_cast<const unsigned char*>(text.data()), text.size(), &day, &time)) {
+        const QDateTime date = readDateSlowly(QString::fromUtf8(text));
+        if (!date.isValid())
+            return MessageListEntry::NoDate;
+        day = date.date();
+        time = date.time();
+    }
+    return MessageListEntry::localMsecs(day, time);
 }
 
 MessageRow rowFrom(SqliteStatement& st, LocalOffsets& offsets) {
@@ -409,6 +433,23 @@ QList<MessageRow> TPVDM::messages(Mailbox box, Order order) {
     while (st->step() == SQLITE_ROW)
         rows << rowFrom(*st, offsets);
     return rows;
+}
+
+bool TPVDM::listMessages(Mailbox box, const std::function<void(const MessageListEntry&)>& row) {
+    if (!isOpen())
+        return false;
+    StatementUse st(m_st->listShown[index(box)]);
+    MessageListEntry entry;
+    while (st->step() == SQLITE_ROW) {
+        entry.ID = st->int64(0);
+        entry.From = st->utf8(1);
+        entry.Too = st->utf8(2);
+        entry.Subject = st->utf8(3);
+        entry.Date = listDateOf(st->utf8(4));
+        entry.Size = st->int64(5);
+        row(entry);
+    }
+    return true;
 }
 
 std::optional<MessageRow> TPVDM::message(Mailbox box, qint64 id) {

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -43,6 +45,25 @@ struct MessageRow {
     QString SizeInKB() const;
 };
 QString sizeInKB(qint64 size);
+
+// One row of a mailbox list as the windows show it: no body, no CC or BCC.
+// The texts are UTF-8 and valid only during the call that receives the row.
+struct MessageListEntry {
+    static constexpr qint64 NoDate = std::numeric_limits<qint64>::min();
+    // The wall-clock time of a local date, with no zone: milliseconds since
+    // 30 December 1899 (what the lists show and sort by, so a list never
+    // asks the time zone anything).
+    static qint64 localMsecs(const QDate& day, const QTime& time) {
+        return (day.toJulianDay() - 2415019) * 86400000 + time.msecsSinceStartOfDay();
+    }
+
+    qint64 ID = 0;
+    QByteArrayView From;
+    QByteArrayView Too;
+    QByteArrayView Subject;
+    qint64 Date = NoDate; // localMsecs of the stored Date
+    qint64 Size = 0;
+};
 
 // One row of the attachments of a message, without its bytes.
 struct AttachmentRow {
@@ -145,6 +166,10 @@ public:
     enum class Order { Table, DateAscending };
     QList<MessageRow> messages(Mailbox box, Order order = Order::Table);
     std::optional<MessageRow> message(Mailbox box, qint64 id);
+    // The rows of a mailbox as its window lists them, in table order, each
+    // handed to row as it is read: a long list is copied only into what the
+    // window keeps.  False when the store is not open.
+    bool listMessages(Mailbox box, const std::function<void(const MessageListEntry&)>& row);
     qint64 messageCount(Mailbox box);
 
     // qrMessageAttachments: the attachment rows of a message, in order.

@@ -48,6 +48,10 @@ struct TPVDM::Statements {
             select[i] =
                 SqliteStatement(db, TPVDMDetail::sql("SELECT %C FROM %T WHERE ID = ?1", box));
             list[i] = SqliteStatement(db, TPVDMDetail::sql("SELECT %C FROM %T ORDER BY ID", box));
+            listShown[i] = SqliteStatement(
+                db,
+                TPVDMDetail::sql(
+                    "SELECT ID, \"From\", Too, Subject, \"Date\", Size FROM %T ORDER BY ID", box));
             listByDate[i] = SqliteStatement(
                 db, TPVDMDetail::sql("SELECT %C FROM %T ORDER BY \"Date\", ID", box));
             count[i] = SqliteStatement(db, TPVDMDetail::sql("SELECT count(*) FROM %T", box));
@@ -67,8 +71,9 @@ struct TPVDM::Statements {
     bool allValid() const {
         for (int i = 0; i < 2; ++i) {
             if (!insert[i].isValid() || !select[i].isValid() || !list[i].isValid() ||
-                !listByDate[i].isValid() || !count[i].isValid() || !remove[i].isValid() ||
-                !edit[i].isValid() || !setDate[i].isValid() || !copyFrom[i].isValid())
+                !listShown[i].isValid() || !listByDate[i].isValid() || !count[i].isValid() ||
+                !remove[i].isValid() || !edit[i].isValid() || !setDate[i].isValid() ||
+                !copyFrom[i].isValid())
                 return false;
         }
         return nextId.isValid() && insertAttachment.isValid() && qrMessageAttachments.isValid() &&
@@ -80,6 +85,6 @@ struct TPVDM::Statements {
     SqliteStatement nextId, insertAttachment, qrMessageAttachments, qrDeleteAttachment;
     SqliteStatement contacts, contactByAddress, contactByName, addContact, updateContact,
         deleteContact, setSelected, qrClearSelected;
-    SqliteStatement insert[2], select[2], list[2], listByDate[2], count[2], remove[2], edit[2],
-        setDate[2], copyFrom[2];
+    SqliteStatement insert[2], select[2], list[2], listShown[2], listByDate[2], count[2], remove[2],
+        edit[2], setDate[2], copyFrom[2];
 };
