@@ -214,7 +214,8 @@ int inProcess(const QString& dir, int rounds) {
 int main(int argc, char** argv) {
     // Only the window needs widgets: a Send all of the running program pays
     // no start-up, so neither does its measurement.
-    const bool widgets = argc >= 2 && std::strcmp(argv[1], "window") == 0;
+    const bool widgets = argc >= 2 && (std::strcmp(argv[1], "window") == 0 ||
+                                       std::strcmp(argv[1], "inprocess") == 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app = widgets
                                                 ? std::make_unique<QApplication>(argc, argv)
@@ -224,7 +225,7 @@ int main(int argc, char** argv) {
         return fill(a[2], a[3].toInt(), a.value(4));
     if (a.size() >= 5 && a[1] == QLatin1String("sendall"))
         return sendAll(a[2], a[3], a[4].toInt());
-    if (a.size() >= 3 && widgets)
+    if (a.size() >= 3 && a[1] == QLatin1String("window"))
         return window(a[2]);
     if (a.size() >= 3 && a[1] == QLatin1String("inprocess"))
         return inProcess(a[2], a.size() >= 4 ? a[3].toInt() : 20);
