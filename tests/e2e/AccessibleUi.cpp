@@ -141,28 +141,12 @@ bool AccessibleUi::key(const QString& keys) const {
     return xdotool({QStringLiteral("key"), keys});
 }
 
-bool AccessibleUi::act(const Control& control, const QString& action) const {
-    if (!waitFor(control, true))
-        return false;
-    return run(QStringLiteral("do"), control,
-               action.isEmpty() ? QStringList{} : QStringList{action})
-               .exitCode == 0;
-}
-
-bool AccessibleUi::select(const Control& control) const {
-    return waitFor(control) && run(QStringLiteral("select"), control).exitCode == 0;
-}
-
 QString AccessibleUi::text(const Control& control) const {
     const Result r = run(QStringLiteral("text"), control);
     QString t = QString::fromUtf8(r.out);
     if (t.endsWith(QLatin1Char('\n')))
         t.chop(1);
     return t;
-}
-
-bool AccessibleUi::setText(const Control& control, const QString& text) const {
-    return waitFor(control, true) && run(QStringLiteral("set-text"), control, {text}).exitCode == 0;
 }
 
 QStringList AccessibleUi::items(const Control& control) const {

@@ -59,11 +59,7 @@ public:
                                  int timeoutMs = 10000) const;
     // Waits for the control, enabled, then clicks its middle with the mouse.
     bool click(const Control& control, int clicks = 1) const;
-    // Runs the control's default action (or the named one) over the bus.
-    bool act(const Control& control, const QString& action = {}) const;
-    bool select(const Control& control) const;
     QString text(const Control& control) const;
-    bool setText(const Control& control, const QString& text) const;
     // Clicks into an edit, selects all it holds and types over it.
     bool type(const Control& control, const QString& text) const;
     // Keys as xdotool names them ("Return", "ctrl+a").

@@ -1,16 +1,14 @@
 #!/usr/bin/python3
-"""Finds and drives the program's controls through the accessibility bus,
+"""Finds and reads the program's controls through the accessibility bus,
 by what a user sees: a control's accessible name, its role, the title of
-its window.
+its window.  The tests then click and type on them with the real mouse and
+keyboard.
 
     atspi.py [--app NAME] COMMAND [--window TITLE] [--role ROLE] [--index N] NAME ...
 
 Commands (NAME is the control's accessible name):
     find NAME            prints the control's place and size as JSON
     text NAME            prints the control's text (or its name)
-    set-text NAME VALUE  replaces an edit's text
-    do NAME [ACTION]     runs one of the control's actions (default: the first)
-    select NAME          selects a table cell or list item
     items NAME           prints the names of the control's items (JSON list)
     windows              prints the titles of the program's shown windows
     dump [--window T]    prints the tree of shown controls (for writing tests)
@@ -163,24 +161,6 @@ def main():
         print(json.dumps(result))
     elif args.command == "text":
         print(text_of(node))
-    elif args.command == "set-text":
-        node.queryEditableText().setTextContents(args.rest[0] if args.rest else "")
-    elif args.command == "do":
-        action = node.queryAction()
-        wanted = args.rest[0] if args.rest else None
-        names = [action.getName(i) for i in range(action.nActions)]
-        index = names.index(wanted) if wanted in names else 0 if wanted is None else -1
-        if index < 0:
-            print("no action %r; there are %s" % (wanted, names), file=sys.stderr)
-            return 1
-        action.doAction(index)
-    elif args.command == "select":
-        parent = node.parent
-        try:
-            selection = parent.querySelection()
-        except NotImplementedError:
-            selection = parent.parent.querySelection()
-        selection.selectChild(node.getIndexInParent())
     elif args.command == "items":
         print(json.dumps([c.name for c in walk(node) if c.name]))
     else:
