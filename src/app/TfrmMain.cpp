@@ -21,6 +21,7 @@
 #include "platform/DesktopShell.h"
 #include "settings/GeneralPage.h"
 #include "settings/Preferences.h"
+#include "settings/ScreenAreas.h"
 #include "settings/SettingsNames.h"
 #include "settings/SettingsStore.h"
 #include "settings/TfrmProperties.h"
@@ -35,7 +36,6 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
@@ -358,14 +358,8 @@ bool TfrmMain::LoadSettings(SettingsStore& store, const SettingsEnvironment& env
     store.loadMainSettings(m_prefs, env);
     m_commands->showFormat(m_prefs.Format);
 
-    if (auto placement = store.placement(QLatin1String(SettingsNames::MainForm))) {
-        QList<QRect> screens; // the primary first
-        if (const QScreen* primary = QGuiApplication::primaryScreen())
-            screens.append(primary->geometry());
-        for (const QScreen* screen : QGuiApplication::screens())
-            screens.append(screen->geometry());
-        setGeometry(SettingsStore::placeOnScreens(placement->rect, screens));
-    }
+    if (auto placement = store.placement(QLatin1String(SettingsNames::MainForm)))
+        setGeometry(SettingsStore::placeOnScreens(placement->rect, ScreenAreas::screens()));
 
     // Without a notification area a hidden window could not be reached.
     if (!m_prefs.StartMinimized || !trayAvailable())
@@ -389,9 +383,8 @@ void TfrmMain::SavePlacement(SettingsStore& store) const {
                      : isMinimized() ? WindowPlacement::ShowMinimized
                                      : WindowPlacement::ShowNormal;
     placement.rect = normalGeometry().isValid() ? normalGeometry() : geometry();
-    const QScreen* screen = QGuiApplication::primaryScreen();
     store.savePlacement(QLatin1String(SettingsNames::MainForm), placement,
-                        screen ? screen->virtualGeometry() : placement.rect);
+                        ScreenAreas::desktop(placement.rect));
 }
 
 void TfrmMain::FormDestroy() {

@@ -3,6 +3,7 @@
 #include "common/Prompter.h"
 #include "platform/DesktopShell.h"
 #include "settings/Preferences.h"
+#include "settings/ScreenAreas.h"
 #include "settings/SettingsStore.h"
 #include "viewer/AttachmentListing.h"
 #include "viewer/TImageViewForm.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,7 +19,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -418,14 +417,8 @@ void TfrmEditMessage::FormClose() {
 void TfrmEditMessage::restorePlacement() {
     if (!m_settings)
         return;
-    if (auto placement = m_settings->placement(QLatin1String(PlacementName))) {
-        QList<QRect> screens; // the primary first
-        if (const QScreen* primary = QGuiApplication::primaryScreen())
-            screens.append(primary->geometry());
-        for (const QScreen* screen : QGuiApplication::screens())
-            screens.append(screen->geometry());
-        setGeometry(SettingsStore::placeOnScreens(placement->rect, screens));
-    }
+    if (auto placement = m_settings->placement(QLatin1String(PlacementName)))
+        setGeometry(SettingsStore::placeOnScreens(placement->rect, ScreenAreas::screens()));
 }
 
 void TfrmEditMessage::savePlacement() {
@@ -433,7 +426,6 @@ void TfrmEditMessage::savePlacement() {
         return;
     WindowPlacement placement;
     placement.rect = geometry();
-    const QScreen* screen = QGuiApplication::primaryScreen();
     m_settings->savePlacement(QLatin1String(PlacementName), placement,
-                              screen ? screen->virtualGeometry() : placement.rect);
+                              ScreenAreas::desktop(placement.rect));
 }
