@@ -83,6 +83,22 @@ protected:
         if (action)
             Program::xdotool({QLatin1String(action), QStringLiteral("1")});
     }
+    // A flat blue picture, opened as a tab by a fresh start; null on failure.
+    QImage startWithPicture() {
+        QImage image(320, 200, QImage::Format_RGB32);
+        image.fill(0xff3366cc);
+        const QString picture = home.filePath(QStringLiteral("shot.jpg"));
+        if (!image.save(picture) || !program.start({picture}) || !program.waitForMainWindow(true))
+            return {};
+        return image;
+    }
+    // The message written on the "EMail" page, then sent.
+    bool composeAndSend(const QString& to, const QString& subject) {
+        return ui.click({QStringLiteral("EMail"), QStringLiteral("page tab")}) &&
+               ui.type({QStringLiteral("To:"), QStringLiteral("text")}, to) &&
+               ui.type({QStringLiteral("Subject:"), QStringLiteral("text")}, subject) &&
+               ui.click({QStringLiteral("Send"), QStringLiteral("push button")});
+    }
     ::testing::AssertionResult waitForGrip(const QPoint& at, bool shown) {
         return waitUntil([&] { return (Program::screenshot().pixel(at) == Grip) == shown; },
                          shown ? QStringLiteral("the grip shown")
@@ -127,12 +143,8 @@ TEST_F(SendEndToEnd, AnAnnotatedCaptureGoesThroughTheOutboxToTheServer) {
     mouse(o + *inPicture + QPoint(20, 250), "click");
     ASSERT_TRUE(waitForGrip(grip, false)) << "the editor closes";
 
-    ASSERT_TRUE(ui.click({QStringLiteral("EMail"), QStringLiteral("page tab")}));
-    ASSERT_TRUE(ui.type({QStringLiteral("To:"), QStringLiteral("text")},
-                        QStringLiteral("Ann Example <ann@example.org>")));
-    ASSERT_TRUE(ui.type({QStringLiteral("Subject:"), QStringLiteral("text")},
-                        QStringLiteral("The red corner")));
-    ASSERT_TRUE(ui.click({QStringLiteral("Send"), QStringLiteral("push button")}));
+    ASSERT_TRUE(composeAndSend(QStringLiteral("Ann Example <ann@example.org>"),
+                               QStringLiteral("The red corner")));
     const QString outbox = QStringLiteral("Manage Outbox");
     ASSERT_TRUE(ui.waitForWindow(outbox, true, 30000)) << "the Outbox opens with the message";
 
@@ -227,12 +239,7 @@ TEST_F(SendEndToEnd, SentOverStartTlsWithALoginThenSentAgainAndForwarded) {
                QStringLiteral("pat:s3cret")},
               QStringLiteral("STARTTLS"), QStringLiteral("pat"));
     program.setEnvironment(QStringLiteral("SSL_CERT_FILE"), server->caFile());
-    const QString picture = home.filePath(QStringLiteral("shot.jpg"));
-    QImage image(320, 200, QImage::Format_RGB32);
-    image.fill(0xff3366cc);
-    ASSERT_TRUE(image.save(picture));
-    ASSERT_TRUE(program.start({picture}));
-    ASSERT_TRUE(program.waitForMainWindow(true));
+    ASSERT_FALSE(startWithPicture().isNull());
 
     // The password, given where the account is edited.
     ASSERT_TRUE(ui.click({QStringLiteral("File"), QStringLiteral("menu item")}));
@@ -249,11 +256,7 @@ TEST_F(SendEndToEnd, SentOverStartTlsWithALoginThenSentAgainAndForwarded) {
     ASSERT_TRUE(ui.waitForWindow(QStringLiteral("Properties"), false));
 
     const QString subject = QStringLiteral("Once, again, forwarded");
-    ASSERT_TRUE(ui.click({QStringLiteral("EMail"), QStringLiteral("page tab")}));
-    ASSERT_TRUE(ui.type({QStringLiteral("To:"), QStringLiteral("text")},
-                        QStringLiteral("ann@example.org")));
-    ASSERT_TRUE(ui.type({QStringLiteral("Subject:"), QStringLiteral("text")}, subject));
-    ASSERT_TRUE(ui.click({QStringLiteral("Send"), QStringLiteral("push button")}));
+    ASSERT_TRUE(composeAndSend(QStringLiteral("ann@example.org"), subject));
     const QString outbox = QStringLiteral("Manage Outbox");
     ASSERT_TRUE(ui.waitForWindow(outbox, true, 30000));
     ASSERT_TRUE(ui.click({QStringLiteral("Send"), QStringLiteral("push button"), outbox}));
@@ -341,18 +344,10 @@ TEST_F(SendEndToEnd, TheDesktopMailClientGetsTheMessageAndThePicture) {
                                  "GNOME_DESKTOP_SESSION_ID", "MAILER", "BROWSER"})
         program.setEnvironment(QLatin1String(variable), QString());
 
-    const QString picture = home.filePath(QStringLiteral("shot.jpg"));
-    QImage image(320, 200, QImage::Format_RGB32);
-    image.fill(0xff3366cc);
-    ASSERT_TRUE(image.save(picture));
-    ASSERT_TRUE(program.start({picture}));
-    ASSERT_TRUE(program.waitForMainWindow(true));
-    ASSERT_TRUE(ui.click({QStringLiteral("EMail"), QStringLiteral("page tab")}));
-    ASSERT_TRUE(ui.type({QStringLiteral("To:"), QStringLiteral("text")},
-                        QStringLiteral("Ann Example <ann@example.org>")));
-    ASSERT_TRUE(ui.type({QStringLiteral("Subject:"), QStringLiteral("text")},
-                        QStringLiteral("Blue & \"square\"")));
-    ASSERT_TRUE(ui.click({QStringLiteral("Send"), QStringLiteral("push button")}));
+    const QImage image = startWithPicture();
+    ASSERT_FALSE(image.isNull());
+    ASSERT_TRUE(composeAndSend(QStringLiteral("Ann Example <ann@example.org>"),
+                               QStringLiteral("Blue & \"square\"")));
     ASSERT_TRUE(waitUntil([&] { return QFileInfo(record).size() > 0; },
                           QStringLiteral("the mail handler started"), 30000));
 
