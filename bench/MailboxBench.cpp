@@ -97,6 +97,18 @@ int sendAll(const QString& dir, const QString& host, int port) {
     return rc;
 }
 
+// What the Outbox window needs of the program, with an account it may send
+// with (nothing is sent).
+MailboxHost windowHost(TPVDM& dm, Prompter& prompter, bool& sending) {
+    MailboxHost host{dm, prompter, sending, {}, {}, {}, {}, {}, {}};
+    host.account = [] {
+        EmailAccount a;
+        a.SMTPServer = QStringLiteral("localhost");
+        return a;
+    };
+    return host;
+}
+
 int window(const QString& dir) {
     TPVDM dm(dir + QStringLiteral("/tmp"));
     if (!dm.open(dir))
@@ -105,12 +117,7 @@ int window(const QString& dir) {
     clock.start();
     bool sending = false;
     QtPrompter prompter;
-    MailboxHost host{dm, prompter, sending, {}, {}, {}, {}, {}, {}};
-    host.account = [] {
-        EmailAccount a;
-        a.SMTPServer = QStringLiteral("localhost");
-        return a;
-    };
+    const MailboxHost host = windowHost(dm, prompter, sending);
     TfrmManageOutbox w(host);
     w.show();
     w.StringGrid1->viewport()->repaint();
@@ -166,12 +173,7 @@ int inProcess(const QString& dir, int rounds) {
         return 1;
     bool sending = false;
     QtPrompter prompter;
-    MailboxHost host{dm, prompter, sending, {}, {}, {}, {}, {}, {}};
-    host.account = [] {
-        EmailAccount a;
-        a.SMTPServer = QStringLiteral("localhost");
-        return a;
-    };
+    const MailboxHost host = windowHost(dm, prompter, sending);
     const long before = residentKb();
     TfrmManageOutbox w(host);
     const size_t heapBefore = mallinfo2().uordblks;

@@ -3,10 +3,10 @@
 // desktop's address book.  The larger own book should cost at most twice
 // the smaller one: lookups go through an index, the grid reads one page.
 
+#include "BenchPrompter.h"
 #include "addressbook/PVAddressBook.h"
 #include "addressbook/SystemAddressBook.h"
 #include "addressbook/TfrmRecipient.h"
-#include "common/Prompter.h"
 #include "mail/RecipientResolution.h"
 
 #include <QApplication>
@@ -15,23 +15,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-class SilentPrompter : public Prompter {
-public:
-    void error(const QString&) override {}
-    void warning(const QString&) override {}
-    void information(const QString&) override {}
-    Answer confirm(const QString&, Buttons) override { return Answer::No; }
-    std::optional<QString> input(const QString&, const QString&, const QString&, int) override {
-        return std::nullopt;
-    }
-    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString folderName(const QString&, const QString&) override { return {}; }
-    std::optional<QColor> pickColour(const QColor&) override { return std::nullopt; }
-};
 
 class ListedBook : public SystemAddressBook {
 public:
@@ -94,7 +77,7 @@ void BM_ResolveAndPick(benchmark::State& state) {
     const RecipientTexts fields{typed.mid(0, 20).join(','), typed.mid(20, 15).join(','),
                                 typed.mid(35).join(';')};
 
-    SilentPrompter prompter;
+    BenchPrompter prompter(Prompter::Answer::No, false);
     PVAddressBook book(dm, system);
     TfrmRecipient picker(book, prompter);
     picker.runPicker = [&] {

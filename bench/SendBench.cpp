@@ -4,10 +4,10 @@
 // done by the tools: 10 x cjpeg -quality 80 and zip -6.
 //   send_bench [rounds] [format: 1 Zip (default), 0 JPEG files alone]
 
+#include "BenchPrompter.h"
 #include "app/ImageTabs.h"
 #include "app/SendCommands.h"
 #include "app/TfrmMain.h"
-#include "common/Prompter.h"
 #include "document/ImageFiles.h"
 #include "mail/ComposeFields.h"
 #include "platform/DesktopShell.h"
@@ -25,23 +25,6 @@
 #include <cstdio>
 
 namespace {
-
-class SilentPrompter final : public Prompter {
-public:
-    void error(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    void warning(const QString& text) override { error(text); }
-    void information(const QString& text) override { error(text); }
-    Answer confirm(const QString&, Buttons) override { return Answer::Yes; }
-    std::optional<QString> input(const QString&, const QString&, const QString&, int) override {
-        return std::nullopt;
-    }
-    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString folderName(const QString&, const QString&) override { return {}; }
-    std::optional<QColor> pickColour(const QColor&) override { return std::nullopt; }
-};
 
 class NoShell final : public DesktopShell {
 public:
@@ -99,7 +82,7 @@ int main(int argc, char** argv) {
     const QString tempFolder = temp.filePath(QStringLiteral("tmp")) + QLatin1Char('/');
     QDir().mkpath(tempFolder);
 
-    SilentPrompter prompter;
+    BenchPrompter prompter(Prompter::Answer::Yes, true);
     Preferences prefs;
     prefs.Format = argc > 2 ? std::atoi(argv[2]) : FormatZip;
     NoShell shell;

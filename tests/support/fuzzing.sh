@@ -1,9 +1,17 @@
-# Shared steps of the libFuzzer runs, sourced by each target's run-fuzzer.sh.
-# CXX_FUZZ picks the compiler (clang++-14 by default).
+# Shared steps of the libFuzzer runs, sourced by each target's run-fuzzer.sh
+# (usage: run-fuzzer.sh BUILD_DIR [SECONDS]).  CXX_FUZZ picks the compiler
+# (clang++-14 by default).
+
+# fuzz_build_dir BUILD_DIR: makes the folder and prints its absolute path.
+fuzz_build_dir() {
+  local build=${1:?usage: run-fuzzer.sh BUILD_DIR [SECONDS]}
+  mkdir -p "$build"
+  (cd "$build" && pwd)
+}
 
 # fuzz_build BINARY "PKG-CONFIG MODULES" "EXTRA LINK FLAGS" SOURCE... -- WATCHED...
 # Builds BINARY with libFuzzer, AddressSanitizer and UBSan, only when a
-# source or a watched file (headers, the calling script) is newer than it.
+# source, a watched file (headers) or one of the scripts is newer than it.
 fuzz_build() {
   local binary=$1 modules=$2 libs=$3 root
   shift 3
@@ -11,7 +19,7 @@ fuzz_build() {
   local sources=() watched=()
   while [ $# -gt 0 ] && [ "$1" != "--" ]; do sources+=("$1"); shift; done
   [ $# -gt 0 ] && shift
-  watched=("$@")
+  watched=("$@" "$0" "${BASH_SOURCE[0]}")
   local stale=1 f
   if [ -x "$binary" ]; then
     stale=0

@@ -6,9 +6,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 # shellcheck source=../../support/fuzzing.sh
 . "$root/tests/support/fuzzing.sh"
-build=${1:?usage: run-fuzzer.sh BUILD_DIR [SECONDS]}
-mkdir -p "$build"
-build=$(cd "$build" && pwd)
+build=$(fuzz_build_dir "${1:-}")
 
 sources=("$here/DocumentFuzzer.cpp")
 for f in DocumentFile TextCodec JpegCodec AnnotatedImage TComment Canvas ImageFiles \
@@ -18,7 +16,7 @@ done
 sources+=("$root/src/common/Colour.cpp")
 binary=$build/document_fuzzer
 fuzz_build "$binary" "Qt6Core Qt6Gui" -ljpeg "${sources[@]}" \
-  -- "$root"/src/document/*.h "$root"/src/common/*.h "$0" "$root/tests/support/fuzzing.sh"
+  -- "$root"/src/document/*.h "$root"/src/common/*.h
 # 99999, the marker before the record version, as a whole word.
 printf 'marker="\\x9F\\x86\\x01\\x00"\nsoi="\\xFF\\xD8"\nsof0="\\xFF\\xC0"\n' > "$build/document.dict"
 
