@@ -1,3 +1,4 @@
+#include "TestImages.h"
 #include "document/AnnotatedImage.h"
 #include "document/ImageFiles.h"
 #include "document/TComment.h"
@@ -13,16 +14,6 @@
 // with the comments keeping their place on the picture.
 
 namespace {
-
-// Every pixel differs from its neighbours, so a picture shifted by a pixel
-// or taken from the wrong place shows.
-QImage patterned(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb((x * 7 + y) & 255, (y * 5 + x * 3) & 255, (x ^ y) & 255));
-    return image;
-}
 
 class Crop : public ::testing::Test {
 protected:

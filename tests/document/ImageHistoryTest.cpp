@@ -1,3 +1,4 @@
+#include "TestImages.h"
 #include "document/AnnotatedImage.h"
 #include "document/DrawingInteraction.h"
 #include "document/Redaction.h"
@@ -16,14 +17,6 @@
 // those after it.
 
 namespace {
-
-QImage patterned(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb((x * 7 + y) & 255, (y * 5 + x * 3) & 255, (x ^ y) & 255));
-    return image;
-}
 
 CommentRecord record(QPoint corner, QPoint tip, const QString& text, int linkedTo = -1) {
     CommentRecord r;

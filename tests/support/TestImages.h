@@ -17,3 +17,13 @@ inline double meanDifference(const QImage& a, const QImage& b) {
         }
     return double(sum) / (3.0 * a.width() * a.height());
 }
+
+// Every pixel differs from its neighbours, so a picture shifted by a pixel
+// or taken from the wrong place shows.
+inline QImage patterned(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb((x * 7 + y) & 255, (y * 5 + x * 3) & 255, (x ^ y) & 255));
+    return image;
+}
