@@ -80,17 +80,6 @@ QString quoted(const QString& identifier) {
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-void addEmail(VCard& card, const QString& value) {
-    const QString email = value.trimmed();
-    if (email.isEmpty())
-        return;
-    for (const QString& known : std::as_const(card.emails)) {
-        if (known.compare(email, Qt::CaseInsensitive) == 0)
-            return;
-    }
-    card.emails += email;
-}
-
 // The first card of a stored vCard text, if it reads.
 std::optional<VCard> storedCard(const QString& text) {
     if (text.isEmpty())
@@ -142,13 +131,13 @@ BookRead readThunderbirdBook(const QString& path) {
     for (const ThunderbirdCard& tb : std::as_const(cards)) {
         VCard card;
         card.uid = tb.uid;
-        addEmail(card, tb.primary);
-        addEmail(card, tb.second);
+        card.addEmail(tb.primary);
+        card.addEmail(tb.second);
         // Newer books keep every field in the card's own vCard text.
         const std::optional<VCard> stored = storedCard(tb.vcard);
         if (stored) {
             for (const QString& email : stored->emails)
-                addEmail(card, email);
+                card.addEmail(email);
         }
         card.name = tb.displayName.trimmed();
         if (card.name.isEmpty() && stored)
@@ -228,7 +217,7 @@ void readEvolutionFolder(sqlite3* db, const QString& table, BookRead& read) {
                        card.isGroup = card.isGroup || stored->isGroup;
                    }
                    for (const QString& email : emailList.value(card.uid) + summaryEmails)
-                       addEmail(card, email);
+                       card.addEmail(email);
                    card.name = !fullName.isEmpty() ? fullName : stored ? stored->name : QString();
                    if (card.name.isEmpty())
                        card.name = fileAs;

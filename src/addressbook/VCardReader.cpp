@@ -260,18 +260,12 @@ private:
     QByteArray m_joined;
 };
 
-void addEmail(VCard& card, const QString& value) {
+void addEmailProperty(VCard& card, const QString& value) {
     QString email = value.trimmed();
     // "mailto:" may be followed by blanks of its own.
     if (email.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
-        email = email.sliced(7).trimmed();
-    if (email.isEmpty())
-        return;
-    for (const QString& known : std::as_const(card.emails)) {
-        if (known.compare(email, Qt::CaseInsensitive) == 0)
-            return;
-    }
-    card.emails += email;
+        email = email.sliced(7);
+    card.addEmail(email);
 }
 
 struct CardBuilder {
@@ -282,7 +276,7 @@ struct CardBuilder {
     void take(const Property& p) {
         const QByteArrayView name = p.name;
         if (equalsNoCase(name, "EMAIL")) {
-            addEmail(card, unescape(p.text()));
+            addEmailProperty(card, unescape(p.text()));
         } else if (equalsNoCase(name, "FN")) {
             if (card.name.isEmpty())
                 card.name = unescape(p.text()).trimmed();
@@ -378,4 +372,15 @@ QList<VCard> readVCards(QByteArrayView data) {
         current->take(property);
     }
     return cards;
+}
+
+void VCard::addEmail(const QString& address) {
+    const QString email = address.trimmed();
+    if (email.isEmpty())
+        return;
+    for (const QString& known : std::as_const(emails)) {
+        if (known.compare(email, Qt::CaseInsensitive) == 0)
+            return;
+    }
+    emails += email;
 }

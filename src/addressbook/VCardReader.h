@@ -13,6 +13,9 @@ struct VCard {
     bool isGroup = false; // KIND:group, or a list kept by a desktop program
     QStringList members;  // a group's MEMBER values (mailto: or urn:uuid:)
 
+    // Adds an address, trimmed, unless it is empty or already there.
+    void addEmail(const QString& address);
+
     bool operator==(const VCard&) const = default;
 };
 
