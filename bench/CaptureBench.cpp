@@ -6,7 +6,7 @@
 // Prints the median and the best of each, in milliseconds.
 
 #include "capture/CaptureDocument.h"
-#include "capture/tScreenGrab.h"
+#include "capture/ScreenGrabber.h"
 #include "platform/FrameMemory.h"
 #include "platform/ScreenSource.h"
 
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     const QSize size = desktop.size();
     std::printf("%dx%d, %d rounds\n", size.width(), size.height(), rounds);
 
-    tScreenGrab grab(*screen);
+    ScreenGrabber grab(*screen);
     grab.PrepareNextFrame(); // the program does this after start-up
     FrameReserve reserve;
     Results results;

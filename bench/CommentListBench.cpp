@@ -12,9 +12,9 @@
 #include "app/CommentListGroup.h"
 #include "app/CommentListRow.h"
 #include "app/ImageTabs.h"
-#include "app/TfrmMain.h"
+#include "app/MainWindow.h"
 #include "common/QtPrompter.h"
-#include "document/TImageTab.h"
+#include "document/ImageTab.h"
 #include "platform/DesktopShell.h"
 #include "settings/Preferences.h"
 
@@ -38,12 +38,12 @@ struct Window {
     QtPrompter prompter;
     Preferences prefs;
     NoShell shell;
-    std::unique_ptr<TfrmMain> main;
+    std::unique_ptr<MainWindow> main;
 
     explicit Window(int comments) {
         prefs.AutoSizeAdjust = true;
-        main = std::make_unique<TfrmMain>(
-            TfrmMain::Services{prompter, prefs, shell, HelpLinks{}, {}, temp.path() + '/'});
+        main = std::make_unique<MainWindow>(
+            MainWindow::Services{prompter, prefs, shell, HelpLinks{}, {}, temp.path() + '/'});
         main->resize(1200, 800);
         main->show();
         QImage picture(1280, 1024, QImage::Format_RGB32);

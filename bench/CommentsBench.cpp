@@ -100,7 +100,7 @@ QList<CommentRecord> records() {
         r.BoxHeight = 120;
         if (i % 4 == 3) {
             r.LinkedTo = i - 2;
-            r.Text = TComment::linkText(r.LinkedTo);
+            r.Text = Comment::linkText(r.LinkedTo);
             const CommentRecord& master = list[r.LinkedTo];
             r.BoxLeft = master.BoxLeft;
             r.BoxTop = master.BoxTop;
@@ -216,7 +216,7 @@ void wiggle(benchmark::State& state, DrawingInteraction& mouse, AnnotatedImage& 
 
 void BM_BoxDragStepInteraction(benchmark::State& state) {
     const auto tab = makeTab();
-    const TComment& box = tab->comment(DraggedBox);
+    const Comment& box = tab->comment(DraggedBox);
     const QPoint header(box.BoxLeft + box.BoxWidth / 2, box.BoxTop + 4);
     DrawingInteraction mouse;
     if (press(state, mouse, *tab, header, &DrawingInteraction::BoxDrag, DraggedBox))
@@ -228,7 +228,7 @@ void BM_TipDragStep(benchmark::State& state) {
     // The first comment whose arrowhead is not covered by another comment.
     DrawingInteraction mouse;
     for (int i = 0; i < tab->count(); ++i) {
-        const TComment& c = tab->comment(i);
+        const Comment& c = tab->comment(i);
         const QPoint inside = (QPoint(c.TipX, c.TipY) + c.ArrowPoint1 + c.ArrowPoint2) / 3;
         const AnnotatedImage::Hit found = tab->hitTest(inside, -1);
         if (found.kind != AnnotatedImage::HitArrow || found.index != i)

@@ -57,7 +57,7 @@ std::unique_ptr<AnnotatedImage> tab() {
                      .arg(i + 1);
         if (i % 5 == 4) {
             r.LinkedTo = i - 1;
-            r.Text = TComment::linkText(i - 1);
+            r.Text = Comment::linkText(i - 1);
             r.BoxLeft = records[i - 1].BoxLeft;
             r.BoxTop = records[i - 1].BoxTop;
         }

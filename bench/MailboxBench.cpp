@@ -11,7 +11,7 @@
 #include "outbox/CurlSmtpTransport.h"
 #include "outbox/MailboxModel.h"
 #include "outbox/MailboxSender.h"
-#include "outbox/TfrmManageOutbox.h"
+#include "outbox/OutboxWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,8 +43,8 @@ long residentKb() {
 
 int fill(const QString& dir, int n, const QString& file) {
     QDir().mkpath(dir + QStringLiteral("/tmp"));
-    TPVDM::createEmpty(dir);
-    TPVDM dm(dir + QStringLiteral("/tmp"));
+    MessageStore::createEmpty(dir);
+    MessageStore dm(dir + QStringLiteral("/tmp"));
     if (!dm.open(dir))
         return 1;
     for (int i = 0; i < n; ++i) {
@@ -67,7 +67,7 @@ int fill(const QString& dir, int n, const QString& file) {
 }
 
 int sendAll(const QString& dir, const QString& host, int port) {
-    TPVDM dm(dir + QStringLiteral("/tmp"));
+    MessageStore dm(dir + QStringLiteral("/tmp"));
     if (!dm.open(dir))
         return 1;
     CurlSmtpTransport transport;
@@ -99,7 +99,7 @@ int sendAll(const QString& dir, const QString& host, int port) {
 
 // What the Outbox window needs of the program, with an account it may send
 // with (nothing is sent).
-MailboxHost windowHost(TPVDM& dm, Prompter& prompter, bool& sending) {
+MailboxHost windowHost(MessageStore& dm, Prompter& prompter, bool& sending) {
     MailboxHost host{dm, prompter, sending, {}, {}, {}, {}, {}, {}};
     host.account = [] {
         EmailAccount a;
@@ -110,7 +110,7 @@ MailboxHost windowHost(TPVDM& dm, Prompter& prompter, bool& sending) {
 }
 
 int window(const QString& dir) {
-    TPVDM dm(dir + QStringLiteral("/tmp"));
+    MessageStore dm(dir + QStringLiteral("/tmp"));
     if (!dm.open(dir))
         return 1;
     QElapsedTimer clock;
@@ -118,7 +118,7 @@ int window(const QString& dir) {
     bool sending = false;
     QtPrompter prompter;
     const MailboxHost host = windowHost(dm, prompter, sending);
-    TfrmManageOutbox w(host);
+    OutboxWindow w(host);
     w.show();
     w.StringGrid1->viewport()->repaint();
     const qint64 open = clock.restart();
@@ -165,7 +165,7 @@ double median(std::vector<double> v) {
 // pays for the process's first window (fonts, style), so it is reported
 // apart.
 int inProcess(const QString& dir, int rounds) {
-    TPVDM dm(dir + QStringLiteral("/tmp"));
+    MessageStore dm(dir + QStringLiteral("/tmp"));
     sqlite3* db = nullptr;
     if (!dm.open(dir) ||
         sqlite3_open_v2(QFile::encodeName(dir + QStringLiteral("/Pictavo.db")).constData(), &db,
@@ -175,7 +175,7 @@ int inProcess(const QString& dir, int rounds) {
     QtPrompter prompter;
     const MailboxHost host = windowHost(dm, prompter, sending);
     const long before = residentKb();
-    TfrmManageOutbox w(host);
+    OutboxWindow w(host);
     const size_t heapBefore = mallinfo2().uordblks;
     std::vector<double> query, open, sort;
     long cells = 0;

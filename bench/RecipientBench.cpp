@@ -4,9 +4,9 @@
 // the smaller one: lookups go through an index, the grid reads one page.
 
 #include "BenchPrompter.h"
-#include "addressbook/PVAddressBook.h"
+#include "addressbook/OwnAddressBook.h"
+#include "addressbook/RecipientPicker.h"
 #include "addressbook/SystemAddressBook.h"
-#include "addressbook/TfrmRecipient.h"
 #include "mail/RecipientResolution.h"
 
 #include <QApplication>
@@ -33,7 +33,7 @@ public:
 
 class PickerDialogs : public ResolutionDialogs {
 public:
-    explicit PickerDialogs(TfrmRecipient& picker)
+    explicit PickerDialogs(RecipientPicker& picker)
         : m_picker(picker) {}
     bool askAddContacts(const QString&) override { return false; }
     void reportInvalid(const QString&) override {}
@@ -44,15 +44,16 @@ public:
     void warnTooLong(const QString&) override {}
 
 private:
-    TfrmRecipient& m_picker;
+    RecipientPicker& m_picker;
 };
 
 void BM_ResolveAndPick(benchmark::State& state) {
     const int own = int(state.range(0));
     QTemporaryDir dir;
-    TPVDM dm(dir.filePath("tmp"));
+    MessageStore dm(dir.filePath("tmp"));
     QString why;
-    if (!TPVDM::createEmpty(dir.filePath("data"), &why) || !dm.open(dir.filePath("data"), &why)) {
+    if (!MessageStore::createEmpty(dir.filePath("data"), &why) ||
+        !dm.open(dir.filePath("data"), &why)) {
         state.SkipWithError(qPrintable(why));
         return;
     }
@@ -78,8 +79,8 @@ void BM_ResolveAndPick(benchmark::State& state) {
                                 typed.mid(35).join(';')};
 
     BenchPrompter prompter(Prompter::Answer::No, false);
-    PVAddressBook book(dm, system);
-    TfrmRecipient picker(book, prompter);
+    OwnAddressBook book(dm, system);
+    RecipientPicker picker(book, prompter);
     picker.runPicker = [&] {
         picker.show();
         QApplication::processEvents(); // lays out and paints the visible rows

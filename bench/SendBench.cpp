@@ -6,8 +6,8 @@
 
 #include "BenchPrompter.h"
 #include "app/ImageTabs.h"
+#include "app/MainWindow.h"
 #include "app/SendCommands.h"
-#include "app/TfrmMain.h"
 #include "document/ImageFiles.h"
 #include "mail/ComposeFields.h"
 #include "platform/DesktopShell.h"
@@ -88,9 +88,9 @@ int main(int argc, char** argv) {
     NoShell shell;
     FakeMailClient client;
     Compose compose;
-    TfrmMain::Services services{prompter, prefs, shell, HelpLinks{}, {}, tempFolder};
+    MainWindow::Services services{prompter, prefs, shell, HelpLinks{}, {}, tempFolder};
     services.mailClient = &client;
-    TfrmMain main(services);
+    MainWindow main(services);
     main.resize(1200, 800);
     main.show();
     main.sending().setCompose(&compose);

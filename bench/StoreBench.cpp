@@ -11,7 +11,7 @@
 //                                              same query stepped through the C
 //                                              API with every column read as text
 
-#include "store/TPVDM.h"
+#include "store/MessageStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,8 +30,9 @@ int fail(const QString& why) {
     return 1;
 }
 
-bool openFresh(TPVDM& dm, const QString& folder, QString* why) {
-    return (TPVDM::isComplete(folder) || TPVDM::createEmpty(folder, why)) && dm.open(folder, why);
+bool openFresh(MessageStore& dm, const QString& folder, QString* why) {
+    return (MessageStore::isComplete(folder) || MessageStore::createEmpty(folder, why)) &&
+           dm.open(folder, why);
 }
 
 MailMessage message(int i) {
@@ -48,7 +49,7 @@ double medianMs(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-int timeList(TPVDM& dm) {
+int timeList(MessageStore& dm) {
     const char* sql = "SELECT ID, \"From\", Too, CC, BCC, Subject, Body, \"Date\", Size "
                       "FROM Outbox ORDER BY \"Date\", ID";
     std::vector<double> ours, raw;
@@ -56,7 +57,8 @@ int timeList(TPVDM& dm) {
     for (int run = 0; run < 21; ++run) {
         QElapsedTimer t;
         t.start();
-        const QList<MessageRow> rows = dm.messages(Mailbox::Outbox, TPVDM::Order::DateAscending);
+        const QList<MessageRow> rows =
+            dm.messages(Mailbox::Outbox, MessageStore::Order::DateAscending);
         ours.push_back(t.nsecsElapsed() / 1e6);
         t.restart();
         sqlite3_stmt* st = nullptr;
@@ -85,7 +87,7 @@ int main(int argc, char** argv) {
         return fail(QStringLiteral("usage: store_bench store|fill|list|peak <folder> ..."));
     const QString mode = args[1];
     const QString folder = args[2];
-    TPVDM dm(QDir::tempPath());
+    MessageStore dm(QDir::tempPath());
     QString why;
     if (!openFresh(dm, folder, &why))
         return fail(why);
@@ -115,7 +117,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (mode == QLatin1String("list")) {
-        const QList<MessageRow> rows = dm.messages(Mailbox::Outbox, TPVDM::Order::DateAscending);
+        const QList<MessageRow> rows =
+            dm.messages(Mailbox::Outbox, MessageStore::Order::DateAscending);
         std::printf("%lld rows\n", qint64(rows.size()));
         return 0;
     }

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   # build
-  build-essential cmake ninja-build pkg-config clang clang-format
+  build-essential cmake ninja-build pkg-config clang clang-format ccache
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-websockets-dev qt6-svg-dev
   libqt6svg6 qt6-qpa-plugins
   libjpeg62-turbo-dev libzip-dev libcurl4-openssl-dev libfontconfig-dev

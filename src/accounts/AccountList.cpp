@@ -1,7 +1,7 @@
 #include "accounts/AccountList.h"
 
+#include "accounts/AccountDialog.h"
 #include "accounts/AccountTable.h"
-#include "accounts/TfrmEmailProperties.h"
 #include "common/Prompter.h"
 
 #include <QComboBox>
@@ -44,7 +44,7 @@ AccountList::AccountList(AccountTable& table, Prompter& prompter, QWidget* paren
     lbName->setObjectName(QStringLiteral("lbName"));
     lbEmail = new QLabel(this);
     lbEmail->setObjectName(QStringLiteral("lbEmail"));
-    frmEmailProperties = new TfrmEmailProperties(table, prompter, this);
+    accountDialog = new AccountDialog(table, prompter, this);
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -65,7 +65,7 @@ AccountList::AccountList(AccountTable& table, Prompter& prompter, QWidget* paren
 }
 
 void AccountList::setPasswordVault(PasswordVault* vault) {
-    frmEmailProperties->setPasswordVault(vault);
+    accountDialog->setPasswordVault(vault);
 }
 
 void AccountList::refresh() {
@@ -75,8 +75,8 @@ void AccountList::refresh() {
         cbEmailAccount->addItems(m_table.names());
         cbEmailAccount->setCurrentIndex(m_table.selected());
     }
-    frmEmailProperties->edAccount->setText(m_table.name(m_table.selected()));
-    frmEmailProperties->LoadEmailData(m_table.selected());
+    accountDialog->edAccount->setText(m_table.name(m_table.selected()));
+    accountDialog->LoadEmailData(m_table.selected());
     UpdateEnableStatus();
 }
 
@@ -84,8 +84,8 @@ void AccountList::cbEmailAccountChange(int index) {
     if (m_suppressChange)
         return;
     m_table.select(index);
-    frmEmailProperties->edAccount->setText(m_table.name(index));
-    frmEmailProperties->LoadEmailData(index);
+    accountDialog->edAccount->setText(m_table.name(index));
+    accountDialog->LoadEmailData(index);
     UpdateEnableStatus();
 }
 
@@ -93,9 +93,9 @@ void AccountList::UpdateEnableStatus() {
     const bool any = m_table.hasSelection();
     btnDelMailAccount->setEnabled(any);
     btnEditMailAccount->setEnabled(any);
-    frmEmailProperties->UpdateEnableStatus();
-    lbName->setText(QStringLiteral("Name: ") + frmEmailProperties->edFromName->text());
-    lbEmail->setText(QStringLiteral("E-mail: ") + frmEmailProperties->edFromEmail->text());
+    accountDialog->UpdateEnableStatus();
+    lbName->setText(QStringLiteral("Name: ") + accountDialog->edFromName->text());
+    lbEmail->setText(QStringLiteral("E-mail: ") + accountDialog->edFromEmail->text());
 }
 
 void AccountList::btnAddMailAccountClick() {
@@ -124,12 +124,12 @@ void AccountList::btnEditMailAccountClick() {
 }
 
 void AccountList::showEditor() {
-    if (frmEmailProperties->isVisible()) {
-        frmEmailProperties->raise();
-        frmEmailProperties->activateWindow();
+    if (accountDialog->isVisible()) {
+        accountDialog->raise();
+        accountDialog->activateWindow();
         return;
     }
-    frmEmailProperties->exec();
+    accountDialog->exec();
     // OK may have renamed the account; the list keeps its selection.
     refresh();
 }

@@ -8,7 +8,7 @@ class Prompter;
 class QComboBox;
 class QLabel;
 class QToolButton;
-class TfrmEmailProperties;
+class AccountDialog;
 
 // The account part of the preferences' "E-mail settings": the account
 // list, its add, delete and edit buttons, the sender's name and address,
@@ -42,7 +42,7 @@ public:
     QToolButton* btnEditMailAccount = nullptr;
     QLabel* lbName = nullptr;
     QLabel* lbEmail = nullptr;
-    TfrmEmailProperties* frmEmailProperties = nullptr;
+    AccountDialog* accountDialog = nullptr;
 
 public Q_SLOTS:
     void btnAddMailAccountClick();

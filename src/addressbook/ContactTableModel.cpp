@@ -1,6 +1,6 @@
 #include "addressbook/ContactTableModel.h"
 
-ContactTableModel::ContactTableModel(TPVDM& store, QObject* parent)
+ContactTableModel::ContactTableModel(MessageStore& store, QObject* parent)
     : QAbstractTableModel(parent)
     , m_store(store) {
     reload();

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "store/MessageStore.h"
 #include "store/Sqlite.h"
-#include "store/TPVDM.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -14,7 +14,7 @@
 class ContactTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit ContactTableModel(TPVDM& store, QObject* parent = nullptr);
+    explicit ContactTableModel(MessageStore& store, QObject* parent = nullptr);
 
     enum Column { NameColumn, AddressColumn };
 
@@ -42,7 +42,7 @@ private:
     sqlite3* db() const;
     const QList<Contact>& page(int number) const;
 
-    TPVDM& m_store;
+    MessageStore& m_store;
     int m_count = 0;
     mutable QHash<int, QList<Contact>> m_pages;
 };

@@ -5,11 +5,11 @@
 #include "capture/BrowserPageCapture.h"
 #include "capture/BrowserWindows.h"
 #include "capture/CaptureDocument.h"
+#include "capture/HotKeyRegistration.h"
 #include "capture/HotKeyTable.h"
-#include "capture/TfisHotKey.h"
-#include "capture/TfrmCaptrureFocus.h"
-#include "capture/TfrmFullScreen.h"
-#include "capture/tScreenGrab.h"
+#include "capture/RegionSelector.h"
+#include "capture/ScreenGrabber.h"
+#include "capture/WindowPicker.h"
 #include "common/Prompter.h"
 #include "platform/GlobalHotKeys.h"
 #include "platform/ScreenSource.h"
@@ -29,10 +29,10 @@ CaptureCommands::CaptureCommands(Host host, QObject* parent)
     , m_host(std::move(host)) {
     if (!m_host.screen || !m_host.windows || !m_host.hotKeys)
         return;
-    GRAB = std::make_unique<tScreenGrab>(*m_host.screen);
+    GRAB = std::make_unique<ScreenGrabber>(*m_host.screen);
     const auto hotKey = [this](int id, void (CaptureCommands::*handler)()) {
-        auto* key = new TfisHotKey(*m_host.hotKeys, id, this);
-        connect(key, &TfisHotKey::OnHotKey, this, handler);
+        auto* key = new HotKeyRegistration(*m_host.hotKeys, id, this);
+        connect(key, &HotKeyRegistration::OnHotKey, this, handler);
         return key;
     };
     HK = hotKey(1, &CaptureCommands::HKHotKey);
@@ -40,10 +40,10 @@ CaptureCommands::CaptureCommands(Host host, QObject* parent)
     HKIE = hotKey(3, &CaptureCommands::HKIEHotKey);
     // A window of its own, not a child: it must show while the main window
     // is hidden.
-    m_picker = std::make_unique<TfrmCaptrureFocus>(*m_host.windows, *m_host.hotKeys);
-    frmCaptrureFocus = m_picker.get();
-    m_overlay = std::make_unique<TfrmFullScreen>();
-    frmFullScreen = m_overlay.get();
+    m_picker = std::make_unique<WindowPicker>(*m_host.windows, *m_host.hotKeys);
+    windowPicker = m_picker.get();
+    m_overlay = std::make_unique<RegionSelector>();
+    regionSelector = m_overlay.get();
     prepareNextFrame();
 }
 
@@ -58,7 +58,7 @@ CaptureCommands::~CaptureCommands() = default;
 void CaptureCommands::LoadHotKeys() {
     Preferences& prefs = m_host.prefs;
     struct Entry {
-        TfisHotKey* key;
+        HotKeyRegistration* key;
         QString* text;
         int fallback; // position of the default in the hot-key list
     };
@@ -90,7 +90,7 @@ bool CaptureCommands::hotKeyFree(const QString& combination) const {
     const std::optional<quint16> value = HotKeyTable::valueOf(combination);
     if (!value || !m_host.hotKeys)
         return true;
-    for (const TfisHotKey* key : {HK, HKFullScreen, HKIE}) {
+    for (const HotKeyRegistration* key : {HK, HKFullScreen, HKIE}) {
         if (key && key->Registered() && key->Key() == *value)
             return true;
     }
@@ -106,7 +106,7 @@ bool CaptureCommands::hotKeyFree(const QString& combination) const {
 QStringList CaptureCommands::refusedHotKeys() const {
     const Preferences& prefs = m_host.prefs;
     const struct {
-        const TfisHotKey* key;
+        const HotKeyRegistration* key;
         const QString& text;
         const char* capture;
     } keys[] = {{HK, prefs.HotKey, "the foreground window"},
@@ -150,10 +150,10 @@ void CaptureCommands::bnCaptureClick() {
 
 quint32 CaptureCommands::pickWindow() {
     QEventLoop wait;
-    connect(frmCaptrureFocus, &TfrmCaptrureFocus::closed, &wait, &QEventLoop::quit);
-    frmCaptrureFocus->show();
+    connect(windowPicker, &WindowPicker::closed, &wait, &QEventLoop::quit);
+    windowPicker->show();
     wait.exec();
-    return frmCaptrureFocus->Tag;
+    return windowPicker->Tag;
 }
 
 void CaptureCommands::closeModalWindows() {
@@ -168,7 +168,7 @@ void CaptureCommands::closeModalWindows() {
 }
 
 bool CaptureCommands::grabWindow(CaptureKind kind, bool pick, std::optional<BusyCursor>& busy) {
-    tScreenGrab& grab = *GRAB;
+    ScreenGrabber& grab = *GRAB;
     quint32 target = 0;
     if (pick || (kind == CaptureKind::ForegroundWindow && m_host.prefs.SelectWindow)) {
         busy.reset();
@@ -193,10 +193,10 @@ bool CaptureCommands::grabWindow(CaptureKind kind, bool pick, std::optional<Busy
 }
 
 bool CaptureCommands::selectRegion(std::optional<BusyCursor>& busy) {
-    tScreenGrab& grab = *GRAB;
+    ScreenGrabber& grab = *GRAB;
     const QRect desktop = m_host.screen->virtualDesktop();
     busy.reset();
-    const std::optional<QRect> region = frmFullScreen->selectRegion(grab.TheBMP, desktop);
+    const std::optional<QRect> region = regionSelector->selectRegion(grab.TheBMP, desktop);
     if (!region) {
         grab.ReleaseBitmap();
         if (m_host.window->isVisible()) {
@@ -226,7 +226,7 @@ void CaptureCommands::DoCapture(CaptureKind kind, bool pick) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     timing.mark(CaptureTiming::Phase::Ready);
 
-    tScreenGrab& grab = *GRAB;
+    ScreenGrabber& grab = *GRAB;
     grab.ReleaseBitmap();
     if (kind == CaptureKind::Desktop) {
         grab.GrabDesktop();

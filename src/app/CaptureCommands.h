@@ -15,11 +15,11 @@ class Prompter;
 class QImage;
 class QWidget;
 class ScreenSource;
-class TfisHotKey;
-class TfrmCaptrureFocus;
-class TfrmFullScreen;
+class HotKeyRegistration;
+class WindowPicker;
+class RegionSelector;
 class WindowSystem;
-class tScreenGrab;
+class ScreenGrabber;
 struct BusyFlags;
 struct PageSlots;
 class BrowserPageCapture;
@@ -79,12 +79,12 @@ public:
     // `pick` lets the user point at the window.
     void DoCapture(CaptureKind kind, bool pick);
 
-    std::unique_ptr<tScreenGrab> GRAB;
-    TfisHotKey* HK = nullptr;
-    TfisHotKey* HKFullScreen = nullptr;
-    TfisHotKey* HKIE = nullptr;
-    TfrmCaptrureFocus* frmCaptrureFocus = nullptr;
-    TfrmFullScreen* frmFullScreen = nullptr;
+    std::unique_ptr<ScreenGrabber> GRAB;
+    HotKeyRegistration* HK = nullptr;
+    HotKeyRegistration* HKFullScreen = nullptr;
+    HotKeyRegistration* HKIE = nullptr;
+    WindowPicker* windowPicker = nullptr;
+    RegionSelector* regionSelector = nullptr;
 
 public Q_SLOTS:
     void HKHotKey();
@@ -113,8 +113,8 @@ private:
     void deliver(const QImage& picture, CaptureTiming& timing);
 
     Host m_host;
-    std::unique_ptr<TfrmCaptrureFocus> m_picker;
-    std::unique_ptr<TfrmFullScreen> m_overlay;
+    std::unique_ptr<WindowPicker> m_picker;
+    std::unique_ptr<RegionSelector> m_overlay;
     BrowserPageCapture* m_page = nullptr;
     std::unique_ptr<CaptureTiming> m_pageTiming;
     std::unique_ptr<BusyCursor> m_pageCursor;

@@ -2,8 +2,8 @@
 
 #include "common/Prompter.h"
 #include "document/Canvas.h"
+#include "document/ImageTab.h"
 #include "document/ImageView.h"
-#include "document/TImageTab.h"
 #include "settings/Preferences.h"
 
 #include <QAction>
@@ -141,15 +141,15 @@ CommentEditing::CommentEditing(Host host, QWidget* window, const QList<QAction*>
 
 CommentEditing::~CommentEditing() = default;
 
-TImageTab* CommentEditing::tab() const {
+ImageTab* CommentEditing::tab() const {
     return m_host.currentTab();
 }
 
-TImageTab* CommentEditing::editedTab() const {
+ImageTab* CommentEditing::editedTab() const {
     return m_editTab ? m_editTab.data() : tab();
 }
 
-void CommentEditing::attach(TImageTab* tab) {
+void CommentEditing::attach(ImageTab* tab) {
     ImageView* view = tab->DisplayView;
     const auto forCurrent = [this, tab](void (CommentEditing::*handler)(QMouseEvent*)) {
         return [this, tab, handler](QMouseEvent* event) {
@@ -163,7 +163,7 @@ void CommentEditing::attach(TImageTab* tab) {
     connect(view, &ImageView::mouseDoubleClicked, this, forCurrent(&CommentEditing::ImageDblClick));
 }
 
-void CommentEditing::tabClosing(TImageTab* closing) {
+void CommentEditing::tabClosing(ImageTab* closing) {
     if (m_stepTab == closing)
         m_stepTab = nullptr; // its history goes with it
     if (m_editTab == closing) {
@@ -210,7 +210,7 @@ QString CommentEditing::timeStampNow() {
            locale.toString(now.time(), time);
 }
 
-void CommentEditing::setViewCursor(TImageTab* tab, Qt::CursorShape shape) {
+void CommentEditing::setViewCursor(ImageTab* tab, Qt::CursorShape shape) {
     if (tab && tab->DisplayView->cursor().shape() != shape)
         tab->DisplayView->setCursor(shape);
 }
@@ -227,7 +227,7 @@ QMenu* CommentEditing::attachedMenu() const {
     return mnuImage;
 }
 
-void CommentEditing::applyEffects(TImageTab* tab, const DrawingInteraction::Effects& effects) {
+void CommentEditing::applyEffects(ImageTab* tab, const DrawingInteraction::Effects& effects) {
     if (effects.cursorChanged)
         setViewCursor(tab, shapeOf(effects.cursor));
     if (effects.editIndex >= 0)
@@ -237,7 +237,7 @@ void CommentEditing::applyEffects(TImageTab* tab, const DrawingInteraction::Effe
 // ---- Mouse on the picture -------------------------------------------------
 
 void CommentEditing::ImageMouseDown(QMouseEvent* event) {
-    TImageTab* current = tab();
+    ImageTab* current = tab();
     if (!current || !m_host.drawMode())
         return;
     EndCommentEdit();
@@ -247,7 +247,7 @@ void CommentEditing::ImageMouseDown(QMouseEvent* event) {
     applyEffects(current, effects);
 }
 
-void CommentEditing::openStep(TImageTab* on, const QString& text) {
+void CommentEditing::openStep(ImageTab* on, const QString& text) {
     closeStep();
     m_stepTab = on;
     m_stepText = text;
@@ -255,12 +255,12 @@ void CommentEditing::openStep(TImageTab* on, const QString& text) {
 }
 
 void CommentEditing::closeStep(const QString& text) {
-    if (TImageTab* on = std::exchange(m_stepTab, nullptr))
+    if (ImageTab* on = std::exchange(m_stepTab, nullptr))
         on->History.commit(text.isEmpty() ? m_stepText : text);
 }
 
 void CommentEditing::ImageMouseMove(QMouseEvent* event) {
-    TImageTab* current = tab();
+    ImageTab* current = tab();
     if (!current || !m_host.drawMode())
         return;
     if (m_resizing)
@@ -269,7 +269,7 @@ void CommentEditing::ImageMouseMove(QMouseEvent* event) {
 }
 
 void CommentEditing::ImageMouseUp(QMouseEvent* event) {
-    TImageTab* current = tab();
+    ImageTab* current = tab();
     if (!current || !m_host.drawMode())
         return;
     const QString kind = State.BoxDrag   ? QStringLiteral("Move Comment")
@@ -287,7 +287,7 @@ void CommentEditing::ImageMouseUp(QMouseEvent* event) {
 }
 
 void CommentEditing::ImageDblClick(QMouseEvent* event) {
-    TImageTab* current = tab();
+    ImageTab* current = tab();
     if (current && m_host.drawMode())
         State.doubleClick(*current, event->position().toPoint());
 }
@@ -295,11 +295,11 @@ void CommentEditing::ImageDblClick(QMouseEvent* event) {
 // ---- In-place editor ------------------------------------------------------
 
 void CommentEditing::BeginCommentEdit(int index) {
-    TImageTab* current = tab();
+    ImageTab* current = tab();
     if (!current || !CommentMemo->isHidden() || index < 0 || index >= current->count() ||
         !current->comment(index).isMaster())
         return;
-    TComment& c = current->comment(index);
+    Comment& c = current->comment(index);
     {
         auto canvas = current->displayCanvas();
         c.DrawLink(*canvas);
@@ -327,8 +327,8 @@ void CommentEditing::BeginCommentEdit(int index) {
     Panel2->raise();
 }
 
-void CommentEditing::placeEditor(TImageTab* current, int index) {
-    const TComment& c = current->comment(index);
+void CommentEditing::placeEditor(ImageTab* current, int index) {
+    const Comment& c = current->comment(index);
     // Children of the picture: they scroll with it.
     if (CommentMemo->parentWidget() != current->DisplayView) {
         CommentMemo->setParent(current->DisplayView);
@@ -345,10 +345,10 @@ void CommentEditing::placeEditor(TImageTab* current, int index) {
     CommentMemo->setGeometry(editorArea(c));
 }
 
-void CommentEditing::blankGripStrip(TImageTab* current, int index) {
+void CommentEditing::blankGripStrip(ImageTab* current, int index) {
     if (index < 0 || index >= current->count())
         return;
-    const TComment& c = current->comment(index);
+    const Comment& c = current->comment(index);
     auto canvas = current->displayCanvas();
     const DrawState saved = canvas->state();
     canvas->setPen(c.FontBackgroundColor, c.PenWidth);
@@ -365,7 +365,7 @@ void CommentEditing::EndCommentEdit() {
         return;
     CommentMemo->setEnabled(false);
     CommentMemo->hide();
-    TImageTab* edited = editedTab();
+    ImageTab* edited = editedTab();
     if (!edited) {
         closeStep();
         return;
@@ -381,7 +381,7 @@ void CommentEditing::EndCommentEdit() {
 }
 
 void CommentEditing::CommentMemoChange() {
-    TImageTab* current = editedTab();
+    ImageTab* current = editedTab();
     if (m_inMemoChange || !current || m_gripTag < 0 || m_gripTag >= current->count())
         return;
     m_inMemoChange = true;
@@ -398,7 +398,7 @@ void CommentEditing::CommentMemoChange() {
 }
 
 void CommentEditing::EditText1Click() {
-    if (TImageTab* current = tab())
+    if (ImageTab* current = tab())
         BeginCommentEdit(State.target(*current));
 }
 
@@ -424,14 +424,14 @@ bool CommentEditing::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CommentEditing::imgResizeMouseDown(const QPoint& globalPos) {
-    TImageTab* current = editedTab();
+    ImageTab* current = editedTab();
     if (!current || m_gripTag < 0 || m_gripTag >= current->count())
         return;
     const bool wasIdle = !m_resizing;
     m_resizing = true;
     current->Resizing = true;
     if (wasIdle) {
-        const TComment& c = current->comment(m_gripTag);
+        const Comment& c = current->comment(m_gripTag);
         m_resizeStart = globalPos;
         m_startSize = QSize(c.BoxWidth, c.BoxHeight);
         m_panelStart = Panel2->pos();
@@ -443,10 +443,10 @@ void CommentEditing::imgResizeMouseDown(const QPoint& globalPos) {
 }
 
 void CommentEditing::imgResizeMouseMove(const QPoint& globalPos) {
-    TImageTab* current = editedTab();
+    ImageTab* current = editedTab();
     if (!m_resizing || !current || m_gripTag < 0 || m_gripTag >= current->count())
         return;
-    TComment& c = current->comment(m_gripTag);
+    Comment& c = current->comment(m_gripTag);
     const GripStep step =
         gripResize(c, m_startSize, globalPos - m_resizeStart, current->DisplayImage.size());
     c.BoxWidth = step.size.width();
@@ -459,7 +459,7 @@ void CommentEditing::imgResizeMouseMove(const QPoint& globalPos) {
 }
 
 void CommentEditing::imgResizeMouseUp() {
-    TImageTab* current = editedTab();
+    ImageTab* current = editedTab();
     m_resizing = false;
     Timer2->stop();
     if (!current)
@@ -471,12 +471,12 @@ void CommentEditing::imgResizeMouseUp() {
 
 void CommentEditing::Timer2Timer() {
     Timer2->stop();
-    TImageTab* current = editedTab();
+    ImageTab* current = editedTab();
     if (!current || m_gripTag < 0 || m_gripTag >= current->count())
         return;
     current->RedrawComments();
     blankGripStrip(current, m_gripTag);
-    const TComment& c = current->comment(m_gripTag);
+    const Comment& c = current->comment(m_gripTag);
     current->displayChanged(c.RepaintRect);
     CommentMemo->resize(editorArea(c).size());
 }
@@ -484,7 +484,7 @@ void CommentEditing::Timer2Timer() {
 // ---- Comment commands -----------------------------------------------------
 
 void CommentEditing::Properties1Click() {
-    TImageTab* current = tab();
+    ImageTab* current = tab();
     if (!current)
         return;
     int index = State.target(*current);
@@ -496,14 +496,14 @@ void CommentEditing::Properties1Click() {
     }
     EndCommentEdit();
     setViewCursor(current, Qt::ArrowCursor);
-    TComment& c = current->comment(index);
+    Comment& c = current->comment(index);
     giveLook(c, m_host.prefs);
     if (!m_host.editDrawingLook())
         return;
     CommentRecord fields = c.record();
     takeLook(fields, m_host.prefs);
     current->History.record(QStringLiteral("Comment Properties"), [&] {
-        c.SetProperties(fields, TComment::Propagate::Always);
+        c.SetProperties(fields, Comment::Propagate::Always);
         if (m_host.prefs.AutoSizeAdjust) {
             auto canvas = current->displayCanvas();
             c.DrawComment(*canvas, true);
@@ -513,14 +513,14 @@ void CommentEditing::Properties1Click() {
 }
 
 void CommentEditing::Delete1Click() {
-    TImageTab* current = tab();
+    ImageTab* current = tab();
     if (!current)
         return;
     const int index = State.target(*current);
     if (index < 0)
         return;
     EndCommentEdit();
-    const TComment& c = current->comment(index);
+    const Comment& c = current->comment(index);
     const int master = c.isMaster() ? index : c.LinkedTo;
     current->History.begin();
     if (c.isMaster() && current->linkedTo(index).isEmpty()) {
@@ -544,7 +544,7 @@ void CommentEditing::Delete1Click() {
 }
 
 void CommentEditing::Delete1Click2(int index) {
-    TImageTab* current = tab();
+    ImageTab* current = tab();
     if (!current || index < 0 || index >= current->count())
         return;
     setViewCursor(current, Qt::ArrowCursor);
@@ -557,16 +557,16 @@ void CommentEditing::Delete1Click2(int index) {
 }
 
 void CommentEditing::UpdateComment(int index) {
-    TImageTab* current = tab();
+    ImageTab* current = tab();
     if (!current || index < 0 || index >= current->count())
         return;
-    TComment& c = current->comment(index);
+    Comment& c = current->comment(index);
     if (!c.isMaster())
-        c.Text = TComment::linkText(c.LinkedTo);
+        c.Text = Comment::linkText(c.LinkedTo);
 }
 
 void CommentEditing::bnClearClick() {
-    TImageTab* current = tab();
+    ImageTab* current = tab();
     if (!current)
         return;
     EndCommentEdit();

@@ -18,7 +18,7 @@ class QMouseEvent;
 class QPlainTextEdit;
 class QTimer;
 class QWidget;
-class TImageTab;
+class ImageTab;
 struct Preferences;
 
 // The comment editing of the main window on the active image tab: the mouse
@@ -32,7 +32,7 @@ public:
         Prompter& prompter;
         Preferences& prefs;
         // The tab whose page is shown; null on the "EMail" page.
-        std::function<TImageTab*()> currentTab;
+        std::function<ImageTab*()> currentTab;
         // Shows the preferences dialog with its drawing page only, loaded
         // from the preferences; true on OK.
         std::function<bool()> editDrawingLook;
@@ -46,9 +46,9 @@ public:
     ~CommentEditing() override;
 
     // A new tab's picture reports its mouse here.
-    void attach(TImageTab* tab);
+    void attach(ImageTab* tab);
     // Before a tab goes: editing on it ends and the editor leaves it.
-    void tabClosing(TImageTab* tab);
+    void tabClosing(ImageTab* tab);
     // Before another page is shown (PageControl1Changing), and after it.
     void PageControl1Changing();
     void pageChanged();
@@ -104,25 +104,25 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    TImageTab* tab() const;
+    ImageTab* tab() const;
     // The tab whose picture holds the editor, else the current one.
-    TImageTab* editedTab() const;
-    void applyEffects(TImageTab* tab, const DrawingInteraction::Effects& effects);
-    void blankGripStrip(TImageTab* tab, int index);
-    void placeEditor(TImageTab* tab, int index);
+    ImageTab* editedTab() const;
+    void applyEffects(ImageTab* tab, const DrawingInteraction::Effects& effects);
+    void blankGripStrip(ImageTab* tab, int index);
+    void placeEditor(ImageTab* tab, int index);
     void parkControls();
-    void setViewCursor(TImageTab* tab, Qt::CursorShape shape);
+    void setViewCursor(ImageTab* tab, Qt::CursorShape shape);
     QMenu* attachedMenu() const;
     // A step of the tab's history that lasts over several events (a drag,
     // an editing session, a grip resize); closing it without a text keeps
     // the one it was opened with.
-    void openStep(TImageTab* on, const QString& text);
+    void openStep(ImageTab* on, const QString& text);
     void closeStep(const QString& text = {});
 
     Host m_host;
     QWidget* m_window;
-    QPointer<TImageTab> m_editTab; // the tab whose view holds the editor
-    QPointer<TImageTab> m_stepTab; // the tab with a step open
+    QPointer<ImageTab> m_editTab; // the tab whose view holds the editor
+    QPointer<ImageTab> m_stepTab; // the tab with a step open
     QString m_stepText;
     int m_gripTag = -1;
     bool m_inMemoChange = false;

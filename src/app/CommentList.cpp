@@ -4,9 +4,9 @@
 #include "app/CommentListGroup.h"
 #include "app/ImageTabs.h"
 #include "common/Prompter.h"
+#include "document/ImageTab.h"
 #include "document/PaperSheet.h"
 #include "document/SheetPicture.h"
-#include "document/TImageTab.h"
 #include "settings/Preferences.h"
 
 #include <QEvent>
@@ -59,7 +59,7 @@ void CommentList::syncGroups() {
     QList<CommentListGroup*> groups;
     QList<CommentListGroup*> old = m_groups;
     for (int i = 0; i < m_host.tabs.count(); ++i) {
-        TImageTab* tab = m_host.tabs.at(i);
+        ImageTab* tab = m_host.tabs.at(i);
         const auto found =
             std::find_if(old.begin(), old.end(), [tab](auto* g) { return g->key() == tab; });
         if (found != old.end()) {
@@ -173,7 +173,7 @@ void CommentList::updateDeleteButton() {
 }
 
 void CommentList::rowTyped(CommentListGroup* group, CommentListRow* row) {
-    TImageTab* tab = group->tab();
+    ImageTab* tab = group->tab();
     const int index = tab ? tab->indexOf(row->comment()) : -1;
     if (index < 0 || !tab->comment(index).isMaster())
         return;
@@ -183,7 +183,7 @@ void CommentList::rowTyped(CommentListGroup* group, CommentListRow* row) {
         tab->History.begin();
     }
     tab->setCommentText(index, row->typedText(), CommentEditing::timeStampNow());
-    TComment& c = tab->comment(index);
+    Comment& c = tab->comment(index);
     const QRect before = c.RepaintRect;
     if (m_host.prefs.AutoSizeAdjust) {
         auto canvas = tab->displayCanvas();
@@ -195,7 +195,7 @@ void CommentList::rowTyped(CommentListGroup* group, CommentListRow* row) {
 }
 
 void CommentList::endTyping() {
-    TImageTab* tab = m_typingTab;
+    ImageTab* tab = m_typingTab;
     m_typingTab = nullptr;
     if (tab)
         tab->History.commit(QStringLiteral("Edit Comment Text"));
@@ -203,7 +203,7 @@ void CommentList::endTyping() {
 
 void CommentList::sbDeleteCommentNodesClick() {
     endTyping();
-    QList<QPair<QPointer<TImageTab>, QList<const void*>>> work;
+    QList<QPair<QPointer<ImageTab>, QList<const void*>>> work;
     for (const CommentListGroup* group : std::as_const(m_groups)) {
         QList<const void*> checked;
         for (const auto& row : group->rows())
@@ -226,7 +226,7 @@ void CommentList::sbDeleteCommentNodesClick() {
     updateDeleteButton();
 }
 
-void CommentList::deleteChecked(TImageTab& tab, const QList<const void*>& checked) {
+void CommentList::deleteChecked(ImageTab& tab, const QList<const void*>& checked) {
     const QSet<const void*> marked(checked.begin(), checked.end());
     tab.History.begin();
     // From the last: the positions still to visit stay valid, unless a
@@ -234,7 +234,7 @@ void CommentList::deleteChecked(TImageTab& tab, const QList<const void*>& checke
     for (int i = tab.count() - 1; i >= 0; --i) {
         if (i >= tab.count() || !marked.contains(&tab.comment(i)))
             continue;
-        const TComment& c = tab.comment(i);
+        const Comment& c = tab.comment(i);
         const int master = c.isMaster() ? i : c.LinkedTo;
         if (c.isMaster() && tab.linkedTo(i).isEmpty()) {
             tab.deleteComment(i);

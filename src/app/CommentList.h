@@ -16,7 +16,7 @@ class Prompter;
 class QPushButton;
 class QScrollArea;
 class QWidget;
-class TImageTab;
+class ImageTab;
 struct Preferences;
 
 // The comment list of the "Comments" page: a group per image tab in tab
@@ -81,7 +81,7 @@ private:
     // Typing in a row is one step of the tab's history, ended when the
     // memo loses the focus or before anything else happens.
     void endTyping();
-    void deleteChecked(TImageTab& tab, const QList<const void*>& checked);
+    void deleteChecked(ImageTab& tab, const QList<const void*>& checked);
     int memoLeft() const;
 
     Host m_host;
@@ -91,5 +91,5 @@ private:
     int m_listEnd = 0;
     int m_stampWidth = -1; // the first time stamp's width
     bool m_resizing = false;
-    QPointer<TImageTab> m_typingTab;
+    QPointer<ImageTab> m_typingTab;
 };

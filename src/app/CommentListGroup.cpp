@@ -1,12 +1,12 @@
 #include "app/CommentListGroup.h"
 
-#include "document/TImageTab.h"
+#include "document/ImageTab.h"
 
 #include <QHash>
 #include <QLabel>
 #include <QToolButton>
 
-CommentListGroup::CommentListGroup(QWidget* content, TImageTab* tab)
+CommentListGroup::CommentListGroup(QWidget* content, ImageTab* tab)
     : QWidget(content)
     , m_key(tab)
     , m_tab(tab)
@@ -42,8 +42,8 @@ CommentListGroup::CommentListGroup(QWidget* content, TImageTab* tab)
     ListLine->setFixedHeight(1);
     ListLine->move(15, 20);
 
-    connect(tab, &TImageTab::captionChanged, ListLabel, &QLabel::setText);
-    connect(tab, &TImageTab::commentsEdited, this, &CommentListGroup::tabChanged);
+    connect(tab, &ImageTab::captionChanged, ListLabel, &QLabel::setText);
+    connect(tab, &ImageTab::commentsEdited, this, &CommentListGroup::tabChanged);
     syncRows();
 }
 
@@ -52,7 +52,7 @@ CommentListGroup::~CommentListGroup() {
         delete row.data();
 }
 
-TImageTab* CommentListGroup::tab() const {
+ImageTab* CommentListGroup::tab() const {
     return m_tab;
 }
 
@@ -79,7 +79,7 @@ bool CommentListGroup::syncRows() {
     const AnnotatedImage& image = *m_tab;
     // Rows stay with their comment, check mark and all, whatever place it
     // moves to; a comment that went takes its row along.
-    QHash<const TComment*, CommentListRow*> old;
+    QHash<const Comment*, CommentListRow*> old;
     for (const auto& row : std::as_const(m_rows))
         if (row)
             old.insert(row->comment(), row);
@@ -87,7 +87,7 @@ bool CommentListGroup::syncRows() {
     rows.reserve(image.count());
     bool changed = old.size() != image.count();
     for (int i = 0; i < image.count(); ++i) {
-        const TComment& c = image.comment(i);
+        const Comment& c = image.comment(i);
         CommentListRow* row = old.take(&c);
         if (!row) {
             row = new CommentListRow(m_content, &c);

@@ -8,7 +8,7 @@
 
 class QLabel;
 class QToolButton;
-class TImageTab;
+class ImageTab;
 
 // One image tab's group in the comment list: the header strip with the
 // expander, the tab's name and the line below it, and a row per comment.
@@ -19,12 +19,12 @@ public:
     // The height of the header, and of a row.
     static constexpr int HeaderHeight = 29;
 
-    CommentListGroup(QWidget* content, TImageTab* tab);
+    CommentListGroup(QWidget* content, ImageTab* tab);
     ~CommentListGroup() override;
 
     // Never dereferenced once the tab is gone.
     const QObject* key() const { return m_key; }
-    TImageTab* tab() const;
+    ImageTab* tab() const;
 
     bool expanded() const { return m_expanded; }
     void setExpanded(bool expanded);
@@ -61,7 +61,7 @@ private:
     void tabChanged();
 
     const QObject* m_key;
-    QPointer<TImageTab> m_tab;
+    QPointer<ImageTab> m_tab;
     QPointer<QWidget> m_content;
     QList<QPointer<CommentListRow>> m_rows;
     bool m_expanded = true;

@@ -1,6 +1,6 @@
 #include "app/CommentListRow.h"
 
-#include "document/TComment.h"
+#include "document/Comment.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -28,7 +28,7 @@ QLabel* whiteLabel(QWidget* parent, const char* name) {
 
 } // namespace
 
-CommentListRow::CommentListRow(QWidget* content, const TComment* comment)
+CommentListRow::CommentListRow(QWidget* content, const Comment* comment)
     : QWidget(content)
     , m_comment(comment) {
     setObjectName(QStringLiteral("CommentRow"));
@@ -66,7 +66,7 @@ CommentListRow::CommentListRow(QWidget* content, const TComment* comment)
     Separator->move(40, 38);
 }
 
-void CommentListRow::showComment(const TComment& c) {
+void CommentListRow::showComment(const Comment& c) {
     m_comment = &c;
     m_number = c.Number;
     const QString header = QStringLiteral("Comment %1").arg(c.Number);

@@ -5,7 +5,7 @@
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
-class TComment;
+class Comment;
 
 // One comment's row in the comment list: check box, icon, "Comment n",
 // time stamp, the text to edit (masters only) and the line below.  The row
@@ -17,13 +17,13 @@ public:
     static constexpr int Height = 42;
     static constexpr int MaxTextLength = 60000;
 
-    CommentListRow(QWidget* content, const TComment* comment);
+    CommentListRow(QWidget* content, const Comment* comment);
 
     // The comment the row shows; never dereferenced once it is gone.
-    const TComment* comment() const { return m_comment; }
+    const Comment* comment() const { return m_comment; }
     // Shows the comment's number, time stamp, link state and text; a text
     // the memo holds already is left alone, cursor and all.
-    void showComment(const TComment& comment);
+    void showComment(const Comment& comment);
     void setWidths(int separatorWidth, int memoLeft, int memoWidth);
 
     bool checked() const;
@@ -55,7 +55,7 @@ protected:
 private:
     void memoChanged();
 
-    const TComment* m_comment;
+    const Comment* m_comment;
     bool m_master = true;
     int m_number = 0;
 };

@@ -1,10 +1,10 @@
 #include "app/CropMode.h"
 
 #include "app/MainCommands.h"
-#include "capture/TFlashingRectangle.h"
+#include "capture/FlashingRectangle.h"
 #include "common/Prompter.h"
+#include "document/ImageTab.h"
 #include "document/ImageView.h"
-#include "document/TImageTab.h"
 
 #include <QAction>
 #include <QMenu>
@@ -29,13 +29,13 @@ CropMode::CropMode(Host host, QObject* parent)
     connect(c.CropImage, &QAction::triggered, this, &CropMode::bnCropClick);
     connect(c.Redact1, &QAction::triggered, this, &CropMode::bnRedactClick);
 
-    FlashingRectangle = new TFlashingRectangle(this);
-    FlashingRectangle->setObjectName(QStringLiteral("FlashingRectangle"));
-    FlashingRectangle->setAutoResume(true);
-    FlashingRectangle->setMinWidth(4);
-    FlashingRectangle->setMinHeight(4);
-    FlashingRectangle->setExtraWidth(1);
-    FlashingRectangle->setResizeable(false);
+    m_rectangle = new FlashingRectangle(this);
+    m_rectangle->setObjectName(QStringLiteral("FlashingRectangle"));
+    m_rectangle->setAutoResume(true);
+    m_rectangle->setMinWidth(4);
+    m_rectangle->setMinHeight(4);
+    m_rectangle->setExtraWidth(1);
+    m_rectangle->setResizeable(false);
 
     mnuCrop = new QMenu(m_host.window);
     mnuCrop->setObjectName(QStringLiteral("mnuCrop"));
@@ -107,7 +107,7 @@ void CropMode::Crop2Click() {
 }
 
 void CropMode::crop(bool ask) {
-    TImageTab* current = tab();
+    ImageTab* current = tab();
     if (!current)
         return;
     m_host.endCommentEdit();
@@ -127,7 +127,7 @@ void CropMode::crop(bool ask) {
 }
 
 void CropMode::Undocrop1Click() {
-    TImageTab* current = tab();
+    ImageTab* current = tab();
     if (!current || !current->canUndoCrop())
         return;
     m_host.endCommentEdit();
@@ -136,13 +136,13 @@ void CropMode::Undocrop1Click() {
 
 void CropMode::mnuCropPopup() {
     // A greyed twin stands in for "Undo crop" where there is nothing to undo.
-    const TImageTab* current = tab();
+    const ImageTab* current = tab();
     const bool cropped = current && current->canUndoCrop();
     Undocrop1->setVisible(cropped);
     UndocropGreyed->setVisible(!cropped);
 }
 
-void CropMode::attach(TImageTab* added) {
+void CropMode::attach(ImageTab* added) {
     if (!added)
         return;
     ImageView* view = added->DisplayView;
@@ -159,11 +159,11 @@ void CropMode::attach(TImageTab* added) {
 }
 
 bool CropMode::hasRectangle() const {
-    return FlashingRectangle->flash();
+    return m_rectangle->flash();
 }
 
 QRect CropMode::rectangle() const {
-    return hasRectangle() ? FlashingRectangle->GetRect() : QRect();
+    return hasRectangle() ? m_rectangle->GetRect() : QRect();
 }
 
 void CropMode::currentTabChanged() {
@@ -172,8 +172,8 @@ void CropMode::currentTabChanged() {
 }
 
 void CropMode::removeRectangle() {
-    FlashingRectangle->setFlash(false);
-    FlashingRectangle->setFlashOn(nullptr);
+    m_rectangle->setFlash(false);
+    m_rectangle->setFlashOn(nullptr);
 }
 
 void CropMode::ImageMouseDown(QMouseEvent* event) {
@@ -185,18 +185,18 @@ void CropMode::ImageMouseDown(QMouseEvent* event) {
 }
 
 void CropMode::ImageMouseMove(QMouseEvent* event) {
-    TImageTab* current = tab();
+    ImageTab* current = tab();
     current->DisplayView->setCursor(Qt::CrossCursor);
     const QPoint point = clampedTo(current->DisplayImage, event->position().toPoint());
     if (!m_dragging || point == m_lastPoint)
         return;
     if (!hasRectangle()) {
-        FlashingRectangle->setFlashOn(current->DisplayView);
-        FlashingRectangle->setResizeable(true);
+        m_rectangle->setFlashOn(current->DisplayView);
+        m_rectangle->setResizeable(true);
     }
     // The corners in order; the far corner is the pointer's own pixel edge.
     const QRect spanned = QRect(m_pressPoint, point).normalized();
-    FlashingRectangle->SetRect(QRect(spanned.topLeft(), spanned.size() - QSize(1, 1)));
+    m_rectangle->SetRect(QRect(spanned.topLeft(), spanned.size() - QSize(1, 1)));
     m_lastPoint = point;
 }
 

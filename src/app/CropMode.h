@@ -10,8 +10,8 @@ class Prompter;
 class QAction;
 class QMenu;
 class QMouseEvent;
-class TFlashingRectangle;
-class TImageTab;
+class FlashingRectangle;
+class ImageTab;
 class QWidget;
 
 // The modes of the picture: draw mode, where the mouse makes and edits
@@ -27,7 +27,7 @@ public:
         Prompter& prompter;
         MainCommands& commands;
         // The tab whose page is shown; null on the "EMail" page.
-        std::function<TImageTab*()> currentTab;
+        std::function<ImageTab*()> currentTab;
         std::function<void()> endCommentEdit;
         // A double click that cropped: the press that follows is not a new
         // drag or comment.
@@ -41,7 +41,7 @@ public:
     Mode mode() const { return m_mode; }
     void SetMode(Mode m);
     // A new tab's picture reports its mouse here too.
-    void attach(TImageTab* tab);
+    void attach(ImageTab* tab);
     // The crop rectangle over the picture, or an empty one.
     bool hasRectangle() const;
     QRect rectangle() const;
@@ -54,7 +54,7 @@ public:
     QAction* UndocropGreyed = nullptr; // the greyed twin of "Undo crop"
     QAction* SaveImage = nullptr;
     QAction* DeleteImage = nullptr;
-    TFlashingRectangle* FlashingRectangle = nullptr;
+    FlashingRectangle* m_rectangle = nullptr;
 
 public Q_SLOTS:
     void bnDrawClick();
@@ -77,7 +77,7 @@ private:
     void removeRectangle();
     // The toolbar's "Crop image" shows the mode, whatever the click did.
     void showMode();
-    TImageTab* tab() const { return m_host.currentTab(); }
+    ImageTab* tab() const { return m_host.currentTab(); }
 
     Host m_host;
     Mode m_mode = Draw;

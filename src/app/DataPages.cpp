@@ -1,17 +1,17 @@
 #include "app/DataPages.h"
 
-#include "settings/TfrmProperties.h"
-#include "store/TDatabasePage.h"
-#include "store/TPathsPage.h"
+#include "settings/PreferencesDialog.h"
+#include "store/DatabasePage.h"
+#include "store/PathsPage.h"
 
-TPathsPage* installDataPages(TfrmProperties& dialog, TPVDM& dataModule, Prompter& prompter,
-                             QSettings& settings, QString* documentsFolder) {
-    auto* paths = new TPathsPage(dataModule, prompter, settings);
+PathsPage* installDataPages(PreferencesDialog& dialog, MessageStore& dataModule, Prompter& prompter,
+                            QSettings& settings, QString* documentsFolder) {
+    auto* paths = new PathsPage(dataModule, prompter, settings);
     paths->setDocumentsFolder(documentsFolder);
-    dialog.insertPage(TfrmProperties::Tab::Database, new TDatabasePage(dataModule, prompter));
-    dialog.insertPage(TfrmProperties::Tab::Paths, paths);
+    dialog.insertPage(PreferencesDialog::Tab::Database, new DatabasePage(dataModule, prompter));
+    dialog.insertPage(PreferencesDialog::Tab::Paths, paths);
     dialog.confirmPaths = [paths] { return paths->applyDataFolder(); };
-    QObject::connect(&dialog, &QDialog::rejected, paths, &TPathsPage::cancel);
-    QObject::connect(&dialog, &QDialog::accepted, paths, &TPathsPage::FormShow);
+    QObject::connect(&dialog, &QDialog::rejected, paths, &PathsPage::cancel);
+    QObject::connect(&dialog, &QDialog::accepted, paths, &PathsPage::FormShow);
     return paths;
 }

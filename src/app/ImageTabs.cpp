@@ -4,7 +4,7 @@
 #include "app/MainState.h"
 #include "common/Prompter.h"
 #include "document/ImageFiles.h"
-#include "document/TImageTab.h"
+#include "document/ImageTab.h"
 #include "document/TabFiles.h"
 #include "settings/Preferences.h"
 
@@ -60,7 +60,7 @@ bool ImageTabs::AddImageTab(const QString& path) {
 bool ImageTabs::AddImageTab(const QString& path, const QImage& written) {
     CommentEditing& editing = *m_host.editing;
     editing.pageChanged(); // the new tab starts with nothing selected
-    auto* tab = new TImageTab(m_host.pages, this);
+    auto* tab = new ImageTab(m_host.pages, this);
     tab->setDrawingDefaults(m_host.prefs);
     editing.attach(tab);
     m_tabs.append(tab);
@@ -96,7 +96,7 @@ void ImageTabs::PageControl1Change() {
     const int page = m_host.pages->currentIndex();
     m_host.pagesChanged(n, page);
 
-    TImageTab* before = m_current;
+    ImageTab* before = m_current;
     m_current = page > 0 && page <= n ? m_tabs[page - 1] : nullptr;
     if (m_current != before) {
         m_host.editing->pageChanged();
@@ -110,7 +110,7 @@ void ImageTabs::bnCloseTabClick() {
     DeleteTab(false);
 }
 
-void ImageTabs::destroyTab(TImageTab* tab) {
+void ImageTabs::destroyTab(ImageTab* tab) {
     m_host.editing->tabClosing(tab);
     if (!m_host.files.isUsers(tab->BackingFile))
         QFile::remove(tab->BackingFile);
@@ -165,7 +165,7 @@ void ImageTabs::bnDeleteAllClick() {
 void ImageTabs::PageControl1DblClick(int index) {
     if (index <= 0 || index > count())
         return;
-    TImageTab* tab = m_tabs[index - 1];
+    ImageTab* tab = m_tabs[index - 1];
     const QString old = tab->caption().left(160);
     const std::optional<QString> typed =
         m_host.prompter.input(QStringLiteral("Rename"), QStringLiteral("Enter new name"), old, 160);
@@ -243,7 +243,7 @@ void ImageTabs::OpenFiles(const QStringList& files) {
     m_host.showMain();
 }
 
-bool ImageTabs::SaveImageFile(TImageTab* tab, const QString& path) {
+bool ImageTabs::SaveImageFile(ImageTab* tab, const QString& path) {
     QString why;
     const BusyCursor busy;
     switch (ImageFiles::saveImageFile(path, tab->picture(), m_host.prefs.JpegQuality, &why)) {
@@ -291,7 +291,7 @@ void ImageTabs::bnSaveAllClick() {
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     m_host.prefs.DefaultSaveFolder = folder;
-    for (TImageTab* tab : std::as_const(m_tabs)) {
+    for (ImageTab* tab : std::as_const(m_tabs)) {
         const QString target = folder + QFileInfo(tab->BackingFile).fileName();
         // The file the save would replace is kept as "Backup of ...";
         // without its backup it is not replaced.
@@ -311,7 +311,7 @@ void ImageTabs::bnSaveAllClick() {
 void ImageTabs::drawingDefaultsChanged() {
     // The new drawing defaults reach every tab's display; the active tab
     // gets them once more, since painting left its pen at the last box's.
-    for (TImageTab* tab : std::as_const(m_tabs)) {
+    for (ImageTab* tab : std::as_const(m_tabs)) {
         tab->setDrawingDefaults(m_host.prefs);
         tab->RedrawComments();
     }

@@ -11,7 +11,7 @@ class CommentEditing;
 class Prompter;
 class QImage;
 class QTabWidget;
-class TImageTab;
+class ImageTab;
 struct BusyFlags;
 struct Preferences;
 struct SessionFiles;
@@ -39,9 +39,9 @@ public:
     ~ImageTabs() override;
 
     int count() const { return int(m_tabs.size()); }
-    TImageTab* at(int index) const { return m_tabs.value(index); }
+    ImageTab* at(int index) const { return m_tabs.value(index); }
     // The tab of the active page; null on the "EMail" page.
-    TImageTab* CurrentTab() const { return m_current; }
+    ImageTab* CurrentTab() const { return m_current; }
     // The tab whose backing file is `path`, or -1.
     int indexOfFile(const QString& path) const;
 
@@ -52,7 +52,7 @@ public:
     bool AddImageTab(const QString& path);
     // Writes a tab with the save dispatch; false when nothing was written
     // (the user has been told why).
-    bool SaveImageFile(TImageTab* tab, const QString& path);
+    bool SaveImageFile(ImageTab* tab, const QString& path);
     // Makes tab `index` the active page.
     void activate(int index);
     // Opens files given on the command line or by a later start, each as
@@ -87,11 +87,11 @@ Q_SIGNALS:
 
 private:
     void DeleteTab(bool silent);
-    void destroyTab(TImageTab* tab);
+    void destroyTab(ImageTab* tab);
     QString saveFolder() const;
 
     Host m_host;
     PictureMemory m_memory;
-    QList<TImageTab*> m_tabs;
-    TImageTab* m_current = nullptr;
+    QList<ImageTab*> m_tabs;
+    ImageTab* m_current = nullptr;
 };

@@ -2,8 +2,8 @@
 
 #include "accounts/AccountTable.h"
 #include "app/MainState.h"
-#include "outbox/TfrmManageOutbox.h"
-#include "outbox/TfrmManageSent.h"
+#include "outbox/OutboxWindow.h"
+#include "outbox/SentItemsWindow.h"
 #include "settings/Preferences.h"
 
 MailboxWindows::MailboxWindows(Host host, QObject* parent)
@@ -14,7 +14,7 @@ MailboxWindows::~MailboxWindows() = default;
 
 namespace {
 
-MailboxHost mailboxHost(const MailboxWindows::Host& h, TPVDM& store, QSettings* settings) {
+MailboxHost mailboxHost(const MailboxWindows::Host& h, MessageStore& store, QSettings* settings) {
     MailboxHost m{store, h.prompter, h.busy.Sending, {}, {}, settings, {}, {}, {}};
     AccountTable* accounts = &h.accounts;
     m.account = [accounts] { return accounts->current(); };
@@ -29,23 +29,23 @@ MailboxHost mailboxHost(const MailboxWindows::Host& h, TPVDM& store, QSettings* 
 } // namespace
 
 void MailboxWindows::ManageOutbox() {
-    TPVDM* store = m_host.store();
+    MessageStore* store = m_host.store();
     if (!store || !store->isOpen())
         return;
     m_host.endCommentEdit();
     if (!m_outbox)
-        m_outbox = std::make_unique<TfrmManageOutbox>(mailboxHost(m_host, *store, m_settings),
-                                                      m_host.window);
+        m_outbox =
+            std::make_unique<OutboxWindow>(mailboxHost(m_host, *store, m_settings), m_host.window);
     m_outbox->openMessage = openMessage;
     m_outbox->exec();
 }
 
 void MailboxWindows::ManageSent() {
-    TPVDM* store = m_host.store();
+    MessageStore* store = m_host.store();
     if (!store || !store->isOpen())
         return;
     m_host.endCommentEdit();
-    TfrmManageSent sent(mailboxHost(m_host, *store, m_settings), m_host.window);
+    SentItemsWindow sent(mailboxHost(m_host, *store, m_settings), m_host.window);
     sent.openMessage = openMessage;
     sent.pickRecipients = pickRecipients;
     sent.exec();

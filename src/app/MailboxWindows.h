@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/TPVDM.h"
+#include "store/MessageStore.h"
 
 #include <QObject>
 #include <QStringList>
@@ -11,8 +11,8 @@ class AccountTable;
 class Prompter;
 class QSettings;
 class QWidget;
-class TfrmManageOutbox;
-class TfrmManageSent;
+class OutboxWindow;
+class SentItemsWindow;
 struct BusyFlags;
 struct Preferences;
 
@@ -23,7 +23,7 @@ class MailboxWindows : public QObject {
 public:
     struct Host {
         QWidget* window;
-        std::function<TPVDM*()> store;
+        std::function<MessageStore*()> store;
         Prompter& prompter;
         BusyFlags& busy;
         Preferences& prefs;
@@ -45,11 +45,11 @@ public:
     // Both modal; nothing without an open message store.
     void ManageOutbox();
     void ManageSent();
-    TfrmManageOutbox* outbox() const { return m_outbox.get(); }
+    OutboxWindow* outbox() const { return m_outbox.get(); }
 
 private:
     Host m_host;
     QSettings* m_settings = nullptr;
     // Parented to the main window for its place on screen, owned here.
-    std::unique_ptr<TfrmManageOutbox> m_outbox;
+    std::unique_ptr<OutboxWindow> m_outbox;
 };

@@ -1,9 +1,9 @@
 #include "app/RedactMode.h"
 
 #include "app/ImageTabs.h"
-#include "capture/TFlashingRectangle.h"
+#include "capture/FlashingRectangle.h"
+#include "document/ImageTab.h"
 #include "document/ImageView.h"
-#include "document/TImageTab.h"
 
 #include <QMouseEvent>
 
@@ -19,13 +19,13 @@ QPoint clampedTo(const QImage& picture, QPoint point) {
 RedactMode::RedactMode(Host host, QObject* parent)
     : QObject(parent)
     , m_host(std::move(host)) {
-    FlashingRectangle = new TFlashingRectangle(this);
-    FlashingRectangle->setObjectName(QStringLiteral("RedactRectangle"));
-    FlashingRectangle->setAutoResume(true);
-    FlashingRectangle->setMinWidth(4);
-    FlashingRectangle->setMinHeight(4);
-    FlashingRectangle->setExtraWidth(1);
-    FlashingRectangle->setResizeable(false);
+    m_rectangle = new FlashingRectangle(this);
+    m_rectangle->setObjectName(QStringLiteral("RedactRectangle"));
+    m_rectangle->setAutoResume(true);
+    m_rectangle->setMinWidth(4);
+    m_rectangle->setMinHeight(4);
+    m_rectangle->setExtraWidth(1);
+    m_rectangle->setResizeable(false);
     connect(&m_host.tabs, &ImageTabs::tabAdded, this,
             [this] { attach(m_host.tabs.at(m_host.tabs.count() - 1)); });
     connect(&m_host.tabs, &ImageTabs::currentTabChanged, this, &RedactMode::cancel);
@@ -33,11 +33,11 @@ RedactMode::RedactMode(Host host, QObject* parent)
 
 RedactMode::~RedactMode() = default;
 
-TImageTab* RedactMode::tab() const {
+ImageTab* RedactMode::tab() const {
     return m_host.tabs.CurrentTab();
 }
 
-void RedactMode::attach(TImageTab* added) {
+void RedactMode::attach(ImageTab* added) {
     if (!added)
         return;
     ImageView* view = added->DisplayView;
@@ -57,12 +57,12 @@ void RedactMode::attach(TImageTab* added) {
 void RedactMode::cancel() {
     m_dragging = false;
     m_area = QRect();
-    FlashingRectangle->setFlash(false);
-    FlashingRectangle->setFlashOn(nullptr);
+    m_rectangle->setFlash(false);
+    m_rectangle->setFlashOn(nullptr);
 }
 
 bool RedactMode::redact(const QRect& area) {
-    TImageTab* current = tab();
+    ImageTab* current = tab();
     return current &&
            current->History.record(QStringLiteral("Redact"), [&] { current->redact(area); });
 }
@@ -76,7 +76,7 @@ void RedactMode::ImageMouseDown(QMouseEvent* event) {
 }
 
 void RedactMode::ImageMouseMove(QMouseEvent* event) {
-    TImageTab* current = tab();
+    ImageTab* current = tab();
     current->DisplayView->setCursor(Qt::CrossCursor);
     if (!m_dragging)
         return;
@@ -86,8 +86,8 @@ void RedactMode::ImageMouseMove(QMouseEvent* event) {
     m_area = QRect(spanned.topLeft(), spanned.size() - QSize(1, 1));
     if (m_area.isEmpty())
         return;
-    FlashingRectangle->setFlashOn(current->DisplayView);
-    FlashingRectangle->SetRect(m_area);
+    m_rectangle->setFlashOn(current->DisplayView);
+    m_rectangle->SetRect(m_area);
 }
 
 void RedactMode::ImageMouseUp(QMouseEvent* event) {

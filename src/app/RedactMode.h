@@ -8,8 +8,8 @@
 
 class ImageTabs;
 class QMouseEvent;
-class TFlashingRectangle;
-class TImageTab;
+class FlashingRectangle;
+class ImageTab;
 
 // The mouse of the picture in redact mode: the user drags out a flashing
 // rectangle, and at the release that area is pixelated for good (the
@@ -29,7 +29,7 @@ public:
     // the picture.
     bool redact(const QRect& area);
 
-    TFlashingRectangle* FlashingRectangle = nullptr;
+    FlashingRectangle* m_rectangle = nullptr;
 
 public Q_SLOTS:
     void ImageMouseDown(QMouseEvent* event);
@@ -37,9 +37,9 @@ public Q_SLOTS:
     void ImageMouseUp(QMouseEvent* event);
 
 private:
-    void attach(TImageTab* tab);
+    void attach(ImageTab* tab);
     void cancel();
-    TImageTab* tab() const;
+    ImageTab* tab() const;
 
     Host m_host;
     bool m_dragging = false;

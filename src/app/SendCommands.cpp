@@ -5,7 +5,7 @@
 #include "app/MainCommands.h"
 #include "app/MainState.h"
 #include "common/Prompter.h"
-#include "document/TImageTab.h"
+#include "document/ImageTab.h"
 #include "mail/BodyText.h"
 #include "mail/ComposeFields.h"
 #include "mail/HandOver.h"
@@ -13,7 +13,7 @@
 #include "mail/MailMessage.h"
 #include "platform/MailClient.h"
 #include "settings/Preferences.h"
-#include "store/TPVDM.h"
+#include "store/MessageStore.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -129,15 +129,15 @@ void SendCommands::buildBody() {
 }
 
 QList<Packager::Image> SendCommands::imagesToSend(int which) {
-    QList<TImageTab*> chosen;
+    QList<ImageTab*> chosen;
     if (which == 1) {
         for (int i = 0; i < m_host.tabs.count(); ++i)
             chosen << m_host.tabs.at(i);
-    } else if (TImageTab* current = m_host.tabs.CurrentTab()) {
+    } else if (ImageTab* current = m_host.tabs.CurrentTab()) {
         chosen << current;
     }
     QList<Packager::Image> images;
-    for (TImageTab* tab : chosen) {
+    for (ImageTab* tab : chosen) {
         // What goes out is the picture as shown: redactions and comments in.
         tab->RedrawComments();
         images.append({tab->BackingFile, tab->DisplayImage});
@@ -280,7 +280,7 @@ bool SendCommands::SendToOutbox(int which) {
     message.From = parseAddress(m_host.account().senderText());
     if (!recipientsGiven([this] { return !m_compose->recipients().isEmpty(); }))
         return false;
-    TPVDM* store = m_host.dataModule ? m_host.dataModule() : nullptr;
+    MessageStore* store = m_host.dataModule ? m_host.dataModule() : nullptr;
     if (!store || !store->isOpen()) {
         m_host.prompter.error(QStringLiteral("The message store is not open, so the Outbox "
                                              "cannot take the message."));
@@ -341,7 +341,7 @@ void SendCommands::bnZipAndExitClick() {
         return;
     QList<Packager::Image> images;
     for (int i = 0; i < m_host.tabs.count(); ++i) {
-        const TImageTab* tab = m_host.tabs.at(i);
+        const ImageTab* tab = m_host.tabs.at(i);
         images.append({tab->TempBitmapFile, tab->DisplayImage});
     }
     Packager::Callbacks callbacks;

@@ -16,7 +16,7 @@ class ImageTabs;
 class MailClient;
 class MainCommands;
 class Prompter;
-class TPVDM;
+class MessageStore;
 struct EmailAccount;
 struct Preferences;
 
@@ -39,7 +39,7 @@ public:
         MailClient* mailClient = nullptr;
         // The current sender account; the message store (null while closed).
         std::function<const EmailAccount&()> account;
-        std::function<TPVDM*()> dataModule;
+        std::function<MessageStore*()> dataModule;
         std::function<void()> endCommentEdit;
         std::function<void()> drawMode;
         // The preferences with their page "General" only; true on OK.

@@ -6,8 +6,8 @@
 #include "app/Convert.h"
 #include "app/DataPages.h"
 #include "app/MailboxWindows.h"
-#include "app/TfrmMain.h"
-#include "app/TfrmSplash.h"
+#include "app/MainWindow.h"
+#include "app/SplashScreen.h"
 #include "common/QtPrompter.h"
 #include "mail/ComposePage.h"
 #include "platform/DesktopShell.h"
@@ -20,12 +20,12 @@
 #include "platform/X11UserMessages.h"
 #include "settings/FontNameBox.h"
 #include "settings/Preferences.h"
+#include "settings/PreferencesDialog.h"
 #include "settings/SettingsStore.h"
-#include "settings/TfrmProperties.h"
 #include "store/DataFolder.h"
-#include "store/TDataFolderDialog.h"
-#include "store/TPVDM.h"
-#include "subject/TfrmSubject.h"
+#include "store/DataFolderDialog.h"
+#include "store/MessageStore.h"
+#include "subject/SubjectDialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -116,7 +116,7 @@ int runPictavo(int& argc, char** argv) {
     QString tempError;
     const QString tempFolder = TempFolder::ensure(&tempError);
 
-    auto splash = std::make_unique<TfrmSplash>();
+    auto splash = std::make_unique<SplashScreen>();
     splash->showPainted();
     QThread::msleep(splashMilliseconds());
 
@@ -135,17 +135,17 @@ int runPictavo(int& argc, char** argv) {
     const std::unique_ptr<GlobalHotKeys> hotKeys = createX11GlobalHotKeys();
 
     // The message store lives for the whole run; it opens after the settings.
-    TPVDM dataModule(tempFolder);
+    MessageStore dataModule(tempFolder);
     // The desktop's address books, read once; the subject builder with the
     // projects it saves at once.
     const std::unique_ptr<SystemAddressBook> systemBook = makeDesktopAddressBook(settings);
-    TfrmSubject subjectBuilder(prompter, settings);
-    TfrmMain::Services services{prompter,      prefs,      shell,        links,
-                                helpFolders(), tempFolder, screen.get(), windows.get(),
-                                hotKeys.get(), &dataModule};
+    SubjectDialog subjectBuilder(prompter, settings);
+    MainWindow::Services services{prompter,      prefs,      shell,        links,
+                                  helpFolders(), tempFolder, screen.get(), windows.get(),
+                                  hotKeys.get(), &dataModule};
     services.systemBook = systemBook.get();
     services.subject = &subjectBuilder;
-    TfrmMain main(std::move(services));
+    MainWindow main(std::move(services));
     prompter.setParent(&main);
     splash.reset();
 
@@ -172,7 +172,7 @@ int runPictavo(int& argc, char** argv) {
     DataFolder::StartupHooks dataHooks;
     dataHooks.setStartupPrompt = [&main](bool on) { main.busy().StartupPrompt = on; };
     dataHooks.chooseFolder = [&] {
-        TDataFolderDialog dialog(dataModule, prompter, settings, &main);
+        DataFolderDialog dialog(dataModule, prompter, settings, &main);
         dialog.exec();
     };
     const bool dataOpen = DataFolder::DataModuleCreate(dataModule, settings, prompter, dataHooks) ==
@@ -184,11 +184,12 @@ int runPictavo(int& argc, char** argv) {
     X11UserMessages userMessages(quint32(main.winId()), [&main](quint32 m, quint32 w, quint32 l) {
         main.UserMessage(m, w, l);
     });
-    QObject::connect(&instance, &SingleInstance::activationRequested, &main, &TfrmMain::OpenFiles);
+    QObject::connect(&instance, &SingleInstance::activationRequested, &main,
+                     &MainWindow::OpenFiles);
     // exit(), not quit(): quit() would first ask every window to close, and
     // the main window refuses that by design.
     QObject::connect(
-        &main, &TfrmMain::terminationRequested, &app, [] { QCoreApplication::exit(0); },
+        &main, &MainWindow::terminationRequested, &app, [] { QCoreApplication::exit(0); },
         Qt::QueuedConnection);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &main,
                      [&main](QSessionManager& sm) {
@@ -198,7 +199,7 @@ int runPictavo(int& argc, char** argv) {
     if (!files.isEmpty())
         main.OpenFiles(files);
     if (qEnvironmentVariableIsSet("PICTAVO_EXIT_WHEN_READY"))
-        QTimer::singleShot(0, &main, &TfrmMain::Shutdown1Click);
+        QTimer::singleShot(0, &main, &MainWindow::Shutdown1Click);
     // A first start, or an account without a server or a sender, goes to the
     // account setup as soon as the loop runs (after a shutdown asked for
     // above, nothing opens).

@@ -2,7 +2,7 @@
 
 #include "app/ImageTabs.h"
 #include "app/MainCommands.h"
-#include "document/TImageTab.h"
+#include "document/ImageTab.h"
 
 #include <QAction>
 

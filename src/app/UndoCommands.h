@@ -8,7 +8,7 @@
 
 class ImageTabs;
 class MainCommands;
-class TImageTab;
+class ImageTab;
 
 // "Undo" and "Redo" of the Edit menu on the active tab's history: named
 // after the step they would take back or do again, greyed when there is
@@ -35,6 +35,6 @@ private:
     void update();
 
     Host m_host;
-    QPointer<TImageTab> m_tab;
+    QPointer<ImageTab> m_tab;
     QMetaObject::Connection m_watch;
 };

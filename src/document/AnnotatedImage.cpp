@@ -35,7 +35,7 @@ CommentRecord usable(CommentRecord r) {
 
 AnnotatedImage::~AnnotatedImage() = default;
 
-int AnnotatedImage::indexOf(const TComment* comment) const {
+int AnnotatedImage::indexOf(const Comment* comment) const {
     for (size_t i = 0; i < Comments.size(); ++i)
         if (Comments[i].get() == comment)
             return int(i);
@@ -112,7 +112,7 @@ bool AnnotatedImage::crop(const QRect& rect) {
     return true;
 }
 
-QRect AnnotatedImage::linkArea(const TComment& c) {
+QRect AnnotatedImage::linkArea(const Comment& c) {
     const int reach = c.PenWidth + 1;
     return QRect(QPoint(std::min({c.BoxLeft, c.TipX, c.ArrowPoint1.x(), c.ArrowPoint2.x()}),
                         std::min({c.BoxTop, c.TipY, c.ArrowPoint1.y(), c.ArrowPoint2.y()})),
@@ -217,7 +217,7 @@ void AnnotatedImage::setComments(const QList<CommentRecord>& records) {
     // that deleted or added one), are kept; the others take over a comment
     // object all the same, whose laid out text still serves while their
     // text, font and box width are the same (a crop moves them all).
-    std::vector<std::unique_ptr<TComment>> old = std::move(Comments);
+    std::vector<std::unique_ptr<Comment>> old = std::move(Comments);
     Comments.clear();
     Comments.resize(size_t(records.size()));
     for (int i = 0; i < records.size(); ++i) {
@@ -242,7 +242,7 @@ void AnnotatedImage::setComments(const QList<CommentRecord>& records) {
         if (spare < old.size())
             slot = std::move(old[spare]);
         else
-            slot = std::make_unique<TComment>(*this, records[i], i + 1);
+            slot = std::make_unique<Comment>(*this, records[i], i + 1);
         static_cast<CommentRecord&>(*slot) = records[i]; // as it was, wherever it was
         slot->Number = i + 1;
         slot->CalcGeometry();
@@ -273,7 +273,7 @@ void AnnotatedImage::loadComments(const QList<CommentRecord>& records) {
     // linked comments were read: they share its corner.  A link that names
     // no earlier master (a damaged file) makes the comment a master.
     for (int i = 0; i < count(); ++i) {
-        TComment& linked = comment(i);
+        Comment& linked = comment(i);
         const int master = linked.LinkedTo;
         if (master < 0)
             continue;
@@ -283,7 +283,7 @@ void AnnotatedImage::loadComments(const QList<CommentRecord>& records) {
             linked.SetProperties(fields);
             continue;
         }
-        const TComment& owner = comment(master);
+        const Comment& owner = comment(master);
         if (linked.BoxLeft != owner.BoxLeft || linked.BoxTop != owner.BoxTop) {
             linked.BoxLeft = owner.BoxLeft;
             linked.BoxTop = owner.BoxTop;
@@ -300,8 +300,8 @@ QList<CommentRecord> AnnotatedImage::commentRecords() const {
     return records;
 }
 
-TComment& AnnotatedImage::appendComment(const CommentRecord& fields) {
-    Comments.push_back(std::make_unique<TComment>(*this, fields, count() + 1));
+Comment& AnnotatedImage::appendComment(const CommentRecord& fields) {
+    Comments.push_back(std::make_unique<Comment>(*this, fields, count() + 1));
     notifyComments();
     return *Comments.back();
 }
@@ -361,7 +361,7 @@ void AnnotatedImage::RedrawComments() {
 }
 
 void AnnotatedImage::paintComments(Canvas& canvas, int highlighted, const QRect& area) {
-    const auto reaches = [&area](const TComment& c) {
+    const auto reaches = [&area](const Comment& c) {
         return area.isNull() || c.RepaintRect.intersects(area);
     };
     for (auto& comment : Comments)
@@ -405,7 +405,7 @@ AnnotatedImage::Hit AnnotatedImage::hitTest(QPoint point, int first) const {
     const int x = point.x(), y = point.y();
     const int m = DisplayState.PenWidth + 4;
     const auto test = [&](int index) -> HitKind {
-        const TComment& c = comment(index);
+        const Comment& c = comment(index);
         const bool inBox = !(x < c.BoxLeft - m || x > c.BoxLeft + c.BoxWidth + m ||
                              y < c.BoxTop - m || y > c.BoxTop + c.BoxHeight + m);
         if (inBox && c.isMaster()) {
@@ -459,7 +459,7 @@ void AnnotatedImage::deleteComment(int index) {
         } else if (c->LinkedTo > index) {
             c->LinkedTo -= 1;
             c->BoxWidth = 0;
-            c->Text = TComment::linkText(c->LinkedTo);
+            c->Text = Comment::linkText(c->LinkedTo);
             c->CalcGeometry();
         }
     }
@@ -488,18 +488,18 @@ void AnnotatedImage::promoteFirstLinked(int master) {
     const QList<int> linked = linkedTo(master);
     if (linked.isEmpty())
         return;
-    TComment& heir = comment(linked.first());
-    const TComment& old = comment(master);
+    Comment& heir = comment(linked.first());
+    const Comment& old = comment(master);
     heir.Text = old.Text;
     heir.BoxWidth = old.BoxWidth;
     heir.BoxHeight = old.BoxHeight;
     heir.LinkedTo = -1;
     heir.CalcGeometry();
     for (int i : linked.mid(1)) {
-        TComment& other = comment(i);
+        Comment& other = comment(i);
         other.LinkedTo = linked.first();
         other.BoxWidth = 0;
-        other.Text = TComment::linkText(other.LinkedTo);
+        other.Text = Comment::linkText(other.LinkedTo);
         other.CalcGeometry();
     }
     notifyComments();
@@ -513,7 +513,7 @@ void AnnotatedImage::clearComments(const Preferences& prefs) {
     notifyComments();
 }
 
-bool AnnotatedImage::growFor(const TComment& c) {
+bool AnnotatedImage::growFor(const Comment& c) {
     // Room for the whole box with its margin, frame and shadow, which ends
     // trunc(1.3 * pen) + 8 pixels beyond the box.
     const int k = int(1.3 * c.PenWidth);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "document/Canvas.h"
+#include "document/Comment.h"
 #include "document/CommentRecord.h"
 #include "document/ImageFiles.h"
 #include "document/ImageHistory.h"
-#include "document/TComment.h"
 
 #include <QImage>
 #include <QList>
@@ -31,7 +31,7 @@ public:
     QImage OriginalImage; // as captured or loaded, for Undo crop
     QImage WorkImage;     // the current picture without comments
     QImage DisplayImage;  // what is shown: WorkImage with the comments
-    std::vector<std::unique_ptr<TComment>> Comments;
+    std::vector<std::unique_ptr<Comment>> Comments;
     // The pen, brush and font of the display picture; its pen width is the
     // "current pen width" the hit margins use.
     DrawState DisplayState;
@@ -42,9 +42,9 @@ public:
     ImageHistory History{*this};
 
     int count() const { return int(Comments.size()); }
-    TComment& comment(int index) { return *Comments[size_t(index)]; }
-    const TComment& comment(int index) const { return *Comments[size_t(index)]; }
-    int indexOf(const TComment* comment) const;
+    Comment& comment(int index) { return *Comments[size_t(index)]; }
+    const Comment& comment(int index) const { return *Comments[size_t(index)]; }
+    int indexOf(const Comment* comment) const;
 
     // A picture as captured or loaded becomes the original, work and display
     // picture; the comments are built from `comments` (boxes moved inside the
@@ -95,7 +95,7 @@ public:
     QList<CommentRecord> commentRecords() const;
     // Appends a comment built from `fields`, numbered by its position; it is
     // not painted.
-    TComment& appendComment(const CommentRecord& fields);
+    Comment& appendComment(const CommentRecord& fields);
 
     // The drawing defaults of the preferences become the display state.
     void setDrawingDefaults(const Preferences& prefs);
@@ -135,7 +135,7 @@ public:
     // Grows the work and display pictures (white) when a new comment's box
     // is wider or higher than the picture, so that the box shows whole with
     // its shadow.  True if they grew.
-    bool growFor(const TComment& comment);
+    bool growFor(const Comment& comment);
 
     // The display picture changed in `area` (null: everywhere, or its size).
     virtual void displayChanged(const QRect& area);
@@ -165,7 +165,7 @@ private:
     // Moves every comment's tip and box by `delta` and lays its arrow out.
     void moveComments(QPoint delta);
     // Where a comment's line and arrowhead can paint.
-    static QRect linkArea(const TComment& comment);
+    static QRect linkArea(const Comment& comment);
 
     QPoint m_cropOffset;
     // While above 0, a change made of smaller ones is under way: the

@@ -176,13 +176,13 @@ QRect moveBoxStep(AnnotatedImage& tab, int index, QPoint travel) {
         return area;
     };
     const QRect before = groupArea();
-    TComment& master = tab.comment(index);
+    Comment& master = tab.comment(index);
     master.BoxLeft += travel.x();
     master.BoxTop += travel.y();
     master.keepBoxInside();
     master.CalcGeometry();
     for (int i : linked) {
-        TComment& other = tab.comment(i);
+        Comment& other = tab.comment(i);
         other.BoxLeft = master.BoxLeft;
         other.BoxTop = master.BoxTop;
         other.CalcGeometry();
@@ -197,7 +197,7 @@ QRect moveBoxStep(AnnotatedImage& tab, int index, QPoint travel) {
 void DrawingInteraction::moveTip(AnnotatedImage& tab, QPoint point) {
     if (SelectedIndex < 0 || SelectedIndex >= tab.count())
         return;
-    TComment& c = tab.comment(SelectedIndex);
+    Comment& c = tab.comment(SelectedIndex);
     const QRect before = c.RepaintRect;
     c.TipX += point.x() - DragOrigin.x();
     c.TipY += point.y() - DragOrigin.y();
@@ -255,7 +255,7 @@ DrawingInteraction::Effects DrawingInteraction::createComment(AnnotatedImage& ta
     takeLook(fields, look);
     fields.TimeStamp = timeStamp;
     fields.LinkedTo = dropTarget;
-    fields.Text = dropTarget >= 0 ? TComment::linkText(dropTarget) : QString();
+    fields.Text = dropTarget >= 0 ? Comment::linkText(dropTarget) : QString();
     if (dropTarget >= 0) {
         // The look and the corner of the box it joins; its own box size stays.
         CommentRecord joined = fields;
@@ -267,7 +267,7 @@ DrawingInteraction::Effects DrawingInteraction::createComment(AnnotatedImage& ta
     const QRect band = bandArea(tab);
     const QRect highlighted =
         DropTarget >= 0 && DropTarget < tab.count() ? tab.comment(DropTarget).RepaintRect : QRect();
-    TComment& created = tab.appendComment(fields);
+    Comment& created = tab.appendComment(fields);
     const int index = tab.count() - 1;
     SelectedIndex = index;
     DropTarget = -1;
@@ -290,7 +290,7 @@ void DrawingInteraction::doubleClick(AnnotatedImage& tab, QPoint point) {
         CancelDrag = true;
 }
 
-QRect editorArea(const TComment& c) {
+QRect editorArea(const Comment& c) {
     const int h = Canvas::lineHeight(c.TitleFontName, c.TitleFontSize);
     const int halfPen = c.PenWidth / 2;
     constexpr int Grip = 13;
@@ -298,7 +298,7 @@ QRect editorArea(const TComment& c) {
                  std::max(1, c.BoxHeight - h - Grip + 6));
 }
 
-GripStep gripResize(const TComment& c, QSize start, QPoint travel, QSize picture) {
+GripStep gripResize(const Comment& c, QSize start, QPoint travel, QSize picture) {
     const int limitX = picture.width() - 5 - c.PenWidth;
     const int limitY = picture.height() - 5 - c.PenWidth;
     int dx = travel.x(), dy = travel.y();

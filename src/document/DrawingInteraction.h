@@ -75,7 +75,7 @@ private:
 
 // Where the in-place editor of a master's text goes, in picture pixels: over
 // the body, with room for the resize grip below it.
-QRect editorArea(const TComment& comment);
+QRect editorArea(const Comment& comment);
 
 // One step of resizing a box with its grip.  The size is the start size
 // plus the pointer's travel, at least 100 x 45, and never past the
@@ -87,7 +87,7 @@ struct GripStep {
     QPoint travel;
     QPoint correction;
 };
-GripStep gripResize(const TComment& comment, QSize start, QPoint travel, QSize picture);
+GripStep gripResize(const Comment& comment, QSize start, QPoint travel, QSize picture);
 constexpr int MinBoxWidth = 100;
 constexpr int MinBoxHeight = 45;
 

@@ -1,15 +1,15 @@
 #include "mail/ComposePage.h"
 
 #include "accounts/AccountTable.h"
-#include "addressbook/PVAddressBook.h"
-#include "addressbook/TfrmRecipient.h"
+#include "addressbook/OwnAddressBook.h"
+#include "addressbook/RecipientPicker.h"
 #include "common/Prompter.h"
 #include "mail/ComposeLayout.h"
 #include "mail/RecipientFields.h"
 #include "mail/RecipientResolution.h"
 #include "settings/Preferences.h"
-#include "store/TPVDM.h"
-#include "subject/TfrmSubject.h"
+#include "store/MessageStore.h"
+#include "subject/SubjectDialog.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -30,7 +30,7 @@ constexpr int Top = 8;
 // The questions of a resolution as message boxes, and the picker.
 class PageDialogs : public ResolutionDialogs {
 public:
-    PageDialogs(Prompter& prompter, TfrmRecipient& picker)
+    PageDialogs(Prompter& prompter, RecipientPicker& picker)
         : m_prompter(prompter)
         , m_picker(picker) {}
     bool askAddContacts(const QString& question) override {
@@ -48,7 +48,7 @@ public:
 
 private:
     Prompter& m_prompter;
-    TfrmRecipient& m_picker;
+    RecipientPicker& m_picker;
 };
 
 } // namespace
@@ -57,14 +57,14 @@ ComposePage::ComposePage(Host host, QWidget* parent)
     : QWidget(parent)
     , m_host(std::move(host)) {
     setObjectName(QStringLiteral("pnlCompose"));
-    TPVDM* store = m_host.store;
+    MessageStore* store = m_host.store;
     if (!store) {
-        m_noStore = std::make_unique<TPVDM>(QString());
+        m_noStore = std::make_unique<MessageStore>(QString());
         store = m_noStore.get();
     }
-    m_book = std::make_unique<PVAddressBook>(*store, m_host.system);
+    m_book = std::make_unique<OwnAddressBook>(*store, m_host.system);
     createControls();
-    frmRecipient = new TfrmRecipient(*m_book, m_host.prompter, this);
+    recipientPicker = new RecipientPicker(*m_book, m_host.prompter, this);
 }
 
 ComposePage::~ComposePage() = default;
@@ -227,7 +227,7 @@ void ComposePage::writeField(int index, const QString& text) {
 }
 
 bool ComposePage::resolveRecipients() {
-    PageDialogs dialogs(m_host.prompter, *frmRecipient);
+    PageDialogs dialogs(m_host.prompter, *recipientPicker);
     const auto texts = ::resolveRecipients({toText(), ccText(), bccText()}, *m_book,
                                            m_host.prefs.AddNewContactsToPVAB, dialogs);
     if (!texts)

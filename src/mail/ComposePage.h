@@ -9,7 +9,7 @@
 #include <memory>
 
 class AccountTable;
-class PVAddressBook;
+class OwnAddressBook;
 class Prompter;
 class QComboBox;
 class QLabel;
@@ -19,10 +19,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 class SystemAddressBook;
-class TfrmAttachments;
-class TfrmRecipient;
-class TfrmSubject;
-class TPVDM;
+class AttachmentsDialog;
+class RecipientPicker;
+class SubjectDialog;
+class MessageStore;
 struct Preferences;
 
 // The "EMail" page's compose panel: sender, recipients, subject and
@@ -38,8 +38,8 @@ public:
         Preferences& prefs;
         AccountTable& accounts;
         const SystemAddressBook& system;
-        TPVDM* store = nullptr;         // the message store; none: an empty book
-        TfrmSubject* subject = nullptr; // the subject builder, when there is one
+        MessageStore* store = nullptr;    // the message store; none: an empty book
+        SubjectDialog* subject = nullptr; // the subject builder, when there is one
         // Opens the preferences with all their pages, modally.
         std::function<void()> openPreferences;
         // Tells the preferences that the next showing is for an account.
@@ -51,11 +51,11 @@ public:
 
     // The "EMail Body" page with Memo1, for the lower page control.
     QWidget* bodyPage() const { return tsEmailBody; }
-    TfrmRecipient& picker() const { return *frmRecipient; }
+    RecipientPicker& picker() const { return *recipientPicker; }
     // True only while CheckSMTPandFrom has the preferences open.
     bool accountSetupRequest() const { return m_accountSetupRequest; }
     // How the attachments dialog runs: exec() unless a test drives it.
-    std::function<int(TfrmAttachments&)> runAttachments;
+    std::function<int(AttachmentsDialog&)> runAttachments;
     // How the subject builder runs, likewise.
     std::function<int()> runSubject;
 
@@ -115,9 +115,9 @@ private:
     QLineEdit* field(int index) const;
 
     Host m_host;
-    std::unique_ptr<TPVDM> m_noStore;
-    std::unique_ptr<PVAddressBook> m_book;
-    TfrmRecipient* frmRecipient = nullptr;
+    std::unique_ptr<MessageStore> m_noStore;
+    std::unique_ptr<OwnAddressBook> m_book;
+    RecipientPicker* recipientPicker = nullptr;
     std::array<MailAddressList, 3> m_lists;
     QString m_attachmentListText;
     bool m_writingRecipients = false;

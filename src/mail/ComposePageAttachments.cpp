@@ -1,6 +1,6 @@
 #include "mail/AttachmentList.h"
+#include "mail/AttachmentsDialog.h"
 #include "mail/ComposePage.h"
-#include "mail/TfrmAttachments.h"
 
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -27,7 +27,7 @@ QIcon fileIcon(const QFileInfo& info) {
 } // namespace
 
 void ComposePage::edAttachmentsButtonClick() {
-    TfrmAttachments dialog(m_host.prompter, m_attachmentListText, this);
+    AttachmentsDialog dialog(m_host.prompter, m_attachmentListText, this);
     const int result = runAttachments ? runAttachments(dialog) : dialog.exec();
     if (result == QDialog::Accepted)
         setAttachmentListText(dialog.listText());

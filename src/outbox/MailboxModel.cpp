@@ -84,7 +84,7 @@ void MailboxModel::end(qint64 current) {
         setCurrentId(current);
 }
 
-void MailboxModel::fill(TPVDM& store, Mailbox box) {
+void MailboxModel::fill(MessageStore& store, Mailbox box) {
     const qint64 current = currentId();
     begin(qsizetype(m_table.size()));
     store.listMessages(box, [this](const MessageListEntry& row) { add(row); });

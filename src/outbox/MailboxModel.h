@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/TPVDM.h"
+#include "store/MessageStore.h"
 
 #include <QAbstractTableModel>
 #include <QByteArray>
@@ -28,7 +28,7 @@ public:
 
     // The rows anew, in table order; the sort state stays but is not applied.
     // The current message stays when it is still there, else the first.
-    void fill(TPVDM& store, Mailbox box);
+    void fill(MessageStore& store, Mailbox box);
     void fill(const QList<MessageRow>& rows);
 
     int rowCount(const QModelIndex& parent = {}) const override;

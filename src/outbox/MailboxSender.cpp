@@ -6,7 +6,7 @@
 #include <QDateTime>
 #include <cmath>
 
-MailboxSender::MailboxSender(TPVDM& store, SmtpTransport& transport, QObject* parent)
+MailboxSender::MailboxSender(MessageStore& store, SmtpTransport& transport, QObject* parent)
     : QObject(parent)
     , m_store(store)
     , m_transport(transport) {
@@ -90,8 +90,8 @@ std::unique_ptr<MailboxSender::Outgoing> MailboxSender::prepare(qint64 id) {
     // reads the stored attachments, so they never need to become files.
     const StoreResult loaded =
         m_store.LoadMessage(m_box, id, m,
-                            m_job == Job::Forward ? TPVDM::StoredAttachments::AsFiles
-                                                  : TPVDM::StoredAttachments::InMemory);
+                            m_job == Job::Forward ? MessageStore::StoredAttachments::AsFiles
+                                                  : MessageStore::StoredAttachments::InMemory);
     if (!loaded) {
         out->error = loaded.error;
         return out;

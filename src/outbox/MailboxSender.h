@@ -2,7 +2,7 @@
 
 #include "mail/MailMessage.h"
 #include "outbox/SmtpTransport.h"
-#include "store/TPVDM.h"
+#include "store/MessageStore.h"
 
 #include <QObject>
 #include <functional>
@@ -18,7 +18,7 @@
 class MailboxSender : public QObject {
     Q_OBJECT
 public:
-    MailboxSender(TPVDM& store, SmtpTransport& transport, QObject* parent = nullptr);
+    MailboxSender(MessageStore& store, SmtpTransport& transport, QObject* parent = nullptr);
     ~MailboxSender() override;
 
     // Whether a message sent from the Outbox moves to Sent (else it goes).
@@ -74,7 +74,7 @@ private:
     void end(bool ok, const QString& error);
     void closed();
 
-    TPVDM& m_store;
+    MessageStore& m_store;
     SmtpTransport& m_transport;
     Job m_job = Job::None;
     Mailbox m_box = Mailbox::Outbox;

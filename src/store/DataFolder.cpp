@@ -2,7 +2,7 @@
 
 #include "common/Prompter.h"
 #include "store/DatabaseMaintenance.h"
-#include "store/TPVDM.h"
+#include "store/MessageStore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,7 +25,7 @@ bool isFolder(const QString& folder) {
 }
 
 // Back to the folder that was in use, open or not.
-void backTo(TPVDM& dm, const QString& old) {
+void backTo(MessageStore& dm, const QString& old) {
     if (!dm.open(old))
         dm.setFolder(old);
 }
@@ -33,7 +33,8 @@ void backTo(TPVDM& dm, const QString& old) {
 // The new folder holds no usable database: copy the current one there,
 // or, when even that one cannot be opened, offer an empty database rather
 // than a dead end.
-bool offerDatabase(TPVDM& dm, const QString& old, const QString& target, Prompter& prompter) {
+bool offerDatabase(MessageStore& dm, const QString& old, const QString& target,
+                   Prompter& prompter) {
     QString why;
     if (dm.open(old, &why)) {
         dm.close();
@@ -60,7 +61,7 @@ bool offerDatabase(TPVDM& dm, const QString& old, const QString& target, Prompte
                                         "folder %1?")
                              .arg(target),
                          Prompter::Buttons::YesNo) == Prompter::Answer::Yes &&
-        TPVDM::createEmpty(target, &why) && dm.open(target, &why))
+        MessageStore::createEmpty(target, &why) && dm.open(target, &why))
         return true;
     dm.setFolder(old);
     return false;
@@ -92,7 +93,7 @@ bool sameFolder(const QString& a, const QString& b) {
     return withSeparator(a) == withSeparator(b);
 }
 
-bool changeDataFolder(TPVDM& dm, const QString& newFolder, Prompter& prompter,
+bool changeDataFolder(MessageStore& dm, const QString& newFolder, Prompter& prompter,
                       QSettings& settings) {
     const QString old = dm.folder();
     if (sameFolder(old, newFolder))
@@ -111,7 +112,7 @@ bool changeDataFolder(TPVDM& dm, const QString& newFolder, Prompter& prompter,
     return inUse;
 }
 
-StartupResult DataModuleCreate(TPVDM& dm, QSettings& settings, Prompter& prompter,
+StartupResult DataModuleCreate(MessageStore& dm, QSettings& settings, Prompter& prompter,
                                const StartupHooks& hooks) {
     bool present = false;
     QString folder = storedPath(settings, &present);
@@ -119,14 +120,14 @@ StartupResult DataModuleCreate(TPVDM& dm, QSettings& settings, Prompter& prompte
         // The first start does what an installer would: the empty database
         // in the user's data folder, and no question.
         const QString first = defaultFolder();
-        if (TPVDM::createEmpty(first)) {
+        if (MessageStore::createEmpty(first)) {
             folder = first;
             storePath(settings, folder);
         }
     }
     for (;;) {
         const bool notFound = !isFolder(folder);
-        const bool missing = !notFound && !TPVDM::isComplete(folder);
+        const bool missing = !notFound && !MessageStore::isComplete(folder);
         if (!notFound && !missing)
             break;
         if (hooks.setStartupPrompt)

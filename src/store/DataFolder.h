@@ -5,7 +5,7 @@
 
 class Prompter;
 class QSettings;
-class TPVDM;
+class MessageStore;
 
 // Where the message store lives: finding and opening it at start-up, and
 // moving it to another folder from the preferences.
@@ -31,7 +31,8 @@ bool sameFolder(const QString& a, const QString& b);
 // folder in use back to the settings.  Returns true when the dialog may
 // close: nothing changed, or the new folder is in use; false after a
 // failed change, so the user can correct the path (or Cancel).
-bool changeDataFolder(TPVDM& dm, const QString& newFolder, Prompter& prompter, QSettings& settings);
+bool changeDataFolder(MessageStore& dm, const QString& newFolder, Prompter& prompter,
+                      QSettings& settings);
 
 struct StartupHooks {
     // Set while a start-up question or the folder choice is open.
@@ -47,7 +48,7 @@ enum class StartupResult { Opened, Cancelled };
 // the first start, when no folder was ever stored), asks for another one
 // while it is missing or incomplete, and opens the database.  A database
 // that fails to open is repaired.  Cancelled: the user chose to exit.
-StartupResult DataModuleCreate(TPVDM& dm, QSettings& settings, Prompter& prompter,
+StartupResult DataModuleCreate(MessageStore& dm, QSettings& settings, Prompter& prompter,
                                const StartupHooks& hooks);
 
 } // namespace DataFolder

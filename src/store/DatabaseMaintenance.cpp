@@ -1,8 +1,8 @@
 #include "store/DatabaseMaintenance.h"
 
 #include "common/Prompter.h"
+#include "store/MessageStore.h"
 #include "store/Schema.h"
-#include "store/TPVDM.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,10 +119,10 @@ QString RepairReport::text() const {
     return out;
 }
 
-RepairReport repair(TPVDM& dm) {
+RepairReport repair(MessageStore& dm) {
     RepairReport report;
     const QString folder = dm.folder();
-    const QString path = TPVDM::databasePath(folder);
+    const QString path = MessageStore::databasePath(folder);
     dm.close();
     std::array<bool, 4> checked{};
     bool whole = false;
@@ -145,7 +145,7 @@ RepairReport repair(TPVDM& dm) {
     return report;
 }
 
-bool compact(TPVDM& dm, QString* error) {
+bool compact(MessageStore& dm, QString* error) {
     if (!dm.isOpen()) {
         if (error)
             *error = QStringLiteral("the database is not open");
@@ -154,7 +154,7 @@ bool compact(TPVDM& dm, QString* error) {
     return dm.connection().exec("VACUUM", error);
 }
 
-bool emptyMailboxes(TPVDM& dm, QString* error) {
+bool emptyMailboxes(MessageStore& dm, QString* error) {
     if (!dm.isOpen()) {
         if (error)
             *error = QStringLiteral("the database is not open");
@@ -170,8 +170,8 @@ bool emptyMailboxes(TPVDM& dm, QString* error) {
 bool copyDatabase(const QString& fromFolder, const QString& toFolder, QString* error) {
     SqliteDb source;
     SqliteDb target;
-    if (!source.open(TPVDM::databasePath(fromFolder), false, error) ||
-        !target.open(TPVDM::databasePath(toFolder), true, error))
+    if (!source.open(MessageStore::databasePath(fromFolder), false, error) ||
+        !target.open(MessageStore::databasePath(toFolder), true, error))
         return false;
     sqlite3_backup* backup = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
     if (!backup) {
@@ -189,14 +189,14 @@ bool copyDatabase(const QString& fromFolder, const QString& toFolder, QString* e
     return true;
 }
 
-void DBRepairClick(TPVDM& dm, Prompter& prompter) {
+void DBRepairClick(MessageStore& dm, Prompter& prompter) {
     const RepairReport report = repair(dm);
     const QString caption = QStringLiteral("Database Repair Report");
     prompter.report(caption, report.generalFailure ? QStringLiteral("Database Repair failed!")
                                                    : report.text());
 }
 
-void Button1Click(TPVDM& dm, Prompter& prompter) {
+void Button1Click(MessageStore& dm, Prompter& prompter) {
     if (prompter.confirm(QStringLiteral("Are you sure you want to empty the database?\rThis "
                                         "operation will permanently delete the following "
                                         "tables:\rOutbox, Sent, and Attachment"),
@@ -207,7 +207,7 @@ void Button1Click(TPVDM& dm, Prompter& prompter) {
                                        : QStringLiteral("Clear operation failed!"));
 }
 
-void compactClick(TPVDM& dm, Prompter& prompter) {
+void compactClick(MessageStore& dm, Prompter& prompter) {
     QString why;
     prompter.report(QStringLiteral("Database Compact Report"),
                     compact(dm, &why) ? QStringLiteral("Compact operation terminated successfully!")

@@ -4,7 +4,7 @@
 #include <array>
 
 class Prompter;
-class TPVDM;
+class MessageStore;
 
 // Repair, compact, empty and copy of the message store.  The data module is
 // closed for a moment by each and open again afterwards where possible.
@@ -23,14 +23,14 @@ struct RepairReport {
 // database that then takes its place; the damaged file is kept beside it
 // as "Pictavo.db.damaged".  A table that failed its check reports "failed"
 // even when its readable rows were saved.
-RepairReport repair(TPVDM& dm);
+RepairReport repair(MessageStore& dm);
 
 // Rebuilds the file without its free pages (VACUUM).
-bool compact(TPVDM& dm, QString* error = nullptr);
+bool compact(MessageStore& dm, QString* error = nullptr);
 
 // Deletes every row of Outbox, Sent and Attachment, in that order; stops at
 // the first failure.  The own address book stays.
-bool emptyMailboxes(TPVDM& dm, QString* error = nullptr);
+bool emptyMailboxes(MessageStore& dm, QString* error = nullptr);
 
 // Copies the database of one data folder into another with SQLite's backup
 // API (a consistent copy even while the source is open in WAL mode),
@@ -38,8 +38,8 @@ bool emptyMailboxes(TPVDM& dm, QString* error = nullptr);
 bool copyDatabase(const QString& fromFolder, const QString& toFolder, QString* error = nullptr);
 
 // The dialogues of the "Database" page, on a prompter.
-void DBRepairClick(TPVDM& dm, Prompter& prompter);
-void Button1Click(TPVDM& dm, Prompter& prompter); // empty the mailboxes
-void compactClick(TPVDM& dm, Prompter& prompter); // "Compact"
+void DBRepairClick(MessageStore& dm, Prompter& prompter);
+void Button1Click(MessageStore& dm, Prompter& prompter); // empty the mailboxes
+void compactClick(MessageStore& dm, Prompter& prompter); // "Compact"
 
 } // namespace DatabaseMaintenance

@@ -1,8 +1,8 @@
+#include "accounts/AccountDialog.h"
 #include "accounts/AccountList.h"
 #include "accounts/AccountTable.h"
+#include "accounts/ImportAccountDialog.h"
 #include "accounts/PasswordVault.h"
-#include "accounts/TfrmEmailProperties.h"
-#include "accounts/TfrmImportAccount.h"
 
 #include "ScriptedPrompter.h"
 
@@ -47,11 +47,11 @@ protected:
     ScriptedPrompter prompter;
     AccountTable table;
     std::unique_ptr<AccountList> list;
-    TfrmEmailProperties* editor = nullptr;
+    AccountDialog* editor = nullptr;
 
     void create() {
         list = std::make_unique<AccountList>(table, prompter);
-        editor = list->frmEmailProperties;
+        editor = list->accountDialog;
     }
 
     void withAccounts(const QStringList& users) {
@@ -241,7 +241,7 @@ TEST_F(AccountFormsTest, SavingAPasswordWithoutAKeyringIsExplainedOnce) {
         });
         list->btnEditMailAccount->click();
     }
-    EXPECT_EQ(prompter.texts(), QStringList{QLatin1String(TfrmEmailProperties::NoKeyringText)});
+    EXPECT_EQ(prompter.texts(), QStringList{QLatin1String(AccountDialog::NoKeyringText)});
     EXPECT_EQ(table.current().SMTPPassword, QStringLiteral("pw")) << "kept for the run";
     EXPECT_FALSE(prompter.texts().join(QString()).contains(QStringLiteral("pw ")));
 }
@@ -298,7 +298,7 @@ user_pref("mail.smtpserver.smtp2.hostname", "relay.work.example");
         editor->ckSavePassword->setChecked(true);
         for (int row : {0, 1}) {
             whenModal([row](QDialog* dialog) {
-                auto* import = qobject_cast<TfrmImportAccount*>(dialog);
+                auto* import = qobject_cast<ImportAccountDialog*>(dialog);
                 ASSERT_TRUE(import);
                 EXPECT_EQ(import->windowTitle(), QStringLiteral("Import Account"));
                 ASSERT_EQ(import->lbAccounts->count(), 2);
@@ -313,7 +313,7 @@ user_pref("mail.smtpserver.smtp2.hostname", "relay.work.example");
         }
         // The first one again, by double click, then kept with OK.
         whenModal([](QDialog* dialog) {
-            auto* import = qobject_cast<TfrmImportAccount*>(dialog);
+            auto* import = qobject_cast<ImportAccountDialog*>(dialog);
             ASSERT_TRUE(import);
             ASSERT_TRUE(QTest::qWaitForWindowExposed(import));
             QListWidgetItem* first = import->lbAccounts->item(0);

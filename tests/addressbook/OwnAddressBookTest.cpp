@@ -1,7 +1,7 @@
 #include "../store/StoreFixture.h"
 
 #include "addressbook/ContactTableModel.h"
-#include "addressbook/PVAddressBook.h"
+#include "addressbook/OwnAddressBook.h"
 #include "addressbook/RecipientList.h"
 #include "addressbook/SystemAddressBook.h"
 
@@ -11,30 +11,30 @@ class OwnBook : public StoreFixture {
 protected:
     void SetUp() override {
         StoreFixture::SetUp();
-        book = std::make_unique<PVAddressBook>(*dm, none);
+        book = std::make_unique<OwnAddressBook>(*dm, none);
     }
     Contact stored(const QString& name) { return *dm->contactByName(name); }
 
     NoSystemAddressBook none;
-    std::unique_ptr<PVAddressBook> book;
+    std::unique_ptr<OwnAddressBook> book;
 };
 
 TEST_F(OwnBook, NamesAreUniqueIgnoringCase) {
-    EXPECT_EQ(book->add("Ann", "ann@bc.de"), PVAddressBook::Outcome::Done);
-    EXPECT_EQ(book->add("ann", "other@bc.de"), PVAddressBook::Outcome::NameTaken);
-    EXPECT_EQ(book->add("Bob", "ann@bc.de"), PVAddressBook::Outcome::Done); // addresses may repeat
-    EXPECT_EQ(PVAddressBook::existsText("ann"), QStringLiteral("Contact \"ann\" already exists!"));
+    EXPECT_EQ(book->add("Ann", "ann@bc.de"), OwnAddressBook::Outcome::Done);
+    EXPECT_EQ(book->add("ann", "other@bc.de"), OwnAddressBook::Outcome::NameTaken);
+    EXPECT_EQ(book->add("Bob", "ann@bc.de"), OwnAddressBook::Outcome::Done); // addresses may repeat
+    EXPECT_EQ(OwnAddressBook::existsText("ann"), QStringLiteral("Contact \"ann\" already exists!"));
 
     // Renaming to another's name is refused; a change of case of one's own is not.
-    EXPECT_EQ(book->change(stored("Bob"), "ANN", "b@bc.de"), PVAddressBook::Outcome::NameTaken);
-    EXPECT_EQ(book->change(stored("Ann"), "ANN", "a2@bc.de"), PVAddressBook::Outcome::Done);
+    EXPECT_EQ(book->change(stored("Bob"), "ANN", "b@bc.de"), OwnAddressBook::Outcome::NameTaken);
+    EXPECT_EQ(book->change(stored("Ann"), "ANN", "a2@bc.de"), OwnAddressBook::Outcome::Done);
     EXPECT_EQ(stored("ann").Name, QStringLiteral("ANN"));
     EXPECT_EQ(stored("ann").Address, QStringLiteral("a2@bc.de"));
     EXPECT_EQ(dm->contacts().size(), 2);
 
     // Beyond ASCII too.
-    EXPECT_EQ(book->add("Jürgen", "j@bc.de"), PVAddressBook::Outcome::Done);
-    EXPECT_EQ(book->add("JÜRGEN", "j2@bc.de"), PVAddressBook::Outcome::NameTaken);
+    EXPECT_EQ(book->add("Jürgen", "j@bc.de"), OwnAddressBook::Outcome::Done);
+    EXPECT_EQ(book->add("JÜRGEN", "j2@bc.de"), OwnAddressBook::Outcome::NameTaken);
 }
 
 TEST_F(OwnBook, ResolutionLookupsMarkAndAdd) {

@@ -1,10 +1,10 @@
-#include "app/TfrmMain.h"
+#include "app/MainWindow.h"
 
 #include "AccessibleNames.h"
 #include "ScriptedPrompter.h"
 #include "platform/DesktopShell.h"
 #include "settings/Preferences.h"
-#include "settings/TfrmProperties.h"
+#include "settings/PreferencesDialog.h"
 
 #include <QTemporaryDir>
 
@@ -26,7 +26,7 @@ TEST(AccessibleNames, EveryControlOfTheMainWindowAndThePreferencesIsNamed) {
     ScriptedPrompter prompter;
     Preferences prefs;
     NullShell shell;
-    TfrmMain main({prompter, prefs, shell, HelpLinks{}, {}, temp.path() + QLatin1Char('/')});
+    MainWindow main({prompter, prefs, shell, HelpLinks{}, {}, temp.path() + QLatin1Char('/')});
     EXPECT_EQ(nameless(&main), "");
     EXPECT_EQ(nameless(&main.properties()), "");
 }

@@ -1,16 +1,16 @@
 #include "app/CaptureCommands.h"
 #include "app/ImageTabs.h"
 #include "app/MainCommands.h"
-#include "app/TfrmMain.h"
+#include "app/MainWindow.h"
 
 #include "ScriptedPrompter.h"
 #include "TestImages.h"
 #include "app/CropMode.h"
-#include "capture/TfisHotKey.h"
-#include "capture/TfrmCaptrureFocus.h"
-#include "capture/TfrmFullScreen.h"
+#include "capture/HotKeyRegistration.h"
+#include "capture/RegionSelector.h"
+#include "capture/WindowPicker.h"
 #include "document/ImageFiles.h"
-#include "document/TImageTab.h"
+#include "document/ImageTab.h"
 #include "platform/DesktopShell.h"
 #include "platform/FakeGlobalHotKeys.h"
 #include "platform/FakeScreenSource.h"
@@ -48,7 +48,7 @@ protected:
     FakeScreenSource screen{{QRect(0, 0, 320, 200)}};
     FakeWindowSystem windows;
     FakeGlobalHotKeys keys;
-    std::unique_ptr<TfrmMain> main;
+    std::unique_ptr<MainWindow> main;
 
     void SetUp() override {
         // Flat colour areas, as screens mostly are: JPEG keeps them close.
@@ -58,15 +58,15 @@ protected:
             {7, QRect(40, 30, 100, 60), QRect(36, 10, 108, 84), 0, QStringLiteral("XTerm")});
         windows.addWindow({8, QRect(60, 50, 30, 20), QRect(), 7, QString()}); // a button inside it
         windows.setActiveWindow(7);
-        main = std::make_unique<TfrmMain>(TfrmMain::Services{prompter,
-                                                             prefs,
-                                                             shell,
-                                                             HelpLinks{},
-                                                             {},
-                                                             temp.path() + QLatin1Char('/'),
-                                                             &screen,
-                                                             &windows,
-                                                             &keys});
+        main = std::make_unique<MainWindow>(MainWindow::Services{prompter,
+                                                                 prefs,
+                                                                 shell,
+                                                                 HelpLinks{},
+                                                                 {},
+                                                                 temp.path() + QLatin1Char('/'),
+                                                                 &screen,
+                                                                 &windows,
+                                                                 &keys});
         main->LoadHotKeys();
     }
 
@@ -159,7 +159,7 @@ TEST_F(CaptureCommandsTest, PickerCapturesTheChildUnderThePointer) {
     int tabsDuringPick = -1;
     // While the picker waits, a second capture is refused, then Space picks.
     QTimer::singleShot(100, [&] {
-        EXPECT_TRUE(main->captures().frmCaptrureFocus->isVisible());
+        EXPECT_TRUE(main->captures().windowPicker->isVisible());
         EXPECT_TRUE(keys.isRegistered(PickSpace));
         EXPECT_TRUE(main->isHidden()) << "the Capture button hides the window first";
         keys.press(DesktopKey);
@@ -172,7 +172,7 @@ TEST_F(CaptureCommandsTest, PickerCapturesTheChildUnderThePointer) {
     ASSERT_EQ(main->tabs().count(), 1);
     EXPECT_EQ(main->tabs().at(0)->WorkImage.size(), QSize(30, 20)) << "the button alone";
     EXPECT_FALSE(keys.isRegistered(PickSpace)) << "Space goes back to the other programs";
-    EXPECT_EQ(main->captures().frmCaptrureFocus->geometry(), QRect(60, 50, 30, 20))
+    EXPECT_EQ(main->captures().windowPicker->geometry(), QRect(60, 50, 30, 20))
         << "the frame sat on the button";
 }
 
@@ -208,7 +208,7 @@ protected:
         prefs.SelectScreenSize = true;
     }
     void send(QEvent::Type type, QPoint at) {
-        QWidget* image = main->captures().frmFullScreen->Image1;
+        QWidget* image = main->captures().regionSelector->Image1;
         QMouseEvent event(type, QPointF(at), QPointF(image->mapToGlobal(at)),
                           type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                           type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
@@ -218,7 +218,7 @@ protected:
     // The desktop key, and once the overlay is up a drag over it.
     void captureDragging(QPoint from, QPoint to) {
         QTimer::singleShot(50, [=] {
-            EXPECT_TRUE(main->captures().frmFullScreen->isVisible());
+            EXPECT_TRUE(main->captures().regionSelector->isVisible());
             send(QEvent::MouseButtonPress, from);
             send(QEvent::MouseMove, (from + to) / 2);
             send(QEvent::MouseMove, to);
@@ -249,7 +249,7 @@ TEST_F(RegionCaptureTest, ATinyDragStillGivesTheSmallestRegion) {
 
 TEST_F(RegionCaptureTest, AKeyCancelsWithAMessageAndLeavesNothing) {
     QTimer::singleShot(50,
-                       [&] { QTest::keyClick(main->captures().frmFullScreen, Qt::Key_Escape); });
+                       [&] { QTest::keyClick(main->captures().regionSelector, Qt::Key_Escape); });
     keys.press(DesktopKey);
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("Cropping Aborted")});
     EXPECT_EQ(main->tabs().count(), 0);
@@ -265,7 +265,7 @@ TEST_F(RegionCaptureTest, AMonitorLeftOfThePrimaryGivesTrueDesktopPositions) {
     const QImage shot = main->tabs().at(0)->WorkImage;
     ASSERT_EQ(shot.size(), QSize(100, 50));
     EXPECT_LE(meanDifference(shot, frozen.copy(10, 40, 100, 50)), 2.0);
-    EXPECT_EQ(main->captures().frmFullScreen->geometry().topLeft(), QPoint(-300, 0));
+    EXPECT_EQ(main->captures().regionSelector->geometry().topLeft(), QPoint(-300, 0));
 }
 
 } // namespace

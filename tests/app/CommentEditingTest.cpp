@@ -3,19 +3,19 @@
 #include "app/CaptureCommands.h"
 #include "app/ImageTabs.h"
 #include "app/MainCommands.h"
-#include "app/TfrmMain.h"
+#include "app/MainWindow.h"
 
 #include "ScriptedPrompter.h"
 #include "TestComments.h"
 #include "TestImages.h"
 #include "document/ImageFiles.h"
+#include "document/ImageTab.h"
 #include "document/ImageView.h"
-#include "document/TImageTab.h"
 #include "platform/DesktopShell.h"
 #include "settings/ColourBox.h"
 #include "settings/PenWidthBox.h"
 #include "settings/Preferences.h"
-#include "settings/TfrmProperties.h"
+#include "settings/PreferencesDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,19 +43,19 @@ protected:
         editing().mnuText->hide();
         editing().mnuImage->hide();
     }
-    QPoint header(const TComment& c) const { return {c.BoxLeft + 20, c.BoxTop + 2}; }
-    QPoint body(const TComment& c) const { return {c.BoxLeft + 20, c.BoxTop + 40}; }
-    QPoint arrow(const TComment& c) const {
+    QPoint header(const Comment& c) const { return {c.BoxLeft + 20, c.BoxTop + 2}; }
+    QPoint body(const Comment& c) const { return {c.BoxLeft + 20, c.BoxTop + 40}; }
+    QPoint arrow(const Comment& c) const {
         return (QPoint(c.TipX, c.TipY) * 2 + c.ArrowPoint1 + c.ArrowPoint2) / 4;
     }
 };
 
 TEST_F(CommentEditingTest, DragCreatesAMasterAndTypingGoesIntoItsText) {
-    TImageTab& tab = openPicture();
+    ImageTab& tab = openPicture();
     drag({40, 50}, {200, 150});
 
     ASSERT_EQ(tab.count(), 1);
-    const TComment& c = tab.comment(0);
+    const Comment& c = tab.comment(0);
     EXPECT_EQ(QPoint(c.TipX, c.TipY), QPoint(40, 50));
     EXPECT_EQ(QPoint(c.BoxLeft, c.BoxTop), QPoint(200, 150));
     EXPECT_EQ(QSize(c.BoxWidth, c.BoxHeight), QSize(220, 120));
@@ -76,7 +76,7 @@ TEST_F(CommentEditingTest, DragCreatesAMasterAndTypingGoesIntoItsText) {
 }
 
 TEST_F(CommentEditingTest, ShortDragsAndReleasingOnThePressPointMakeNothing) {
-    TImageTab& tab = openPicture();
+    ImageTab& tab = openPicture();
     drag({100, 100}, {120, 120});
     EXPECT_EQ(tab.count(), 0);
     EXPECT_EQ(tab.DisplayImage, tab.WorkImage) << "no line is left behind";
@@ -90,11 +90,11 @@ TEST_F(CommentEditingTest, ShortDragsAndReleasingOnThePressPointMakeNothing) {
 }
 
 TEST_F(CommentEditingTest, DroppingOnABoxLinksAndOnAnArrowheadMakesAMaster) {
-    TImageTab& tab = openPicture();
-    TComment& first = annotate({30, 40}, {250, 200}, QStringLiteral("the box"));
+    ImageTab& tab = openPicture();
+    Comment& first = annotate({30, 40}, {250, 200}, QStringLiteral("the box"));
     drag({600, 60}, body(first));
     ASSERT_EQ(tab.count(), 2);
-    const TComment& linked = tab.comment(1);
+    const Comment& linked = tab.comment(1);
     EXPECT_EQ(linked.LinkedTo, 0);
     EXPECT_EQ(linked.Text, QStringLiteral("[Linked to Comment 1]"));
     EXPECT_EQ(QPoint(linked.BoxLeft, linked.BoxTop), QPoint(first.BoxLeft, first.BoxTop));
@@ -107,10 +107,10 @@ TEST_F(CommentEditingTest, DroppingOnABoxLinksAndOnAnArrowheadMakesAMaster) {
 }
 
 TEST_F(CommentEditingTest, ABoxDraggedIntoACornerStopsAtTheMarginAndItsArrowsFollow) {
-    TImageTab& tab = openPicture();
-    TComment& master = annotate({300, 300}, {200, 150});
+    ImageTab& tab = openPicture();
+    Comment& master = annotate({300, 300}, {200, 150});
     drag({600, 450}, body(master));
-    const TComment& linked = tab.comment(1);
+    const Comment& linked = tab.comment(1);
 
     drag(header(master), {0, 0});
     EXPECT_EQ(QPoint(master.BoxLeft, master.BoxTop),
@@ -126,17 +126,17 @@ TEST_F(CommentEditingTest, ABoxDraggedIntoACornerStopsAtTheMarginAndItsArrowsFol
 }
 
 TEST_F(CommentEditingTest, TheTipFollowsItsDrag) {
-    TImageTab& tab = openPicture();
-    TComment& c = annotate({100, 100}, {300, 200});
+    ImageTab& tab = openPicture();
+    Comment& c = annotate({100, 100}, {300, 200});
     drag(arrow(c), arrow(c) + QPoint(-40, 30));
     EXPECT_EQ(QPoint(c.TipX, c.TipY), QPoint(60, 130));
     expectDisplayAsRedrawn(tab);
 }
 
 TEST_F(CommentEditingTest, TheGripNeverMakesABoxSmallerThanTheMinimumUnlessTheEdgeForcesIt) {
-    TImageTab& tab = openPicture();
+    ImageTab& tab = openPicture();
     drag({50, 50}, {300, 200}); // the editor is open on it
-    TComment& c = tab.comment(0);
+    Comment& c = tab.comment(0);
     const QPoint start = editing().imgResize->mapToGlobal(QPoint(6, 6));
 
     editing().imgResizeMouseDown(start);
@@ -164,8 +164,8 @@ TEST_F(CommentEditingTest, DeletingAMasterAsksAboutItsGroup) {
                              Case{"Yes deletes the group only", Prompter::Answer::Yes, 1}}) {
         SCOPED_TRACE(test.name);
         SetUp();
-        TImageTab& tab = openPicture();
-        TComment& master = annotate({20, 20}, {200, 100}, QStringLiteral("shared text"));
+        ImageTab& tab = openPicture();
+        Comment& master = annotate({20, 20}, {200, 100}, QStringLiteral("shared text"));
         drag({600, 40}, body(master));
         drag({600, 440}, body(master));
         annotate({40, 440}, {300, 330}, QStringLiteral("another"));
@@ -191,10 +191,10 @@ TEST_F(CommentEditingTest, DeletingAMasterAsksAboutItsGroup) {
 }
 
 TEST_F(CommentEditingTest, DeletingTheSecondOfFourRenumbersAndRelinks) {
-    TImageTab& tab = openPicture();
+    ImageTab& tab = openPicture();
     annotate({20, 20}, {40, 60}, QStringLiteral("one"));
-    TComment& two = annotate({620, 20}, {380, 40}, QStringLiteral("two"));
-    TComment& three = annotate({20, 460}, {40, 300}, QStringLiteral("three"));
+    Comment& two = annotate({620, 20}, {380, 40}, QStringLiteral("two"));
+    Comment& three = annotate({20, 460}, {40, 300}, QStringLiteral("three"));
     drag({620, 460}, body(three));
     ASSERT_EQ(tab.comment(3).LinkedTo, 2);
 
@@ -210,7 +210,7 @@ TEST_F(CommentEditingTest, DeletingTheSecondOfFourRenumbersAndRelinks) {
 }
 
 TEST_F(CommentEditingTest, ClearAsksThenShowsThePlainPicture) {
-    TImageTab& tab = openPicture();
+    ImageTab& tab = openPicture();
     annotate({20, 20}, {200, 100}, QStringLiteral("x"));
     tab.Modified = false;
     prompter.answer(Prompter::Answer::No);
@@ -228,7 +228,7 @@ TEST_F(CommentEditingTest, ClearAsksThenShowsThePlainPicture) {
 }
 
 TEST_F(CommentEditingTest, ASavedDocumentLoadsBackWithTheSameCommentsAndPixels) {
-    TImageTab& tab = openPicture();
+    ImageTab& tab = openPicture();
     annotate({30, 40}, {250, 200}, QStringLiteral("A comment that wraps over more than one line"));
     drag({600, 60}, body(tab.comment(0)));
     annotate({600, 440}, {100, 300}, QStringLiteral("second"));
@@ -240,7 +240,7 @@ TEST_F(CommentEditingTest, ASavedDocumentLoadsBackWithTheSameCommentsAndPixels) 
     prompter.answerFile(path);
     main->PageControl1->setCurrentIndex(0);
     main->commands().Loadimage2->trigger(); // already open: shows that tab
-    TImageTab reloaded(main->PageControl1, nullptr);
+    ImageTab reloaded(main->PageControl1, nullptr);
     QString why;
     ASSERT_TRUE(reloaded.LoadImageFile(path, &why)) << why.toStdString();
     EXPECT_EQ(reloaded.commentRecords(), tab.commentRecords());
@@ -248,7 +248,7 @@ TEST_F(CommentEditingTest, ASavedDocumentLoadsBackWithTheSameCommentsAndPixels) 
     // come back to the pixel.
     EXPECT_LT(meanDifference(reloaded.DisplayImage, tab.DisplayImage), 1.5);
     for (const int i : {0, 2}) {
-        const TComment& c = tab.comment(i);
+        const Comment& c = tab.comment(i);
         const QRect box(c.BoxLeft - c.PenWidth - 4, c.BoxTop - c.PenWidth - 4,
                         c.BoxWidth + 2 * c.PenWidth + 8, c.BoxHeight + 2 * c.PenWidth + 8);
         EXPECT_EQ(reloaded.DisplayImage.copy(box), tab.DisplayImage.copy(box)) << "box " << i;
@@ -256,15 +256,15 @@ TEST_F(CommentEditingTest, ASavedDocumentLoadsBackWithTheSameCommentsAndPixels) 
 }
 
 TEST_F(CommentEditingTest, PropertiesOfAnArrowChangeItsWholeBoxAndBecomeTheNewDefault) {
-    TImageTab& tab = openPicture();
-    TComment& master = annotate({30, 40}, {250, 200}, QStringLiteral("look"));
+    ImageTab& tab = openPicture();
+    Comment& master = annotate({30, 40}, {250, 200}, QStringLiteral("look"));
     drag({600, 60}, body(master));
-    const TComment& linked = tab.comment(1);
+    const Comment& linked = tab.comment(1);
     tab.Modified = false;
 
     rightClick(arrow(linked));
     ASSERT_EQ(editing().State.target(tab), 1) << "the arrow is what the menu acts on";
-    TfrmProperties& dialog = main->properties();
+    PreferencesDialog& dialog = main->properties();
     QTimer::singleShot(0, &dialog, [&] {
         EXPECT_EQ(dialog.PageControl1->currentWidget(), dialog.tsDrawing);
         EXPECT_EQ(dialog.cbPenWidth->currentIndex(), master.PenWidth - 1) << "loaded from the box";
@@ -274,7 +274,7 @@ TEST_F(CommentEditingTest, PropertiesOfAnArrowChangeItsWholeBoxAndBecomeTheNewDe
     });
     editing().ArrowProperties->trigger();
 
-    for (const TComment* c : {static_cast<const TComment*>(&master), &linked}) {
+    for (const Comment* c : {static_cast<const Comment*>(&master), &linked}) {
         EXPECT_EQ(c->TitleColor, 0x00FF00u);
         EXPECT_EQ(c->PenWidth, 4);
     }
@@ -286,10 +286,10 @@ TEST_F(CommentEditingTest, PropertiesOfAnArrowChangeItsWholeBoxAndBecomeTheNewDe
 }
 
 TEST_F(CommentEditingTest, NewDrawingDefaultsReachEveryTabAndNewComments) {
-    TImageTab& first = openPicture();
+    ImageTab& first = openPicture();
     annotate({30, 40}, {250, 200}, QStringLiteral("keeps its own look"));
-    TImageTab& second = openPicture();
-    TfrmProperties& dialog = main->properties();
+    ImageTab& second = openPicture();
+    PreferencesDialog& dialog = main->properties();
     QTimer::singleShot(0, &dialog, [&] {
         dialog.cbPenWidth->setCurrentIndex(4);
         dialog.cbLineColor->setColour(0x0000FF);
@@ -297,12 +297,12 @@ TEST_F(CommentEditingTest, NewDrawingDefaultsReachEveryTabAndNewComments) {
     });
     main->commands().bnProperties->click();
 
-    for (const TImageTab* tab : {&first, &second})
+    for (const ImageTab* tab : {&first, &second})
         EXPECT_EQ(tab->DisplayState.PenColor, 0x0000FFu);
     EXPECT_EQ(second.DisplayState.PenWidth, 5) << "the active tab";
     EXPECT_EQ(first.DisplayState.PenWidth, 1) << "painting left the pen at its box's width";
     EXPECT_EQ(first.comment(0).PenWidth, 1) << "a comment keeps the look it was made with";
-    TComment& made = annotate({30, 40}, {250, 200});
+    Comment& made = annotate({30, 40}, {250, 200});
     EXPECT_EQ(made.PenWidth, 5);
     EXPECT_EQ(made.LineColor, 0x0000FFu);
 }

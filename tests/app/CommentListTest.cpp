@@ -30,7 +30,7 @@ protected:
     CommentListRow& row(int g, int r) const { return *group(g).rows()[r]; }
 
     // A picture in a tab of its own, named `name`, with `n` comments.
-    TImageTab& openTab(const QString& name, int n = 0) {
+    ImageTab& openTab(const QString& name, int n = 0) {
         const QString path = temp.filePath(name + QStringLiteral(".pvt"));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -38,7 +38,7 @@ protected:
         file.close();
         main->files().RunFiles << path;
         EXPECT_TRUE(main->tabs().AddImageTab(path));
-        TImageTab& tab = *main->tabs().CurrentTab();
+        ImageTab& tab = *main->tabs().CurrentTab();
         // Boxes one below the other, arrows from the right: no drop lands
         // on an earlier box.
         for (int i = 0; i < n; ++i)
@@ -47,7 +47,7 @@ protected:
     }
     void showEmailPage() { main->PageControl1->setCurrentIndex(0); }
     // A comment linked to the box of comment `master`.
-    void link(const TComment& master, QPoint tip) {
+    void link(const Comment& master, QPoint tip) {
         drag(tip, {master.BoxLeft + 60, master.BoxTop + 5});
     }
     void check(int g, int r) { row(g, r).CheckBox->click(); }
@@ -110,7 +110,7 @@ TEST_F(CommentListTest, GroupsTake29PixelsAndEachShownRow42) {
 }
 
 TEST_F(CommentListTest, ALinkedRowShowsItsLinkTextAndCannotBeTyped) {
-    TImageTab& tab = openTab(QStringLiteral("linked"), 1);
+    ImageTab& tab = openTab(QStringLiteral("linked"), 1);
     link(tab.comment(0), {500, 400});
     ASSERT_EQ(tab.count(), 2);
     ASSERT_EQ(group(0).rows().size(), 2);
@@ -122,7 +122,7 @@ TEST_F(CommentListTest, ALinkedRowShowsItsLinkTextAndCannotBeTyped) {
 
 TEST_F(CommentListTest, TypingInARowEditsTheCommentFitsItsBoxAndIsOneStep) {
     prefs.AutoSizeAdjust = true;
-    TImageTab& tab = openTab(QStringLiteral("typed"), 1);
+    ImageTab& tab = openTab(QStringLiteral("typed"), 1);
     tab.comment(0).TimeStamp = QStringLiteral("long ago");
     tab.setCommentText(0, QStringLiteral("short"), QStringLiteral("long ago"));
     const int height = tab.comment(0).BoxHeight;
@@ -147,7 +147,7 @@ TEST_F(CommentListTest, TypingInARowEditsTheCommentFitsItsBoxAndIsOneStep) {
 }
 
 TEST_F(CommentListTest, UndoAndRedoOfDrawingAndDeletingShowInTheList) {
-    TImageTab& tab = openTab(QStringLiteral("steps"));
+    ImageTab& tab = openTab(QStringLiteral("steps"));
     annotate({40, 300}, {100, 100}, QStringLiteral("look here"));
     ASSERT_EQ(group(0).rows().size(), 1);
     EXPECT_EQ(row(0, 0).Memo->toPlainText(), QStringLiteral("look here"));
@@ -186,10 +186,10 @@ class CommentListDeleteTest : public CommentListTest,
 TEST_P(CommentListDeleteTest, CheckedRowsOfEveryTabGoAfterTheQuestions) {
     // Comments: 1 "note 0" (checked), 2 "note 1" with 3 linked to it
     // (checked), 4 "note 3".
-    TImageTab& tab = openTab(QStringLiteral("many"), 2);
+    ImageTab& tab = openTab(QStringLiteral("many"), 2);
     link(tab.comment(1), {600, 450});
     annotate({300, 420}, {400, 300}, QStringLiteral("note 3"));
-    TImageTab& other = openTab(QStringLiteral("other"), 1);
+    ImageTab& other = openTab(QStringLiteral("other"), 1);
     showEmailPage();
     check(0, 0);
     check(0, 2);
@@ -253,10 +253,10 @@ TEST_F(CommentListTest, NoDeletesNothing) {
 }
 
 TEST_F(CommentListTest, TheBodyTabsAreWhatTheRowsShow) {
-    TImageTab& first = openTab(QStringLiteral("first"), 2);
+    ImageTab& first = openTab(QStringLiteral("first"), 2);
     link(first.comment(0), {500, 420});
     openTab(QStringLiteral("second"));
-    TImageTab& third = openTab(QStringLiteral("third"), 1);
+    ImageTab& third = openTab(QStringLiteral("third"), 1);
     showEmailPage();
     row(2, 0).Memo->setPlainText(QStringLiteral("typed\nin the list"));
     third.setCaption(QStringLiteral("renamed"));

@@ -1,7 +1,7 @@
 #include "app/Convert.h"
+#include "document/Comment.h"
 #include "document/ImageFiles.h"
-#include "document/TComment.h"
-#include "document/TImageTab.h"
+#include "document/ImageTab.h"
 #include "settings/Preferences.h"
 
 #include "FullDisk.h"
@@ -42,7 +42,7 @@ protected:
         outside.PenWidth = 3;
         CommentRecord linked = outside;
         linked.LinkedTo = 1;
-        linked.Text = TComment::linkText(1);
+        linked.Text = Comment::linkText(1);
         linked.TipX = 280;
         linked.TipY = 10;
         document = dir.filePath(QStringLiteral("doc.pv"));
@@ -58,7 +58,7 @@ protected:
     // What the window writes: the document opened in a tab, then saved.
     QString savedFromATab(const QString& name) {
         QTabWidget pages;
-        auto tab = std::make_unique<TImageTab>(&pages, nullptr);
+        auto tab = std::make_unique<ImageTab>(&pages, nullptr);
         tab->setDrawingDefaults(prefs);
         QString why;
         EXPECT_TRUE(tab->LoadImageFile(document, &why)) << why.toStdString();

@@ -2,7 +2,7 @@
 #include "MainWindowFixture.h"
 #include "app/MainCommands.h"
 
-#include "capture/TFlashingRectangle.h"
+#include "capture/FlashingRectangle.h"
 
 #include <QAction>
 #include <QMenu>
@@ -35,7 +35,7 @@ protected:
 };
 
 TEST_F(CropModeTest, CropImageWithoutARectangleOnlyEntersCropMode) {
-    TImageTab& tab = openPicture(300, 200);
+    ImageTab& tab = openPicture(300, 200);
     commands().CropImage->trigger();
     EXPECT_EQ(crop().mode(), CropMode::Crop);
     EXPECT_TRUE(commands().bnCrop->isChecked());
@@ -46,7 +46,7 @@ TEST_F(CropModeTest, CropImageWithoutARectangleOnlyEntersCropMode) {
 }
 
 TEST_F(CropModeTest, NoKeepsTheImageAndTheModeYesCropsAndGoesBackToDrawing) {
-    TImageTab& tab = openPicture(300, 200);
+    ImageTab& tab = openPicture(300, 200);
     const QImage original = tab.WorkImage;
     dragRectangle({40, 30}, {140, 90});
     ASSERT_TRUE(crop().hasRectangle());
@@ -73,7 +73,7 @@ TEST_F(CropModeTest, NoKeepsTheImageAndTheModeYesCropsAndGoesBackToDrawing) {
 }
 
 TEST_F(CropModeTest, ARectangleDraggedBeyondTheEdgeStopsAtThePicture) {
-    TImageTab& tab = openPicture(300, 200);
+    ImageTab& tab = openPicture(300, 200);
     dragRectangle({250, 150}, {500, 400});
     EXPECT_EQ(crop().rectangle(), QRect(250, 150, 50, 50));
     crop().Crop2->trigger(); // the menu's Crop does not ask
@@ -82,7 +82,7 @@ TEST_F(CropModeTest, ARectangleDraggedBeyondTheEdgeStopsAtThePicture) {
 }
 
 TEST_F(CropModeTest, TwoCropsAndUndoBringEveryCommentBack) {
-    TImageTab& tab = openPicture(400, 300);
+    ImageTab& tab = openPicture(400, 300);
     annotate({50, 60}, {120, 100}, QStringLiteral("kept"));
     annotate({350, 250}, {200, 200}, QStringLiteral("cropped away"));
     const QList<CommentRecord> before = tab.commentRecords();
@@ -107,7 +107,7 @@ TEST_F(CropModeTest, TwoCropsAndUndoBringEveryCommentBack) {
 }
 
 TEST_F(CropModeTest, DoubleClickInsideTheRectangleCropsWithoutAsking) {
-    TImageTab& tab = openPicture(300, 200);
+    ImageTab& tab = openPicture(300, 200);
     dragRectangle({40, 30}, {140, 90});
     doubleClick({200, 150}); // outside: nothing
     EXPECT_EQ(tab.WorkImage.size(), QSize(300, 200));

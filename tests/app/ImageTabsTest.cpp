@@ -1,12 +1,12 @@
 #include "app/ImageTabs.h"
 #include "app/CaptureCommands.h"
 #include "app/MainCommands.h"
-#include "app/TfrmMain.h"
+#include "app/MainWindow.h"
 
 #include "FullDisk.h"
 #include "ScriptedPrompter.h"
 #include "document/ImageFiles.h"
-#include "document/TImageTab.h"
+#include "document/ImageTab.h"
 #include "platform/DesktopShell.h"
 #include "settings/Preferences.h"
 
@@ -44,10 +44,10 @@ protected:
     ScriptedPrompter prompter;
     Preferences prefs;
     NullShell shell;
-    std::unique_ptr<TfrmMain> main;
+    std::unique_ptr<MainWindow> main;
 
     void SetUp() override {
-        main = std::make_unique<TfrmMain>(TfrmMain::Services{
+        main = std::make_unique<MainWindow>(MainWindow::Services{
             prompter, prefs, shell, HelpLinks{}, {}, temp.path() + QLatin1Char('/')});
         main->resize(900, 700);
         main->show();

@@ -1,13 +1,13 @@
 #include "app/MailboxWindows.h"
 #include "app/MainCommands.h"
-#include "app/TfrmMain.h"
+#include "app/MainWindow.h"
 
 #include "ScriptedPrompter.h"
-#include "outbox/TfrmManageOutbox.h"
-#include "outbox/TfrmManageSent.h"
+#include "outbox/OutboxWindow.h"
+#include "outbox/SentItemsWindow.h"
 #include "platform/DesktopShell.h"
 #include "settings/Preferences.h"
-#include "store/TPVDM.h"
+#include "store/MessageStore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,25 +40,25 @@ QString openedBy(QAction* command) {
 TEST(MailboxWindows, TheMainWindowsCommandsOpenTheOutboxAndSentItems) {
     QTemporaryDir temp;
     const QString data = temp.filePath(QStringLiteral("data"));
-    ASSERT_TRUE(TPVDM::createEmpty(data));
-    TPVDM store(temp.path());
+    ASSERT_TRUE(MessageStore::createEmpty(data));
+    MessageStore store(temp.path());
     ASSERT_TRUE(store.open(data));
     ScriptedPrompter prompter;
     Preferences prefs;
     QuietShell shell;
-    TfrmMain main({prompter,
-                   prefs,
-                   shell,
-                   HelpLinks{},
-                   {},
-                   temp.path() + QLatin1Char('/'),
-                   nullptr,
-                   nullptr,
-                   nullptr,
-                   &store});
+    MainWindow main({prompter,
+                     prefs,
+                     shell,
+                     HelpLinks{},
+                     {},
+                     temp.path() + QLatin1Char('/'),
+                     nullptr,
+                     nullptr,
+                     nullptr,
+                     &store});
     EXPECT_EQ(openedBy(main.commands().ManageOutbox1), QStringLiteral("Manage Outbox"));
     EXPECT_EQ(openedBy(main.commands().ManageSent), QStringLiteral("Sent Items"));
-    const TfrmManageOutbox* outbox = main.mailboxes().outbox();
+    const OutboxWindow* outbox = main.mailboxes().outbox();
     EXPECT_EQ(openedBy(main.commands().ManageOutbox1), QStringLiteral("Manage Outbox"));
     EXPECT_EQ(main.mailboxes().outbox(), outbox) << "made once, shown again";
     // No account yet: each showing says so.

@@ -5,13 +5,13 @@
 
 #include "app/CommentEditing.h"
 #include "app/ImageTabs.h"
-#include "app/TfrmMain.h"
+#include "app/MainWindow.h"
 
 #include "ScriptedPrompter.h"
 #include "TestComments.h"
 #include "document/ImageFiles.h"
+#include "document/ImageTab.h"
 #include "document/ImageView.h"
-#include "document/TImageTab.h"
 #include "platform/DesktopShell.h"
 #include "settings/Preferences.h"
 
@@ -45,18 +45,18 @@ protected:
     ScriptedPrompter prompter;
     Preferences prefs;
     NullShell shell;
-    std::unique_ptr<TfrmMain> main;
+    std::unique_ptr<MainWindow> main;
 
     void SetUp() override {
         prefs.FontName = prefs.TitleFontName = TestFont;
         prefs.FontSize = prefs.TitleFontSize = 9;
-        main = std::make_unique<TfrmMain>(TfrmMain::Services{
+        main = std::make_unique<MainWindow>(MainWindow::Services{
             prompter, prefs, shell, HelpLinks{}, {}, temp.path() + QLatin1Char('/')});
         main->resize(1000, 800);
         main->show();
     }
 
-    TImageTab& openPicture(int w = 640, int h = 480) {
+    ImageTab& openPicture(int w = 640, int h = 480) {
         const QString path = temp.filePath(QStringLiteral("screen01.pvt"));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -84,10 +84,10 @@ protected:
     }
     void click(QPoint at, Qt::MouseButton button = Qt::LeftButton) { drag(at, at, button); }
     // A new master comment with a text typed into the editor.
-    TComment& annotate(QPoint tip, QPoint corner, const QString& text = {}) {
+    Comment& annotate(QPoint tip, QPoint corner, const QString& text = {}) {
         drag(tip, corner);
-        TImageTab& tab = *main->tabs().CurrentTab();
-        TComment& made = tab.comment(tab.count() - 1);
+        ImageTab& tab = *main->tabs().CurrentTab();
+        Comment& made = tab.comment(tab.count() - 1);
         if (!text.isEmpty())
             editing().CommentMemo->setPlainText(text);
         editing().EndCommentEdit();

@@ -1,7 +1,7 @@
 #include "app/CaptureCommands.h"
 #include "app/ImageTabs.h"
 #include "app/MainCommands.h"
-#include "app/TfrmMain.h"
+#include "app/MainWindow.h"
 
 #include "ScriptedPrompter.h"
 #include "WaitFor.h"
@@ -32,7 +32,7 @@ TEST(NoNotificationArea, MainWindowIsShownAndStaysReachable) {
     Preferences prefs;
     ASSERT_TRUE(prefs.StartMinimized);
     NullShell shell;
-    TfrmMain main({prompter, prefs, shell, HelpLinks{}, {}, dir.path() + QLatin1Char('/')});
+    MainWindow main({prompter, prefs, shell, HelpLinks{}, {}, dir.path() + QLatin1Char('/')});
     QSettings settings(dir.filePath(QStringLiteral("p.conf")), QSettings::IniFormat);
     SettingsStore store(settings);
     ASSERT_TRUE(main.LoadSettings(store, {dir.path() + QLatin1Char('/'), {}, {}}, store.open()));

@@ -7,8 +7,8 @@
 #include "mail/MailFiles.h"
 #include "mail/MailMessage.h"
 #include "platform/FakeMailClient.h"
-#include "settings/TfrmProperties.h"
-#include "store/TPVDM.h"
+#include "settings/PreferencesDialog.h"
+#include "store/MessageStore.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -77,7 +77,7 @@ class SendTest : public MainWindowFixture {
 protected:
     FakeMailClient client;
     Compose compose;
-    TPVDM store{temp.path() + QLatin1Char('/')};
+    MessageStore store{temp.path() + QLatin1Char('/')};
     int outboxShown = 0;
     QString tempFolder;
     EmailAccount account;
@@ -88,12 +88,12 @@ protected:
         tempFolder = temp.filePath(QStringLiteral("tmp")) + QLatin1Char('/');
         QDir().mkpath(tempFolder);
         const QString data = temp.filePath(QStringLiteral("data"));
-        ASSERT_TRUE(TPVDM::createEmpty(data));
+        ASSERT_TRUE(MessageStore::createEmpty(data));
         ASSERT_TRUE(store.open(data));
-        TfrmMain::Services services{prompter, prefs, shell, HelpLinks{}, {}, tempFolder};
+        MainWindow::Services services{prompter, prefs, shell, HelpLinks{}, {}, tempFolder};
         services.dataModule = &store;
         services.mailClient = &client;
-        main = std::make_unique<TfrmMain>(services);
+        main = std::make_unique<MainWindow>(services);
         main->show();
         main->sending().setCompose(&compose);
         main->sending().showOutbox = [this] { ++outboxShown; };
@@ -113,7 +113,7 @@ protected:
 
     // A tab for a capture document at `relative`, with one comment that is
     // not painted yet: sending paints it.
-    TImageTab& addTab(const QString& relative, const QString& text = QStringLiteral("Look here")) {
+    ImageTab& addTab(const QString& relative, const QString& text = QStringLiteral("Look here")) {
         const QString path = temp.filePath(relative);
         QDir().mkpath(QFileInfo(path).path());
         QFile file(path);
@@ -121,7 +121,7 @@ protected:
         file.write(ImageFiles::captureDocument(pattern(320, 240)));
         file.close();
         EXPECT_TRUE(main->tabs().AddImageTab(path));
-        TImageTab& tab = *main->tabs().at(main->tabs().count() - 1);
+        ImageTab& tab = *main->tabs().at(main->tabs().count() - 1);
         CommentRecord comment = linkedRecord(150, 40, 40, 200, QSize(140, 90));
         comment.Text = text;
         tab.appendComment(comment);
@@ -154,7 +154,7 @@ TEST_F(SendTest, TheMailClientGetsCopiesOfThePicturesWithTheirCommentsAndTheUser
     // Two documents of one name from two folders, and a third.
     addTab(QStringLiteral("a/screen01.pvt"));
     addTab(QStringLiteral("b/screen01.pvt"));
-    TImageTab& third = addTab(QStringLiteral("screen02.pvt"), QStringLiteral("Third"));
+    ImageTab& third = addTab(QStringLiteral("screen02.pvt"), QStringLiteral("Third"));
     const QString notes = userFile(QStringLiteral("notes.txt"));
     compose.attachments = notes + QStringLiteral(";") + temp.filePath(QStringLiteral("gone.txt"));
     compose.memo = QStringList{QStringLiteral("Hello")};
@@ -285,7 +285,7 @@ TEST_F(SendTest, ReplacingALeftoverSelfExtractingArchiveNeverSendsTheOldOne) {
 TEST_F(SendTest, TheOutboxQueuesTheAnnotatedArchiveAndEachSendItsOwnAttachments) {
     prefs.UseDefaultEmailClient = false;
     prefs.Format = FormatZip;
-    TImageTab& tab = addTab(QStringLiteral("screen01.pvt"));
+    ImageTab& tab = addTab(QStringLiteral("screen01.pvt"));
     compose.subjectText = QStringLiteral("First");
     compose.attachments = userFile(QStringLiteral("notes.txt"));
     main->commands().bnSend->click();

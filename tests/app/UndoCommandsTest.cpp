@@ -20,7 +20,7 @@ protected:
     MainCommands& commands() const { return main->commands(); }
     QAction* undo() const { return commands().Undo1; }
     QAction* redo() const { return commands().Redo1; }
-    QPoint header(const TComment& c) const { return {c.BoxLeft + 30, c.BoxTop + 3}; }
+    QPoint header(const Comment& c) const { return {c.BoxLeft + 30, c.BoxTop + 3}; }
     void press(const QKeySequence& keys) {
         QApplication::setActiveWindow(main.get());
         QTest::keySequence(main.get(), keys);
@@ -29,7 +29,7 @@ protected:
 
 TEST_F(UndoCommandsTest, ADragIsOneStepNamedAfterItAndTheKeysTakeItBackAndDoItAgain) {
     EXPECT_FALSE(undo()->isEnabled()) << "no picture";
-    TImageTab& tab = openPicture();
+    ImageTab& tab = openPicture();
     EXPECT_FALSE(undo()->isEnabled());
     EXPECT_EQ(undo()->text(), QStringLiteral("Undo"));
     annotate({40, 300}, {100, 100}, QStringLiteral("look here"));
@@ -56,7 +56,7 @@ TEST_F(UndoCommandsTest, ADragIsOneStepNamedAfterItAndTheKeysTakeItBackAndDoItAg
 }
 
 TEST_F(UndoCommandsTest, TypingInTheEditorIsOneStepPerEditingSession) {
-    TImageTab& tab = openPicture();
+    ImageTab& tab = openPicture();
     drag({40, 300}, {100, 100}); // a new comment opens the editor
     ASSERT_FALSE(editing().CommentMemo->isHidden());
     QTest::keyClicks(editing().CommentMemo, QStringLiteral("several words"));
@@ -74,7 +74,7 @@ TEST_F(UndoCommandsTest, TypingInTheEditorIsOneStepPerEditingSession) {
 }
 
 TEST_F(UndoCommandsTest, UndoWhileTypingEndsTheSessionAndTakesItBack) {
-    TImageTab& tab = openPicture();
+    ImageTab& tab = openPicture();
     annotate({40, 300}, {100, 100}, QStringLiteral("first"));
     editing().BeginCommentEdit(0);
     ASSERT_FALSE(editing().CommentMemo->isHidden());
@@ -85,7 +85,7 @@ TEST_F(UndoCommandsTest, UndoWhileTypingEndsTheSessionAndTakesItBack) {
 }
 
 TEST_F(UndoCommandsTest, ModifiedFollowsTheSavedState) {
-    TImageTab& tab = openPicture();
+    ImageTab& tab = openPicture();
     annotate({40, 300}, {100, 100}, QStringLiteral("saved"));
     prompter.answerFile(temp.filePath(QStringLiteral("saved.pv")));
     commands().Saveimage2->trigger();
@@ -106,9 +106,9 @@ TEST_F(UndoCommandsTest, ModifiedFollowsTheSavedState) {
 }
 
 TEST_F(UndoCommandsTest, EachTabHasItsOwnHistoryAndTheEmailPageNone) {
-    TImageTab& first = openPicture();
+    ImageTab& first = openPicture();
     annotate({40, 300}, {100, 100}, QStringLiteral("one"));
-    TImageTab& second = openPicture(300, 200);
+    ImageTab& second = openPicture(300, 200);
     EXPECT_FALSE(undo()->isEnabled()) << "the new tab has nothing to undo";
     main->PageControl1->setCurrentIndex(1);
     EXPECT_EQ(undo()->text(), QStringLiteral("Undo Edit Comment Text"));
@@ -121,7 +121,7 @@ TEST_F(UndoCommandsTest, EachTabHasItsOwnHistoryAndTheEmailPageNone) {
 }
 
 TEST_F(UndoCommandsTest, CropAndUndoCropAreStepsToo) {
-    TImageTab& tab = openPicture(300, 200);
+    ImageTab& tab = openPicture(300, 200);
     const QImage whole = tab.DisplayImage.copy();
     commands().Crop1->trigger();
     drag({40, 30}, {140, 90});
@@ -194,7 +194,7 @@ protected:
                std::abs(qBlue(a) - qBlue(b)) <= by;
     }
     // A picture with the fine detail of text: neighbours differ widely.
-    TImageTab& openDetailed() {
+    ImageTab& openDetailed() {
         QImage detailed(640, 480, QImage::Format_RGB32);
         for (int y = 0; y < detailed.height(); ++y)
             for (int x = 0; x < detailed.width(); ++x)
@@ -209,7 +209,7 @@ protected:
         EXPECT_TRUE(main->tabs().AddImageTab(path));
         return *main->tabs().CurrentTab();
     }
-    void redactByHand(TImageTab& tab) {
+    void redactByHand(ImageTab& tab) {
         commands().Redact1->trigger();
         ASSERT_TRUE(commands().bnRedact->isChecked());
         // The far corner is the pointer's pixel edge: one more each way.
@@ -220,7 +220,7 @@ protected:
 };
 
 TEST_F(RedactTest, NoSavedOrExportedPictureHoldsTheRedactedPixels) {
-    TImageTab& tab = openDetailed();
+    ImageTab& tab = openDetailed();
     annotate({600, 450}, {350, 250}, QStringLiteral("kept")); // away from the area
     const QImage clean = tab.WorkImage.copy();
     const Blocks before = blocks(clean);
@@ -252,7 +252,7 @@ TEST_F(RedactTest, NoSavedOrExportedPictureHoldsTheRedactedPixels) {
 }
 
 TEST_F(RedactTest, UndoCropKeepsTheRedactionOnlyUndoBringsItBack) {
-    TImageTab& tab = openPicture(300, 200);
+    ImageTab& tab = openPicture(300, 200);
     const QImage clean = tab.WorkImage.copy();
     commands().Crop1->trigger();
     drag({30, 20}, {230, 150});
@@ -273,7 +273,7 @@ TEST_F(RedactTest, UndoCropKeepsTheRedactionOnlyUndoBringsItBack) {
 }
 
 TEST_F(RedactTest, AReopenedDocumentHasNoHistoryToBringItBack) {
-    TImageTab& tab = openPicture(300, 200);
+    ImageTab& tab = openPicture(300, 200);
     redactByHand(tab);
     const QString path = temp.filePath(QStringLiteral("redacted.pv"));
     prompter.answerFile(path);
@@ -281,7 +281,7 @@ TEST_F(RedactTest, AReopenedDocumentHasNoHistoryToBringItBack) {
     const QString copy = temp.filePath(QStringLiteral("mailed.pv"));
     ASSERT_TRUE(QFile::copy(path, copy)); // as another run would find it
     main->tabs().OpenFiles({copy});
-    TImageTab& reopened = *main->tabs().CurrentTab();
+    ImageTab& reopened = *main->tabs().CurrentTab();
     ASSERT_NE(&reopened, &tab);
     EXPECT_FALSE(undo()->isEnabled());
     EXPECT_LT(distance(reopened.WorkImage, tab.WorkImage), 3);

@@ -1,4 +1,4 @@
-#include "capture/tScreenGrab.h"
+#include "capture/ScreenGrabber.h"
 
 #include "platform/ScreenSource.h"
 
@@ -55,7 +55,7 @@ constexpr QRgb black = 0xff000000;
 class ScreenGrabTest : public ::testing::Test {
 protected:
     FakeScreen screen;
-    tScreenGrab grab{screen};
+    ScreenGrabber grab{screen};
     QTemporaryDir folder;
 
     QRgb at(int x, int y) const { return grab.TheBMP.pixel(x, y); }
@@ -127,13 +127,13 @@ TEST_F(ScreenGrabTest, MonitorThatCannotBeReadIsSkipped) {
 TEST_F(ScreenGrabTest, MonitorsBeyondTheTableAreStillInThePicture) {
     // A staircase rising to the right: monitor i alone reaches the strip
     // right of its left edge and above the next lower monitor's top.
-    constexpr int count = tScreenGrab::MaxMonitors + 2;
+    constexpr int count = ScreenGrabber::MaxMonitors + 2;
     for (int i = 0; i < count; ++i)
         screen.screens << QRect(4 * i, 3 * (count - 1 - i), 4, 3);
     screen.desktop = QRect(0, 0, 4 * count, 3 * count);
     grab.GrabDesktop();
 
-    EXPECT_EQ(grab.Monitors, screen.screens.mid(0, tScreenGrab::MaxMonitors));
+    EXPECT_EQ(grab.Monitors, screen.screens.mid(0, ScreenGrabber::MaxMonitors));
     EXPECT_EQ(screen.calls.size(), count);
     for (int i = 0; i < count; ++i) {
         const int x = 4 * i, y = 3 * (count - 1 - i);
@@ -185,7 +185,7 @@ TEST_F(ScreenGrabTest, PreparedFrameGivesTheSamePictureAndStaysWithIt) {
     screen.screens = {QRect(10, 5, 30, 20), QRect(25, 0, 25, 25)};
     screen.desktop = QRect(10, 0, 40, 25);
     FakeScreen fresh = screen;
-    tScreenGrab unprepared(fresh);
+    ScreenGrabber unprepared(fresh);
     unprepared.GrabDesktop();
 
     grab.PrepareNextFrame();

@@ -1,6 +1,6 @@
 #include "document/AnnotatedImage.h"
+#include "document/Comment.h"
 #include "document/ImageFiles.h"
-#include "document/TComment.h"
 #include "settings/Preferences.h"
 
 #include "DocumentTestData.h"
@@ -46,7 +46,7 @@ protected:
             } else {
                 tab.comment(links[size_t(i)]).copyBoxAndLookTo(r);
                 r.LinkedTo = links[size_t(i)];
-                r.Text = TComment::linkText(r.LinkedTo);
+                r.Text = Comment::linkText(r.LinkedTo);
                 r.BoxWidth = 220; // as a drop makes it
             }
             tab.appendComment(r);
@@ -157,7 +157,7 @@ TEST_F(CommentEditing, PromotedLinkedCommentTakesOverTheGroup) {
 
     EXPECT_EQ(tips(), (std::vector<QPoint>{tipOf(1), tipOf(2), tipOf(3), tipOf(4), tipOf(5)}));
     EXPECT_EQ(links(), (std::vector<int>{-1, 0, 0, -1, 3}));
-    const TComment& heir = tab.comment(0);
+    const Comment& heir = tab.comment(0);
     EXPECT_EQ(heir.Text, QStringLiteral("master text"));
     EXPECT_EQ(QSize(heir.BoxWidth, heir.BoxHeight), QSize(150, 90));
     EXPECT_EQ(QPoint(heir.BoxLeft, heir.BoxTop), QPoint(master.BoxLeft, master.BoxTop));

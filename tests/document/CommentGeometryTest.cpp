@@ -1,6 +1,6 @@
 #include "document/AnnotatedImage.h"
 #include "document/Canvas.h"
-#include "document/TComment.h"
+#include "document/Comment.h"
 
 #include "TestComments.h"
 
@@ -40,7 +40,7 @@ CommentRecord linkedRecord(QPoint tip, const CommentRecord& master, int masterPo
     r.TipY = tip.y();
     r.LinkedTo = masterPosition;
     r.BoxWidth = 0;
-    r.Text = TComment::linkText(masterPosition);
+    r.Text = Comment::linkText(masterPosition);
     return r;
 }
 
@@ -75,7 +75,7 @@ TEST(CommentGeometry, ArrowheadBaseIsFifteenPixelsBackAndAcross) {
     setPicture(tab, 400, 300);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const TComment& comment = tab.appendComment(record(c.tip, c.corner));
+        const Comment& comment = tab.appendComment(record(c.tip, c.corner));
         EXPECT_EQ(comment.ArrowPoint1, c.point1);
         EXPECT_EQ(comment.ArrowPoint2, c.point2);
         EXPECT_EQ(QPoint(comment.TipX, comment.TipY), c.tip) << "tips are never moved";
@@ -85,7 +85,7 @@ TEST(CommentGeometry, ArrowheadBaseIsFifteenPixelsBackAndAcross) {
 TEST(CommentGeometry, TipOnTheBoxCornerHasNoArrowhead) {
     AnnotatedImage tab;
     setPicture(tab, 400, 300);
-    TComment& comment = tab.appendComment(record({100, 100}, {100, 100}));
+    Comment& comment = tab.appendComment(record({100, 100}, {100, 100}));
     EXPECT_EQ(comment.ArrowPoint1, QPoint(100, 100));
     EXPECT_EQ(comment.ArrowPoint2, QPoint(100, 100));
     EXPECT_TRUE(comment.RepaintRect.contains(QRect(100, 100, 120, 60)));
@@ -173,7 +173,7 @@ TEST(CommentGeometry, MasterBoxIsKeptInsideThePicture) {
         CommentRecord fields = record({-40, 500}, c.corner, c.pen);
         fields.BoxWidth = c.box.width();
         fields.BoxHeight = c.box.height();
-        const TComment& comment = tab.appendComment(fields);
+        const Comment& comment = tab.appendComment(fields);
         EXPECT_EQ(QPoint(comment.BoxLeft, comment.BoxTop), c.expected);
         EXPECT_EQ(QPoint(comment.TipX, comment.TipY), QPoint(-40, 500));
     }
@@ -187,11 +187,11 @@ TEST(CommentGeometry, LinkedBoxesAndEmptyPicturesAreNotClamped) {
     CommentRecord outside = linkedRecord({20, 20}, master, 0);
     outside.BoxLeft = -50;
     outside.BoxTop = 500;
-    const TComment& linked = tab.appendComment(outside);
+    const Comment& linked = tab.appendComment(outside);
     EXPECT_EQ(QPoint(linked.BoxLeft, linked.BoxTop), QPoint(-50, 500));
 
     AnnotatedImage empty;
-    const TComment& noPicture = empty.appendComment(record({0, 0}, {-50, 900}));
+    const Comment& noPicture = empty.appendComment(record({0, 0}, {-50, 900}));
     EXPECT_EQ(QPoint(noPicture.BoxLeft, noPicture.BoxTop), QPoint(-50, 900));
 }
 
@@ -232,10 +232,10 @@ TEST(CommentGeometry, MovedMasterPassesBoxAndLookToItsLinkedComments) {
 
     for (const int i : {1, 3}) {
         SCOPED_TRACE(i);
-        const TComment& linked = tab.comment(i);
+        const Comment& linked = tab.comment(i);
         CommentRecord expected = changed;
         expected.BoxLeft = 172;
-        expected.Text = i == 1 ? own.Text : TComment::linkText(0);
+        expected.Text = i == 1 ? own.Text : Comment::linkText(0);
         expected.TimeStamp = i == 1 ? own.TimeStamp : first.TimeStamp;
         expected.TipX = i == 1 ? 260 : 30;
         expected.TipY = i == 1 ? 30 : 190;
@@ -284,7 +284,7 @@ TEST_P(CommentLink, LineToTheBaseThenOutlinedFilledArrowhead) {
     CommentRecord fields = record(c.tip, c.corner, c.pen);
     fields.LineColor = 0xFF0000;
     fields.FontBackgroundColor = c.background;
-    const TComment& comment = tab.appendComment(fields);
+    const Comment& comment = tab.appendComment(fields);
     QImage picture = tab.WorkImage.copy();
     {
         Canvas canvas(picture, tab.DisplayState);

@@ -1,7 +1,7 @@
 #include "document/AnnotatedImage.h"
 #include "document/Canvas.h"
+#include "document/Comment.h"
 #include "document/DrawingInteraction.h"
-#include "document/TComment.h"
 #include "settings/Preferences.h"
 
 #include "TestComments.h"
@@ -42,7 +42,7 @@ protected:
 
     // A master of another look than the preferences: pen 3, box 150..370 x
     // 100..220, its tip below left.
-    TComment& addMaster(QPoint corner = {150, 100}, QPoint tip = {60, 280}) {
+    Comment& addMaster(QPoint corner = {150, 100}, QPoint tip = {60, 280}) {
         CommentRecord r;
         r.FontName = r.TitleFontName = TestFont;
         r.TitleFontSize = 12;
@@ -59,7 +59,7 @@ protected:
         r.TipX = tip.x();
         r.TipY = tip.y();
         r.Text = QStringLiteral("text of the master");
-        TComment& c = tab.appendComment(r);
+        Comment& c = tab.appendComment(r);
         tab.RedrawComments();
         return c;
     }
@@ -81,7 +81,7 @@ protected:
 
     void expectDisplayAsRedrawn() { ::expectDisplayAsRedrawn(tab); }
 
-    int headerHeight(const TComment& c) const {
+    int headerHeight(const Comment& c) const {
         return Canvas::lineHeight(c.TitleFontName, c.TitleFontSize);
     }
 
@@ -124,7 +124,7 @@ TEST_F(CommentMouse, ReleaseOnThePressPointCreatesNothingAfterTheBandShowed) {
 // A band that never showed has drawn nothing, so it must not wipe what is
 // near the press point: here the frame and shadow right of a box.
 TEST_F(CommentMouse, ShortDragBesideABoxLeavesTheBoxAlone) {
-    const TComment& master = addMaster();
+    const Comment& master = addMaster();
     const int right = master.BoxLeft + master.BoxWidth;
     ASSERT_EQ(tab.hitTest({right + 10, 150}, -1).kind, AnnotatedImage::HitNothing);
     dragVia({{right + 10, 150}, {right + 7, 152}, {right + 4, 154}});
@@ -145,7 +145,7 @@ TEST_F(CommentMouse, DragCreatesAMasterWithThePreferredLook) {
     setPicture(600, 400);
     const Effects first = drag({50, 60}, {300, 200});
     ASSERT_EQ(tab.count(), 1);
-    const TComment& c = tab.comment(0);
+    const Comment& c = tab.comment(0);
     EXPECT_EQ(QPoint(c.TipX, c.TipY), QPoint(50, 60));
     EXPECT_EQ(QPoint(c.BoxLeft, c.BoxTop), QPoint(300, 200));
     EXPECT_EQ(QSize(c.BoxWidth, c.BoxHeight), QSize(220, 120));
@@ -208,11 +208,11 @@ TEST_F(CommentMouse, DropOnABoxCreatesALinkedComment) {
         SCOPED_TRACE(zone.name);
         setPicture(400, 300);
         addMaster({20, 20}, {10, 280});
-        const TComment& target = addMaster();
+        const Comment& target = addMaster();
         mouse.reset();
         const Effects effects = drag({390, 290}, {target.BoxLeft + 100, target.BoxTop + zone.dy});
         ASSERT_EQ(tab.count(), 3);
-        const TComment& linked = tab.comment(2);
+        const Comment& linked = tab.comment(2);
         EXPECT_EQ(linked.LinkedTo, 1);
         EXPECT_EQ(linked.Text, QStringLiteral("[Linked to Comment 2]"));
         EXPECT_EQ(linked.Number, 3);
@@ -236,7 +236,7 @@ TEST_F(CommentMouse, DropOnABoxCreatesALinkedComment) {
 }
 
 TEST_F(CommentMouse, DropOnAnArrowheadCreatesAMaster) {
-    const TComment& other = addMaster({150, 100}, {60, 280});
+    const Comment& other = addMaster({150, 100}, {60, 280});
     // Inside the arrowhead, near the middle of tip and base.
     const QPoint inside =
         (QPoint(other.TipX, other.TipY) * 2 + other.ArrowPoint1 + other.ArrowPoint2) / 4;
@@ -266,7 +266,7 @@ TEST_F(CommentMouse, PressingOnABoxDragsByTheHeaderAndEditsTheBody) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         setPicture(400, 300);
-        const TComment& master = addMaster();
+        const Comment& master = addMaster();
         const QRect box(master.BoxLeft, master.BoxTop, master.BoxWidth, master.BoxHeight);
         const QPoint point(master.BoxLeft + 50, master.BoxTop + c.dy + c.dh * headerHeight(master));
         mouse.reset();
@@ -285,11 +285,11 @@ TEST_F(CommentMouse, PressingOnABoxDragsByTheHeaderAndEditsTheBody) {
 // The box follows the pointer until the margins stop it; the linked comments
 // follow its corner, the tips stay.
 TEST_F(CommentMouse, BoxDragStopsAtTheMarginsAndTakesTheLinkedComments) {
-    const TComment& master = addMaster({100, 80}, {20, 280});
+    const Comment& master = addMaster({100, 80}, {20, 280});
     drag({385, 290}, {master.BoxLeft + 110, master.BoxTop + 60}); // linked to it
     ASSERT_EQ(tab.count(), 2);
     ASSERT_EQ(tab.comment(1).LinkedTo, 0);
-    const TComment& linked = tab.comment(1);
+    const Comment& linked = tab.comment(1);
     const int p = master.PenWidth; // 3
 
     const QPoint grip(master.BoxLeft + 20, master.BoxTop + 2);
@@ -316,7 +316,7 @@ TEST_F(CommentMouse, BoxDragStopsAtTheMarginsAndTakesTheLinkedComments) {
 }
 
 TEST_F(CommentMouse, ArrowheadDragMovesTheTip) {
-    const TComment& c = addMaster({150, 100}, {60, 280});
+    const Comment& c = addMaster({150, 100}, {60, 280});
     const QPoint inside = (QPoint(c.TipX, c.TipY) * 2 + c.ArrowPoint1 + c.ArrowPoint2) / 4;
     const QRect box(c.BoxLeft, c.BoxTop, c.BoxWidth, c.BoxHeight);
     const Effects effects = drag(inside, inside + QPoint(90, -40));
@@ -332,7 +332,7 @@ TEST_F(CommentMouse, ArrowheadDragMovesTheTip) {
 // The boxes keep their order: a box under another one stays under it after
 // its tip was dragged.
 TEST_F(CommentMouse, ArrowheadDragKeepsTheBoxesInTheirOrder) {
-    const TComment& under = addMaster({40, 40}, {20, 280});
+    const Comment& under = addMaster({40, 40}, {20, 280});
     addMaster({150, 100}, {390, 290}); // over the lower right of the first
     const QPoint inside =
         (QPoint(under.TipX, under.TipY) * 2 + under.ArrowPoint1 + under.ArrowPoint2) / 4;
@@ -365,7 +365,7 @@ TEST_F(CommentMouse, SmallPictureGrowsForANewComment) {
         EXPECT_EQ(tab.DisplayImage.size(), grown);
         EXPECT_EQ(grown.width() > c.size.width(), c.wider);
         EXPECT_EQ(grown.height() > c.size.height(), c.higher);
-        const TComment& box = tab.comment(0);
+        const Comment& box = tab.comment(0);
         EXPECT_GE(grown.width(), box.BoxLeft + box.BoxWidth);
         EXPECT_GE(grown.height(), box.BoxTop + box.BoxHeight);
         EXPECT_EQ(tab.WorkImage.pixel(3, 3) & 0xFFFFFF, qRgb(1, 2, 3) & 0xFFFFFF);
@@ -385,7 +385,7 @@ TEST_F(CommentMouse, GrownPictureKeepsTheNewBoxInsideItsMargins) {
         setPicture(100, 80);
         drag({5, 5}, {60, 60});
         ASSERT_EQ(tab.count(), 1);
-        const TComment& box = tab.comment(0);
+        const Comment& box = tab.comment(0);
         const int W = tab.WorkImage.width(), H = tab.WorkImage.height();
         const int right = box.BoxLeft + box.BoxWidth, bottom = box.BoxTop + box.BoxHeight;
         EXPECT_LE(right, W - 5 - p);

@@ -1,6 +1,6 @@
 #include "document/AnnotatedImage.h"
 #include "document/Canvas.h"
-#include "document/TComment.h"
+#include "document/Comment.h"
 
 #include "TestComments.h"
 

@@ -1,4 +1,4 @@
-#include "document/TComment.h"
+#include "document/Comment.h"
 
 #include <gtest/gtest.h>
 

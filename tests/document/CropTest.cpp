@@ -1,7 +1,7 @@
 #include "TestImages.h"
 #include "document/AnnotatedImage.h"
+#include "document/Comment.h"
 #include "document/ImageFiles.h"
-#include "document/TComment.h"
 
 #include "DocumentTestData.h"
 #include "TestComments.h"
@@ -26,7 +26,7 @@ protected:
         a.Text = QStringLiteral("Check this total\r\nagainst March");
         CommentRecord linked = record(60, 50, 350, 40);
         linked.LinkedTo = 0;
-        linked.Text = TComment::linkText(0);
+        linked.Text = Comment::linkText(0);
         CommentRecord b = record(40, 170, 10, 20);
         b.Text = QStringLiteral("Misaligned column headers");
         b.PenWidth = 3;

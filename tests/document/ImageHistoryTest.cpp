@@ -1,8 +1,8 @@
 #include "TestImages.h"
 #include "document/AnnotatedImage.h"
+#include "document/Comment.h"
 #include "document/DrawingInteraction.h"
 #include "document/Redaction.h"
-#include "document/TComment.h"
 #include "settings/Preferences.h"
 
 #include "TestComments.h"
@@ -30,7 +30,7 @@ CommentRecord record(QPoint corner, QPoint tip, const QString& text, int linkedT
     r.FontName = r.TitleFontName = TestFont;
     r.TimeStamp = QStringLiteral("12:00");
     r.LinkedTo = linkedTo;
-    r.Text = linkedTo >= 0 ? TComment::linkText(linkedTo) : text;
+    r.Text = linkedTo >= 0 ? Comment::linkText(linkedTo) : text;
     return r;
 }
 
@@ -48,16 +48,16 @@ struct Edit {
     }
     // Points of comment `i`: on its header, and on its arrowhead.
     QPoint header(int i) const {
-        const TComment& c = tab.comment(i);
+        const Comment& c = tab.comment(i);
         return {c.BoxLeft + 30, c.BoxTop + 3};
     }
     QPoint arrow(int i) const {
-        const TComment& c = tab.comment(i);
+        const Comment& c = tab.comment(i);
         const QPointF tip(c.TipX, c.TipY), base = (c.ArrowPoint1 + c.ArrowPoint2) / 2.0;
         return (tip + (base - tip) * 0.4).toPoint();
     }
     void resize(int i, QSize size) {
-        TComment& c = tab.comment(i);
+        Comment& c = tab.comment(i);
         c.BoxWidth = size.width();
         c.BoxHeight = size.height();
         c.CalcGeometry();
@@ -68,13 +68,13 @@ struct Edit {
         tab.RedrawComments();
     }
     void restyle(int i) {
-        TComment& c = tab.comment(i);
+        Comment& c = tab.comment(i);
         CommentRecord fields = c.record();
         fields.LineColor = 0x0000C0;
         fields.FontBackgroundColor = 0xE0FFE0;
         fields.PenWidth = 4;
         fields.CommentBevel = 1;
-        c.SetProperties(fields, TComment::Propagate::Always);
+        c.SetProperties(fields, Comment::Propagate::Always);
         tab.RedrawComments();
     }
 };

@@ -3,14 +3,14 @@
 #include "ScriptedPrompter.h"
 
 #include "accounts/AccountTable.h"
+#include "addressbook/RecipientPicker.h"
 #include "addressbook/SystemAddressBook.h"
-#include "addressbook/TfrmRecipient.h"
+#include "mail/AttachmentsDialog.h"
 #include "mail/ComposeLayout.h"
 #include "mail/ComposePage.h"
 #include "mail/RecipientFields.h"
-#include "mail/TfrmAttachments.h"
 #include "settings/Preferences.h"
-#include "subject/TfrmSubject.h"
+#include "subject/SubjectDialog.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -141,7 +141,7 @@ TEST(ComposeSubject, BuilderTakesTheStoredFormatAndGivesItBackOnOK) {
     prefs.DateSeparator = 2;
     AccountTable accounts;
     NoSystemAddressBook system;
-    TfrmSubject subject(prompter, settings);
+    SubjectDialog subject(prompter, settings);
     ComposePage::Host host{prompter, prefs, accounts, system, nullptr, &subject};
     ComposePage page(std::move(host));
 
@@ -176,7 +176,7 @@ TEST_F(Compose, AttachmentsDialogListsEachFileOnce) {
     const QString small = writeFile("small.txt", 512);
     const QString longName = path(QString(250, QLatin1Char('n')));
     int runs = 0;
-    page->runAttachments = [&](TfrmAttachments& dialog) {
+    page->runAttachments = [&](AttachmentsDialog& dialog) {
         dialog.chooseFiles = [&] { return QStringList{report, report.toUpper(), longName, small}; };
         dialog.btnAddClick();
         ++runs;
@@ -199,7 +199,7 @@ TEST_F(Compose, AttachmentsDialogListsEachFileOnce) {
 }
 
 TEST_F(Compose, RemovingFromTheAttachmentsDialog) {
-    TfrmAttachments dialog(prompter, "/a/x.txt;/b/y.txt;");
+    AttachmentsDialog dialog(prompter, "/a/x.txt;/b/y.txt;");
     dialog.lbFiles->setCurrentRow(0);
     dialog.btnRemoveClick();
     EXPECT_EQ(dialog.listText(), QStringLiteral("/b/y.txt;"));

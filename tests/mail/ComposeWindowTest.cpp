@@ -4,9 +4,9 @@
 #include "../store/StoreFixture.h"
 #include "ScriptedPrompter.h"
 
-#include "addressbook/TfrmRecipient.h"
+#include "addressbook/RecipientPicker.h"
 #include "app/ImageTabs.h"
-#include "app/TfrmMain.h"
+#include "app/MainWindow.h"
 #include "mail/ComposePage.h"
 #include "platform/DesktopShell.h"
 #include "settings/Preferences.h"
@@ -33,10 +33,10 @@ protected:
         StoreFixture::SetUp();
         dm->addContact("Ann Lee", "ANN@BC.DE");
         dm->addContact("Bob", "bob@bc.de");
-        TfrmMain::Services services{prompter,    prefs, shell,
-                                    HelpLinks{}, {},    tempFolder() + QLatin1Char('/')};
+        MainWindow::Services services{prompter,    prefs, shell,
+                                      HelpLinks{}, {},    tempFolder() + QLatin1Char('/')};
         services.dataModule = dm.get();
-        main = std::make_unique<TfrmMain>(services);
+        main = std::make_unique<MainWindow>(services);
         main->resize(1000, 700);
         main->show();
     }
@@ -44,7 +44,7 @@ protected:
     ScriptedPrompter prompter;
     Preferences prefs;
     NullShell shell;
-    std::unique_ptr<TfrmMain> main;
+    std::unique_ptr<MainWindow> main;
 };
 
 TEST_F(ComposeWindow, UserComposesRecipientsThroughThePicker) {
@@ -55,12 +55,12 @@ TEST_F(ComposeWindow, UserComposesRecipientsThroughThePicker) {
 
     bool pickerShown = false;
     QTimer::singleShot(0, [&] {
-        auto* picker = qobject_cast<TfrmRecipient*>(QApplication::activeModalWidget());
+        auto* picker = qobject_cast<RecipientPicker*>(QApplication::activeModalWidget());
         ASSERT_TRUE(picker);
         pickerShown = true;
         picker->edSearch->setFocus();
         QTest::keyClicks(picker->edSearch, "bo");
-        QTest::mouseClick(picker->btnAdd[TfrmRecipient::CC], Qt::LeftButton);
+        QTest::mouseClick(picker->btnAdd[RecipientPicker::CC], Qt::LeftButton);
         QTest::mouseClick(picker->bnOK, Qt::LeftButton);
     });
     QTest::mouseClick(page.btnRecipients[0], Qt::LeftButton);

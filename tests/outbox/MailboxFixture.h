@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../store/StoreFixture.h"
-#include "store/TPVDM.h"
+#include "store/MessageStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -195,7 +195,7 @@ class MailboxModelStoreTest : public MailboxFixture {
 protected:
     void exec(const QString& sql) {
         SqliteDb db;
-        ASSERT_TRUE(db.open(TPVDM::databasePath(dataFolder()), false, nullptr));
+        ASSERT_TRUE(db.open(MessageStore::databasePath(dataFolder()), false, nullptr));
         QString why;
         ASSERT_TRUE(db.exec(sql.toUtf8().constData(), &why)) << why.toStdString();
     }

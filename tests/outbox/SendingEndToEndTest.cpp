@@ -1,5 +1,5 @@
 #include "outbox/MailboxModel.h"
-#include "outbox/TfrmManageOutbox.h"
+#include "outbox/OutboxWindow.h"
 
 #include "../mail/ParsedMail.h"
 #include "MailboxFixture.h"
@@ -34,14 +34,14 @@ protected:
         account.SMTPPassword = Password;
         caFile = server->caFile();
     }
-    std::unique_ptr<TfrmManageOutbox> openOutbox() {
+    std::unique_ptr<OutboxWindow> openOutbox() {
         MailboxHost h{*dm, prompter, sending, {}, {}, {}, {}, {}, caFile};
         h.account = [this] { return account; };
-        auto w = std::make_unique<TfrmManageOutbox>(h);
+        auto w = std::make_unique<OutboxWindow>(h);
         w->show();
         return w;
     }
-    bool waitIdle(TfrmMailbox& w) {
+    bool waitIdle(MailboxWindow& w) {
         return waitUntil([&] { return !sending && w.bnClose->isEnabled(); }, "the send's end",
                          60000);
     }

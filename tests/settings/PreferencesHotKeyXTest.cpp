@@ -1,7 +1,7 @@
 // The preferences against the real X server: a combination another client
 // holds is noted in the dialog and in the tray's hint, and the keys chosen
 // with OK are registered at once.
-#include "app/TfrmMain.h"
+#include "app/MainWindow.h"
 
 #include "ScriptedPrompter.h"
 #include "TestEnvironment.h"
@@ -11,7 +11,7 @@
 #include "platform/WindowSystem.h"
 #include "settings/GeneralPage.h"
 #include "settings/Preferences.h"
-#include "settings/TfrmProperties.h"
+#include "settings/PreferencesDialog.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -64,21 +64,21 @@ TEST(PreferencesHotKeyXTest, AKeyHeldByAnotherClientIsNotedUntilAnotherIsChosen)
     const auto windows = createX11WindowSystem();
     const auto hotKeys = createX11GlobalHotKeys();
     ASSERT_TRUE(screen && windows && hotKeys);
-    TfrmMain main({prompter,
-                   prefs,
-                   shell,
-                   HelpLinks{},
-                   {},
-                   temp.path() + QLatin1Char('/'),
-                   screen.get(),
-                   windows.get(),
-                   hotKeys.get()});
+    MainWindow main({prompter,
+                     prefs,
+                     shell,
+                     HelpLinks{},
+                     {},
+                     temp.path() + QLatin1Char('/'),
+                     screen.get(),
+                     windows.get(),
+                     hotKeys.get()});
     main.LoadHotKeys();
     EXPECT_EQ(main.TrayIcon->toolTip(),
               QStringLiteral("Pictavo\nNo hot key for the foreground window: Ctrl+F1 is in use "
                              "by another program"));
 
-    TfrmProperties& dialog = main.properties();
+    PreferencesDialog& dialog = main.properties();
     GeneralPage* general = dialog.tsGeneral;
     QTimer::singleShot(0, &dialog, [&] {
         EXPECT_TRUE(general->lbInUse[0]->isVisibleTo(&dialog));

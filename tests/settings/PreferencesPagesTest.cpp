@@ -1,9 +1,9 @@
-#include "settings/TfrmProperties.h"
+#include "settings/PreferencesDialog.h"
 
 #include "ScriptedPrompter.h"
+#include "accounts/AccountDialog.h"
 #include "accounts/AccountList.h"
 #include "accounts/AccountTable.h"
-#include "accounts/TfrmEmailProperties.h"
 #include "settings/ColourBox.h"
 #include "settings/GeneralPage.h"
 #include "settings/JpegPage.h"
@@ -26,8 +26,9 @@
 
 namespace {
 
-using Tab = TfrmProperties::Tab;
-const TfrmProperties::Tabs All = {Tab::General, Tab::Drawing, Tab::JPEG, Tab::Database, Tab::Paths};
+using Tab = PreferencesDialog::Tab;
+const PreferencesDialog::Tabs All = {Tab::General, Tab::Drawing, Tab::JPEG, Tab::Database,
+                                     Tab::Paths};
 
 class PreferencesPagesTest : public ::testing::Test {
 protected:
@@ -37,10 +38,10 @@ protected:
         p.FontName = p.TitleFontName = QStringLiteral("DejaVu Sans");
         return p;
     }();
-    TfrmProperties dialog{prefs, prompter};
+    PreferencesDialog dialog{prefs, prompter};
     GeneralPage* general = dialog.tsGeneral;
 
-    bool run(const std::function<void()>& steps, TfrmProperties::Tabs tabs = All) {
+    bool run(const std::function<void()>& steps, PreferencesDialog::Tabs tabs = All) {
         QTimer::singleShot(0, &dialog, steps);
         QTimer guard;
         guard.setSingleShot(true);
@@ -140,7 +141,7 @@ TEST_F(PreferencesPagesTest, ToolbarShowsDrawingOnlyAndTheMenuAllFiveFromGeneral
 
 TEST_F(PreferencesPagesTest, DataFolderRequestOpensOnPathsAndAsksForTheFolder) {
     int asked = 0;
-    QObject::connect(&dialog, &TfrmProperties::dataFolderRequested, [&asked] { ++asked; });
+    QObject::connect(&dialog, &PreferencesDialog::dataFolderRequested, [&asked] { ++asked; });
     dialog.setDataFolderRequest(true);
     EXPECT_FALSE(run([this] {
         EXPECT_EQ(dialog.PageControl1->currentWidget(), dialog.tsPaths);
@@ -157,7 +158,7 @@ TEST_F(PreferencesPagesTest, AccountSetupRequestOpensTheEditorOnANewAccount) {
     bool editorShown = false;
     EXPECT_FALSE(run([this, &editorShown] {
         QTimer::singleShot(0, &dialog, [this, &editorShown] {
-            TfrmEmailProperties* editor = general->accounts->frmEmailProperties;
+            AccountDialog* editor = general->accounts->accountDialog;
             editorShown = editor->isVisible();
             EXPECT_EQ(editor->edAccount->text(), QStringLiteral("Account 1"));
             editor->bnOK->click();

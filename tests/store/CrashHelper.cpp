@@ -2,7 +2,7 @@
 // each one, so a test can kill it with SIGKILL in the middle of a write.
 // Usage: store_crash_helper <data folder> <temporary folder> <count> <seed>
 
-#include "store/TPVDM.h"
+#include "store/MessageStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     if (args.size() != 5)
         return 2;
     const QString temp = args[2];
-    TPVDM dm(temp);
+    MessageStore dm(temp);
     QString why;
     if (!dm.open(args[1], &why)) {
         std::fprintf(stderr, "%s\n", qPrintable(why));

@@ -70,7 +70,7 @@ TEST_F(CrashSafety, KilledWritersLeaveOnlyWholeMessages) {
             << "broken messages after round " << round;
     }
     EXPECT_GT(killedMidway, 5);
-    TPVDM after(tempFolder());
+    MessageStore after(tempFolder());
     ASSERT_TRUE(after.open(dataFolder()));
     EXPECT_GT(after.messageCount(Mailbox::Outbox) + after.messageCount(Mailbox::Sent), 0);
 }

@@ -3,10 +3,10 @@
 #include "ScriptedPrompter.h"
 #include "StoreFixture.h"
 #include "settings/Preferences.h"
-#include "settings/TfrmProperties.h"
+#include "settings/PreferencesDialog.h"
 #include "store/DataFolder.h"
-#include "store/TDatabasePage.h"
-#include "store/TPathsPage.h"
+#include "store/DatabasePage.h"
+#include "store/PathsPage.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,8 +23,8 @@ protected:
     QSettings settings{path("settings.ini"), QSettings::IniFormat};
     ScriptedPrompter prompter;
     Preferences prefs;
-    TfrmProperties dialog{prefs, prompter};
-    TPathsPage* paths = nullptr;
+    PreferencesDialog dialog{prefs, prompter};
+    PathsPage* paths = nullptr;
 
     void SetUp() override {
         StoreFixture::SetUp();
@@ -34,7 +34,7 @@ protected:
 };
 
 TEST_F(DataPagesTest, OkMovesTheMailCancelForgetsTheTypedFolder) {
-    EXPECT_TRUE(dialog.tsDatabase->findChild<TDatabasePage*>());
+    EXPECT_TRUE(dialog.tsDatabase->findChild<DatabasePage*>());
     EXPECT_EQ(paths->parentWidget(), dialog.tsPaths);
     ASSERT_TRUE(dm->addContact("Ann", "ann@bc.de"));
 

@@ -50,7 +50,7 @@ TEST_F(Maintenance, RepairOfDamagedPagesRebuildsThatTableAndKeepsTheOthers) {
     }
     dm->close();
     {
-        QFile file(TPVDM::databasePath(dataFolder()));
+        QFile file(MessageStore::databasePath(dataFolder()));
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.seek((page - 1) * 4096 + 8));
         file.write(QByteArray(4000, '\xA5'));
@@ -69,7 +69,7 @@ TEST_F(Maintenance, RepairOfDamagedPagesRebuildsThatTableAndKeepsTheOthers) {
     EXPECT_GT(dm->messageCount(Mailbox::Sent), 0) << "the readable rows are kept";
     EXPECT_LT(dm->messageCount(Mailbox::Sent), 30);
     EXPECT_EQ(count("SELECT count(*) FROM Attachment"), 60);
-    EXPECT_TRUE(QFile::exists(TPVDM::databasePath(dataFolder()) + ".damaged"));
+    EXPECT_TRUE(QFile::exists(MessageStore::databasePath(dataFolder()) + ".damaged"));
 
     // The rebuilt file is whole, and no old ID is handed out again.
     const DatabaseMaintenance::RepairReport again = DatabaseMaintenance::repair(*dm);
@@ -80,11 +80,11 @@ TEST_F(Maintenance, RepairOfDamagedPagesRebuildsThatTableAndKeepsTheOthers) {
 TEST_F(Maintenance, RepairOfAFileThatIsNoDatabaseNeverCrashes) {
     dm->close();
     {
-        QFile file(TPVDM::databasePath(dataFolder()));
+        QFile file(MessageStore::databasePath(dataFolder()));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(QByteArray(8192, 'z'));
     }
-    QFile::remove(TPVDM::databasePath(dataFolder()) + "-wal");
+    QFile::remove(MessageStore::databasePath(dataFolder()) + "-wal");
     dm->setFolder(dataFolder());
     const auto report = DatabaseMaintenance::repair(*dm);
     EXPECT_EQ(report.passed, (std::array<bool, 4>{}));
@@ -161,7 +161,7 @@ TEST_F(FolderChange, AnEmptyFolderGetsACopyOnYesAndNothingOnNo) {
     EXPECT_EQ(prompter.texts().last(), "Data folder change failed!");
     EXPECT_EQ(dm->folder(), dataFolder());
     EXPECT_EQ(stored(), dataFolder());
-    EXPECT_FALSE(QFile::exists(TPVDM::databasePath(fresh)));
+    EXPECT_FALSE(QFile::exists(MessageStore::databasePath(fresh)));
 
     prompter.answer(Prompter::Answer::Yes);
     EXPECT_TRUE(change(fresh));

@@ -1,9 +1,9 @@
 #include "ScriptedPrompter.h"
 #include "StoreFixture.h"
 #include "store/DataFolder.h"
-#include "store/TDataFolderDialog.h"
-#include "store/TDatabasePage.h"
-#include "store/TPathsPage.h"
+#include "store/DataFolderDialog.h"
+#include "store/DatabasePage.h"
+#include "store/PathsPage.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,7 +23,7 @@ protected:
 
 TEST_F(Pages, PathsPageChoosesAFolderAndMovesTheMailThereOnlyOnOk) {
     ASSERT_TRUE(dm->addContact("Ann", "ann@bc.de"));
-    TPathsPage page(*dm, prompter, settings);
+    PathsPage page(*dm, prompter, settings);
     EXPECT_EQ(page.edDataPath->text(), dataFolder());
 
     const QString fresh = path("fresh");
@@ -48,7 +48,7 @@ TEST_F(Pages, PathsPageChoosesAFolderAndMovesTheMailThereOnlyOnOk) {
 }
 
 TEST_F(Pages, TheDataFolderDialogStaysOpenAfterAFailedChange) {
-    TDataFolderDialog dialog(*dm, prompter, settings);
+    DataFolderDialog dialog(*dm, prompter, settings);
     QSignalSpy accepted(&dialog, &QDialog::accepted);
     dialog.page()->edDataPath->setText(path("nowhere"));
     dialog.accept();
@@ -60,7 +60,7 @@ TEST_F(Pages, TheDataFolderDialogStaysOpenAfterAFailedChange) {
 }
 
 TEST_F(Pages, DatabasePageButtonsReportUnderTheirCaptions) {
-    TDatabasePage page(*dm, prompter);
+    DatabasePage page(*dm, prompter);
     EXPECT_EQ(page.Button2->text(), "Compact");
     page.DBRepair->click();
     page.Button2->click();
@@ -75,8 +75,8 @@ TEST_F(Pages, DatabasePageButtonsReportUnderTheirCaptions) {
 }
 
 TEST_F(Pages, EveryControlHasAnAccessibleName) {
-    TDatabasePage database(*dm, prompter);
-    TDataFolderDialog dialog(*dm, prompter, settings);
+    DatabasePage database(*dm, prompter);
+    DataFolderDialog dialog(*dm, prompter, settings);
     for (QWidget* root : {static_cast<QWidget*>(&database), static_cast<QWidget*>(&dialog)}) {
         for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
             EXPECT_FALSE(b->accessibleName().isEmpty()) << b->objectName().toStdString();

@@ -98,7 +98,7 @@ TEST_F(Startup, ChoosingAFolderWithTheDatabaseOpensIt) {
 TEST_F(Startup, ADatabaseThatFailsToOpenIsRepaired) {
     {
         SqliteDb raw;
-        ASSERT_TRUE(raw.open(TPVDM::databasePath(dataFolder()), false, nullptr));
+        ASSERT_TRUE(raw.open(MessageStore::databasePath(dataFolder()), false, nullptr));
         ASSERT_TRUE(raw.exec("PRAGMA user_version = 99"));
     }
     DataFolder::storePath(settings, dataFolder());

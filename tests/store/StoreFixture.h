@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/TPVDM.h"
+#include "store/MessageStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,8 +17,8 @@ protected:
         QDir().mkpath(dataFolder());
         QDir().mkpath(tempFolder());
         QString why;
-        ASSERT_TRUE(TPVDM::createEmpty(dataFolder(), &why)) << why.toStdString();
-        dm = std::make_unique<TPVDM>(tempFolder());
+        ASSERT_TRUE(MessageStore::createEmpty(dataFolder(), &why)) << why.toStdString();
+        dm = std::make_unique<MessageStore>(tempFolder());
         ASSERT_TRUE(dm->open(dataFolder(), &why)) << why.toStdString();
     }
 
@@ -38,11 +38,11 @@ protected:
     // the file.
     qint64 count(const char* sql) {
         SqliteDb db;
-        EXPECT_TRUE(db.open(TPVDM::databasePath(dataFolder()), false, nullptr));
+        EXPECT_TRUE(db.open(MessageStore::databasePath(dataFolder()), false, nullptr));
         SqliteStatement st(db.handle(), sql);
         return st.step() == SQLITE_ROW ? st.int64(0) : -1;
     }
 
     QTemporaryDir m_root;
-    std::unique_ptr<TPVDM> dm;
+    std::unique_ptr<MessageStore> dm;
 };

@@ -9,7 +9,7 @@ root=$(cd "$here/../../.." && pwd)
 build=$(fuzz_build_dir "${1:-}")
 
 sources=("$here/DocumentFuzzer.cpp")
-for f in DocumentFile TextCodec JpegCodec AnnotatedImage TComment Canvas ImageFiles \
+for f in DocumentFile TextCodec JpegCodec AnnotatedImage Comment Canvas ImageFiles \
   PictureMemory ImageHistory Redaction; do
   sources+=("$root/src/document/$f.cpp")
 done

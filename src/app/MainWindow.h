@@ -1,0 +1,214 @@
+#pragma once
+
+#include "addressbook/SystemAddressBook.h"
+#include "app/MainState.h"
+#include "app/ShutdownSequence.h"
+#include "app/UserMessages.h"
+#include "help/HelpLinks.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+class CaptureCommands;
+class CommentEditing;
+class CommentList;
+class ComposePage;
+class SubjectDialog;
+class CropMode;
+class DesktopShell;
+class GlobalHotKeys;
+class ImageTabs;
+class MailboxWindows;
+class MainCommands;
+class Prompter;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QScrollArea;
+class QPushButton;
+class QSystemTrayIcon;
+class QTabWidget;
+class ScreenSource;
+class SendCommands;
+class MailClient;
+class SettingsEnvironment;
+class SettingsStore;
+class PreferencesDialog;
+class MessageStore;
+class WindowSystem;
+struct Preferences;
+
+// The main window: logo band, menus, toolbar, the page control with the
+// "EMail" page and one page per image, the status bar and the tray icon.
+// Each job of the window is a part of its own (commands, image tabs,
+// comment editing, crop mode, captures); the window builds the frame and
+// wires the parts together.  It hides instead of closing; only "Shutdown"
+// ends the program.
+class MainWindow : public QMainWindow, private ShutdownHost {
+    Q_OBJECT
+public:
+    struct Services {
+        Prompter& prompter;
+        Preferences& prefs;
+        DesktopShell& shell;
+        HelpLinks links;
+        QStringList helpFolders; // where "Help Contents" looks for the help file
+        QString tempFolder;      // the program's private temporary folder
+        // The screen, the window system and the global hot keys; without
+        // them (no X11) there are no captures.
+        ScreenSource* screen = nullptr;
+        WindowSystem* windows = nullptr;
+        GlobalHotKeys* hotKeys = nullptr;
+        // The message store, opened by start-up after the window exists.
+        MessageStore* dataModule = nullptr;
+        // The desktop's mail client; null for xdg-email.
+        MailClient* mailClient = nullptr;
+        // The desktop's address books (null: none) and the subject builder
+        // (null: the "Subject:" button does nothing).
+        SystemAddressBook* systemBook = nullptr;
+        SubjectDialog* subject = nullptr;
+    };
+
+    explicit MainWindow(Services services, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Start-up: reads the main window's settings, sets the command state and
+    // shows the window unless it shall start minimized.  False when the
+    // settings store could not be created (the user has been told).
+    bool LoadSettings(SettingsStore& store, const SettingsEnvironment& env, bool storeOpen);
+    void SetHotKeyCaption(const QString& window, const QString& desktop, const QString& browser);
+    // Reads the capture hot keys from the preferences and registers them.
+    void LoadHotKeys();
+
+    // Exit: the window's placement, then the temporary files of the run.
+    void SavePlacement(SettingsStore& store) const;
+    void FormDestroy();
+
+    // The answer to the desktop's "may the session end?".
+    bool QueryEndSession();
+
+    // A message from outside or posted to ourselves.
+    void UserMessage(quint32 message, quint32 wParam, quint32 lParam);
+    // Brings the window to the front (WM_SHOWMAIN).
+    void ShowMain();
+    // Opens files given on the command line or by a later start, each as
+    // "Load image" does, and brings the window to the front.
+    void OpenFiles(const QStringList& files);
+
+    bool trayAvailable() const;
+
+    // The parts of the window.
+    MainCommands& commands() const { return *m_commands; }
+    ImageTabs& tabs() const { return *m_tabs; }
+    CommentEditing& editing() const { return *m_editing; }
+    CommentList& commentList() const { return *m_commentList; }
+    CropMode& cropMode() const { return *m_crop; }
+    CaptureCommands& captures() const { return *m_captures; }
+    SendCommands& sending() const { return *m_sending; }
+    PreferencesDialog& properties() const { return *preferencesDialog; }
+    ComposePage& compose() const { return *m_compose; }
+    MessageStore* dataModule() const { return m_dataModule; }
+    MailboxWindows& mailboxes() const { return *m_mailboxes; }
+
+    // State the rest of the program shares.
+    BusyFlags& busy() { return m_busy; }
+    SessionFiles& files() { return m_files; }
+    const PageSlots& pageSlots() const { return m_page; }
+    bool shuttingDown() const { return m_shuttingDown; }
+
+    // Controls, by their names.
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* tsEmail = nullptr;
+    QTabWidget* PageControl2 = nullptr;
+    QPushButton* sbTreeExpandAll = nullptr;
+    QPushButton* sbTreeCollapseAll = nullptr;
+    QPushButton* sbDeleteCommentNodes = nullptr;
+    QScrollArea* ScrollBox1 = nullptr;
+    QLabel* StatusText = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QLabel* StatusText2 = nullptr;
+    QSystemTrayIcon* TrayIcon = nullptr;
+    QMenu* mnuMain = nullptr;
+
+public Q_SLOTS:
+    void EditImagesClick();
+    void Loadimage1Click();
+    void bnQuitClick();
+    void Shutdown1Click();
+    void mnuMainPopup();
+    void HelpContents1Click();
+    void About1Click();
+    // Preferences: the drawing page alone (toolbar) or the whole dialog.
+    void bnPropertiesClick();
+    void Options1Click();
+
+Q_SIGNALS:
+    // The shutdown has been decided; the application ends its loop.
+    void terminationRequested();
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    int tabCount() const override;
+    bool tabModified(int tab) const override;
+    QString tabBackingFile(int tab) const override;
+    void showMainWindow() override;
+    void activateTab(int tab) override;
+    bool saveTab(int tab, const QString& path) override;
+
+    void createParts(Services& services);
+    void connectCommands();
+    // Sending, the mailboxes, the viewer and the picker, joined up.
+    void connectMail();
+    void createMenus();
+    void createPages();
+    void createStatusBar();
+    void createTray();
+    // The preferences dialog, with its drawing page only or with all its
+    // pages; true on OK.
+    bool showPreferences(bool drawingOnly);
+    // The same from the toolbar or the menus: new defaults reach every tab.
+    void showProperties(bool drawingOnly);
+    void FormActivate();
+    // The tray's hint names the captures whose hot key another program holds.
+    void updateTrayHint();
+    void MinimizeToTray();
+    void FormCreate();
+    void openLink(const QString& url);
+
+    Prompter& m_prompter;
+    Preferences& m_prefs;
+    // The settings of the run, once read; windows keep their places there.
+    SettingsStore* m_settingsStore = nullptr;
+    DesktopShell& m_shell;
+    HelpLinks m_links;
+    QStringList m_helpFolders;
+    QString m_tempFolder;
+    MessageStore* m_dataModule = nullptr;
+
+    BusyFlags m_busy;
+    SessionFiles m_files;
+    PageSlots m_page;
+    bool m_shuttingDown = false;
+    bool m_endSessionAllowed = false;
+    bool m_activated = false;
+
+    MainCommands* m_commands = nullptr;
+    CommentEditing* m_editing = nullptr;
+    ImageTabs* m_tabs = nullptr;
+    CommentList* m_commentList = nullptr;
+    CropMode* m_crop = nullptr;
+    CaptureCommands* m_captures = nullptr;
+    SendCommands* m_sending = nullptr;
+    MailboxWindows* m_mailboxes = nullptr;
+    // The preferences dialog, alive for the whole run.
+    PreferencesDialog* preferencesDialog = nullptr;
+    // The "EMail" page's compose panel and the desktop's address books.
+    NoSystemAddressBook m_systemBook;
+    SystemAddressBook* m_book = nullptr;
+    SubjectDialog* m_subject = nullptr;
+    ComposePage* m_compose = nullptr;
+};

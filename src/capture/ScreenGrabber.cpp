@@ -1,0 +1,100 @@
+#include "capture/ScreenGrabber.h"
+
+#include "platform/ScreenSource.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QtEndian>
+
+namespace {
+
+// A bitmap file of no pixels: the file and information headers alone.
+// QImage writes nothing for a null image, yet an empty grab is still a
+// grab and its file must be there.
+QByteArray emptyBitmapFile() {
+    constexpr int headerSize = 14 + 40;
+    QByteArray bytes(headerSize, '\0');
+    char* p = bytes.data();
+    p[0] = 'B';
+    p[1] = 'M';
+    qToLittleEndian<quint32>(headerSize, p + 2);  // file size
+    qToLittleEndian<quint32>(headerSize, p + 10); // offset of the pixels
+    qToLittleEndian<quint32>(40, p + 14);         // information header size
+    // Width and height 0 (bytes 18..25) and no compression stay zero.
+    qToLittleEndian<quint16>(1, p + 26);  // planes
+    qToLittleEndian<quint16>(24, p + 28); // bits per pixel, as QImage writes RGB32
+    return bytes;
+}
+
+} // namespace
+
+ScreenGrabber::ScreenGrabber(ScreenSource& source)
+    : m_source(source) {}
+
+bool ScreenGrabber::newBitmap(const QSize& size) {
+    // Frames come black, and the prepared one was blackened in advance.
+    TheBMP = m_frames.take(size);
+    // A failed allocation gives a null image; at a size that is not empty
+    // that means no bitmap rather than an empty one.
+    m_hasBitmap = !TheBMP.isNull() || size.isEmpty();
+    return m_hasBitmap;
+}
+
+void ScreenGrabber::GrabArea() {
+    if (!newBitmap(QSize(width, height)) || TheBMP.isNull())
+        return;
+    // A failed read leaves the rest black, which is all there is to say.
+    m_source.grabInto(TheBMP, QPoint(0, 0), QRect(StartX, StartY, width, height));
+}
+
+void ScreenGrabber::GrabDesktop() {
+    const QRect desktop = m_source.virtualDesktop();
+    const QList<QRect> monitors = m_source.monitors();
+    Monitors = monitors.mid(0, MaxMonitors);
+    if (!newBitmap(desktop.size()) || TheBMP.isNull())
+        return;
+    // Every monitor is copied, also those the table has no room for: the
+    // table is for choosing a monitor, while the picture must be complete.
+    // Each copy reaches from the monitor's top-left corner to the desktop's
+    // bottom-right one, so it also takes in monitors right of and below it;
+    // a later monitor overwrites what an earlier one brought along.
+    for (const QRect& monitor : monitors) {
+        const QRect area(monitor.topLeft(), desktop.bottomRight());
+        if (area.isEmpty())
+            continue;
+        // A monitor that cannot be read is skipped; the others still count.
+        m_source.grabInto(TheBMP, monitor.topLeft() - desktop.topLeft(), area);
+    }
+}
+
+void ScreenGrabber::SaveBitmap() {
+    if (FileName.isEmpty())
+        return;
+    // Written beside and renamed into place, so a failure leaves no file
+    // half written; and none of an older one either (such as the empty file
+    // that reserved the name), since it would be taken for this grab.
+    QSaveFile file(FileName);
+    bool written = m_hasBitmap && file.open(QIODevice::WriteOnly);
+    if (written) {
+        if (TheBMP.isNull()) {
+            const QByteArray bytes = emptyBitmapFile();
+            written = file.write(bytes) == bytes.size();
+        } else {
+            written = TheBMP.save(&file, "BMP");
+        }
+    }
+    if (written && file.commit())
+        return;
+    QFile::remove(FileName);
+}
+
+void ScreenGrabber::PrepareNextFrame() {
+    const QSize desktop = m_source.virtualDesktop().size();
+    m_source.prepareGrabs(desktop);
+    m_frames.prepare(desktop);
+}
+
+void ScreenGrabber::ReleaseBitmap() {
+    TheBMP = QImage();
+    m_hasBitmap = false;
+}

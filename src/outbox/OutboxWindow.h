@@ -1,0 +1,16 @@
+#pragma once
+
+#include "outbox/MailboxWindow.h"
+
+// "Manage Outbox": the queued messages, sent one at a time or all at once.
+class OutboxWindow : public MailboxWindow {
+    Q_OBJECT
+public:
+    explicit OutboxWindow(MailboxHost host, QWidget* parent = nullptr);
+
+    QToolButton* bnSendAll = nullptr;
+
+public Q_SLOTS:
+    void bnSendClick();
+    void bnSendAllClick();
+};

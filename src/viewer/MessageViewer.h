@@ -1,0 +1,129 @@
+#pragma once
+
+#include "mail/MailMessage.h"
+#include "store/MessageStore.h"
+#include "viewer/MessageImages.h"
+
+#include <QDialog>
+#include <QList>
+
+class DesktopShell;
+class Prompter;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QTimer;
+class SettingsStore;
+struct Preferences;
+
+// "Message View": a stored message's subject, attachments, body and the
+// thumbnails of its pictures.  Subject and body are saved only for a
+// message of the Outbox; from Sent Items they are read-only and OK is not
+// shown.  Stored attachments exist as temporary copies while the window is
+// open and are removed when it closes.
+class MessageViewer : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr char PlacementName[] = "MessageView";
+
+    MessageViewer(MessageStore& dm, Mailbox box, qint64 id, Prompter& prompter,
+                  QWidget* parent = nullptr);
+    ~MessageViewer() override;
+
+    // What the window uses when given: the window-position store, the
+    // preferences that hold the folder used last for saving, and the
+    // desktop that opens attachments.  Without them the position is not
+    // kept, the folder is remembered only while the window is open, and
+    // the desktop's default opener is used.
+    void setSettingsStore(SettingsStore* store) { m_settings = store; }
+    void setPreferences(Preferences* prefs) { m_prefs = prefs; }
+    void setDesktopShell(DesktopShell* shell) { m_shell = shell; }
+    // Caps of unpacking archives in memory, for one message.
+    void setLimits(const ZipReader::Limits& limits) { m_limits = limits; }
+
+    // Loading runs one attachment per turn of the event loop.
+    bool isLoaded() const { return m_loaded; }
+    const MailMessage& message() const { return Msg; }
+    int imageCount() const { return int(m_images.size()); }
+    const ViewerImage& image(int k) const { return m_images.at(k); }
+    int imageDirection() const { return m_direction; }
+    // Opens the image window on picture k and steps on from there.
+    void openImage(int k);
+
+    QLineEdit* DBEdit1 = nullptr;
+    QListWidget* lvAttachments = nullptr;
+    QMenu* PopupMenuAttachments = nullptr;
+    QAction* Open1 = nullptr;
+    QAction* SaveAs1 = nullptr;
+    QAction* SaveAll1 = nullptr;
+    QPlainTextEdit* DBMemo1 = nullptr;
+    QScrollArea* ScrollBox1 = nullptr;
+    QPushButton* bnOK = nullptr;
+    QPushButton* bnCancel = nullptr;
+    QTimer* ArrangeTimer = nullptr;
+
+Q_SIGNALS:
+    void loaded();
+    // The image window is about to be shown modally (tests answer it).
+    void imageWindowOpened(QDialog* window);
+
+public Q_SLOTS:
+    void FormShow();
+    void FormResize();
+    void ArrangeTimerTimer();
+    void DBMemo1Change();
+    void bnOKClick();
+    void bnCancelClick();
+    void Open1Click();
+    void SaveAs1Click();
+    void SaveAll1Click();
+    void FormClose();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void loadStep(int index);
+    void addThumbnail(const ViewerImage& image);
+    void arrangeThumbnails();
+    void lvAttachmentsMenu(const QPoint& at);
+    int selectedAttachment() const;
+    QString saveFolder() const;
+    void rememberFolder(const QString& folder);
+    void restorePlacement();
+    void savePlacement();
+
+    MessageStore& m_store;
+    Mailbox m_box;
+    qint64 m_id;
+    Prompter& m_prompter;
+    SettingsStore* m_settings = nullptr;
+    Preferences* m_prefs = nullptr;
+    DesktopShell* m_shell = nullptr;
+    ZipReader::Limits m_limits;
+
+    MailMessage Msg;
+    std::unique_ptr<MessageImages> m_collector;
+    QList<ViewerImage> m_images;
+    QList<QLabel*> m_thumbnails;
+    int m_direction = 1; // ImageWindow::Previous
+    bool m_shown = false;
+    bool m_loaded = false;
+    bool m_closed = false;
+    bool m_editing = false;
+    QString m_lastFolder;
+
+    QLabel* lbImages = nullptr;
+    int m_border = 0;
+    int m_gap = 8;
+    int m_rightMargin = 8;
+};

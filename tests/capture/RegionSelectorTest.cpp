@@ -1,0 +1,155 @@
+#include "capture/RegionSelector.h"
+#include "capture/FlashingRectangle.h"
+#include "capture/SelectionOutline.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint local,
+               Qt::MouseButton button = Qt::LeftButton) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+    QMouseEvent event(type, QPointF(local), QPointF(widget->mapToGlobal(local)),
+                      type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+void drag(RegionSelector& form, QPoint from, QPoint to) {
+    sendMouse(form.Image1, QEvent::MouseButtonPress, from);
+    sendMouse(form.Image1, QEvent::MouseMove, (from + to) / 2);
+    sendMouse(form.Image1, QEvent::MouseMove, to);
+    sendMouse(form.Image1, QEvent::MouseButtonRelease, to);
+}
+
+// Runs the overlay over `desktop` while `script` plays the user.
+std::optional<QRect> select(RegionSelector& form, const QRect& desktop,
+                            const std::function<void()>& script) {
+    QImage frozen(desktop.size(), QImage::Format_RGB32);
+    frozen.fill(Qt::darkCyan);
+    QTimer::singleShot(0, &form, script);
+    QTimer::singleShot(5000, &form, [&form] {
+        if (form.isVisible()) {
+            ADD_FAILURE() << "the overlay is still open";
+            form.reject();
+        }
+    });
+    return form.selectRegion(frozen, desktop);
+}
+
+TEST(RegionSelectorTest, ADragReturnsTheRegionInDesktopCoordinates) {
+    const QRect primary(0, 0, 800, 600);
+    const QRect withLeftMonitor(-1280, 0, 2080, 1024);
+    const struct {
+        const char* name;
+        QRect desktop;
+        QPoint from, to;
+        QRect expected;
+    } cases[] = {
+        {"top-left to bottom-right", primary, {100, 50}, {300, 150}, {100, 50, 200, 100}},
+        {"bottom-right to top-left", primary, {300, 150}, {100, 50}, {100, 50, 200, 100}},
+        {"one pixel grows to the minimum", primary, {100, 50}, {101, 51}, {100, 50, 4, 4}},
+        {"one pixel back grows the same", primary, {101, 51}, {100, 50}, {100, 50, 4, 4}},
+        {"beyond the overlay is held at its edge",
+         primary,
+         {700, 500},
+         {950, 720},
+         {700, 500, 100, 100}},
+        {"the minimum stays on the desktop", primary, {798, 598}, {799, 599}, {798, 598, 2, 2}},
+        {"monitor left of the primary",
+         withLeftMonitor,
+         {100, 50},
+         {300, 150},
+         {-1180, 50, 200, 100}},
+        {"across both monitors", withLeftMonitor, {1200, 10}, {1400, 30}, {-80, 10, 200, 20}},
+    };
+    RegionSelector form; // one overlay for the whole run, as in the program
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto region = select(form, c.desktop, [&] {
+            EXPECT_EQ(form.geometry(), c.desktop);
+            EXPECT_EQ(form.Image1->geometry(), QRect(QPoint(0, 0), c.desktop.size()));
+            sendMouse(form.Image1, QEvent::MouseButtonPress, c.from);
+            sendMouse(form.Image1, QEvent::MouseMove, c.to);
+            // The outline marks the region on the frozen picture meanwhile.
+            ASSERT_TRUE(form.FlashingRectangle1->flash());
+            EXPECT_EQ(form.FlashingRectangle1->outline()->parentWidget(), form.Image1);
+            EXPECT_TRUE(form.FlashingRectangle1->outline()->isVisible());
+            sendMouse(form.Image1, QEvent::MouseButtonRelease, c.to);
+        });
+        EXPECT_EQ(region, std::optional<QRect>(c.expected));
+        EXPECT_FALSE(form.FlashingRectangle1->flash());
+        EXPECT_FALSE(form.isVisible());
+    }
+}
+
+TEST(RegionSelectorTest, AClickWithoutMovementOrAnotherButtonKeepsWaiting) {
+    RegionSelector form;
+    const auto region = select(form, QRect(0, 0, 800, 600), [&] {
+        sendMouse(form.Image1, QEvent::MouseButtonPress, QPoint(40, 40));
+        sendMouse(form.Image1, QEvent::MouseMove, QPoint(40, 40));
+        sendMouse(form.Image1, QEvent::MouseButtonRelease, QPoint(40, 40));
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_FALSE(form.FlashingRectangle1->flash());
+
+        sendMouse(form.Image1, QEvent::MouseButtonPress, QPoint(60, 60), Qt::RightButton);
+        sendMouse(form.Image1, QEvent::MouseMove, QPoint(90, 90), Qt::RightButton);
+        sendMouse(form.Image1, QEvent::MouseButtonRelease, QPoint(90, 90), Qt::RightButton);
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_FALSE(form.FlashingRectangle1->flash());
+
+        drag(form, QPoint(10, 20), QPoint(30, 50));
+    });
+    EXPECT_EQ(region, std::optional<QRect>(QRect(10, 20, 20, 30)));
+}
+
+TEST(RegionSelectorTest, AnyKeyCancelsBeforeOrDuringTheDrag) {
+    const struct {
+        const char* name;
+        Qt::Key key;
+        bool dragging;
+    } cases[] = {
+        {"Esc while waiting", Qt::Key_Escape, false},
+        {"a letter while waiting", Qt::Key_A, false},
+        {"Esc during the drag", Qt::Key_Escape, true},
+        {"Enter during the drag", Qt::Key_Return, true},
+        {"Shift alone during the drag", Qt::Key_Shift, true},
+    };
+    RegionSelector form;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto region = select(form, QRect(0, 0, 800, 600), [&] {
+            if (c.dragging) {
+                sendMouse(form.Image1, QEvent::MouseButtonPress, QPoint(100, 100));
+                sendMouse(form.Image1, QEvent::MouseMove, QPoint(200, 200));
+            }
+            // Sent where the application sends keys, not to the overlay by name.
+            QTest::keyClick(static_cast<QWidget*>(nullptr), c.key);
+        });
+        EXPECT_EQ(region, std::nullopt);
+        EXPECT_FALSE(form.FlashingRectangle1->flash());
+    }
+    // After a cancel the next selection starts afresh.
+    const auto region =
+        select(form, QRect(0, 0, 800, 600), [&] { drag(form, QPoint(5, 5), QPoint(25, 15)); });
+    EXPECT_EQ(region, std::optional<QRect>(QRect(5, 5, 20, 10)));
+}
+
+TEST(RegionSelectorTest, AKeyHeldFromTheHotKeyDoesNotCancel) {
+    RegionSelector form;
+    const auto region = select(form, QRect(0, 0, 800, 600), [&] {
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_F2, Qt::ControlModifier, QString(), true);
+        QCoreApplication::sendEvent(&form, &repeat);
+        EXPECT_TRUE(form.isVisible());
+        drag(form, QPoint(5, 5), QPoint(25, 15));
+    });
+    EXPECT_EQ(region, std::optional<QRect>(QRect(5, 5, 20, 10)));
+}
+
+} // namespace
