@@ -1,0 +1,5 @@
+#include "Low.h"
+
+int low() {
+    return 1;
+}

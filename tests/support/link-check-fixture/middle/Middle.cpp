@@ -1,0 +1,5 @@
+#include "Middle.h"
+
+int twice() {
+    return 2 * middle();
+}

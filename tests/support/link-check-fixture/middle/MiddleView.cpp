@@ -1,0 +1,6 @@
+#include "Middle.h"
+#include "low/Low.h"
+
+int shown() {
+    return middle() + low();
+}

@@ -1,0 +1,6 @@
+#include "low/Low.h"
+#include "middle/Middle.h"
+
+int main() {
+    return middle() - low() - 1;
+}
