@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "WaitFor.h"
 #include "accounts/PasswordScrambler.h"
 
 #include <QDir>
@@ -7,7 +8,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -88,7 +88,7 @@ protected:
         keyring.waitForBytesWritten(5000); // no event loop runs here to send it
 
         // Ready once it owns the Secret Service name.
-        for (int i = 0; i < 100; ++i) {
+        const auto ownsTheName = [&] {
             QProcess ask;
             ask.setProcessEnvironment(env);
             ask.start(QStringLiteral("dbus-send"),
@@ -97,11 +97,9 @@ protected:
                        QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
                        QStringLiteral("string:org.freedesktop.secrets")});
             ask.waitForFinished(5000);
-            if (ask.readAllStandardOutput().contains("boolean true"))
-                return true;
-            QThread::msleep(100);
-        }
-        return false;
+            return ask.readAllStandardOutput().contains("boolean true");
+        };
+        return bool(waitUntil(ownsTheName, "the keyring on the Secret Service name", 20000));
     }
 
     // One run of the program; its output.

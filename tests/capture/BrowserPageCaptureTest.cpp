@@ -1,6 +1,7 @@
 #include "ChromiumUnderTest.h"
 
 #include "TestEnvironment.h"
+#include "WaitFor.h"
 #include "app/UserMessages.h"
 #include "capture/BrowserPageCapture.h"
 #include "platform/BrowserProcess.h"
@@ -59,7 +60,7 @@ Outcome capture(ChromiumUnderTest& browser, PageSlots& slots,
         done = true;
     });
     job.start(browser.window());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 120000)) << "the capture never ended";
+    EXPECT_TRUE(waitUntil([&] { return done; }, "the capture's end", 120000));
     return out;
 }
 
@@ -200,8 +201,8 @@ TEST_P(Fault, EndsWithAnErrorAndNoPicture) {
     if (c.recover)
         c.recover(own);
     if (c.pageComesBack)
-        EXPECT_TRUE(QTest::qWaitFor([&] { return own.scrollPosition() == before; }, 5000))
-            << "the page was not scrolled back";
+        EXPECT_TRUE(waitUntil([&] { return own.scrollPosition() == before; },
+                              "the page scrolled back", 5000));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -282,8 +283,9 @@ TEST(ScrollAndStitchTest, WithoutDevToolsPortEveryRowOnceInOrderAndThePageStaysP
     const std::unique_ptr<ScreenSource> screen = createX11ScreenSource();
     const QRect area = BrowserProcess::x11WindowInfo(browser.window())->area;
     X11SyntheticInput::movePointer(area.center());
+    const QImage top = browser.picture();
     X11SyntheticInput::turnWheel(true, 12);
-    QTest::qWait(1500);
+    ASSERT_TRUE(browser.settled(top));
     const auto view = [&] {
         QImage v(area.size(), QImage::Format_RGB32);
         screen->grabInto(v, {}, area);

@@ -1,18 +1,19 @@
 #include "ChromiumUnderTest.h"
 
 #include "TestEnvironment.h"
+#include "WaitFor.h"
 #include "XProbe.h"
 #include "platform/BrowserProcess.h"
 #include "platform/DevToolsConnection.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QTest>
 
 #include <unistd.h>
 
@@ -27,7 +28,8 @@ template <typename Call> QJsonValue waitForAnswer(Call call, int timeoutMs = 150
         answer = error.isEmpty() ? value : QJsonValue();
         done = true;
     });
-    QTest::qWaitFor([&] { return done; }, timeoutMs);
+    // A call that gets no answer in time gives null, as a failed one does.
+    (void)waitUntil([&] { return done; }, "the page's answer", timeoutMs);
     return answer;
 }
 
@@ -63,14 +65,14 @@ ChromiumUnderTest::ChromiumUnderTest(bool devToolsPort, const QSize& size)
     if (!m_process.waitForStarted())
         return;
     XProbe probe;
-    QTest::qWaitFor(
+    (void)waitUntil(
         [&] {
             for (quint32 w : probe.windowsOf(m_process.processId()))
                 if (probe.title(w).startsWith(QLatin1String("Start")))
                     m_window = w;
             return m_window != 0;
         },
-        30000);
+        "Chromium's window", 30000);
     if (m_window && devToolsPort && !connectPage())
         m_window = 0;
 }
@@ -95,7 +97,7 @@ bool ChromiumUnderTest::connectPage() {
     QNetworkAccessManager network;
     QNetworkReply* reply = network.get(
         QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/json/list").arg(port))));
-    QTest::qWaitFor([&] { return reply->isFinished(); }, 10000);
+    (void)waitUntil([&] { return reply->isFinished(); }, "the list of pages", 10000);
     const QList<QJsonObject> pages = BrowserProcess::candidatePages(
         QJsonDocument::fromJson(reply->readAll()).array(), info->title);
     delete reply;
@@ -105,12 +107,13 @@ bool ChromiumUnderTest::connectPage() {
     bool opened = false;
     QObject::connect(m_page.get(), &DevToolsConnection::opened, [&] { opened = true; });
     m_page->open(QUrl(pages.front().value(QStringLiteral("webSocketDebuggerUrl")).toString()));
-    return QTest::qWaitFor([&] { return opened; }, 10000);
+    return bool(waitUntil([&] { return opened; }, "the page's DevTools connection", 10000));
 }
 
 bool ChromiumUnderTest::waitForTitle(const QString& title) {
     XProbe probe;
-    return QTest::qWaitFor([&] { return probe.title(m_window).startsWith(title + " - "); }, 15000);
+    return bool(waitUntil([&] { return probe.title(m_window).startsWith(title + " - "); },
+                          "the title " + title, 15000));
 }
 
 bool ChromiumUnderTest::show(const QString& html, const QString& title) {
@@ -138,8 +141,30 @@ bool ChromiumUnderTest::show(const QString& html, const QString& title) {
     if (m_page)
         evaluate(QStringLiteral(
             "new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))"));
-    QTest::qWait(300); // the window's own frame after the page's
-    return true;
+    // The window's own frame comes after the page's.
+    return bool(settled());
+}
+
+QImage ChromiumUnderTest::picture() const {
+    XProbe probe;
+    return probe.grab(probe.area(m_window));
+}
+
+::testing::AssertionResult ChromiumUnderTest::settled(const QImage& from, int stillMs) {
+    QImage last = picture();
+    QElapsedTimer still;
+    still.start();
+    return waitUntil(
+        [&] {
+            const QImage now = picture();
+            if (now != last) {
+                last = now;
+                still.restart();
+            }
+            return (from.isNull() || last != from) && still.elapsed() >= stillMs;
+        },
+        from.isNull() ? QStringLiteral("the window's picture still")
+                      : QStringLiteral("the window's picture changed and still"));
 }
 
 QJsonValue ChromiumUnderTest::evaluate(const QString& expression) {

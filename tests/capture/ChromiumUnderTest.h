@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 class DevToolsConnection;
@@ -34,6 +36,11 @@ public:
     QPoint scrollPosition();
     // Waits until the window shows the page titled `title`.
     bool waitForTitle(const QString& title);
+    // What the screen shows of the window.
+    QImage picture() const;
+    // Waits until the window's picture has held still for `stillMs`, and,
+    // given `from`, differs from it: a scroll or a repaint has ended.
+    ::testing::AssertionResult settled(const QImage& from = {}, int stillMs = 300);
     void kill();
     DevToolsConnection* connection() const { return m_page.get(); }
 

@@ -1,9 +1,9 @@
 #include "capture/FlashingRectangle.h"
+#include "WaitFor.h"
 #include "capture/SelectionOutline.h"
 
 #include <QMouseEvent>
 #include <QSignalSpy>
-#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -66,7 +66,7 @@ TEST(FlashingRectangleTest, SetRectStartsFlashingInTheTargetsCoordinates) {
     EXPECT_EQ(f.rect.GetRect(), QRect(10, 5, 20, 15));
 
     // It keeps marching.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return outline->phase() == 4; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return outline->phase() == 4; }, "the fourth phase", 2000));
 
     f.rect.SetRect(QRect(40, 50, 1, 1));
     EXPECT_EQ(f.rect.GetRect(), QRect(40, 50, 4, 4));
@@ -115,12 +115,14 @@ TEST(FlashingRectangleTest, TheFrameOpensOnTheDraggedSideUntilTheRelease) {
     sendMouse(outline, QEvent::MouseMove, QPoint(119, 30), Qt::LeftButton);
     // Once the mask has caught up with the new width, neither the old nor
     // the new right edge shows.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return outline->mask().contains(QPoint(119, 0)); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return outline->mask().contains(QPoint(119, 0)); },
+                          "the mask at the new width", 2000));
     EXPECT_FALSE(outline->mask().contains(QPoint(98, 30)));
     EXPECT_FALSE(outline->mask().contains(QPoint(119, 30)));
 
     sendMouse(outline, QEvent::MouseButtonRelease, QPoint(119, 30), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return outline->mask().contains(QPoint(119, 30)); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return outline->mask().contains(QPoint(119, 30)); },
+                          "the right edge shown again", 2000));
     EXPECT_FALSE(outline->mask().contains(QPoint(98, 30)));
 }
 
@@ -133,9 +135,9 @@ TEST(FlashingRectangleTest, ChangingTheTargetMovesTheOutlineAndNoTargetTakesItAw
 
     f.rect.setFlashOn(other);
     EXPECT_EQ(f.rect.flashOn(), other);
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(waitUntil(
         [&] { return f.rect.outline()->parentWidget() == other && f.rect.outline()->isVisible(); },
-        2000));
+        "the outline shown on the other target", 2000));
     EXPECT_EQ(f.rect.GetRect(), QRect(5, 5, 50, 50));
 
     f.rect.setFlashOn(nullptr);
@@ -151,8 +153,8 @@ TEST(FlashingRectangleTest, ATargetThatGoesFirstTakesTheOutlineAlong) {
         rect->setFlashOn(&target);
         rect->SetRect(QRect(0, 0, 10, 10));
     }
-    EXPECT_EQ(rect->flashOn(), nullptr);
-    QTest::qWait(100); // a few animation steps without the outline
+    // A few animation steps without the outline.
+    EXPECT_TRUE(staysTrue([&] { return rect->flashOn() == nullptr; }, "flashing on nothing", 100));
     rect.reset();
 }
 

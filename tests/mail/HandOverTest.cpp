@@ -1,14 +1,12 @@
 #include "mail/HandOver.h"
+#include "WaitFor.h"
 #include "platform/MailClient.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -146,14 +144,9 @@ protected:
     std::pair<bool, QString> handOver(const MailHandOver& message) {
         XdgMailClient client;
         std::optional<std::pair<bool, QString>> result;
-        QEventLoop loop;
-        client.send(message, [&](bool ok, const QString& why) {
-            result.emplace(ok, why);
-            loop.quit();
-        });
-        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-        if (!result)
-            loop.exec();
+        client.send(message, [&](bool ok, const QString& why) { result.emplace(ok, why); });
+        EXPECT_TRUE(
+            waitUntil([&] { return result.has_value(); }, "the hand-over's outcome", 30000));
         return result.value_or(std::pair{false, QStringLiteral("timed out")});
     }
 
@@ -161,8 +154,7 @@ protected:
     // xdg-email chose for it.
     QMultiMap<QString, QString> received() {
         QFile file(record);
-        for (int i = 0; i < 100 && !file.exists(); ++i)
-            QThread::msleep(50);
+        EXPECT_TRUE(waitUntil([&] { return file.exists(); }, "the handler's record", 5000));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> args = file.readAll().split('\0');
         QMultiMap<QString, QString> fields;

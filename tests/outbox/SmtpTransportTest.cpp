@@ -9,7 +9,6 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -186,16 +185,15 @@ TEST(SmtpTransport, AHeldMessageEndsOnlyWhenSettledAndAWithdrawnOneNeverArrives)
     const quint64 second = session.transport.sendHeld(Envelope, large);
     ASSERT_TRUE(settledCount(1));
     EXPECT_TRUE(outcomes[0].first) << outcomes[0].second.toStdString();
-    QTest::qWait(300);
-    EXPECT_EQ(outcomes.size(), 1) << "held";
-    EXPECT_FALSE(server.message(2).has_value());
+    EXPECT_TRUE(staysTrue([&] { return outcomes.size() == 1 && !server.message(2).has_value(); },
+                          "the second held", 300));
     session.transport.settle(second, true);
     ASSERT_TRUE(settledCount(2));
     EXPECT_TRUE(outcomes[1].first) << outcomes[1].second.toStdString();
     EXPECT_EQ(server.message(2), large);
 
     const quint64 third = session.transport.sendHeld(Envelope, large);
-    QTest::qWait(300);
+    EXPECT_TRUE(staysTrue([&] { return outcomes.size() == 2; }, "the third held", 300));
     session.transport.settle(third, false);
     ASSERT_TRUE(settledCount(3));
     EXPECT_FALSE(outcomes[2].first);

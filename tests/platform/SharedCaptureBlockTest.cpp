@@ -1,13 +1,12 @@
 #include "platform/SharedCaptureBlock.h"
 
 #include "TestEnvironment.h"
+#include "WaitFor.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -165,9 +164,9 @@ TEST(SharedCaptureBlock, ASecondCopyLeavesTheRunningCopysBlock) {
     running.start(program);
     ASSERT_TRUE(running.waitForStarted(5000));
     // Ready once it listens for later copies.
-    const QDeadlineTimer ready(10000);
-    while (!QFile::exists(runtime + QStringLiteral("/pictavo.socket")) && !ready.hasExpired())
-        QThread::msleep(20);
+    ASSERT_TRUE(
+        waitUntil([&] { return QFile::exists(runtime + QStringLiteral("/pictavo.socket")); },
+                  "the running copy listening"));
     {
         Peer peer;
         ASSERT_NE(peer.bytes, nullptr);

@@ -1,10 +1,10 @@
 #include "platform/SingleInstance.h"
+#include "WaitFor.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrent>
 
@@ -38,8 +38,7 @@ TEST(SingleInstance, ALaterCopyHandsItsFilesToTheRunningOne) {
         SingleInstance copy(QStringLiteral("pictavo"), runtime.path());
         return copy.sendToRunning({QStringLiteral("/home/u/a.pv"), QStringLiteral("b c.jpg")});
     });
-    while (!sent.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(waitUntil([&] { return sent.isFinished(); }, "the later copy's answer"));
     EXPECT_TRUE(sent.result());
     EXPECT_EQ(received, (QStringList{QStringLiteral("/home/u/a.pv"), QStringLiteral("b c.jpg")}));
 }
@@ -65,14 +64,13 @@ TEST(SingleInstance, ADialogHeldOpenPastTheLaterCopysWaitIsSurvived) {
         SingleInstance copy(QStringLiteral("pictavo"), runtime.path());
         return copy.sendToRunning({QStringLiteral("/missing.pv")}, 500);
     });
-    QDeadlineTimer deadline(5000);
-    while (!sent.isFinished() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(sent.isFinished());
+    ASSERT_TRUE(waitUntil([&] { return sent.isFinished(); }, "the later copy's answer", 5000));
     EXPECT_TRUE(sent.result()) << "answered before the request is handled";
-    // Let the queued request run its dialog and the socket's deletion happen.
-    QTest::qWait(2000);
-    EXPECT_EQ(received, QStringList{QStringLiteral("/missing.pv")});
+    // The queued request runs its dialog, and the socket is deleted under it.
+    const QStringList expected{QStringLiteral("/missing.pv")};
+    ASSERT_TRUE(waitUntil([&] { return received == expected; }, "the request handled"));
+    EXPECT_TRUE(staysTrue([&] { return received == expected; },
+                          "the request handled once, the socket gone", 2000));
 }
 
 TEST(SingleInstance, NobodyAnsweringIsReportedAfterTheWait) {
@@ -160,14 +158,16 @@ struct Attacker {
         }
         ::close(report);
     }
-    // The bytes the connections so far carried to the attacker.
-    int received() const {
-        int total = 0, count = 0;
-        pollfd wait{report, POLLIN, 0};
-        while (::poll(&wait, 1, 300) > 0 && ::read(report, &count, sizeof count) == sizeof count)
+    // The bytes the connections so far carried to the attacker, without
+    // waiting for more.
+    int received() {
+        int count = 0;
+        pollfd ready{report, POLLIN, 0};
+        while (::poll(&ready, 1, 0) > 0 && ::read(report, &count, sizeof count) == sizeof count)
             total += count;
         return total;
     }
+    int total = 0;
 };
 
 struct RuntimeVariable {
@@ -273,7 +273,8 @@ TEST(SingleInstance, AnotherUsersSocketIsNeverHandedTheFiles) {
         SingleInstance victim(QStringLiteral("pictavo"), shared.path());
         QString why;
         EXPECT_FALSE(victim.sendToRunning({QStringLiteral("/home/u/secret.pv")}, 1000, &why));
-        EXPECT_EQ(attacker.received(), 0);
+        EXPECT_TRUE(staysTrue([&] { return attacker.received() == 0; },
+                              "nothing sent to the other user's socket", 300));
         EXPECT_TRUE(why.contains(QLatin1String("belongs to another user"))) << why.toStdString();
     }
 }
