@@ -38,7 +38,7 @@ TEST(SingleInstance, ALaterCopyHandsItsFilesToTheRunningOne) {
         SingleInstance copy(QStringLiteral("pictavo"), runtime.path());
         return copy.sendToRunning({QStringLiteral("/home/u/a.pv"), QStringLiteral("b c.jpg")});
     });
-    ASSERT_TRUE(waitUntil([&] { return sent.isFinished(); }, "the later copy's answer"));
+    EXPECT_TRUE(waitUntil([&] { return sent.isFinished(); }, "the later copy's answer"));
     EXPECT_TRUE(sent.result());
     EXPECT_EQ(received, (QStringList{QStringLiteral("/home/u/a.pv"), QStringLiteral("b c.jpg")}));
 }

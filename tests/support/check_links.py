@@ -19,6 +19,7 @@ import re
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+HEADER_ENDINGS = (".h", ".hpp", ".hh")
 LIBRARY_TYPES = {"STATIC_LIBRARY", "SHARED_LIBRARY", "MODULE_LIBRARY", "OBJECT_LIBRARY"}
 
 
@@ -64,20 +65,32 @@ def check(targets):
                 return candidate
         return None
 
-    problems = []
+    def includes(path):
+        try:
+            with open(path, encoding="utf-8", errors="replace") as text:
+                return INCLUDE.findall(text.read())
+        except OSError:  # generated later, or gone
+            return []
+
+    problems = set()
     for target in targets.values():
         allowed = target["links"] | {target["name"]}
-        for source in target["sources"]:
-            try:
-                with open(source, encoding="utf-8", errors="replace") as text:
-                    headers = INCLUDE.findall(text.read())
-            except OSError:  # generated later, or gone
-                continue
-            for header in headers:
+        # A header of no library (a test's helper) is read as part of each
+        # target that includes it.
+        pending = list(target["sources"])
+        seen = set(pending)
+        while pending:
+            source = pending.pop()
+            for header in includes(source):
                 path = resolve(source, header)
-                libraries = owners.get(path) if path else None
+                if not path:
+                    continue
+                libraries = owners.get(path)
                 if libraries and not libraries & allowed:
-                    problems.append((source, header, target["name"], sorted(libraries)))
+                    problems.add((source, header, target["name"], tuple(sorted(libraries))))
+                elif not libraries and path not in seen and path.endswith(HEADER_ENDINGS):
+                    seen.add(path)
+                    pending.append(path)
     return sorted(problems)
 
 

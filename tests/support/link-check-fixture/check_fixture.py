@@ -2,7 +2,7 @@
 """Configures the fixture tree beside this script and runs check_links.py on
 it: the check must fail and name each include that works only through
 another library's links, the file, the header and the library to link,
-and nothing else.
+also in a helper header of no library, and nothing else.
 
     check_fixture.py CMAKE GENERATOR BUILD_FOLDER
 """
@@ -17,6 +17,7 @@ EXPECTED = [
     'middle/MiddleView.cpp: includes "Middle.h" of middle, '
     "but middle_view does not link middle directly",
     'top/Top.cpp: includes "low/Low.h" of low, but top does not link low directly',
+    'top/TopHelper.h: includes "low/Low.h" of low, but top does not link low directly',
 ]
 
 

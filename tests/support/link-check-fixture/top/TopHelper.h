@@ -1,0 +1,7 @@
+#pragma once
+
+#include "low/Low.h"
+
+inline int lowest() {
+    return low() - 1;
+}
