@@ -200,9 +200,10 @@ TEST_P(Fault, EndsWithAnErrorAndNoPicture) {
     EXPECT_FALSE(out.error.isEmpty());
     if (c.recover)
         c.recover(own);
-    if (c.pageComesBack)
+    if (c.pageComesBack) {
         EXPECT_TRUE(waitUntil([&] { return own.scrollPosition() == before; },
                               "the page scrolled back", 5000));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
