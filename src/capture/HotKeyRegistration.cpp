@@ -9,7 +9,7 @@ HotKeyRegistration::HotKeyRegistration(GlobalHotKeys& keys, int id, QObject* par
     , m_id(id) {
     connect(&keys, &GlobalHotKeys::activated, this, [this](int activated) {
         if (activated == m_id)
-            Q_EMIT OnHotKey(this);
+            Q_EMIT activated(this);
     });
 }
 

@@ -88,9 +88,9 @@ TEST_F(Picker, EmptyBookEnablesOnlyAddContact) {
 }
 
 TEST_F(Picker, AddingTwiceListsOnceAndRemovingSelectsTheNewLast) {
-    dm->addContact("Ann", "ann@bc.de");
-    dm->addContact("Bob", "bob@bc.de");
-    dm->addContact("Cy", "cy@bc.de");
+    book->contacts().addContact("Ann", "ann@bc.de");
+    book->contacts().addContact("Bob", "bob@bc.de");
+    book->contacts().addContact("Cy", "cy@bc.de");
     RecipientPicker& f = open();
     f.btnAdd[RecipientPicker::To]->click();
     f.btnAdd[RecipientPicker::To]->click();
@@ -108,7 +108,7 @@ TEST_F(Picker, AddingTwiceListsOnceAndRemovingSelectsTheNewLast) {
 }
 
 TEST_F(Picker, InvalidStoredAddressCannotBeAdded) {
-    dm->addContact("Bad", "bad@x");
+    book->contacts().addContact("Bad", "bad@x");
     RecipientPicker& f = open();
     EXPECT_FALSE(f.btnAdd[RecipientPicker::To]->isEnabled());
     ASSERT_TRUE(f.btnAdd[RecipientPicker::CC]->isEnabled());
@@ -119,7 +119,7 @@ TEST_F(Picker, InvalidStoredAddressCannotBeAdded) {
 }
 
 TEST_F(Picker, DuplicateNameShowsTheEditorAgainWithWhatWasTyped) {
-    dm->addContact("Ann", "ann@bc.de");
+    book->contacts().addContact("Ann", "ann@bc.de");
     RecipientPicker& f = open();
     typing = {{"ann", "a2@bc.de"}, {"ann2", "a2@bc.de"}};
     f.btnAddContact->click();
@@ -142,7 +142,7 @@ TEST_F(Picker, EditorRefusesAnInvalidAddress) {
 }
 
 TEST_F(Picker, RenameAndDeleteFollowInTheLists) {
-    dm->addContact("Ann", "ann@bc.de");
+    book->contacts().addContact("Ann", "ann@bc.de");
     RecipientPicker& f = open();
     f.setLists(
         {QStringList{"x@bc.de", "\"Ann\" <ann@bc.de>"}, {}, QStringList{"\"Ann\" <ann@bc.de>"}});
@@ -151,7 +151,7 @@ TEST_F(Picker, RenameAndDeleteFollowInTheLists) {
     const QString renamed = "\"Anna\" <anna@bc.de>";
     EXPECT_EQ(f.list(RecipientPicker::To).entries(), (QStringList{"x@bc.de", renamed}));
     EXPECT_EQ(f.list(RecipientPicker::BCC).entries(), QStringList{renamed});
-    EXPECT_EQ(dm->contacts()[0].Address, QStringLiteral("anna@bc.de"));
+    EXPECT_EQ(book->contacts().contacts()[0].Address, QStringLiteral("anna@bc.de"));
 
     prompter.answer(Prompter::Answer::Yes);
     f.btnDeleteContact->click();
@@ -159,14 +159,14 @@ TEST_F(Picker, RenameAndDeleteFollowInTheLists) {
               QStringLiteral("Are you sure you want to delete contact \"Anna\"?"));
     EXPECT_EQ(f.list(RecipientPicker::To).entries(), QStringList{"x@bc.de"});
     EXPECT_TRUE(f.list(RecipientPicker::BCC).isEmpty());
-    EXPECT_TRUE(dm->contacts().isEmpty());
+    EXPECT_TRUE(book->contacts().contacts().isEmpty());
     EXPECT_FALSE(f.btnEditContact->isEnabled());
 }
 
 TEST_F(Picker, SearchByEmailIgnoresCase) {
-    dm->addContact("Zed", "zed@bc.de");
-    dm->addContact("Ann", "AnnLee@bc.de");
-    dm->addContact("Bob", "ann@bc.de");
+    book->contacts().addContact("Zed", "zed@bc.de");
+    book->contacts().addContact("Ann", "AnnLee@bc.de");
+    book->contacts().addContact("Bob", "ann@bc.de");
     RecipientPicker& f = open();
     f.cbSearchBy->setCurrentIndex(1);
     f.edSearch->setText("ANN");
@@ -179,7 +179,7 @@ TEST_F(Picker, SearchByEmailIgnoresCase) {
 }
 
 TEST_F(Picker, SystemBookPage) {
-    dm->addContact("Sys One", "other@bc.de");
+    book->contacts().addContact("Sys One", "other@bc.de");
     RecipientPicker& f = open();
     f.PageControl1->setCurrentWidget(f.tsWAB);
     EXPECT_FALSE(f.btnAdd[RecipientPicker::To]->isEnabled());
@@ -198,7 +198,7 @@ TEST_F(Picker, SystemBookPage) {
     EXPECT_EQ(prompter.texts(), QStringList{"Contact \"Sys One\" already exists!"});
     f.selectSystemContact(1);
     f.CopyToPVAB1->trigger(); // copied untested
-    EXPECT_EQ(dm->contactByName("Broken")->Address, QStringLiteral("nope"));
+    EXPECT_EQ(book->contacts().contactByName("Broken")->Address, QStringLiteral("nope"));
     f.CopyToClipboard1->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("\"Broken\" <nope>"));
 }
