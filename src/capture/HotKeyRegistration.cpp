@@ -7,8 +7,8 @@ HotKeyRegistration::HotKeyRegistration(GlobalHotKeys& keys, int id, QObject* par
     : QObject(parent)
     , m_keys(&keys)
     , m_id(id) {
-    connect(&keys, &GlobalHotKeys::activated, this, [this](int activated) {
-        if (activated == m_id)
+    connect(&keys, &GlobalHotKeys::activated, this, [this](int pressed) {
+        if (pressed == m_id)
             Q_EMIT activated(this);
     });
 }
