@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
     std::printf("%dx%d, %d rounds\n", size.width(), size.height(), rounds);
 
     ScreenGrabber grab(*screen);
-    grab.PrepareNextFrame(); // the program does this after start-up
+    grab.prepareNextFrame(); // the program does this after start-up
     FrameReserve reserve;
     Results results;
     const auto removeDocuments = [&folder] {
@@ -156,10 +156,10 @@ int main(int argc, char** argv) {
         // The capture as the program makes it: grab, encode, write.
         settle();
         CaptureTiming timing;
-        grab.GrabDesktop();
-        const QImage picture = grab.TheBMP;
+        grab.grabDesktop();
+        const QImage picture = grab.bitmap();
         timing.mark(CaptureTiming::Phase::Grabbed);
-        grab.ReleaseBitmap();
+        grab.releaseBitmap();
         const QString path = writeCaptureDocument(picture, folder.path(), 1, &timing);
         if (path.isEmpty())
             return 1;
@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
                     timing.at(CaptureTiming::Phase::Encoded) / 1e6);
         results.add(QStringLiteral("capture: document written (total)"),
                     timing.at(CaptureTiming::Phase::Written) / 1e6);
-        grab.PrepareNextFrame();
+        grab.prepareNextFrame();
         removeDocuments();
 
         results.add(QStringLiteral("scrot -o -q 99 (whole process)"),

@@ -59,7 +59,7 @@ int fill(const QString& dir, int n, const QString& file) {
             QFile::copy(file, copy);
             m.attachments = {MailAttachment::temp(copy)};
         }
-        if (!dm.StoreMessage(Mailbox::Outbox, m))
+        if (!dm.storeMessage(Mailbox::Outbox, m))
             return 1;
         m.clearAttachments();
     }

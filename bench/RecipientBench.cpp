@@ -4,6 +4,7 @@
 // the smaller one: lookups go through an index, the grid reads one page.
 
 #include "BenchPrompter.h"
+#include "addressbook/ContactStore.h"
 #include "addressbook/OwnAddressBook.h"
 #include "addressbook/RecipientPicker.h"
 #include "addressbook/SystemAddressBook.h"
@@ -57,9 +58,10 @@ void BM_ResolveAndPick(benchmark::State& state) {
         state.SkipWithError(qPrintable(why));
         return;
     }
+    ContactStore contacts(dm.connection());
     dm.connection().exec("BEGIN");
     for (int i = 0; i < own; ++i)
-        dm.addContact(QStringLiteral("Person %1").arg(i), QStringLiteral("p%1@bc.de").arg(i));
+        contacts.addContact(QStringLiteral("Person %1").arg(i), QStringLiteral("p%1@bc.de").arg(i));
     dm.connection().exec("COMMIT");
     ListedBook system;
     for (int i = 0; i < 10000; ++i)

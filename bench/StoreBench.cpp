@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < count; ++i) {
             MailMessage m = message(i);
             m.attachments << MailAttachment::temp(args.value(3));
-            if (const StoreResult r = dm.StoreMessage(Mailbox::Outbox, m); !r)
+            if (const StoreResult r = dm.storeMessage(Mailbox::Outbox, m); !r)
                 return fail(r.error);
         }
         if (mode == QLatin1String("peak")) {
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     if (mode == QLatin1String("fill")) {
         const int count = args.value(3).toInt();
         for (int i = 0; i < count; ++i) {
-            if (const StoreResult r = dm.StoreMessage(Mailbox::Outbox, message(i)); !r)
+            if (const StoreResult r = dm.storeMessage(Mailbox::Outbox, message(i)); !r)
                 return fail(r.error);
         }
         return 0;

@@ -30,7 +30,7 @@ printf 'PRAGMA synchronous=FULL;\n%s\n' "$inserts" > "$work/insert.sql"
 
 hyperfine --warmup 1 --runs 10 \
   --prepare "rm -rf '$work/ours' '$work/cli'; mkdir -p '$work/cli'; sqlite3 '$work/cli/x.db' < '$work/schema.sql' >/dev/null" \
-  -n "StoreMessage x100 (1 MiB each)" "'$bench' store '$work/ours' '$work/blob.bin'" \
+  -n "storeMessage x100 (1 MiB each)" "'$bench' store '$work/ours' '$work/blob.bin'" \
   -n "sqlite3 readfile() x100, one transaction" "sqlite3 '$work/cli/x.db' < '$work/insert.sql'"
 
 rm -rf "$work/list"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "addressbook/ContactStore.h"
 #include "store/MessageStore.h"
 #include "store/Sqlite.h"
 

@@ -21,6 +21,7 @@ bool isAscii(const QString& text) {
 
 OwnAddressBook::OwnAddressBook(MessageStore& store, const SystemAddressBook& system)
     : m_store(store)
+    , m_contacts(store.connection())
     , m_system(system) {}
 
 std::optional<qint64> OwnAddressBook::indexedLookup(const char* sql, const QString& key) {
@@ -37,7 +38,7 @@ std::optional<qint64> OwnAddressBook::idByAddress(const QString& address) {
     if (isAscii(address))
         return indexedLookup("SELECT min(ID) FROM Recipient WHERE Address = ?1 COLLATE NOCASE",
                              address);
-    if (const auto c = m_store.contactByAddress(address))
+    if (const auto c = m_contacts.contactByAddress(address))
         return c->ID;
     return std::nullopt;
 }
@@ -45,7 +46,7 @@ std::optional<qint64> OwnAddressBook::idByAddress(const QString& address) {
 std::optional<qint64> OwnAddressBook::idByName(const QString& name) {
     if (isAscii(name))
         return indexedLookup("SELECT min(ID) FROM Recipient WHERE Name = ?1 COLLATE NOCASE", name);
-    if (const auto c = m_store.contactByName(name))
+    if (const auto c = m_contacts.contactByName(name))
         return c->ID;
     return std::nullopt;
 }
@@ -53,7 +54,7 @@ std::optional<qint64> OwnAddressBook::idByName(const QString& name) {
 OwnAddressBook::Outcome OwnAddressBook::add(const QString& name, const QString& address) {
     if (idByName(name))
         return Outcome::NameTaken;
-    return check(m_store.addContact(name, address)) ? Outcome::Done : Outcome::Failed;
+    return check(m_contacts.addContact(name, address)) ? Outcome::Done : Outcome::Failed;
 }
 
 OwnAddressBook::Outcome OwnAddressBook::change(const Contact& stored, const QString& name,
@@ -66,15 +67,15 @@ OwnAddressBook::Outcome OwnAddressBook::change(const Contact& stored, const QStr
     Contact changed = stored;
     changed.Name = name;
     changed.Address = address;
-    return check(m_store.updateContact(changed)) ? Outcome::Done : Outcome::Failed;
+    return check(m_contacts.updateContact(changed)) ? Outcome::Done : Outcome::Failed;
 }
 
 bool OwnAddressBook::remove(qint64 id) {
-    return check(m_store.deleteContact(id));
+    return check(m_contacts.deleteContact(id));
 }
 
 void OwnAddressBook::clearSelected() {
-    check(m_store.ClearSelected());
+    check(m_contacts.clearSelected());
 }
 
 QString OwnAddressBook::existsText(const QString& name) {
@@ -85,7 +86,7 @@ bool OwnAddressBook::selectOwnByAddress(const QString& address) {
     const auto id = idByAddress(address);
     if (!id)
         return false;
-    check(m_store.setSelected(*id, true));
+    check(m_contacts.setSelected(*id, true));
     return true;
 }
 
@@ -94,7 +95,7 @@ bool OwnAddressBook::ownNameExists(const QString& name) {
 }
 
 void OwnAddressBook::addOwn(const QString& name, const QString& address) {
-    check(m_store.addContact(name, address, true));
+    check(m_contacts.addContact(name, address, true));
 }
 
 std::optional<QString> OwnAddressBook::systemNameOf(const QString& address) {

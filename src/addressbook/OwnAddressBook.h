@@ -1,11 +1,12 @@
 #pragma once
 
+#include "addressbook/ContactStore.h"
 #include "mail/RecipientResolution.h"
 #include "store/MessageStore.h"
 
 class SystemAddressBook;
 
-// The program's own address book (the message store's contacts) with the
+// The program's own address book (the contacts in the message store's file) with the
 // rules the picker and the resolution keep: names unique ignoring case,
 // addresses free.  It answers the resolution's lookups in both books.
 class OwnAddressBook : public RecipientBooks {
@@ -29,6 +30,7 @@ public:
     QString lastError() const { return m_lastError; }
 
     MessageStore& store() { return m_store; }
+    ContactStore& contacts() { return m_contacts; }
     const SystemAddressBook& system() const { return m_system; }
 
     bool selectOwnByAddress(const QString& address) override;
@@ -46,6 +48,7 @@ private:
     std::optional<qint64> indexedLookup(const char* sql, const QString& key);
 
     MessageStore& m_store;
+    ContactStore m_contacts;
     const SystemAddressBook& m_system;
     QString m_lastError;
 };

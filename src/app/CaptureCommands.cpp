@@ -32,7 +32,7 @@ CaptureCommands::CaptureCommands(Host host, QObject* parent)
     GRAB = std::make_unique<ScreenGrabber>(*m_host.screen);
     const auto hotKey = [this](int id, void (CaptureCommands::*handler)()) {
         auto* key = new HotKeyRegistration(*m_host.hotKeys, id, this);
-        connect(key, &HotKeyRegistration::OnHotKey, this, handler);
+        connect(key, &HotKeyRegistration::activated, this, handler);
         return key;
     };
     HK = hotKey(1, &CaptureCommands::HKHotKey);
@@ -50,7 +50,7 @@ CaptureCommands::CaptureCommands(Host host, QObject* parent)
 void CaptureCommands::prepareNextFrame() {
     // The next capture's memory is made ready while nothing waits for it,
     // so a hot key never pays for fresh pages.
-    QTimer::singleShot(0, this, [this] { GRAB->PrepareNextFrame(); });
+    QTimer::singleShot(0, this, [this] { GRAB->prepareNextFrame(); });
 }
 
 CaptureCommands::~CaptureCommands() = default;
@@ -91,7 +91,7 @@ bool CaptureCommands::hotKeyFree(const QString& combination) const {
     if (!value || !m_host.hotKeys)
         return true;
     for (const HotKeyRegistration* key : {HK, HKFullScreen, HKIE}) {
-        if (key && key->Registered() && key->Key() == *value)
+        if (key && key->isRegistered() && key->key() == *value)
             return true;
     }
     // A trial registration under an id no hot key uses, given back at once.
@@ -114,7 +114,7 @@ QStringList CaptureCommands::refusedHotKeys() const {
                 {HKIE, prefs.HotKeyIE, "Chromium"}};
     QStringList lines;
     for (const auto& k : keys) {
-        if (k.key && k.key->Key() != 0 && !k.key->Registered())
+        if (k.key && k.key->key() != 0 && !k.key->isRegistered())
             lines << QStringLiteral("No hot key for %1: %2 is in use by another program")
                          .arg(QLatin1String(k.capture), k.text);
     }
@@ -153,7 +153,7 @@ quint32 CaptureCommands::pickWindow() {
     connect(windowPicker, &WindowPicker::closed, &wait, &QEventLoop::quit);
     windowPicker->show();
     wait.exec();
-    return windowPicker->Tag;
+    return windowPicker->pickedWindow();
 }
 
 void CaptureCommands::closeModalWindows() {
@@ -181,13 +181,9 @@ bool CaptureCommands::grabWindow(CaptureKind kind, bool pick, std::optional<Busy
     }
     if (const std::optional<QRect> rect =
             target ? m_host.windows->frameRect(target) : std::nullopt) {
-        grab.StartX = rect->left();
-        grab.StartY = rect->top();
-        grab.width = quint16(qBound(0, rect->width(), 0xFFFF));
-        grab.height = quint16(qBound(0, rect->height(), 0xFFFF));
-        grab.GrabArea();
+        grab.grabArea(*rect);
     } else {
-        grab.GrabDesktop(); // the window went away meanwhile
+        grab.grabDesktop(); // the window went away meanwhile
     }
     return true;
 }
@@ -196,9 +192,9 @@ bool CaptureCommands::selectRegion(std::optional<BusyCursor>& busy) {
     ScreenGrabber& grab = *GRAB;
     const QRect desktop = m_host.screen->virtualDesktop();
     busy.reset();
-    const std::optional<QRect> region = regionSelector->selectRegion(grab.TheBMP, desktop);
+    const std::optional<QRect> region = regionSelector->selectRegion(grab.bitmap(), desktop);
     if (!region) {
-        grab.ReleaseBitmap();
+        grab.releaseBitmap();
         if (m_host.window->isVisible()) {
             m_host.window->raise();
             m_host.window->activateWindow();
@@ -209,7 +205,7 @@ bool CaptureCommands::selectRegion(std::optional<BusyCursor>& busy) {
     // The region comes out of the frozen picture, not off the screen again:
     // the very pixels the user chose, and nothing that appeared meanwhile
     // (the overlay itself, a notification) can slip in.
-    grab.TheBMP = grab.TheBMP.copy(region->translated(-desktop.topLeft()));
+    grab.cropBitmap(region->translated(-desktop.topLeft()));
     m_host.drawMode();
     busy.emplace();
     return true;
@@ -227,22 +223,22 @@ void CaptureCommands::DoCapture(CaptureKind kind, bool pick) {
     timing.mark(CaptureTiming::Phase::Ready);
 
     ScreenGrabber& grab = *GRAB;
-    grab.ReleaseBitmap();
+    grab.releaseBitmap();
     if (kind == CaptureKind::Desktop) {
-        grab.GrabDesktop();
-        if (m_host.prefs.SelectScreenSize && grab.HasBitmap() && !selectRegion(busy))
+        grab.grabDesktop();
+        if (m_host.prefs.SelectScreenSize && grab.hasBitmap() && !selectRegion(busy))
             return;
     } else if (!grabWindow(kind, pick, busy)) {
         return;
     }
-    if (!grab.HasBitmap())
+    if (!grab.hasBitmap())
         return;
 
     // Straight from the grabbed frame to the capture document: the
     // bitmap file of older versions would only be written and read back.
-    const QImage picture = grab.TheBMP;
+    const QImage picture = grab.bitmap();
     timing.mark(CaptureTiming::Phase::Grabbed);
-    grab.ReleaseBitmap();
+    grab.releaseBitmap();
     prepareNextFrame();
     busy.reset();
     deliver(picture, timing);

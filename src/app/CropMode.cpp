@@ -163,7 +163,7 @@ bool CropMode::hasRectangle() const {
 }
 
 QRect CropMode::rectangle() const {
-    return hasRectangle() ? m_rectangle->GetRect() : QRect();
+    return hasRectangle() ? m_rectangle->rect() : QRect();
 }
 
 void CropMode::currentTabChanged() {
@@ -196,7 +196,7 @@ void CropMode::ImageMouseMove(QMouseEvent* event) {
     }
     // The corners in order; the far corner is the pointer's own pixel edge.
     const QRect spanned = QRect(m_pressPoint, point).normalized();
-    m_rectangle->SetRect(QRect(spanned.topLeft(), spanned.size() - QSize(1, 1)));
+    m_rectangle->setRect(QRect(spanned.topLeft(), spanned.size() - QSize(1, 1)));
     m_lastPoint = point;
 }
 

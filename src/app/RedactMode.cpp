@@ -87,7 +87,7 @@ void RedactMode::ImageMouseMove(QMouseEvent* event) {
     if (m_area.isEmpty())
         return;
     m_rectangle->setFlashOn(current->DisplayView);
-    m_rectangle->SetRect(m_area);
+    m_rectangle->setRect(m_area);
 }
 
 void RedactMode::ImageMouseUp(QMouseEvent* event) {

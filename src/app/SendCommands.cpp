@@ -315,7 +315,7 @@ bool SendCommands::SendToOutbox(int which) {
     if (m_host.drawMode)
         m_host.drawMode();
 
-    const StoreResult stored = store->StoreMessage(Mailbox::Outbox, message);
+    const StoreResult stored = store->storeMessage(Mailbox::Outbox, message);
     if (!stored) {
         // Nothing was queued: the pictures stay where they are for another try.
         m_host.prompter.error(

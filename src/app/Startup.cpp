@@ -175,7 +175,7 @@ int runPictavo(int& argc, char** argv) {
         DataFolderDialog dialog(dataModule, prompter, settings, &main);
         dialog.exec();
     };
-    const bool dataOpen = DataFolder::DataModuleCreate(dataModule, settings, prompter, dataHooks) ==
+    const bool dataOpen = DataFolder::openAtStartup(dataModule, settings, prompter, dataHooks) ==
                           DataFolder::StartupResult::Opened;
     if (dataOpen)
         installDataPages(main.properties(), dataModule, prompter, settings, &prefs.PVFolder);

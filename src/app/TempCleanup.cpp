@@ -15,7 +15,7 @@ QFileInfoList filesIn(const QString& folder) {
                                       QDir::NoDotAndDotDot);
 }
 
-// The names MakeTempFileName gives image tabs' bitmap files: "pvt" and one
+// The names makeTempFileName gives image tabs' bitmap files: "pvt" and one
 // to four hexadecimal digits.  Only the program's own private folder holds
 // them, and only while the program runs.
 bool isTabBitmapName(const QString& name) {

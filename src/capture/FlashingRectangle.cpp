@@ -52,8 +52,9 @@ void FlashingRectangle::attach(QWidget* target) {
     m_target = target;
     if (!m_outline) {
         m_outline = new SelectionOutline(target);
-        connect(m_outline, &SelectionOutline::resizedByUser, this, &FlashingRectangle::OnResize);
-        connect(m_outline, &SelectionOutline::released, this, &FlashingRectangle::OnResized);
+        connect(m_outline, &SelectionOutline::resizedByUser, this,
+                &FlashingRectangle::resizedByUser);
+        connect(m_outline, &SelectionOutline::released, this, &FlashingRectangle::released);
     } else {
         m_outline->setParent(target);
     }
@@ -106,7 +107,7 @@ void FlashingRectangle::setEnabled(bool on) {
         m_timer->stop();
 }
 
-void FlashingRectangle::SetRect(const QRect& r) {
+void FlashingRectangle::setRect(const QRect& r) {
     m_rect = FlashingOutline::ordered(r);
     if (m_target && m_outline) {
         m_outline->place(m_rect);
@@ -118,7 +119,7 @@ void FlashingRectangle::SetRect(const QRect& r) {
         setFlash(true);
 }
 
-QRect FlashingRectangle::GetRect() const {
+QRect FlashingRectangle::rect() const {
     if (m_target && m_outline)
         return m_outline->geometry();
     return FlashingOutline::withMinimumSize(m_rect, QSize(m_minWidth, m_minHeight));

@@ -39,17 +39,19 @@ public:
     void setEnabled(bool on);
     bool enabled() const { return m_enabled; }
 
-    void SetRect(const QRect& r);
+    void setRect(const QRect& r);
     // The outline's bounds as they are now (the user may have resized it),
     // in the target's coordinates.
-    QRect GetRect() const;
+    QRect rect() const;
 
     // The outline widget while attached to a target; for tests.
     SelectionOutline* outline() const;
 
 Q_SIGNALS:
-    void OnResize();
-    void OnResized();
+    // The user changed the outline's size.
+    void resizedByUser();
+    // A mouse button was released on the outline.
+    void released();
 
 private:
     void step();

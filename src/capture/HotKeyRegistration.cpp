@@ -7,9 +7,9 @@ HotKeyRegistration::HotKeyRegistration(GlobalHotKeys& keys, int id, QObject* par
     : QObject(parent)
     , m_keys(&keys)
     , m_id(id) {
-    connect(&keys, &GlobalHotKeys::activated, this, [this](int activated) {
-        if (activated == m_id)
-            Q_EMIT OnHotKey(this);
+    connect(&keys, &GlobalHotKeys::activated, this, [this](int pressed) {
+        if (pressed == m_id)
+            Q_EMIT activated(this);
     });
 }
 

@@ -10,26 +10,26 @@ class GlobalHotKeys;
 // simply stays unregistered; the next change of the key tries again.
 class HotKeyRegistration : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabled)
-    Q_PROPERTY(quint16 Key READ Key WRITE setKey)
-    Q_PROPERTY(bool Registered READ Registered)
+    Q_PROPERTY(bool enabled READ isEnabled WRITE setEnabled)
+    Q_PROPERTY(quint16 key READ key WRITE setKey)
+    Q_PROPERTY(bool registered READ isRegistered)
 public:
     // `id` tells this key's presses from the other keys' on `keys`.
     HotKeyRegistration(GlobalHotKeys& keys, int id, QObject* parent = nullptr);
     ~HotKeyRegistration() override;
 
-    bool Enabled() const { return m_enabled; }
+    bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);
 
     // A shortcut value of HotKeyTable; 0 for none.
-    quint16 Key() const { return m_key; }
+    quint16 key() const { return m_key; }
     void setKey(quint16 key);
 
-    bool Registered() const { return m_registered; }
+    bool isRegistered() const { return m_registered; }
     int id() const { return m_id; }
 
 Q_SIGNALS:
-    void OnHotKey(HotKeyRegistration* sender);
+    void activated(HotKeyRegistration* sender);
 
 private:
     void registerKey();

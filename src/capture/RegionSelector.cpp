@@ -22,22 +22,22 @@ RegionSelector::RegionSelector(QWidget* parent)
     setWindowTitle(QStringLiteral("Select size"));
     setCursor(Qt::CrossCursor);
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setAccessibleName(QStringLiteral("Desktop"));
-    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1->installEventFilter(this);
+    m_desktopImage = new QLabel(this);
+    m_desktopImage->setObjectName(QStringLiteral("Image1"));
+    m_desktopImage->setAccessibleName(QStringLiteral("Desktop"));
+    m_desktopImage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_desktopImage->installEventFilter(this);
 
-    FlashingRectangle1 = new FlashingRectangle(this);
-    FlashingRectangle1->setObjectName(QStringLiteral("FlashingRectangle1"));
-    FlashingRectangle1->setAutoResume(true);
-    FlashingRectangle1->setMinWidth(4);
-    FlashingRectangle1->setMinHeight(4);
-    FlashingRectangle1->setResizeable(false);
+    m_selection = new FlashingRectangle(this);
+    m_selection->setObjectName(QStringLiteral("FlashingRectangle1"));
+    m_selection->setAutoResume(true);
+    m_selection->setMinWidth(4);
+    m_selection->setMinHeight(4);
+    m_selection->setResizeable(false);
 
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(50);
-    connect(Timer1, &QTimer::timeout, this, &RegionSelector::Timer1Timer);
+    m_raiseTimer = new QTimer(this);
+    m_raiseTimer->setInterval(50);
+    connect(m_raiseTimer, &QTimer::timeout, this, &RegionSelector::keepOnTop);
 }
 
 RegionSelector::~RegionSelector() = default;
@@ -47,49 +47,49 @@ std::optional<QRect> RegionSelector::selectRegion(const QImage& frozen, const QR
     // A picture that cannot be shown leaves the overlay empty; the region
     // can still be chosen.
     if (frozen.isNull())
-        Image1->clear();
+        m_desktopImage->clear();
     else
-        Image1->setPixmap(QPixmap::fromImage(frozen));
+        m_desktopImage->setPixmap(QPixmap::fromImage(frozen));
     setGeometry(desktop);
     exec();
-    Image1->clear();
+    m_desktopImage->clear();
     return m_region;
 }
 
 void RegionSelector::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    FormShow();
+    startSelection();
 }
 
 void RegionSelector::hideEvent(QHideEvent* event) {
-    FormClose();
+    endSelection();
     QDialog::hideEvent(event);
 }
 
 void RegionSelector::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    Image1->setGeometry(rect());
+    m_desktopImage->setGeometry(rect());
 }
 
-void RegionSelector::FormShow() {
+void RegionSelector::startSelection() {
     m_region.reset();
     m_dragging = false;
-    FlashingRectangle1->setFlash(false);
+    m_selection->setFlash(false);
     // Without a window manager's help the keys only come here when grabbed.
     activateWindow();
     grabKeyboard();
     m_keyboardGrabbed = false;
-    Timer1->start();
+    m_raiseTimer->start();
 }
 
-void RegionSelector::FormClose() {
-    Timer1->stop();
-    FlashingRectangle1->setFlash(false);
+void RegionSelector::endSelection() {
+    m_raiseTimer->stop();
+    m_selection->setFlash(false);
     releaseKeyboard();
     m_keyboardGrabbed = false;
 }
 
-void RegionSelector::Timer1Timer() {
+void RegionSelector::keepOnTop() {
     raise();
     // X refuses the grab until the window is mapped, or while another
     // program holds the keyboard: keep asking.  Other display servers cannot
@@ -105,28 +105,28 @@ QPoint RegionSelector::desktopPoint(QMouseEvent* event) const {
                                         std::clamp(p.y(), 0, m_desktop.height()));
 }
 
-void RegionSelector::Image1MouseDown(QMouseEvent* event) {
+void RegionSelector::startDrag(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
     m_dragging = true;
     m_anchor = m_last = desktopPoint(event);
 }
 
-void RegionSelector::Image1MouseMove(QMouseEvent* event) {
+void RegionSelector::dragTo(QMouseEvent* event) {
     const QPoint p = desktopPoint(event);
     if (!m_dragging || p == m_last)
         return;
-    if (!FlashingRectangle1->flash()) {
-        FlashingRectangle1->setExtraWidth(1);
-        FlashingRectangle1->setFlashOn(Image1);
-        FlashingRectangle1->setResizeable(true);
+    if (!m_selection->flash()) {
+        m_selection->setExtraWidth(1);
+        m_selection->setFlashOn(m_desktopImage);
+        m_selection->setResizeable(true);
     }
     const QPoint origin = m_desktop.topLeft();
-    FlashingRectangle1->SetRect(FlashingOutline::spanned(m_anchor - origin, p - origin));
+    m_selection->setRect(FlashingOutline::spanned(m_anchor - origin, p - origin));
     m_last = p;
 }
 
-void RegionSelector::Image1MouseUp(QMouseEvent* event) {
+void RegionSelector::endDrag(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
     m_dragging = false;
@@ -134,27 +134,27 @@ void RegionSelector::Image1MouseUp(QMouseEvent* event) {
 }
 
 void RegionSelector::finish() {
-    disconnect(FlashingRectangle1, &FlashingRectangle::OnResized, nullptr, nullptr);
-    if (!FlashingRectangle1->flash())
+    disconnect(m_selection, &FlashingRectangle::released, nullptr, nullptr);
+    if (!m_selection->flash())
         return; // a click without a drag: keep waiting
-    FlashingRectangle1->setFlash(false);
+    m_selection->setFlash(false);
     // The caller cuts the region out of the frozen picture, so it never
     // reaches past the desktop even when the minimum size would.
-    m_region = FlashingRectangle1->GetRect().translated(m_desktop.topLeft()) & m_desktop;
+    m_region = m_selection->rect().translated(m_desktop.topLeft()) & m_desktop;
     accept();
 }
 
 bool RegionSelector::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Image1) {
+    if (watched == m_desktopImage) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-            Image1MouseDown(static_cast<QMouseEvent*>(event));
+            startDrag(static_cast<QMouseEvent*>(event));
             return true;
         case QEvent::MouseMove:
-            Image1MouseMove(static_cast<QMouseEvent*>(event));
+            dragTo(static_cast<QMouseEvent*>(event));
             return true;
         case QEvent::MouseButtonRelease:
-            Image1MouseUp(static_cast<QMouseEvent*>(event));
+            endDrag(static_cast<QMouseEvent*>(event));
             return true;
         default:
             break;

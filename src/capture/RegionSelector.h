@@ -30,15 +30,6 @@ public:
     // mapped, and without a display server).
     bool keyboardGrabbed() const { return m_keyboardGrabbed; }
 
-    QLabel* Image1 = nullptr;
-    FlashingRectangle* FlashingRectangle1 = nullptr;
-    QTimer* Timer1 = nullptr;
-
-    void Timer1Timer();
-    void Image1MouseDown(QMouseEvent* event);
-    void Image1MouseMove(QMouseEvent* event);
-    void Image1MouseUp(QMouseEvent* event);
-
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,11 +38,20 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void FormShow();
-    void FormClose();
+    void startSelection();
+    void endSelection();
+    // Keeps the overlay on top and asks for the keyboard until it has it.
+    void keepOnTop();
+    void startDrag(QMouseEvent* event);
+    void dragTo(QMouseEvent* event);
+    void endDrag(QMouseEvent* event);
     void finish();
     // The pointer in virtual-desktop coordinates, kept on the overlay.
     QPoint desktopPoint(QMouseEvent* event) const;
+
+    QLabel* m_desktopImage = nullptr;
+    FlashingRectangle* m_selection = nullptr;
+    QTimer* m_raiseTimer = nullptr;
 
     QRect m_desktop;
     bool m_dragging = false;

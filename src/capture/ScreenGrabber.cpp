@@ -33,25 +33,27 @@ ScreenGrabber::ScreenGrabber(ScreenSource& source)
 
 bool ScreenGrabber::newBitmap(const QSize& size) {
     // Frames come black, and the prepared one was blackened in advance.
-    TheBMP = m_frames.take(size);
+    m_bitmap = m_frames.take(size);
     // A failed allocation gives a null image; at a size that is not empty
     // that means no bitmap rather than an empty one.
-    m_hasBitmap = !TheBMP.isNull() || size.isEmpty();
+    m_hasBitmap = !m_bitmap.isNull() || size.isEmpty();
     return m_hasBitmap;
 }
 
-void ScreenGrabber::GrabArea() {
-    if (!newBitmap(QSize(width, height)) || TheBMP.isNull())
+void ScreenGrabber::grabArea(const QRect& area) {
+    const QRect bounded(area.topLeft(),
+                        QSize(qBound(0, area.width(), 0xFFFF), qBound(0, area.height(), 0xFFFF)));
+    if (!newBitmap(bounded.size()) || m_bitmap.isNull())
         return;
     // A failed read leaves the rest black, which is all there is to say.
-    m_source.grabInto(TheBMP, QPoint(0, 0), QRect(StartX, StartY, width, height));
+    m_source.grabInto(m_bitmap, QPoint(0, 0), bounded);
 }
 
-void ScreenGrabber::GrabDesktop() {
+void ScreenGrabber::grabDesktop() {
     const QRect desktop = m_source.virtualDesktop();
     const QList<QRect> monitors = m_source.monitors();
-    Monitors = monitors.mid(0, MaxMonitors);
-    if (!newBitmap(desktop.size()) || TheBMP.isNull())
+    m_monitors = monitors.mid(0, MaxMonitors);
+    if (!newBitmap(desktop.size()) || m_bitmap.isNull())
         return;
     // Every monitor is copied, also those the table has no room for: the
     // table is for choosing a monitor, while the picture must be complete.
@@ -63,38 +65,42 @@ void ScreenGrabber::GrabDesktop() {
         if (area.isEmpty())
             continue;
         // A monitor that cannot be read is skipped; the others still count.
-        m_source.grabInto(TheBMP, monitor.topLeft() - desktop.topLeft(), area);
+        m_source.grabInto(m_bitmap, monitor.topLeft() - desktop.topLeft(), area);
     }
 }
 
-void ScreenGrabber::SaveBitmap() {
-    if (FileName.isEmpty())
+void ScreenGrabber::cropBitmap(const QRect& area) {
+    m_bitmap = m_bitmap.copy(area);
+}
+
+void ScreenGrabber::saveBitmap(const QString& fileName) {
+    if (fileName.isEmpty())
         return;
     // Written beside and renamed into place, so a failure leaves no file
     // half written; and none of an older one either (such as the empty file
     // that reserved the name), since it would be taken for this grab.
-    QSaveFile file(FileName);
+    QSaveFile file(fileName);
     bool written = m_hasBitmap && file.open(QIODevice::WriteOnly);
     if (written) {
-        if (TheBMP.isNull()) {
+        if (m_bitmap.isNull()) {
             const QByteArray bytes = emptyBitmapFile();
             written = file.write(bytes) == bytes.size();
         } else {
-            written = TheBMP.save(&file, "BMP");
+            written = m_bitmap.save(&file, "BMP");
         }
     }
     if (written && file.commit())
         return;
-    QFile::remove(FileName);
+    QFile::remove(fileName);
 }
 
-void ScreenGrabber::PrepareNextFrame() {
+void ScreenGrabber::prepareNextFrame() {
     const QSize desktop = m_source.virtualDesktop().size();
     m_source.prepareGrabs(desktop);
     m_frames.prepare(desktop);
 }
 
-void ScreenGrabber::ReleaseBitmap() {
-    TheBMP = QImage();
+void ScreenGrabber::releaseBitmap() {
+    m_bitmap = QImage();
     m_hasBitmap = false;
 }

@@ -25,46 +25,48 @@ WindowPicker::WindowPicker(WindowSystem& windows, GlobalHotKeys& keys, QWidget* 
     setPalette(palette);
     setAutoFillBackground(true);
 
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(30);
-    connect(Timer1, &QTimer::timeout, this, &WindowPicker::Timer1Timer);
+    m_trackTimer = new QTimer(this);
+    m_trackTimer->setInterval(30);
+    connect(m_trackTimer, &QTimer::timeout, this, &WindowPicker::trackPointer);
 
-    HK = new HotKeyRegistration(keys, SpaceId, this);
-    HK->setKey(0x0020);
-    HK2 = new HotKeyRegistration(keys, EnterId, this);
-    HK2->setKey(0x000D);
-    HKExit = new HotKeyRegistration(keys, EscId, this);
-    HKExit->setKey(0x001B);
-    connect(HK, &HotKeyRegistration::OnHotKey, this, &WindowPicker::HKHotKey);
-    connect(HK2, &HotKeyRegistration::OnHotKey, this, &WindowPicker::HKHotKey);
-    connect(HKExit, &HotKeyRegistration::OnHotKey, this, &WindowPicker::HKExitHotKey);
+    m_spaceKey = new HotKeyRegistration(keys, SpaceId, this);
+    m_spaceKey->setKey(0x0020);
+    m_enterKey = new HotKeyRegistration(keys, EnterId, this);
+    m_enterKey->setKey(0x000D);
+    m_escKey = new HotKeyRegistration(keys, EscId, this);
+    m_escKey->setKey(0x001B);
+    connect(m_spaceKey, &HotKeyRegistration::activated, this,
+            &WindowPicker::pickWindowUnderPointer);
+    connect(m_enterKey, &HotKeyRegistration::activated, this,
+            &WindowPicker::pickWindowUnderPointer);
+    connect(m_escKey, &HotKeyRegistration::activated, this, &WindowPicker::cancel);
 }
 
 WindowPicker::~WindowPicker() = default;
 
 void WindowPicker::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    FormShow();
+    startPicking();
 }
 
 void WindowPicker::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     // However the picker goes, its keys go back to the other programs.
-    for (HotKeyRegistration* key : {HK, HK2, HKExit})
+    for (HotKeyRegistration* key : {m_spaceKey, m_enterKey, m_escKey})
         key->setEnabled(false);
-    Timer1->stop();
+    m_trackTimer->stop();
     Q_EMIT closed();
 }
 
-void WindowPicker::FormShow() {
-    Tag = 0;
+void WindowPicker::startPicking() {
+    m_picked = 0;
     m_tracked = 0;
     m_trackedRect = QRect();
     placeOn(QRect(-8, -8, 5, 5)); // out of sight until a window is under the pointer
-    for (HotKeyRegistration* key : {HK, HK2, HKExit})
+    for (HotKeyRegistration* key : {m_spaceKey, m_enterKey, m_escKey})
         key->setEnabled(true);
-    Timer1->start();
-    Timer1Timer();
+    m_trackTimer->start();
+    trackPointer();
 }
 
 void WindowPicker::placeOn(const QRect& rect) {
@@ -76,7 +78,7 @@ void WindowPicker::placeOn(const QRect& rect) {
         QRegion(whole.adjusted(FrameWidth, FrameWidth, -FrameWidth, -FrameWidth))));
 }
 
-void WindowPicker::Timer1Timer() {
+void WindowPicker::trackPointer() {
     const quint32 under = m_windows.windowAt(m_windows.pointer(), quint32(winId()));
     const std::optional<QRect> trackedNow =
         m_tracked ? m_windows.frameRect(m_tracked) : std::nullopt;
@@ -91,16 +93,16 @@ void WindowPicker::Timer1Timer() {
     raise();
 }
 
-void WindowPicker::HKHotKey() {
+void WindowPicker::pickWindowUnderPointer() {
     const quint32 under = m_windows.windowAt(m_windows.pointer(), quint32(winId()));
     finish(under && m_windows.frameRect(under) ? under : 0);
 }
 
-void WindowPicker::HKExitHotKey() {
+void WindowPicker::cancel() {
     finish(0);
 }
 
 void WindowPicker::finish(quint32 result) {
-    Tag = result;
+    m_picked = result;
     hide();
 }

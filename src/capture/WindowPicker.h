@@ -21,16 +21,7 @@ public:
     ~WindowPicker() override;
 
     // The picked window once the picker has closed; 0 for none.
-    quint32 Tag = 0;
-
-    QTimer* Timer1 = nullptr;
-    HotKeyRegistration* HK = nullptr;     // Space
-    HotKeyRegistration* HK2 = nullptr;    // Enter
-    HotKeyRegistration* HKExit = nullptr; // Esc
-
-    void Timer1Timer();
-    void HKHotKey();
-    void HKExitHotKey();
+    quint32 pickedWindow() const { return m_picked; }
 
 Q_SIGNALS:
     void closed();
@@ -40,11 +31,21 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void FormShow();
+    void startPicking();
+    // Moves the frame onto the window under the pointer.
+    void trackPointer();
+    void pickWindowUnderPointer();
+    void cancel();
     void finish(quint32 result);
     void placeOn(const QRect& rect);
 
+    QTimer* m_trackTimer = nullptr;
+    HotKeyRegistration* m_spaceKey = nullptr;
+    HotKeyRegistration* m_enterKey = nullptr;
+    HotKeyRegistration* m_escKey = nullptr;
+
     WindowSystem& m_windows;
+    quint32 m_picked = 0;
     quint32 m_tracked = 0;
     QRect m_trackedRect;
 };

@@ -40,20 +40,20 @@ ImageTab::~ImageTab() {
 bool ImageTab::LoadImageFile(const QString& path, QString* error) {
     if (!loadFile(path, error))
         return false;
-    TempBitmapFile = MakeTempFileName(QStringLiteral(".bmp"));
+    TempBitmapFile = makeTempFileName(QStringLiteral(".bmp"));
     return true;
 }
 
 bool ImageTab::LoadImageFile(const QString& path, QString* error, PictureMemory& memory) {
     if (!loadFile(path, error, memory))
         return false;
-    TempBitmapFile = MakeTempFileName(QStringLiteral(".bmp"));
+    TempBitmapFile = makeTempFileName(QStringLiteral(".bmp"));
     return true;
 }
 
 void ImageTab::setPicture(const QImage& picture, const QList<CommentRecord>& comments) {
     loadPicture(picture, comments);
-    TempBitmapFile = MakeTempFileName(QStringLiteral(".bmp"));
+    TempBitmapFile = makeTempFileName(QStringLiteral(".bmp"));
 }
 
 void ImageTab::displayChanged(const QRect& area) {

@@ -98,7 +98,7 @@ void makeSfx(const QString& zip, const QString& target, const Options& options,
 QString ArchivePath(const Options& options) {
     const QString subject = options.subject.left(160);
     if (subject.isEmpty())
-        return MakeTempFileName(QStringLiteral("zip"), options.tempFolder);
+        return makeTempFileName(QStringLiteral("zip"), options.tempFolder);
     return MailFiles::AddBackslash(options.tempFolder) + MailFiles::SafeFileName(subject) +
            QStringLiteral(".zip");
 }

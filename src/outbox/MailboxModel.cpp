@@ -68,7 +68,7 @@ void MailboxModel::add(const MessageListEntry& row) {
     entry.from = quint32(m_text.size());
     m_text.append(displayNameOf(row.From));
     entry.to = quint32(m_text.size());
-    m_text.append(displayNameOf(row.Too));
+    m_text.append(displayNameOf(row.To));
     entry.subject = quint32(m_text.size());
     m_text.append(row.Subject);
     entry.end = quint32(m_text.size());
@@ -95,12 +95,12 @@ void MailboxModel::fill(const QList<MessageRow>& rows) {
     const qint64 current = currentId();
     begin(rows.size());
     for (const MessageRow& row : rows) {
-        const QByteArray from = row.From.toUtf8(), too = row.Too.toUtf8();
+        const QByteArray from = row.From.toUtf8(), too = row.To.toUtf8();
         const QByteArray subject = row.Subject.toUtf8();
         MessageListEntry entry;
         entry.ID = row.ID;
         entry.From = from;
-        entry.Too = too;
+        entry.To = too;
         entry.Subject = subject;
         if (row.Date.isValid())
             entry.Date = MessageListEntry::localMsecs(row.Date.date(), row.Date.time());

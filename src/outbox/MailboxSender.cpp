@@ -89,7 +89,7 @@ std::unique_ptr<MailboxSender::Outgoing> MailboxSender::prepare(qint64 id) {
     // A forwarded copy is stored again from files; every other send only
     // reads the stored attachments, so they never need to become files.
     const StoreResult loaded =
-        m_store.LoadMessage(m_box, id, m,
+        m_store.loadMessage(m_box, id, m,
                             m_job == Job::Forward ? MessageStore::StoredAttachments::AsFiles
                                                   : MessageStore::StoredAttachments::InMemory);
     if (!loaded) {
@@ -164,7 +164,7 @@ void MailboxSender::sent(bool ok, const QString& error) {
         Q_EMIT progress(m_percent = 100);
         if (m_job == Job::Forward) {
             // Stored before the temporary files go: the copy keeps its files.
-            const StoreResult stored = m_store.StoreMessage(Mailbox::Sent, m_current->message);
+            const StoreResult stored = m_store.storeMessage(Mailbox::Sent, m_current->message);
             if (!stored) {
                 drop(m_current);
                 end(false, QStringLiteral("The message was sent, but not stored in \"Sent "
@@ -197,14 +197,14 @@ void MailboxSender::sent(bool ok, const QString& error) {
 
 bool MailboxSender::dispose(qint64 id, QString* error) {
     if (moveToSent && !moveToSent()) {
-        const StoreResult deleted = m_store.DeleteMessage(Mailbox::Outbox, id);
+        const StoreResult deleted = m_store.deleteMessage(Mailbox::Outbox, id);
         Q_EMIT log(deleted ? QStringLiteral("Deleted from Outbox")
                            : QStringLiteral("Not deleted from Outbox: ") + deleted.error);
         *error = deleted.error;
         return bool(deleted);
     }
     const StoreResult moved =
-        m_store.MoveMessage(Mailbox::Outbox, Mailbox::Sent, id, QDateTime::currentDateTime());
+        m_store.moveMessage(Mailbox::Outbox, Mailbox::Sent, id, QDateTime::currentDateTime());
     Q_EMIT log(moved ? QStringLiteral("Moved to \"Sent Items\"")
                      : QStringLiteral("Not moved to \"Sent Items\": ") + moved.error);
     *error = moved.error;

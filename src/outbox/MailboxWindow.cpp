@@ -331,7 +331,7 @@ void MailboxWindow::bnLastClick() {
 void MailboxWindow::bnDeleteClick() {
     if (m_model->messageCount() == 0 || selectedId() == 0 || m_host.sending)
         return;
-    const StoreResult deleted = m_host.store.DeleteMessage(m_kind.box, m_model->currentId());
+    const StoreResult deleted = m_host.store.deleteMessage(m_kind.box, m_model->currentId());
     if (!deleted)
         m_host.prompter.error(deleted.error);
     fillList();

@@ -124,7 +124,7 @@ void releaseFallback() {
 
 } // namespace TempFolder
 
-QString MakeTempFileName(const QString& extension, const QString& folder) {
+QString makeTempFileName(const QString& extension, const QString& folder) {
     QString dir = folder.isEmpty() ? TempFolder::path() : folder;
     if (dir.isEmpty())
         dir = TempFolder::ensure();

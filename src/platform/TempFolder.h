@@ -33,4 +33,4 @@ void releaseFallback();
 // Creates a new, empty file named "pvt" + hexadecimal digits + extension in
 // the folder (the temporary folder when empty) without ever opening an
 // existing file, and returns its full path; empty when that is impossible.
-QString MakeTempFileName(const QString& extension, const QString& folder = QString());
+QString makeTempFileName(const QString& extension, const QString& folder = QString());

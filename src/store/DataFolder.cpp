@@ -112,8 +112,8 @@ bool changeDataFolder(MessageStore& dm, const QString& newFolder, Prompter& prom
     return inUse;
 }
 
-StartupResult DataModuleCreate(MessageStore& dm, QSettings& settings, Prompter& prompter,
-                               const StartupHooks& hooks) {
+StartupResult openAtStartup(MessageStore& dm, QSettings& settings, Prompter& prompter,
+                            const StartupHooks& hooks) {
     bool present = false;
     QString folder = storedPath(settings, &present);
     if (!present) {
@@ -165,7 +165,7 @@ StartupResult DataModuleCreate(MessageStore& dm, QSettings& settings, Prompter& 
         if (!dm.open(folder, &why)) {
             prompter.error(QStringLiteral(
                 "Unable to open some data files.\rPictavo will try to repair them."));
-            DatabaseMaintenance::DBRepairClick(dm, prompter);
+            DatabaseMaintenance::repairAndReport(dm, prompter);
         }
     }
     return StartupResult::Opened;

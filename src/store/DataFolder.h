@@ -44,11 +44,11 @@ struct StartupHooks {
 
 enum class StartupResult { Opened, Cancelled };
 
-// DataModuleCreate: finds the data folder (creating the empty database at
+// openAtStartup: finds the data folder (creating the empty database at
 // the first start, when no folder was ever stored), asks for another one
 // while it is missing or incomplete, and opens the database.  A database
 // that fails to open is repaired.  Cancelled: the user chose to exit.
-StartupResult DataModuleCreate(MessageStore& dm, QSettings& settings, Prompter& prompter,
-                               const StartupHooks& hooks);
+StartupResult openAtStartup(MessageStore& dm, QSettings& settings, Prompter& prompter,
+                            const StartupHooks& hooks);
 
 } // namespace DataFolder

@@ -189,14 +189,14 @@ bool copyDatabase(const QString& fromFolder, const QString& toFolder, QString* e
     return true;
 }
 
-void DBRepairClick(MessageStore& dm, Prompter& prompter) {
+void repairAndReport(MessageStore& dm, Prompter& prompter) {
     const RepairReport report = repair(dm);
     const QString caption = QStringLiteral("Database Repair Report");
     prompter.report(caption, report.generalFailure ? QStringLiteral("Database Repair failed!")
                                                    : report.text());
 }
 
-void Button1Click(MessageStore& dm, Prompter& prompter) {
+void confirmAndEmptyMailboxes(MessageStore& dm, Prompter& prompter) {
     if (prompter.confirm(QStringLiteral("Are you sure you want to empty the database?\rThis "
                                         "operation will permanently delete the following "
                                         "tables:\rOutbox, Sent, and Attachment"),
@@ -207,7 +207,7 @@ void Button1Click(MessageStore& dm, Prompter& prompter) {
                                        : QStringLiteral("Clear operation failed!"));
 }
 
-void compactClick(MessageStore& dm, Prompter& prompter) {
+void compactAndReport(MessageStore& dm, Prompter& prompter) {
     QString why;
     prompter.report(QStringLiteral("Database Compact Report"),
                     compact(dm, &why) ? QStringLiteral("Compact operation terminated successfully!")

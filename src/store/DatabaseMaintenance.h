@@ -38,8 +38,8 @@ bool emptyMailboxes(MessageStore& dm, QString* error = nullptr);
 bool copyDatabase(const QString& fromFolder, const QString& toFolder, QString* error = nullptr);
 
 // The dialogues of the "Database" page, on a prompter.
-void DBRepairClick(MessageStore& dm, Prompter& prompter);
-void Button1Click(MessageStore& dm, Prompter& prompter); // empty the mailboxes
-void compactClick(MessageStore& dm, Prompter& prompter); // "Compact"
+void repairAndReport(MessageStore& dm, Prompter& prompter);
+void confirmAndEmptyMailboxes(MessageStore& dm, Prompter& prompter);
+void compactAndReport(MessageStore& dm, Prompter& prompter);
 
 } // namespace DatabaseMaintenance

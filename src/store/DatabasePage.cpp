@@ -62,9 +62,9 @@ void DatabasePage::DBRepairClick() {
 
 void DatabasePage::Button2Click() {
     WaitCursor wait;
-    DatabaseMaintenance::compactClick(m_store, m_prompter);
+    DatabaseMaintenance::compactAndReport(m_store, m_prompter);
 }
 
 void DatabasePage::Button1Click() {
-    DatabaseMaintenance::Button1Click(m_store, m_prompter);
+    DatabaseMaintenance::confirmAndEmptyMailboxes(m_store, m_prompter);
 }

@@ -96,7 +96,7 @@ MessageRow rowFrom(SqliteStatement& st, LocalOffsets& offsets) {
     MessageRow r;
     r.ID = st.int64(0);
     r.From = st.text(1);
-    r.Too = st.text(2);
+    r.To = st.text(2);
     r.CC = st.text(3);
     r.BCC = st.text(4);
     r.Subject = st.text(5);
@@ -118,8 +118,8 @@ QString sizeInKB(qint64 size) {
     return QString::number(size);
 }
 
-QString MessageRow::SizeInKB() const {
-    return sizeInKB(Size);
+QString MessageRow::sizeInKB() const {
+    return ::sizeInKB(Size);
 }
 
 MessageStore::MessageStore(const QString& tempFolder)
@@ -216,7 +216,7 @@ StoreResult MessageStore::failure(const QString& what) {
     return StoreResult::failure(what + QStringLiteral(": ") + m_db.lastError());
 }
 
-StoreResult MessageStore::StoreMessage(Mailbox box, const MailMessage& message) {
+StoreResult MessageStore::storeMessage(Mailbox box, const MailMessage& message) {
     if (!isOpen())
         return StoreResult::failure(QStringLiteral("The message store is not open."));
     const QString body = message.bodyText();
@@ -289,14 +289,14 @@ StoreResult MessageStore::storeAttachments(qint64 emailId, const MailMessage& me
     return StoreResult::success();
 }
 
-StoreResult MessageStore::LoadMessage(Mailbox box, qint64 id, MailMessage& message,
+StoreResult MessageStore::loadMessage(Mailbox box, qint64 id, MailMessage& message,
                                       StoredAttachments as) {
     const std::optional<MessageRow> row = isOpen() ? this->message(box, id) : std::nullopt;
     if (!row)
         return StoreResult::failure(
             QStringLiteral("Message %1 not found in %2").arg(id).arg(mailboxTableName(box)));
     message.From = parseAddress(row->From);
-    message.Recipients = parseAddressList(row->Too);
+    message.Recipients = parseAddressList(row->To);
     message.CCList = parseAddressList(row->CC);
     message.BccList = parseAddressList(row->BCC);
     message.Subject = row->Subject;
@@ -347,7 +347,7 @@ StoreResult MessageStore::LoadMessage(Mailbox box, qint64 id, MailMessage& messa
     return StoreResult::success(id);
 }
 
-StoreResult MessageStore::MoveMessage(Mailbox source, Mailbox target, qint64 id,
+StoreResult MessageStore::moveMessage(Mailbox source, Mailbox target, qint64 id,
                                       std::optional<QDateTime> date) {
     if (!isOpen() || source == target)
         return StoreResult::failure(QStringLiteral("The message cannot be moved."));
@@ -386,13 +386,13 @@ StoreResult MessageStore::MoveMessage(Mailbox source, Mailbox target, qint64 id,
 }
 
 StoreResult MessageStore::deleteAttachmentsOf(qint64 id) {
-    StatementUse del(m_st->qrDeleteAttachment);
+    StatementUse del(m_st->deleteAttachments);
     del->bind(1, id);
     return del->run() ? StoreResult::success(id)
                       : failure(QStringLiteral("Unable to delete the attachments"));
 }
 
-StoreResult MessageStore::DeleteMessage(Mailbox box, qint64 id) {
+StoreResult MessageStore::deleteMessage(Mailbox box, qint64 id) {
     if (!isOpen())
         return StoreResult::failure(QStringLiteral("The message store is not open."));
     SqliteTransaction tx(m_db);
@@ -445,7 +445,7 @@ bool MessageStore::listMessages(Mailbox box,
     while (st->step() == SQLITE_ROW) {
         entry.ID = st->int64(0);
         entry.From = st->utf8(1);
-        entry.Too = st->utf8(2);
+        entry.To = st->utf8(2);
         entry.Subject = st->utf8(3);
         entry.Date = listDateOf(st->utf8(4));
         entry.Size = st->int64(5);
@@ -476,7 +476,7 @@ QList<AttachmentRow> MessageStore::messageAttachments(qint64 id) {
     QList<AttachmentRow> rows;
     if (!isOpen())
         return rows;
-    StatementUse st(m_st->qrMessageAttachments);
+    StatementUse st(m_st->attachmentsOf);
     st->bind(1, id);
     while (st->step() == SQLITE_ROW)
         rows << AttachmentRow{st->int64(0), st->int64(1), st->text(2), st->int64(3)};

@@ -2,6 +2,7 @@
 
 #include "mail/MailMessage.h"
 #include "store/Sqlite.h"
+#include "store/StoreResult.h"
 
 #include <QDateTime>
 #include <QList>
@@ -14,25 +15,12 @@
 // The two mailboxes of the message store.
 enum class Mailbox { Outbox, Sent };
 
-// What a write to the store came to.  ok is false when nothing was written;
-// error then says why, with the cause the system gave (disk full, a
-// read-only folder, a locked database, an unreadable attachment file).
-struct StoreResult {
-    bool ok = false;
-    QString error;
-    qint64 id = 0; // the new row's ID where one was made
-
-    explicit operator bool() const { return ok; }
-    static StoreResult success(qint64 id = 0) { return {true, QString(), id}; }
-    static StoreResult failure(const QString& why) { return {false, why, 0}; }
-};
-
 // One message row of Outbox or Sent, as the mailbox lists and the viewer
 // show it.  The body is the stored text ("\r\n" after every line).
 struct MessageRow {
     qint64 ID = 0;
     QString From;
-    QString Too; // the To list (the stored column keeps its old spelling)
+    QString To; // the stored column is spelt Too
     QString CC;
     QString BCC;
     QString Subject;
@@ -42,7 +30,7 @@ struct MessageRow {
 
     // The mailbox grids' size column: Size div 1024 and "KB" above 1023,
     // otherwise Size in decimal.
-    QString SizeInKB() const;
+    QString sizeInKB() const;
 };
 QString sizeInKB(qint64 size);
 
@@ -59,7 +47,7 @@ struct MessageListEntry {
 
     qint64 ID = 0;
     QByteArrayView From;
-    QByteArrayView Too;
+    QByteArrayView To;
     QByteArrayView Subject;
     qint64 Date = NoDate; // localMsecs of the stored Date
     qint64 Size = 0;
@@ -72,14 +60,6 @@ struct AttachmentRow {
     QString AttachmentFileName; // ":" + name for a stored file, else the user's full path
     qint64 bodySize = 0;
     bool isStored() const { return AttachmentFileName.startsWith(QLatin1Char(':')); }
-};
-
-// A contact of the own address book.
-struct Contact {
-    qint64 ID = 0;
-    QString Name;
-    QString Address;
-    bool Selected = false;
 };
 
 // The data module: the one connection to the message store, shared by
@@ -128,7 +108,9 @@ public:
     // Makes the empty database in a folder (the folder is created when
     // missing); an existing complete database is left alone.
     static bool createEmpty(const QString& folder, QString* error = nullptr);
-    // The raw connection, for maintenance (repair, backup) only.
+    // The connection itself, for maintenance (repair, backup) and for the
+    // own address book, which keeps its contacts in the same file.  It
+    // stays the same object across close() and open().
     SqliteDb& connection() { return m_db; }
 
     // --- Messages -------------------------------------------------------
@@ -137,7 +119,7 @@ public:
     // file); user files are linked (their full path, no bytes).  Size is the
     // bytes of all attachment files that exist plus the length of the body
     // text.  Date is now.  Nothing is stored unless all of it is.
-    StoreResult StoreMessage(Mailbox box, const MailMessage& message);
+    StoreResult storeMessage(Mailbox box, const MailMessage& message);
 
     // Fills the message from a row: addresses parsed, body lines, date.
     // Its attachments are replaced: linked rows become user attachments;
@@ -147,17 +129,17 @@ public:
     // With InMemory, stored rows become attachments holding their bytes
     // instead, and no file is written: for a reader that only sends them.
     enum class StoredAttachments { AsFiles, InMemory };
-    StoreResult LoadMessage(Mailbox box, qint64 id, MailMessage& message,
+    StoreResult loadMessage(Mailbox box, qint64 id, MailMessage& message,
                             StoredAttachments as = StoredAttachments::AsFiles);
 
     // Moves a message into the other mailbox with the same ID, so its
     // attachments stay with it.  date, when given, replaces the Date of the
     // moved row (the time of sending).  All or nothing.
-    StoreResult MoveMessage(Mailbox source, Mailbox target, qint64 id,
+    StoreResult moveMessage(Mailbox source, Mailbox target, qint64 id,
                             std::optional<QDateTime> date = std::nullopt);
 
     // Deletes a message and its attachment rows.
-    StoreResult DeleteMessage(Mailbox box, qint64 id);
+    StoreResult deleteMessage(Mailbox box, qint64 id);
 
     // Changes subject and body of a stored message (the viewer's edit).
     StoreResult updateMessage(Mailbox box, qint64 id, const QString& subject, const QString& body);
@@ -172,22 +154,8 @@ public:
     bool listMessages(Mailbox box, const std::function<void(const MessageListEntry&)>& row);
     qint64 messageCount(Mailbox box);
 
-    // qrMessageAttachments: the attachment rows of a message, in order.
+    // The attachment rows of a message, in order.
     QList<AttachmentRow> messageAttachments(qint64 id);
-
-    // --- The own address book -------------------------------------------
-    // Contacts in table order (ascending ID).
-    QList<Contact> contacts();
-    // The first contact whose address (or name) equals the text ignoring
-    // case, in table order.
-    std::optional<Contact> contactByAddress(const QString& address);
-    std::optional<Contact> contactByName(const QString& name);
-    StoreResult addContact(const QString& name, const QString& address, bool selected = false);
-    StoreResult updateContact(const Contact& contact);
-    StoreResult deleteContact(qint64 id);
-    StoreResult setSelected(qint64 id, bool selected);
-    // qrClearSelected: Selected := false for every contact.
-    StoreResult ClearSelected();
 
 private:
     struct Statements;

@@ -25,21 +25,10 @@ struct MessageStore::Statements {
         : nextId(db, "UPDATE MessageIds SET LastID = LastID + 1 RETURNING LastID")
         , insertAttachment(db, "INSERT INTO Attachment (EmailID, AttachmentFileName, "
                                "AttachmentBody) VALUES (?1, ?2, ?3)")
-        , qrMessageAttachments(db, "SELECT ID, EmailID, AttachmentFileName, "
-                                   "ifnull(length(AttachmentBody), 0) FROM Attachment "
-                                   "WHERE EmailID = ?1 ORDER BY ID")
-        , qrDeleteAttachment(db, "DELETE FROM Attachment WHERE (EmailID = ?1)")
-        , contacts(db, "SELECT ID, Name, Address, Selected FROM Recipient ORDER BY ID")
-        , contactByAddress(db, "SELECT ID, Name, Address, Selected FROM Recipient "
-                               "WHERE Address = ?1 COLLATE PVNOCASE ORDER BY ID LIMIT 1")
-        , contactByName(db, "SELECT ID, Name, Address, Selected FROM Recipient "
-                            "WHERE Name = ?1 COLLATE PVNOCASE ORDER BY ID LIMIT 1")
-        , addContact(db, "INSERT INTO Recipient (Name, Address, Selected) VALUES (?1, ?2, ?3)")
-        , updateContact(db, "UPDATE Recipient SET Name = ?2, Address = ?3, Selected = ?4 "
-                            "WHERE ID = ?1")
-        , deleteContact(db, "DELETE FROM Recipient WHERE ID = ?1")
-        , setSelected(db, "UPDATE Recipient SET Selected = ?2 WHERE ID = ?1")
-        , qrClearSelected(db, "UPDATE Recipient SET Selected = 0") {
+        , attachmentsOf(db, "SELECT ID, EmailID, AttachmentFileName, "
+                            "ifnull(length(AttachmentBody), 0) FROM Attachment "
+                            "WHERE EmailID = ?1 ORDER BY ID")
+        , deleteAttachments(db, "DELETE FROM Attachment WHERE (EmailID = ?1)") {
         for (Mailbox box : {Mailbox::Outbox, Mailbox::Sent}) {
             const int i = MessageStoreDetail::index(box);
             insert[i] = SqliteStatement(
@@ -79,15 +68,11 @@ struct MessageStore::Statements {
                 !copyFrom[i].isValid())
                 return false;
         }
-        return nextId.isValid() && insertAttachment.isValid() && qrMessageAttachments.isValid() &&
-               qrDeleteAttachment.isValid() && contacts.isValid() && contactByAddress.isValid() &&
-               contactByName.isValid() && addContact.isValid() && updateContact.isValid() &&
-               deleteContact.isValid() && setSelected.isValid() && qrClearSelected.isValid();
+        return nextId.isValid() && insertAttachment.isValid() && attachmentsOf.isValid() &&
+               deleteAttachments.isValid();
     }
 
-    SqliteStatement nextId, insertAttachment, qrMessageAttachments, qrDeleteAttachment;
-    SqliteStatement contacts, contactByAddress, contactByName, addContact, updateContact,
-        deleteContact, setSelected, qrClearSelected;
+    SqliteStatement nextId, insertAttachment, attachmentsOf, deleteAttachments;
     SqliteStatement insert[2], select[2], list[2], listShown[2], listByDate[2], count[2], remove[2],
         edit[2], setDate[2], copyFrom[2];
 };

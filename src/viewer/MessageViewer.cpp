@@ -148,7 +148,7 @@ void MessageViewer::FormShow() {
         DBEdit1->setText(row->Subject);
         DBMemo1->setPlainText(MailMessage::bodyLines(row->Body).join(QLatin1Char('\n')));
     }
-    const StoreResult result = m_store.LoadMessage(m_box, m_id, Msg);
+    const StoreResult result = m_store.loadMessage(m_box, m_id, Msg);
     if (!result) {
         m_prompter.error(result.error);
         m_loaded = true;

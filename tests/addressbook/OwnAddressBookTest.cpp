@@ -13,7 +13,7 @@ protected:
         StoreFixture::SetUp();
         book = std::make_unique<OwnAddressBook>(*dm, none);
     }
-    Contact stored(const QString& name) { return *dm->contactByName(name); }
+    Contact stored(const QString& name) { return *book->contacts().contactByName(name); }
 
     NoSystemAddressBook none;
     std::unique_ptr<OwnAddressBook> book;
@@ -30,7 +30,7 @@ TEST_F(OwnBook, NamesAreUniqueIgnoringCase) {
     EXPECT_EQ(book->change(stored("Ann"), "ANN", "a2@bc.de"), OwnAddressBook::Outcome::Done);
     EXPECT_EQ(stored("ann").Name, QStringLiteral("ANN"));
     EXPECT_EQ(stored("ann").Address, QStringLiteral("a2@bc.de"));
-    EXPECT_EQ(dm->contacts().size(), 2);
+    EXPECT_EQ(book->contacts().contacts().size(), 2);
 
     // Beyond ASCII too.
     EXPECT_EQ(book->add("Jürgen", "j@bc.de"), OwnAddressBook::Outcome::Done);
@@ -46,18 +46,18 @@ TEST_F(OwnBook, ResolutionLookupsMarkAndAdd) {
     book->addOwn("New", "new@bc.de");
     EXPECT_TRUE(stored("New").Selected);
     book->clearSelected();
-    for (const Contact& c : dm->contacts())
+    for (const Contact& c : book->contacts().contacts())
         EXPECT_FALSE(c.Selected) << c.Name.toStdString();
 }
 
 TEST_F(OwnBook, GridReadsPagesAndSearchesByPrefix) {
     // More than one page, so rows come from several reads.
     for (int i = 0; i < 600; ++i)
-        dm->addContact(QStringLiteral("Person %1").arg(i, 3, 10, QLatin1Char('0')),
-                       QStringLiteral("p%1@bc.de").arg(i));
-    dm->addContact("Zed", "Annie@bc.de");
-    dm->addContact("Ann", "ann@bc.de");
-    dm->addContact("Jürgen", "j_x@bc.de");
+        book->contacts().addContact(QStringLiteral("Person %1").arg(i, 3, 10, QLatin1Char('0')),
+                                    QStringLiteral("p%1@bc.de").arg(i));
+    book->contacts().addContact("Zed", "Annie@bc.de");
+    book->contacts().addContact("Ann", "ann@bc.de");
+    book->contacts().addContact("Jürgen", "j_x@bc.de");
     ContactTableModel model(*dm);
     ASSERT_EQ(model.rowCount(), 603);
     EXPECT_EQ(model.data(model.index(300, 0), Qt::DisplayRole).toString(),

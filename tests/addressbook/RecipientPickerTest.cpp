@@ -3,6 +3,7 @@
 #include "ScriptedPrompter.h"
 
 #include "addressbook/ContactDialog.h"
+#include "addressbook/ContactStore.h"
 #include "addressbook/ContactTableModel.h"
 #include "addressbook/OwnAddressBook.h"
 #include "addressbook/RecipientPicker.h"
@@ -41,6 +42,9 @@ protected:
         StoreFixture::SetUp();
         system.list << SystemContact{"Sys One", "one@sys.de"} << SystemContact{"Broken", "nope"};
     }
+    // The own address book in the store's file, before the picker opens.
+    ContactStore contacts() { return ContactStore(dm->connection()); }
+
     RecipientPicker& open() {
         book = std::make_unique<OwnAddressBook>(*dm, system);
         form = std::make_unique<RecipientPicker>(*book, prompter);
@@ -88,9 +92,9 @@ TEST_F(Picker, EmptyBookEnablesOnlyAddContact) {
 }
 
 TEST_F(Picker, AddingTwiceListsOnceAndRemovingSelectsTheNewLast) {
-    dm->addContact("Ann", "ann@bc.de");
-    dm->addContact("Bob", "bob@bc.de");
-    dm->addContact("Cy", "cy@bc.de");
+    contacts().addContact("Ann", "ann@bc.de");
+    contacts().addContact("Bob", "bob@bc.de");
+    contacts().addContact("Cy", "cy@bc.de");
     RecipientPicker& f = open();
     f.btnAdd[RecipientPicker::To]->click();
     f.btnAdd[RecipientPicker::To]->click();
@@ -108,7 +112,7 @@ TEST_F(Picker, AddingTwiceListsOnceAndRemovingSelectsTheNewLast) {
 }
 
 TEST_F(Picker, InvalidStoredAddressCannotBeAdded) {
-    dm->addContact("Bad", "bad@x");
+    contacts().addContact("Bad", "bad@x");
     RecipientPicker& f = open();
     EXPECT_FALSE(f.btnAdd[RecipientPicker::To]->isEnabled());
     ASSERT_TRUE(f.btnAdd[RecipientPicker::CC]->isEnabled());
@@ -119,7 +123,7 @@ TEST_F(Picker, InvalidStoredAddressCannotBeAdded) {
 }
 
 TEST_F(Picker, DuplicateNameShowsTheEditorAgainWithWhatWasTyped) {
-    dm->addContact("Ann", "ann@bc.de");
+    contacts().addContact("Ann", "ann@bc.de");
     RecipientPicker& f = open();
     typing = {{"ann", "a2@bc.de"}, {"ann2", "a2@bc.de"}};
     f.btnAddContact->click();
@@ -142,7 +146,7 @@ TEST_F(Picker, EditorRefusesAnInvalidAddress) {
 }
 
 TEST_F(Picker, RenameAndDeleteFollowInTheLists) {
-    dm->addContact("Ann", "ann@bc.de");
+    contacts().addContact("Ann", "ann@bc.de");
     RecipientPicker& f = open();
     f.setLists(
         {QStringList{"x@bc.de", "\"Ann\" <ann@bc.de>"}, {}, QStringList{"\"Ann\" <ann@bc.de>"}});
@@ -151,7 +155,7 @@ TEST_F(Picker, RenameAndDeleteFollowInTheLists) {
     const QString renamed = "\"Anna\" <anna@bc.de>";
     EXPECT_EQ(f.list(RecipientPicker::To).entries(), (QStringList{"x@bc.de", renamed}));
     EXPECT_EQ(f.list(RecipientPicker::BCC).entries(), QStringList{renamed});
-    EXPECT_EQ(dm->contacts()[0].Address, QStringLiteral("anna@bc.de"));
+    EXPECT_EQ(contacts().contacts()[0].Address, QStringLiteral("anna@bc.de"));
 
     prompter.answer(Prompter::Answer::Yes);
     f.btnDeleteContact->click();
@@ -159,14 +163,14 @@ TEST_F(Picker, RenameAndDeleteFollowInTheLists) {
               QStringLiteral("Are you sure you want to delete contact \"Anna\"?"));
     EXPECT_EQ(f.list(RecipientPicker::To).entries(), QStringList{"x@bc.de"});
     EXPECT_TRUE(f.list(RecipientPicker::BCC).isEmpty());
-    EXPECT_TRUE(dm->contacts().isEmpty());
+    EXPECT_TRUE(contacts().contacts().isEmpty());
     EXPECT_FALSE(f.btnEditContact->isEnabled());
 }
 
 TEST_F(Picker, SearchByEmailIgnoresCase) {
-    dm->addContact("Zed", "zed@bc.de");
-    dm->addContact("Ann", "AnnLee@bc.de");
-    dm->addContact("Bob", "ann@bc.de");
+    contacts().addContact("Zed", "zed@bc.de");
+    contacts().addContact("Ann", "AnnLee@bc.de");
+    contacts().addContact("Bob", "ann@bc.de");
     RecipientPicker& f = open();
     f.cbSearchBy->setCurrentIndex(1);
     f.edSearch->setText("ANN");
@@ -179,7 +183,7 @@ TEST_F(Picker, SearchByEmailIgnoresCase) {
 }
 
 TEST_F(Picker, SystemBookPage) {
-    dm->addContact("Sys One", "other@bc.de");
+    contacts().addContact("Sys One", "other@bc.de");
     RecipientPicker& f = open();
     f.PageControl1->setCurrentWidget(f.tsWAB);
     EXPECT_FALSE(f.btnAdd[RecipientPicker::To]->isEnabled());
@@ -198,7 +202,7 @@ TEST_F(Picker, SystemBookPage) {
     EXPECT_EQ(prompter.texts(), QStringList{"Contact \"Sys One\" already exists!"});
     f.selectSystemContact(1);
     f.CopyToPVAB1->trigger(); // copied untested
-    EXPECT_EQ(dm->contactByName("Broken")->Address, QStringLiteral("nope"));
+    EXPECT_EQ(contacts().contactByName("Broken")->Address, QStringLiteral("nope"));
     f.CopyToClipboard1->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("\"Broken\" <nope>"));
 }

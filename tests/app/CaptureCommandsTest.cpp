@@ -3,6 +3,7 @@
 #include "app/MainCommands.h"
 #include "app/MainWindow.h"
 
+#include "Controls.h"
 #include "ScriptedPrompter.h"
 #include "TestImages.h"
 #include "app/CropMode.h"
@@ -208,7 +209,7 @@ protected:
         prefs.SelectScreenSize = true;
     }
     void send(QEvent::Type type, QPoint at) {
-        QWidget* image = main->captures().regionSelector->Image1;
+        auto* image = control<QLabel>(*main->captures().regionSelector, "Image1");
         QMouseEvent event(type, QPointF(at), QPointF(image->mapToGlobal(at)),
                           type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                           type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,

@@ -316,7 +316,7 @@ TEST_F(SendTest, TheOutboxQueuesTheAnnotatedArchiveAndEachSendItsOwnAttachments)
 
     // The stored archive holds the picture with its comment painted in.
     MailMessage loaded;
-    ASSERT_TRUE(store.LoadMessage(Mailbox::Outbox, rows[0].ID, loaded));
+    ASSERT_TRUE(store.loadMessage(Mailbox::Outbox, rows[0].ID, loaded));
     const QString zip = loaded.attachments[0].storedPath;
     int code = -1;
     tool("unzip", {"-t", zip}, &code);

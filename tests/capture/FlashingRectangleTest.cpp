@@ -41,12 +41,12 @@ void dragOutline(SelectionOutline* outline, QPoint from, QPoint delta) {
     sendMouse(outline, QEvent::MouseButtonRelease, from + delta, Qt::LeftButton);
 }
 
-TEST(FlashingRectangleTest, SetRectStartsFlashingInTheTargetsCoordinates) {
+TEST(FlashingRectangleTest, SettingTheRectStartsFlashingInTheTargetsCoordinates) {
     Fixture f;
     ASSERT_FALSE(f.rect.flash());
-    f.rect.SetRect(QRect(30, 20, -20, -15)); // corners given bottom-right first
+    f.rect.setRect(QRect(30, 20, -20, -15)); // corners given bottom-right first
     EXPECT_TRUE(f.rect.flash());
-    EXPECT_EQ(f.rect.GetRect(), QRect(10, 5, 20, 15));
+    EXPECT_EQ(f.rect.rect(), QRect(10, 5, 20, 15));
 
     SelectionOutline* outline = f.rect.outline();
     ASSERT_TRUE(outline);
@@ -63,13 +63,13 @@ TEST(FlashingRectangleTest, SetRectStartsFlashingInTheTargetsCoordinates) {
 
     // The outline travels with its target (a scrolled picture).
     f.target->move(-70, -30);
-    EXPECT_EQ(f.rect.GetRect(), QRect(10, 5, 20, 15));
+    EXPECT_EQ(f.rect.rect(), QRect(10, 5, 20, 15));
 
     // It keeps marching.
     EXPECT_TRUE(waitUntil([&] { return outline->phase() == 4; }, "the fourth phase", 2000));
 
-    f.rect.SetRect(QRect(40, 50, 1, 1));
-    EXPECT_EQ(f.rect.GetRect(), QRect(40, 50, 4, 4));
+    f.rect.setRect(QRect(40, 50, 1, 1));
+    EXPECT_EQ(f.rect.rect(), QRect(40, 50, 4, 4));
 
     f.rect.setFlash(false);
     EXPECT_FALSE(f.rect.flash());
@@ -79,28 +79,28 @@ TEST(FlashingRectangleTest, SetRectStartsFlashingInTheTargetsCoordinates) {
 TEST(FlashingRectangleTest, TheUserDragsEdgesDownToTheMinimumSize) {
     Fixture f;
     f.rect.setResizeable(true);
-    f.rect.SetRect(QRect(20, 20, 100, 60));
+    f.rect.setRect(QRect(20, 20, 100, 60));
     SelectionOutline* outline = f.rect.outline();
-    QSignalSpy resize(&f.rect, &FlashingRectangle::OnResize);
-    QSignalSpy resized(&f.rect, &FlashingRectangle::OnResized);
+    QSignalSpy resize(&f.rect, &FlashingRectangle::resizedByUser);
+    QSignalSpy resized(&f.rect, &FlashingRectangle::released);
     ASSERT_EQ(resize.count(), 0) << "placing it is no resize";
 
     dragOutline(outline, QPoint(99, 30), QPoint(30, 5)); // right edge
-    EXPECT_EQ(f.rect.GetRect(), QRect(20, 20, 130, 60));
+    EXPECT_EQ(f.rect.rect(), QRect(20, 20, 130, 60));
     EXPECT_EQ(resize.count(), 1);
     EXPECT_EQ(resized.count(), 1);
 
     dragOutline(outline, QPoint(0, 0), QPoint(-10, -5)); // top-left corner
-    EXPECT_EQ(f.rect.GetRect(), QRect(10, 15, 140, 65));
+    EXPECT_EQ(f.rect.rect(), QRect(10, 15, 140, 65));
 
     dragOutline(outline, QPoint(0, 30), QPoint(500, 0)); // left edge past the right
-    EXPECT_EQ(f.rect.GetRect(), QRect(146, 15, 4, 65));
+    EXPECT_EQ(f.rect.rect(), QRect(146, 15, 4, 65));
 
     f.rect.setResizeable(false);
     resize.clear();
     resized.clear();
     dragOutline(outline, QPoint(3, 30), QPoint(-40, 0));
-    EXPECT_EQ(f.rect.GetRect(), QRect(146, 15, 4, 65));
+    EXPECT_EQ(f.rect.rect(), QRect(146, 15, 4, 65));
     EXPECT_EQ(resize.count(), 0);
     EXPECT_EQ(resized.count(), 1) << "the release on the outline still counts";
 }
@@ -108,7 +108,7 @@ TEST(FlashingRectangleTest, TheUserDragsEdgesDownToTheMinimumSize) {
 TEST(FlashingRectangleTest, TheFrameOpensOnTheDraggedSideUntilTheRelease) {
     Fixture f;
     f.rect.setResizeable(true);
-    f.rect.SetRect(QRect(20, 20, 100, 60));
+    f.rect.setRect(QRect(20, 20, 100, 60));
     SelectionOutline* outline = f.rect.outline();
 
     sendMouse(outline, QEvent::MouseButtonPress, QPoint(99, 30), Qt::LeftButton);
@@ -128,7 +128,7 @@ TEST(FlashingRectangleTest, TheFrameOpensOnTheDraggedSideUntilTheRelease) {
 
 TEST(FlashingRectangleTest, ChangingTheTargetMovesTheOutlineAndNoTargetTakesItAway) {
     Fixture f;
-    f.rect.SetRect(QRect(5, 5, 50, 50));
+    f.rect.setRect(QRect(5, 5, 50, 50));
     auto* other = new QWidget(&f.window);
     other->setGeometry(0, 260, 200, 100);
     other->show();
@@ -138,7 +138,7 @@ TEST(FlashingRectangleTest, ChangingTheTargetMovesTheOutlineAndNoTargetTakesItAw
     EXPECT_TRUE(waitUntil(
         [&] { return f.rect.outline()->parentWidget() == other && f.rect.outline()->isVisible(); },
         "the outline shown on the other target", 2000));
-    EXPECT_EQ(f.rect.GetRect(), QRect(5, 5, 50, 50));
+    EXPECT_EQ(f.rect.rect(), QRect(5, 5, 50, 50));
 
     f.rect.setFlashOn(nullptr);
     EXPECT_EQ(f.rect.flashOn(), nullptr);
@@ -151,7 +151,7 @@ TEST(FlashingRectangleTest, ATargetThatGoesFirstTakesTheOutlineAlong) {
         QWidget target;
         rect->setAutoResume(true);
         rect->setFlashOn(&target);
-        rect->SetRect(QRect(0, 0, 10, 10));
+        rect->setRect(QRect(0, 0, 10, 10));
     }
     // A few animation steps without the outline.
     EXPECT_TRUE(staysTrue([&] { return rect->flashOn() == nullptr; }, "flashing on nothing", 100));

@@ -42,14 +42,14 @@ protected:
 
 TEST_F(HotKeyRegistrationTest, StartsDisabledAndRegistersOnlyWhenEnabledWithAKey) {
     HotKeyRegistration key(keys, 7);
-    EXPECT_FALSE(key.Enabled());
-    EXPECT_EQ(key.Key(), 0);
-    EXPECT_FALSE(key.Registered());
+    EXPECT_FALSE(key.isEnabled());
+    EXPECT_EQ(key.key(), 0);
+    EXPECT_FALSE(key.isRegistered());
 
     key.setEnabled(true); // no key yet
-    EXPECT_FALSE(key.Registered());
+    EXPECT_FALSE(key.isRegistered());
     key.setKey(0x40FF); // no keysym for it
-    EXPECT_FALSE(key.Registered());
+    EXPECT_FALSE(key.isRegistered());
     EXPECT_TRUE(keys.takeCalls().isEmpty());
 
     key.setEnabled(false);
@@ -57,13 +57,13 @@ TEST_F(HotKeyRegistrationTest, StartsDisabledAndRegistersOnlyWhenEnabledWithAKey
     EXPECT_TRUE(keys.takeCalls().isEmpty()) << "a disabled key registers nothing";
 
     key.setEnabled(true);
-    EXPECT_TRUE(key.Registered());
+    EXPECT_TRUE(key.isRegistered());
     key.setEnabled(true);
     EXPECT_EQ(keys.takeCalls(), QStringList{ctrlF1}) << "registered once only";
 
     key.setEnabled(false);
     key.setEnabled(false);
-    EXPECT_FALSE(key.Registered());
+    EXPECT_FALSE(key.isRegistered());
     EXPECT_EQ(keys.takeCalls(), QStringList{unregister});
 }
 
@@ -78,12 +78,12 @@ TEST_F(HotKeyRegistrationTest, KeyChangeWhileEnabledReregisters) {
 
     key.setKey(0x4071);
     EXPECT_EQ(keys.takeCalls(), (QStringList{unregister, ctrlF2}));
-    EXPECT_TRUE(key.Registered());
+    EXPECT_TRUE(key.isRegistered());
 
     key.setKey(0);
     EXPECT_EQ(keys.takeCalls(), QStringList{unregister});
-    EXPECT_FALSE(key.Registered());
-    EXPECT_TRUE(key.Enabled());
+    EXPECT_FALSE(key.isRegistered());
+    EXPECT_TRUE(key.isEnabled());
 
     key.setKey(0xE02E);
     EXPECT_EQ(keys.takeCalls(), QStringList{QStringLiteral("register 7 ffff e000000")});
@@ -94,12 +94,12 @@ TEST_F(HotKeyRegistrationTest, RefusalIsSilentAndTheNextKeyChangeTriesAgain) {
     keys.refused.insert(7);
     key.setKey(0x4070);
     key.setEnabled(true);
-    EXPECT_FALSE(key.Registered());
+    EXPECT_FALSE(key.isRegistered());
     EXPECT_EQ(keys.takeCalls(), QStringList{ctrlF1});
 
     keys.refused.clear();
     key.setKey(0x4071);
-    EXPECT_TRUE(key.Registered());
+    EXPECT_TRUE(key.isRegistered());
     // Nothing was registered, so nothing to unregister first.
     EXPECT_EQ(keys.takeCalls(), QStringList{ctrlF2});
 }
@@ -107,7 +107,7 @@ TEST_F(HotKeyRegistrationTest, RefusalIsSilentAndTheNextKeyChangeTriesAgain) {
 TEST_F(HotKeyRegistrationTest, FiresOnlyForItsOwnId) {
     HotKeyRegistration key(keys, 7);
     HotKeyRegistration other(keys, 8);
-    QSignalSpy fired(&key, &HotKeyRegistration::OnHotKey);
+    QSignalSpy fired(&key, &HotKeyRegistration::activated);
 
     Q_EMIT keys.activated(8);
     EXPECT_EQ(fired.count(), 0);

@@ -2,6 +2,8 @@
 #include "capture/FlashingRectangle.h"
 #include "capture/SelectionOutline.h"
 
+#include "Controls.h"
+
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
@@ -21,11 +23,19 @@ void sendMouse(QWidget* widget, QEvent::Type type, QPoint local,
     QCoreApplication::sendEvent(widget, &event);
 }
 
+QLabel* image(const RegionSelector& form) {
+    return control<QLabel>(form, "Image1");
+}
+
+FlashingRectangle* selection(const RegionSelector& form) {
+    return control<FlashingRectangle>(form, "FlashingRectangle1");
+}
+
 void drag(RegionSelector& form, QPoint from, QPoint to) {
-    sendMouse(form.Image1, QEvent::MouseButtonPress, from);
-    sendMouse(form.Image1, QEvent::MouseMove, (from + to) / 2);
-    sendMouse(form.Image1, QEvent::MouseMove, to);
-    sendMouse(form.Image1, QEvent::MouseButtonRelease, to);
+    sendMouse(image(form), QEvent::MouseButtonPress, from);
+    sendMouse(image(form), QEvent::MouseMove, (from + to) / 2);
+    sendMouse(image(form), QEvent::MouseMove, to);
+    sendMouse(image(form), QEvent::MouseButtonRelease, to);
 }
 
 // Runs the overlay over `desktop` while `script` plays the user.
@@ -74,17 +84,17 @@ TEST(RegionSelectorTest, ADragReturnsTheRegionInDesktopCoordinates) {
         SCOPED_TRACE(c.name);
         const auto region = select(form, c.desktop, [&] {
             EXPECT_EQ(form.geometry(), c.desktop);
-            EXPECT_EQ(form.Image1->geometry(), QRect(QPoint(0, 0), c.desktop.size()));
-            sendMouse(form.Image1, QEvent::MouseButtonPress, c.from);
-            sendMouse(form.Image1, QEvent::MouseMove, c.to);
+            EXPECT_EQ(image(form)->geometry(), QRect(QPoint(0, 0), c.desktop.size()));
+            sendMouse(image(form), QEvent::MouseButtonPress, c.from);
+            sendMouse(image(form), QEvent::MouseMove, c.to);
             // The outline marks the region on the frozen picture meanwhile.
-            ASSERT_TRUE(form.FlashingRectangle1->flash());
-            EXPECT_EQ(form.FlashingRectangle1->outline()->parentWidget(), form.Image1);
-            EXPECT_TRUE(form.FlashingRectangle1->outline()->isVisible());
-            sendMouse(form.Image1, QEvent::MouseButtonRelease, c.to);
+            ASSERT_TRUE(selection(form)->flash());
+            EXPECT_EQ(selection(form)->outline()->parentWidget(), image(form));
+            EXPECT_TRUE(selection(form)->outline()->isVisible());
+            sendMouse(image(form), QEvent::MouseButtonRelease, c.to);
         });
         EXPECT_EQ(region, std::optional<QRect>(c.expected));
-        EXPECT_FALSE(form.FlashingRectangle1->flash());
+        EXPECT_FALSE(selection(form)->flash());
         EXPECT_FALSE(form.isVisible());
     }
 }
@@ -92,17 +102,17 @@ TEST(RegionSelectorTest, ADragReturnsTheRegionInDesktopCoordinates) {
 TEST(RegionSelectorTest, AClickWithoutMovementOrAnotherButtonKeepsWaiting) {
     RegionSelector form;
     const auto region = select(form, QRect(0, 0, 800, 600), [&] {
-        sendMouse(form.Image1, QEvent::MouseButtonPress, QPoint(40, 40));
-        sendMouse(form.Image1, QEvent::MouseMove, QPoint(40, 40));
-        sendMouse(form.Image1, QEvent::MouseButtonRelease, QPoint(40, 40));
+        sendMouse(image(form), QEvent::MouseButtonPress, QPoint(40, 40));
+        sendMouse(image(form), QEvent::MouseMove, QPoint(40, 40));
+        sendMouse(image(form), QEvent::MouseButtonRelease, QPoint(40, 40));
         EXPECT_TRUE(form.isVisible());
-        EXPECT_FALSE(form.FlashingRectangle1->flash());
+        EXPECT_FALSE(selection(form)->flash());
 
-        sendMouse(form.Image1, QEvent::MouseButtonPress, QPoint(60, 60), Qt::RightButton);
-        sendMouse(form.Image1, QEvent::MouseMove, QPoint(90, 90), Qt::RightButton);
-        sendMouse(form.Image1, QEvent::MouseButtonRelease, QPoint(90, 90), Qt::RightButton);
+        sendMouse(image(form), QEvent::MouseButtonPress, QPoint(60, 60), Qt::RightButton);
+        sendMouse(image(form), QEvent::MouseMove, QPoint(90, 90), Qt::RightButton);
+        sendMouse(image(form), QEvent::MouseButtonRelease, QPoint(90, 90), Qt::RightButton);
         EXPECT_TRUE(form.isVisible());
-        EXPECT_FALSE(form.FlashingRectangle1->flash());
+        EXPECT_FALSE(selection(form)->flash());
 
         drag(form, QPoint(10, 20), QPoint(30, 50));
     });
@@ -126,14 +136,14 @@ TEST(RegionSelectorTest, AnyKeyCancelsBeforeOrDuringTheDrag) {
         SCOPED_TRACE(c.name);
         const auto region = select(form, QRect(0, 0, 800, 600), [&] {
             if (c.dragging) {
-                sendMouse(form.Image1, QEvent::MouseButtonPress, QPoint(100, 100));
-                sendMouse(form.Image1, QEvent::MouseMove, QPoint(200, 200));
+                sendMouse(image(form), QEvent::MouseButtonPress, QPoint(100, 100));
+                sendMouse(image(form), QEvent::MouseMove, QPoint(200, 200));
             }
             // Sent where the application sends keys, not to the overlay by name.
             QTest::keyClick(static_cast<QWidget*>(nullptr), c.key);
         });
         EXPECT_EQ(region, std::nullopt);
-        EXPECT_FALSE(form.FlashingRectangle1->flash());
+        EXPECT_FALSE(selection(form)->flash());
     }
     // After a cancel the next selection starts afresh.
     const auto region =

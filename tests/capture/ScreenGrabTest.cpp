@@ -58,7 +58,7 @@ protected:
     ScreenGrabber grab{screen};
     QTemporaryDir folder;
 
-    QRgb at(int x, int y) const { return grab.TheBMP.pixel(x, y); }
+    QRgb at(int x, int y) const { return grab.bitmap().pixel(x, y); }
     // The screen pixel the picture should show at (x, y), from call `call`.
     QRgb desktopPixel(int x, int y, int call) const {
         return FakeScreen::screenPixel(x + screen.desktop.left(), y + screen.desktop.top(), call);
@@ -69,12 +69,12 @@ TEST_F(ScreenGrabTest, MonitorLeftOfThePrimaryStartsThePicture) {
     // The primary first, the secondary left of it and 10 pixels lower.
     screen.screens = {QRect(0, 0, 60, 40), QRect(-40, 10, 40, 30)};
     screen.desktop = QRect(-40, 0, 100, 40);
-    grab.GrabDesktop();
+    grab.grabDesktop();
 
-    ASSERT_TRUE(grab.HasBitmap());
-    EXPECT_EQ(grab.TheBMP.size(), QSize(100, 40));
-    EXPECT_EQ(grab.TheBMP.format(), QImage::Format_RGB32);
-    EXPECT_EQ(grab.Monitors, screen.screens);
+    ASSERT_TRUE(grab.hasBitmap());
+    EXPECT_EQ(grab.bitmap().size(), QSize(100, 40));
+    EXPECT_EQ(grab.bitmap().format(), QImage::Format_RGB32);
+    EXPECT_EQ(grab.monitors(), screen.screens);
     ASSERT_EQ(screen.calls.size(), 2);
     EXPECT_EQ(screen.calls[0].at, QPoint(40, 0));
     EXPECT_EQ(screen.calls[0].area, QRect(0, 0, 60, 40));
@@ -98,8 +98,8 @@ TEST_F(ScreenGrabTest, LaterMonitorsOverwriteEarlierOnesAndGapsStayBlack) {
     // right part; nothing at all in the top-left corner.
     screen.screens = {QRect(10, 5, 30, 20), QRect(10, 5, 30, 20), QRect(25, 0, 25, 25)};
     screen.desktop = QRect(10, 0, 40, 25);
-    grab.GrabDesktop();
-    ASSERT_EQ(grab.TheBMP.size(), QSize(40, 25));
+    grab.grabDesktop();
+    ASSERT_EQ(grab.bitmap().size(), QSize(40, 25));
 
     for (int y = 0; y < 25; ++y)
         for (int x = 0; x < 40; ++x) {
@@ -116,9 +116,9 @@ TEST_F(ScreenGrabTest, MonitorThatCannotBeReadIsSkipped) {
     screen.screens = {QRect(0, 0, 20, 10), QRect(20, 0, 20, 10), QRect(0, 10, 40, 10)};
     screen.desktop = QRect(0, 0, 40, 20);
     screen.failingCalls = {2};
-    grab.GrabDesktop();
+    grab.grabDesktop();
 
-    ASSERT_TRUE(grab.HasBitmap());
+    ASSERT_TRUE(grab.hasBitmap());
     EXPECT_EQ(screen.calls.size(), 3) << "the monitors after the failed one are still read";
     EXPECT_EQ(at(30, 5), desktopPixel(30, 5, 1)) << "the first copy stays where the second failed";
     EXPECT_EQ(at(30, 15), desktopPixel(30, 15, 3));
@@ -131,9 +131,9 @@ TEST_F(ScreenGrabTest, MonitorsBeyondTheTableAreStillInThePicture) {
     for (int i = 0; i < count; ++i)
         screen.screens << QRect(4 * i, 3 * (count - 1 - i), 4, 3);
     screen.desktop = QRect(0, 0, 4 * count, 3 * count);
-    grab.GrabDesktop();
+    grab.grabDesktop();
 
-    EXPECT_EQ(grab.Monitors, screen.screens.mid(0, ScreenGrabber::MaxMonitors));
+    EXPECT_EQ(grab.monitors(), screen.screens.mid(0, ScreenGrabber::MaxMonitors));
     EXPECT_EQ(screen.calls.size(), count);
     for (int i = 0; i < count; ++i) {
         const int x = 4 * i, y = 3 * (count - 1 - i);
@@ -144,22 +144,20 @@ TEST_F(ScreenGrabTest, MonitorsBeyondTheTableAreStillInThePicture) {
     // A smaller desktop afterwards leaves no stale monitors behind.
     screen.screens = {QRect(0, 0, 8, 6)};
     screen.desktop = screen.screens[0];
-    grab.GrabDesktop();
-    EXPECT_EQ(grab.Monitors, screen.screens);
-    EXPECT_EQ(grab.TheBMP.size(), QSize(8, 6));
+    grab.grabDesktop();
+    EXPECT_EQ(grab.monitors(), screen.screens);
+    EXPECT_EQ(grab.bitmap().size(), QSize(8, 6));
 }
 
 TEST_F(ScreenGrabTest, AreaGrabCopiesFromItsStartAndLeavesTheUnreadableBlack) {
     screen.desktop = QRect(-40, 0, 100, 40);
-    grab.StartX = -45; // five columns left of the screen
-    grab.StartY = 30;
-    grab.width = 20;
-    grab.height = 15; // five rows below it
-    grab.GrabArea();
+    // Five columns left of the screen, five rows below it.
+    const QRect area(-45, 30, 20, 15);
+    grab.grabArea(area);
 
-    ASSERT_TRUE(grab.HasBitmap());
-    EXPECT_EQ(grab.TheBMP.size(), QSize(20, 15));
-    EXPECT_EQ(grab.TheBMP.format(), QImage::Format_RGB32);
+    ASSERT_TRUE(grab.hasBitmap());
+    EXPECT_EQ(grab.bitmap().size(), QSize(20, 15));
+    EXPECT_EQ(grab.bitmap().format(), QImage::Format_RGB32);
     ASSERT_EQ(screen.calls.size(), 1);
     EXPECT_EQ(screen.calls[0].at, QPoint(0, 0));
     EXPECT_EQ(screen.calls[0].area, QRect(-45, 30, 20, 15));
@@ -169,13 +167,13 @@ TEST_F(ScreenGrabTest, AreaGrabCopiesFromItsStartAndLeavesTheUnreadableBlack) {
     EXPECT_EQ(at(19, 10), black);
 
     screen.failingCalls = {2};
-    grab.GrabArea();
-    EXPECT_TRUE(grab.HasBitmap()) << "a failed read still gives a (black) bitmap";
+    grab.grabArea(area);
+    EXPECT_TRUE(grab.hasBitmap()) << "a failed read still gives a (black) bitmap";
     EXPECT_EQ(at(5, 0), black);
 
-    grab.ReleaseBitmap();
-    EXPECT_FALSE(grab.HasBitmap());
-    EXPECT_TRUE(grab.TheBMP.isNull());
+    grab.releaseBitmap();
+    EXPECT_FALSE(grab.hasBitmap());
+    EXPECT_TRUE(grab.bitmap().isNull());
 }
 
 // A grab into the frame prepared in the background shows what a grab into
@@ -186,58 +184,49 @@ TEST_F(ScreenGrabTest, PreparedFrameGivesTheSamePictureAndStaysWithIt) {
     screen.desktop = QRect(10, 0, 40, 25);
     FakeScreen fresh = screen;
     ScreenGrabber unprepared(fresh);
-    unprepared.GrabDesktop();
+    unprepared.grabDesktop();
 
-    grab.PrepareNextFrame();
-    grab.GrabDesktop();
-    const QImage picture = grab.TheBMP;
-    EXPECT_EQ(picture, unprepared.TheBMP);
+    grab.prepareNextFrame();
+    grab.grabDesktop();
+    const QImage picture = grab.bitmap();
+    EXPECT_EQ(picture, unprepared.bitmap());
     EXPECT_EQ(picture.pixel(0, 0), black);
-    grab.ReleaseBitmap();
-    grab.PrepareNextFrame();
-    EXPECT_EQ(picture, unprepared.TheBMP);
+    grab.releaseBitmap();
+    grab.prepareNextFrame();
+    EXPECT_EQ(picture, unprepared.bitmap());
 
     // A window most of the desktop's size, partly off the screen, also
     // takes the prepared frame; what it cannot read stays black.
-    grab.StartX = 0;
-    grab.StartY = 0;
-    grab.width = 38;
-    grab.height = 25;
-    grab.GrabArea();
+    grab.grabArea(QRect(0, 0, 38, 25));
     EXPECT_EQ(at(9, 10), black);
     EXPECT_EQ(at(10, 10), FakeScreen::screenPixel(10, 10, 3));
-    EXPECT_EQ(grab.TheBMP.bytesPerLine(), 38 * 4);
+    EXPECT_EQ(grab.bitmap().bytesPerLine(), 38 * 4);
 }
 
 TEST_F(ScreenGrabTest, SavedBitmapReadsBackWithTheSamePixels) {
     screen.desktop = QRect(0, 0, 50, 30);
-    grab.StartX = 3;
-    grab.StartY = 4;
-    grab.width = 17; // rows of a BMP are padded; an odd width shows mistakes
-    grab.height = 9;
-    grab.GrabArea();
-    grab.FileName = folder.filePath(QStringLiteral("grab.bmp"));
-    grab.SaveBitmap();
+    // Rows of a BMP are padded; an odd width shows mistakes.
+    grab.grabArea(QRect(3, 4, 17, 9));
+    const QString fileName = folder.filePath(QStringLiteral("grab.bmp"));
+    grab.saveBitmap(fileName);
 
-    QImage read(grab.FileName, "BMP");
+    QImage read(fileName, "BMP");
     ASSERT_FALSE(read.isNull());
-    EXPECT_EQ(read.convertToFormat(QImage::Format_RGB32), grab.TheBMP);
+    EXPECT_EQ(read.convertToFormat(QImage::Format_RGB32), grab.bitmap());
 }
 
 TEST_F(ScreenGrabTest, EmptyGrabSavesABitmapOfNoPixels) {
     screen.desktop = QRect(0, 0, 50, 30);
     for (const QSize size : {QSize(0, 10), QSize(10, 0), QSize(0, 0)}) {
         SCOPED_TRACE(size.width() * 100 + size.height());
-        grab.width = quint16(size.width());
-        grab.height = quint16(size.height());
-        grab.GrabArea();
-        EXPECT_TRUE(grab.HasBitmap());
-        EXPECT_TRUE(grab.TheBMP.isNull());
+        grab.grabArea(QRect(QPoint(0, 0), size));
+        EXPECT_TRUE(grab.hasBitmap());
+        EXPECT_TRUE(grab.bitmap().isNull());
 
-        grab.FileName = folder.filePath(QStringLiteral("empty.bmp"));
-        QFile::remove(grab.FileName);
-        grab.SaveBitmap();
-        QFile file(grab.FileName);
+        const QString fileName = folder.filePath(QStringLiteral("empty.bmp"));
+        QFile::remove(fileName);
+        grab.saveBitmap(fileName);
+        QFile file(fileName);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         ASSERT_EQ(bytes.size(), 54);
@@ -256,33 +245,31 @@ TEST_F(ScreenGrabTest, EmptyGrabSavesABitmapOfNoPixels) {
 }
 
 TEST_F(ScreenGrabTest, EmptyDesktopStillHoldsABitmap) {
-    grab.GrabDesktop();
-    EXPECT_TRUE(grab.HasBitmap());
-    EXPECT_TRUE(grab.TheBMP.isNull());
-    EXPECT_TRUE(grab.Monitors.isEmpty());
+    grab.grabDesktop();
+    EXPECT_TRUE(grab.hasBitmap());
+    EXPECT_TRUE(grab.bitmap().isNull());
+    EXPECT_TRUE(grab.monitors().isEmpty());
 }
 
 TEST_F(ScreenGrabTest, SaveWritesNothingWithoutANameOrABitmapAndNothingOnFailure) {
     screen.desktop = QRect(0, 0, 10, 10);
-    grab.width = 5;
-    grab.height = 5;
-    grab.GrabArea();
-    grab.SaveBitmap(); // no name
+    grab.grabArea(QRect(0, 0, 5, 5));
+    grab.saveBitmap(QString()); // no name
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
 
-    grab.FileName = folder.filePath(QStringLiteral("missing/grab.bmp"));
-    grab.SaveBitmap();
-    EXPECT_FALSE(QFile::exists(grab.FileName));
+    const QString missing = folder.filePath(QStringLiteral("missing/grab.bmp"));
+    grab.saveBitmap(missing);
+    EXPECT_FALSE(QFile::exists(missing));
 
     // A name made beforehand (an empty placeholder) does not survive a save
     // that writes no bitmap, so it cannot pass for a grab.
-    grab.FileName = folder.filePath(QStringLiteral("placeholder.bmp"));
-    QFile placeholder(grab.FileName);
+    const QString placeholderName = folder.filePath(QStringLiteral("placeholder.bmp"));
+    QFile placeholder(placeholderName);
     ASSERT_TRUE(placeholder.open(QIODevice::WriteOnly));
     placeholder.close();
-    grab.ReleaseBitmap();
-    grab.SaveBitmap();
-    EXPECT_FALSE(QFile::exists(grab.FileName));
+    grab.releaseBitmap();
+    grab.saveBitmap(placeholderName);
+    EXPECT_FALSE(QFile::exists(placeholderName));
 }
 
 } // namespace

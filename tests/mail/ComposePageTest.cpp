@@ -3,6 +3,7 @@
 #include "ScriptedPrompter.h"
 
 #include "accounts/AccountTable.h"
+#include "addressbook/ContactStore.h"
 #include "addressbook/RecipientPicker.h"
 #include "addressbook/SystemAddressBook.h"
 #include "mail/AttachmentsDialog.h"
@@ -51,6 +52,9 @@ protected:
         };
     }
 
+    // The own address book in the store's file.
+    ContactStore contacts() { return ContactStore(dm->connection()); }
+
     ScriptedPrompter prompter;
     Preferences prefs;
     AccountTable accounts;
@@ -86,8 +90,8 @@ TEST_F(Compose, ToButtonResolvesThroughThePicker) {
     EXPECT_TRUE(page->ccText().isEmpty());
     EXPECT_EQ(page->recipients().size(), 2);
     EXPECT_EQ(page->recipients()[1], (MailAddress{"Bob", "b@bc.de"}));
-    EXPECT_EQ(dm->contacts().size(), 2);
-    EXPECT_TRUE(dm->contactByName("Bob")->Selected);
+    EXPECT_EQ(contacts().contacts().size(), 2);
+    EXPECT_TRUE(contacts().contactByName("Bob")->Selected);
     ASSERT_EQ(prompter.asked().size(), 2u);
     EXPECT_EQ(prompter.asked()[1].kind, QStringLiteral("information"));
 
@@ -99,7 +103,7 @@ TEST_F(Compose, ToButtonResolvesThroughThePicker) {
     EXPECT_TRUE(page->recipients().isEmpty());
     EXPECT_TRUE(page->subject().isEmpty());
     EXPECT_TRUE(page->bodyMemoLines().isEmpty());
-    EXPECT_FALSE(dm->contactByName("Bob")->Selected);
+    EXPECT_FALSE(contacts().contactByName("Bob")->Selected);
 }
 
 TEST_F(Compose, CancelledPickerLeavesTheFields) {

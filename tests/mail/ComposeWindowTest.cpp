@@ -4,6 +4,7 @@
 #include "../store/StoreFixture.h"
 #include "ScriptedPrompter.h"
 
+#include "addressbook/ContactStore.h"
 #include "addressbook/RecipientPicker.h"
 #include "app/ImageTabs.h"
 #include "app/MainWindow.h"
@@ -31,8 +32,8 @@ class ComposeWindow : public StoreFixture {
 protected:
     void SetUp() override {
         StoreFixture::SetUp();
-        dm->addContact("Ann Lee", "ANN@BC.DE");
-        dm->addContact("Bob", "bob@bc.de");
+        contacts().addContact("Ann Lee", "ANN@BC.DE");
+        contacts().addContact("Bob", "bob@bc.de");
         MainWindow::Services services{prompter,    prefs, shell,
                                       HelpLinks{}, {},    tempFolder() + QLatin1Char('/')};
         services.dataModule = dm.get();
@@ -40,6 +41,9 @@ protected:
         main->resize(1000, 700);
         main->show();
     }
+
+    // The own address book in the store's file.
+    ContactStore contacts() { return ContactStore(dm->connection()); }
 
     ScriptedPrompter prompter;
     Preferences prefs;
@@ -73,16 +77,16 @@ TEST_F(ComposeWindow, UserComposesRecipientsThroughThePicker) {
     const QStringList said = prompter.texts();
     ASSERT_EQ(said.size(), 2);
     EXPECT_TRUE(said[1].startsWith("There was one invalid email address detected."));
-    EXPECT_TRUE(dm->contactByName("Ann Lee")->Selected);
-    EXPECT_TRUE(dm->contactByName("new@bc.de")->Selected);
-    EXPECT_FALSE(dm->contactByName("Bob")->Selected);
+    EXPECT_TRUE(contacts().contactByName("Ann Lee")->Selected);
+    EXPECT_TRUE(contacts().contactByName("new@bc.de")->Selected);
+    EXPECT_FALSE(contacts().contactByName("Bob")->Selected);
 
     // "New" with Yes starts an empty message.
     prompter.answer(Prompter::Answer::Yes);
     main->tabs().bnDeleteAllClick();
     EXPECT_TRUE(page.toText().isEmpty());
     EXPECT_TRUE(page.ccList().isEmpty());
-    EXPECT_FALSE(dm->contactByName("Ann Lee")->Selected);
+    EXPECT_FALSE(contacts().contactByName("Ann Lee")->Selected);
     EXPECT_TRUE(prompter.scriptUsedUp());
 }
 

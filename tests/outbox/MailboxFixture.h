@@ -34,7 +34,7 @@ protected:
         f.write(attachmentBytes(n));
         f.close();
         m.attachments = {MailAttachment::temp(file)};
-        const StoreResult r = dm->StoreMessage(box, m);
+        const StoreResult r = dm->storeMessage(box, m);
         EXPECT_TRUE(r.ok) << r.error.toStdString();
         return r.id;
     }

@@ -15,7 +15,7 @@ MessageRow row(qint64 id, const QString& subject, qint64 size, const QDateTime& 
     MessageRow r;
     r.ID = id;
     r.From = from;
-    r.Too = QStringLiteral("bob@example.org");
+    r.To = QStringLiteral("bob@example.org");
     r.Subject = subject;
     r.Size = size;
     r.Date = date;
@@ -222,7 +222,7 @@ TEST_F(MailboxModelStoreTest, CellsSayWhatTheStoredRowsSay) {
     for (int r = 0; r < stored.size(); ++r) {
         const MessageRow& m = stored[r];
         const QStringList expected{MailboxModel::displayName(m.From),
-                                   MailboxModel::displayName(m.Too),
+                                   MailboxModel::displayName(m.To),
                                    m.Subject,
                                    MailboxModel::dateText(m.Date),
                                    MailboxModel::sizeText(m.Size),

@@ -61,7 +61,7 @@ protected:
         f.write(QByteArray("\xFF\xD8\xFF\xE0", 4) + attachmentBytes(n * 1000));
         f.close();
         m.attachments = {MailAttachment::temp(file)};
-        const StoreResult r = dm->StoreMessage(Mailbox::Outbox, m);
+        const StoreResult r = dm->storeMessage(Mailbox::Outbox, m);
         EXPECT_TRUE(r.ok) << r.error.toStdString();
         return r.id;
     }
@@ -210,7 +210,7 @@ TEST_F(SendingEndToEndTest, RefusedConnectionsLoseNothing) {
         EXPECT_FALSE(error.contains(Password));
         EXPECT_EQ(ids(Mailbox::Outbox), QList<qint64>{id});
         EXPECT_EQ(dm->messageAttachments(id).size(), 1);
-        ASSERT_TRUE(dm->DeleteMessage(Mailbox::Outbox, id).ok);
+        ASSERT_TRUE(dm->deleteMessage(Mailbox::Outbox, id).ok);
     }
 }
 

@@ -76,7 +76,7 @@ TEST_P(TempFolderPlanted, FallsBackToAFreshPrivateFolderAndSaysSo) {
     EXPECT_TRUE(warning.contains(fallback)) << warning.toStdString();
     EXPECT_EQ(TempFolder::path(), folder);
 
-    EXPECT_TRUE(MakeTempFileName(QStringLiteral("bmp")).startsWith(folder));
+    EXPECT_TRUE(makeTempFileName(QStringLiteral("bmp")).startsWith(folder));
     EXPECT_EQ(TempFolder::ensure(), folder) << "one fallback for the whole run";
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty()) << "nothing lands where a link points";
 
@@ -104,11 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
                               }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MakeTempFileName, CreatesNewEmptyFilesWithTheExtension) {
+TEST(makeTempFileName, CreatesNewEmptyFilesWithTheExtension) {
     ASSERT_FALSE(TempFolder::ensure().isEmpty());
     QStringList names;
     for (const char* ext : {"bmp", ".jpg", "", ".BMP"})
-        names << MakeTempFileName(QLatin1String(ext));
+        names << makeTempFileName(QLatin1String(ext));
     EXPECT_TRUE(names[0].endsWith(QLatin1String(".bmp"))) << "a dot is added";
     EXPECT_TRUE(names[1].endsWith(QLatin1String(".jpg")));
     EXPECT_TRUE(names[3].endsWith(QLatin1String(".BMP")));
@@ -124,7 +124,7 @@ TEST(MakeTempFileName, CreatesNewEmptyFilesWithTheExtension) {
     const QString other = QDir::tempPath() + QStringLiteral("/given");
     QDir().mkpath(other);
     EXPECT_TRUE(
-        MakeTempFileName(QStringLiteral("zip"), other).startsWith(other + QStringLiteral("/pvt")));
+        makeTempFileName(QStringLiteral("zip"), other).startsWith(other + QStringLiteral("/pvt")));
 }
 
 } // namespace

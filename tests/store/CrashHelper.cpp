@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
             m.attachments << MailAttachment::temp(path);
         }
         m.attachments << MailAttachment::user(QStringLiteral("/nonexistent/linked.doc"));
-        const StoreResult r = dm.StoreMessage(i % 3 ? Mailbox::Outbox : Mailbox::Sent, m);
+        const StoreResult r = dm.storeMessage(i % 3 ? Mailbox::Outbox : Mailbox::Sent, m);
         if (!r) {
             std::fprintf(stderr, "%s\n", qPrintable(r.error));
             return 1;

@@ -36,7 +36,7 @@ protected:
 TEST_F(DataPagesTest, OkMovesTheMailCancelForgetsTheTypedFolder) {
     EXPECT_TRUE(dialog.tsDatabase->findChild<DatabasePage*>());
     EXPECT_EQ(paths->parentWidget(), dialog.tsPaths);
-    ASSERT_TRUE(dm->addContact("Ann", "ann@bc.de"));
+    ASSERT_TRUE(addContactRow("Ann", "ann@bc.de"));
 
     // A folder that does not exist: the dialog stays open.
     QSignalSpy accepted(&dialog, &QDialog::accepted);
@@ -64,7 +64,7 @@ TEST_F(DataPagesTest, OkMovesTheMailCancelForgetsTheTypedFolder) {
     dialog.bnOKClick();
     EXPECT_EQ(accepted.count(), 1);
     EXPECT_EQ(dm->folder(), fresh);
-    EXPECT_EQ(dm->contacts().size(), 1);
+    EXPECT_EQ(contactRows(), 1);
     EXPECT_EQ(DataFolder::storedPath(settings), fresh);
     EXPECT_EQ(prefs.PVFolder, path("pictures/")) << "with its trailing separator";
 }

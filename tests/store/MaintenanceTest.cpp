@@ -22,7 +22,7 @@ MailMessage message(int n) {
 
 TEST_F(Maintenance, RepairOfHealthyTablesPassesFourTimes) {
     ScriptedPrompter prompter;
-    DatabaseMaintenance::DBRepairClick(*dm, prompter);
+    DatabaseMaintenance::repairAndReport(*dm, prompter);
     ASSERT_EQ(prompter.texts().size(), 1);
     EXPECT_EQ(prompter.texts()[0], "\"Recipient\" table: repair passed\r"
                                    "\"Sent\" table: repair passed\r"
@@ -32,12 +32,12 @@ TEST_F(Maintenance, RepairOfHealthyTablesPassesFourTimes) {
 }
 
 TEST_F(Maintenance, RepairOfDamagedPagesRebuildsThatTableAndKeepsTheOthers) {
-    ASSERT_TRUE(dm->addContact("Ann", "ann@bc.de"));
+    ASSERT_TRUE(addContactRow("Ann", "ann@bc.de"));
     QList<qint64> outbox;
     for (int i = 0; i < 60; ++i) {
         MailMessage m = message(i);
         m.attachments = {MailAttachment::temp(writeFile("a.jpg", 50))};
-        outbox << dm->StoreMessage(i % 2 ? Mailbox::Outbox : Mailbox::Sent, m).id;
+        outbox << dm->storeMessage(i % 2 ? Mailbox::Outbox : Mailbox::Sent, m).id;
     }
     // A leaf page of Sent, overwritten by hand in the closed file.
     qint64 page = 0;
@@ -64,7 +64,7 @@ TEST_F(Maintenance, RepairOfDamagedPagesRebuildsThatTableAndKeepsTheOthers) {
                              "\"Outbox\" table: repair passed\r"
                              "\"Attachment\" table: repair passed\r");
     ASSERT_TRUE(dm->isOpen());
-    EXPECT_EQ(dm->contacts().size(), 1);
+    EXPECT_EQ(contactRows(), 1);
     EXPECT_EQ(dm->messageCount(Mailbox::Outbox), 30);
     EXPECT_GT(dm->messageCount(Mailbox::Sent), 0) << "the readable rows are kept";
     EXPECT_LT(dm->messageCount(Mailbox::Sent), 30);
@@ -74,7 +74,7 @@ TEST_F(Maintenance, RepairOfDamagedPagesRebuildsThatTableAndKeepsTheOthers) {
     // The rebuilt file is whole, and no old ID is handed out again.
     const DatabaseMaintenance::RepairReport again = DatabaseMaintenance::repair(*dm);
     EXPECT_EQ(again.passed, (std::array<bool, 4>{true, true, true, true}));
-    EXPECT_GT(dm->StoreMessage(Mailbox::Outbox, message(99)).id, outbox.last());
+    EXPECT_GT(dm->storeMessage(Mailbox::Outbox, message(99)).id, outbox.last());
 }
 
 TEST_F(Maintenance, RepairOfAFileThatIsNoDatabaseNeverCrashes) {
@@ -91,25 +91,25 @@ TEST_F(Maintenance, RepairOfAFileThatIsNoDatabaseNeverCrashes) {
 }
 
 TEST_F(Maintenance, EmptyKeepsTheContactsAndRemovesEveryMessage) {
-    ASSERT_TRUE(dm->addContact("Ann", "ann@bc.de"));
+    ASSERT_TRUE(addContactRow("Ann", "ann@bc.de"));
     MailMessage m = message(1);
     m.attachments = {MailAttachment::temp(writeFile("a.jpg", 50))};
-    dm->StoreMessage(Mailbox::Outbox, m);
-    dm->StoreMessage(Mailbox::Sent, m);
+    dm->storeMessage(Mailbox::Outbox, m);
+    dm->storeMessage(Mailbox::Sent, m);
 
     ScriptedPrompter prompter;
     prompter.answer(Prompter::Answer::No);
-    DatabaseMaintenance::Button1Click(*dm, prompter);
+    DatabaseMaintenance::confirmAndEmptyMailboxes(*dm, prompter);
     EXPECT_EQ(dm->messageCount(Mailbox::Outbox), 1) << "No empties nothing";
 
     prompter.answer(Prompter::Answer::Yes);
-    DatabaseMaintenance::Button1Click(*dm, prompter);
+    DatabaseMaintenance::confirmAndEmptyMailboxes(*dm, prompter);
     EXPECT_EQ(prompter.texts().last(), "Clear operation terminated successfully!");
     EXPECT_EQ(dm->messageCount(Mailbox::Outbox) + dm->messageCount(Mailbox::Sent), 0);
     EXPECT_EQ(count("SELECT count(*) FROM Attachment"), 0);
-    EXPECT_EQ(dm->contacts().size(), 1);
+    EXPECT_EQ(contactRows(), 1);
 
-    DatabaseMaintenance::compactClick(*dm, prompter);
+    DatabaseMaintenance::compactAndReport(*dm, prompter);
     EXPECT_EQ(prompter.texts().last(), "Compact operation terminated successfully!");
 }
 
@@ -118,7 +118,7 @@ class FolderChange : public StoreFixture {
 protected:
     void SetUp() override {
         StoreFixture::SetUp();
-        ASSERT_TRUE(dm->addContact("Ann", "ann@bc.de"));
+        ASSERT_TRUE(addContactRow("Ann", "ann@bc.de"));
         DataFolder::storePath(settings, dataFolder());
     }
     bool change(const QString& folder) {
@@ -168,7 +168,7 @@ TEST_F(FolderChange, AnEmptyFolderGetsACopyOnYesAndNothingOnNo) {
     EXPECT_EQ(dm->folder(), fresh);
     EXPECT_TRUE(dm->isOpen());
     EXPECT_EQ(stored(), fresh);
-    ASSERT_EQ(dm->contacts().size(), 1) << "the copy carries the address book";
+    ASSERT_EQ(contactRows(), 1) << "the copy carries the address book";
     EXPECT_TRUE(prompter.texts()[2].startsWith("Unable to open some data files.\r\rDo you want"));
 
     // A folder that already holds a database is simply taken.
@@ -191,7 +191,7 @@ TEST_F(FolderChange, WhenNeitherFolderOpensAnEmptyDatabaseIsOffered) {
     EXPECT_TRUE(change(fresh));
     EXPECT_TRUE(dm->isOpen());
     EXPECT_EQ(stored(), fresh);
-    EXPECT_TRUE(dm->contacts().isEmpty());
+    EXPECT_EQ(contactRows(), 0);
 }
 
 } // namespace

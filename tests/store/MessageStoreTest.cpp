@@ -28,14 +28,14 @@ TEST_F(Store, StoresAndLoadsAMessageWithItsSizeAndBothKindsOfAttachment) {
     m.attachments = {MailAttachment::temp(image), MailAttachment::user(linked),
                      MailAttachment::user(gone)};
 
-    const StoreResult r = dm->StoreMessage(Mailbox::Outbox, m);
+    const StoreResult r = dm->storeMessage(Mailbox::Outbox, m);
     ASSERT_TRUE(r) << r.error.toStdString();
     const auto row = dm->message(Mailbox::Outbox, r.id);
     ASSERT_TRUE(row);
     // 10240 + 2000 + "ab\r\nc\r\n"; the gone file adds nothing but keeps its row.
     EXPECT_EQ(row->Size, 12247);
-    EXPECT_EQ(row->SizeInKB(), "11KB");
-    EXPECT_EQ(row->Too, "\"Lee, Ann\" <ann@bc.de>, bo@bc.de");
+    EXPECT_EQ(row->sizeInKB(), "11KB");
+    EXPECT_EQ(row->To, "\"Lee, Ann\" <ann@bc.de>, bo@bc.de");
     EXPECT_EQ(row->From, "Me <me@bc.de>");
     EXPECT_EQ(row->Body, "ab\r\nc\r\n");
     const auto rows = dm->messageAttachments(r.id);
@@ -46,7 +46,7 @@ TEST_F(Store, StoresAndLoadsAMessageWithItsSizeAndBothKindsOfAttachment) {
     EXPECT_EQ(rows[2].bodySize, 0);
 
     MailMessage back;
-    ASSERT_TRUE(dm->LoadMessage(Mailbox::Outbox, r.id, back));
+    ASSERT_TRUE(dm->loadMessage(Mailbox::Outbox, r.id, back));
     EXPECT_EQ(back.From, m.From);
     EXPECT_EQ(back.Recipients, m.Recipients);
     EXPECT_EQ(back.CCList, m.CCList);
@@ -76,20 +76,20 @@ TEST_F(Store, ForwardThenQueueThenDeleteKeepsTheOtherMessagesAttachments) {
     // same ID, or deleting one would take the other's attachments.
     MailMessage fwd = sample();
     fwd.attachments = {MailAttachment::temp(writeFile("a.jpg", 100))};
-    const StoreResult sent = dm->StoreMessage(Mailbox::Sent, fwd);
+    const StoreResult sent = dm->storeMessage(Mailbox::Sent, fwd);
     MailMessage queued = sample();
     queued.attachments = {MailAttachment::temp(writeFile("b.jpg", 200))};
-    const StoreResult out = dm->StoreMessage(Mailbox::Outbox, queued);
+    const StoreResult out = dm->storeMessage(Mailbox::Outbox, queued);
     ASSERT_TRUE(sent && out);
     EXPECT_NE(sent.id, out.id);
 
-    ASSERT_TRUE(dm->DeleteMessage(Mailbox::Outbox, out.id));
+    ASSERT_TRUE(dm->deleteMessage(Mailbox::Outbox, out.id));
     EXPECT_TRUE(dm->messageAttachments(out.id).isEmpty());
     ASSERT_EQ(dm->messageAttachments(sent.id).size(), 1);
     EXPECT_EQ(dm->messageAttachments(sent.id)[0].AttachmentFileName, ":a.jpg");
 
     // IDs are never handed out twice, not even after the largest is deleted.
-    const StoreResult next = dm->StoreMessage(Mailbox::Outbox, sample());
+    const StoreResult next = dm->storeMessage(Mailbox::Outbox, sample());
     EXPECT_GT(next.id, out.id);
 }
 
@@ -97,9 +97,9 @@ TEST_F(Store, MoveKeepsIdAndAttachmentsAndSetsTheSendingTime) {
     MailMessage m = sample();
     m.attachments = {MailAttachment::temp(writeFile("a.jpg", 100)),
                      MailAttachment::user(path("b.doc"))};
-    const StoreResult r = dm->StoreMessage(Mailbox::Outbox, m);
+    const StoreResult r = dm->storeMessage(Mailbox::Outbox, m);
     const QDateTime sentAt(QDate(2024, 5, 6), QTime(7, 8, 9, 10));
-    const StoreResult moved = dm->MoveMessage(Mailbox::Outbox, Mailbox::Sent, r.id, sentAt);
+    const StoreResult moved = dm->moveMessage(Mailbox::Outbox, Mailbox::Sent, r.id, sentAt);
     ASSERT_TRUE(moved) << moved.error.toStdString();
 
     EXPECT_FALSE(dm->message(Mailbox::Outbox, r.id));
@@ -108,12 +108,12 @@ TEST_F(Store, MoveKeepsIdAndAttachmentsAndSetsTheSendingTime) {
     EXPECT_EQ(row->Date, sentAt);
     EXPECT_EQ(row->Subject, "Screens");
     MailMessage back;
-    ASSERT_TRUE(dm->LoadMessage(Mailbox::Sent, r.id, back));
+    ASSERT_TRUE(dm->loadMessage(Mailbox::Sent, r.id, back));
     ASSERT_EQ(back.attachments.size(), 2);
     EXPECT_EQ(QFileInfo(back.attachments[0].storedPath).fileName(), "a.jpg");
 
     // Moving what is not there reports it and changes nothing.
-    EXPECT_FALSE(dm->MoveMessage(Mailbox::Outbox, Mailbox::Sent, r.id));
+    EXPECT_FALSE(dm->moveMessage(Mailbox::Outbox, Mailbox::Sent, r.id));
     EXPECT_EQ(dm->messageCount(Mailbox::Sent), 1);
 }
 
@@ -126,7 +126,7 @@ TEST_F(Store, AFailingAttachmentRowLeavesNoTraceOfTheMessage) {
     MailMessage m = sample();
     m.attachments = {MailAttachment::temp(writeFile("first.jpg", 10)),
                      MailAttachment::temp(writeFile("second.jpg", 10))};
-    const StoreResult r = dm->StoreMessage(Mailbox::Outbox, m);
+    const StoreResult r = dm->storeMessage(Mailbox::Outbox, m);
     EXPECT_FALSE(r);
     EXPECT_TRUE(r.error.contains("refused by test")) << r.error.toStdString();
     EXPECT_EQ(count("SELECT count(*) FROM Outbox"), 0);
@@ -134,7 +134,7 @@ TEST_F(Store, AFailingAttachmentRowLeavesNoTraceOfTheMessage) {
 
     // So does a stored attachment whose file went away before storing.
     m.attachments = {MailAttachment::temp(path("vanished.jpg"))};
-    const StoreResult gone = dm->StoreMessage(Mailbox::Outbox, m);
+    const StoreResult gone = dm->storeMessage(Mailbox::Outbox, m);
     EXPECT_FALSE(gone);
     EXPECT_TRUE(gone.error.contains("vanished.jpg"));
     EXPECT_EQ(count("SELECT count(*) FROM Outbox"), 0);
@@ -145,11 +145,11 @@ TEST_F(Store, ALockedDatabaseIsReportedWithItsCause) {
     SqliteDb other;
     ASSERT_TRUE(other.open(MessageStore::databasePath(dataFolder()), false, nullptr));
     ASSERT_TRUE(other.exec("BEGIN IMMEDIATE"));
-    const StoreResult r = dm->StoreMessage(Mailbox::Outbox, sample());
+    const StoreResult r = dm->storeMessage(Mailbox::Outbox, sample());
     EXPECT_FALSE(r);
     EXPECT_TRUE(r.error.contains("locked")) << r.error.toStdString();
     other.exec("ROLLBACK");
-    EXPECT_TRUE(dm->StoreMessage(Mailbox::Outbox, sample()));
+    EXPECT_TRUE(dm->storeMessage(Mailbox::Outbox, sample()));
 }
 
 TEST_F(Store, AFullDiskIsReportedAndTheStoreStaysUsable) {
@@ -161,25 +161,25 @@ TEST_F(Store, AFullDiskIsReportedAndTheStoreStaysUsable) {
     ASSERT_TRUE(full.open(folder));
     MailMessage m = sample();
     m.attachments = {MailAttachment::temp(big)};
-    const StoreResult r = full.StoreMessage(Mailbox::Outbox, m);
+    const StoreResult r = full.storeMessage(Mailbox::Outbox, m);
     EXPECT_FALSE(r);
     EXPECT_TRUE(r.error.contains("full") || r.error.contains("large")) << r.error.toStdString();
     EXPECT_EQ(full.messageCount(Mailbox::Outbox), 0);
-    EXPECT_TRUE(full.StoreMessage(Mailbox::Outbox, sample())) << "a small message still fits";
+    EXPECT_TRUE(full.storeMessage(Mailbox::Outbox, sample())) << "a small message still fits";
 }
 
 TEST_F(Store, DeleteOfANonMovedMessageDeletesItsAttachmentRowsOnly) {
     MailMessage a = sample();
     a.attachments = {MailAttachment::temp(writeFile("a.jpg", 10))};
-    const StoreResult first = dm->StoreMessage(Mailbox::Outbox, a);
-    const StoreResult second = dm->StoreMessage(Mailbox::Outbox, a);
-    ASSERT_TRUE(dm->DeleteMessage(Mailbox::Outbox, first.id));
+    const StoreResult first = dm->storeMessage(Mailbox::Outbox, a);
+    const StoreResult second = dm->storeMessage(Mailbox::Outbox, a);
+    ASSERT_TRUE(dm->deleteMessage(Mailbox::Outbox, first.id));
     EXPECT_EQ(count("SELECT count(*) FROM Attachment"), 1);
     EXPECT_EQ(dm->messageAttachments(second.id).size(), 1);
 }
 
 TEST_F(Store, CraftedNamesNeverWriteOutsideTheLoadFolderNorOverwrite) {
-    const StoreResult r = dm->StoreMessage(Mailbox::Outbox, sample());
+    const StoreResult r = dm->storeMessage(Mailbox::Outbox, sample());
     SqliteDb raw;
     ASSERT_TRUE(raw.open(MessageStore::databasePath(dataFolder()), false, nullptr));
     const QByteArray insert =
@@ -190,9 +190,9 @@ TEST_F(Store, CraftedNamesNeverWriteOutsideTheLoadFolderNorOverwrite) {
         ASSERT_TRUE(raw.exec(QByteArray(insert + row + ")").constData()));
 
     MailMessage first;
-    ASSERT_TRUE(dm->LoadMessage(Mailbox::Outbox, r.id, first));
+    ASSERT_TRUE(dm->loadMessage(Mailbox::Outbox, r.id, first));
     MailMessage second;
-    ASSERT_TRUE(dm->LoadMessage(Mailbox::Outbox, r.id, second));
+    ASSERT_TRUE(dm->loadMessage(Mailbox::Outbox, r.id, second));
     ASSERT_EQ(first.attachments.size(), 7);
 
     QStringList names;
@@ -220,21 +220,6 @@ TEST_F(Store, CraftedNamesNeverWriteOutsideTheLoadFolderNorOverwrite) {
     EXPECT_TRUE(QFile::exists(second.attachments[0].storedPath));
 }
 
-TEST_F(Store, ContactsAreFoundIgnoringCaseAndSelectionClears) {
-    ASSERT_TRUE(dm->addContact("Ann", "ANN@BC.DE", true));
-    ASSERT_TRUE(dm->addContact("Bo", "bo@bc.de", true));
-    const auto ann = dm->contactByAddress("ann@bc.de");
-    ASSERT_TRUE(ann);
-    EXPECT_EQ(ann->Name, "Ann");
-    EXPECT_TRUE(dm->contactByName("ann"));
-    EXPECT_FALSE(dm->contactByName("an"));
-    ASSERT_TRUE(dm->addContact("Jürgen", "j@bc.de"));
-    EXPECT_EQ(dm->contactByName("JÜRGEN")->Address, "j@bc.de");
-    ASSERT_TRUE(dm->ClearSelected());
-    for (const Contact& c : dm->contacts())
-        EXPECT_FALSE(c.Selected);
-}
-
 TEST_F(Store, OpeningAnOlderDatabaseUpgradesItAndKeepsTheMail) {
     // A database as an earlier release left it: the four tables, no
     // version, no ID sequence.
@@ -260,7 +245,7 @@ TEST_F(Store, OpeningAnOlderDatabaseUpgradesItAndKeepsTheMail) {
     QString why;
     ASSERT_TRUE(old.open(folder, &why)) << why.toStdString();
     EXPECT_EQ(old.message(Mailbox::Sent, 41)->Subject, "old");
-    EXPECT_GT(old.StoreMessage(Mailbox::Outbox, sample()).id, 57);
+    EXPECT_GT(old.storeMessage(Mailbox::Outbox, sample()).id, 57);
 
     // A database from a newer release is refused, not changed.
     ASSERT_TRUE(old.connection().exec("PRAGMA user_version = 99"));

@@ -22,7 +22,7 @@ protected:
 };
 
 TEST_F(Pages, PathsPageChoosesAFolderAndMovesTheMailThereOnlyOnOk) {
-    ASSERT_TRUE(dm->addContact("Ann", "ann@bc.de"));
+    ASSERT_TRUE(addContactRow("Ann", "ann@bc.de"));
     PathsPage page(*dm, prompter, settings);
     EXPECT_EQ(page.edDataPath->text(), dataFolder());
 
@@ -43,7 +43,7 @@ TEST_F(Pages, PathsPageChoosesAFolderAndMovesTheMailThereOnlyOnOk) {
     prompter.answer(Prompter::Answer::Yes); // copy the database there
     EXPECT_TRUE(page.applyDataFolder());
     EXPECT_EQ(dm->folder(), fresh);
-    EXPECT_EQ(dm->contacts().size(), 1);
+    EXPECT_EQ(contactRows(), 1);
     EXPECT_EQ(DataFolder::storedPath(settings), fresh);
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-// DataModuleCreate against a settings file of its own; the user's data
+// openAtStartup against a settings file of its own; the user's data
 // folder is the test's XDG_DATA_HOME.
 class Startup : public StoreFixture {
 protected:
@@ -25,7 +25,7 @@ protected:
             if (!choice.isEmpty())
                 DataFolder::changeDataFolder(*dm, choice, prompter, settings);
         };
-        return DataFolder::DataModuleCreate(*dm, settings, prompter, hooks);
+        return DataFolder::openAtStartup(*dm, settings, prompter, hooks);
     }
 
     QSettings settings{path("settings.ini"), QSettings::IniFormat};

@@ -34,6 +34,23 @@ protected:
         return p;
     }
 
+    // A contact of the own address book, written as the address book does,
+    // for tests that check what happens to that table.
+    bool addContactRow(const char* name, const char* address) {
+        SqliteStatement st(dm->connection().handle(),
+                           "INSERT INTO Recipient (Name, Address, Selected) VALUES (?1, ?2, 0)");
+        st.bind(1, QString::fromUtf8(name));
+        st.bind(2, QString::fromUtf8(address));
+        return st.run();
+    }
+
+    // The rows of the own address book as the store's connection sees them
+    // (in whichever data folder it has open); -1 when it is closed.
+    qint64 contactRows() {
+        SqliteStatement st(dm->connection().handle(), "SELECT count(*) FROM Recipient");
+        return st.step() == SQLITE_ROW ? st.int64(0) : -1;
+    }
+
     // Counts rows with a second connection, as another program would see
     // the file.
     qint64 count(const char* sql) {

@@ -42,7 +42,7 @@ protected:
         message.Body = {s("first line"), s("second line")};
         for (const QString& file : files)
             message.attachments << MailAttachment::temp(file);
-        const StoreResult stored = dm->StoreMessage(box, message);
+        const StoreResult stored = dm->storeMessage(box, message);
         EXPECT_TRUE(stored) << stored.error.toStdString();
         return stored.id;
     }
