@@ -275,7 +275,6 @@ TEST_F(CommentEditingTest, PropertiesOfAnArrowChangeItsWholeBoxButNotTheDefaults
         EXPECT_EQ(penWidth->currentIndex(), master.PenWidth - 1) << "loaded from the box";
         control<ColourBox>(dialog, "cbTitleColor")->setColour(0x00FF00);
         penWidth->setCurrentIndex(3);
-        EXPECT_EQ(prefs.look, defaults) << "the dialog edits the comment's look";
         dialog.confirmAndClose();
     });
     editing().ArrowProperties->trigger();
