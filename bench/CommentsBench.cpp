@@ -12,8 +12,8 @@
 // stay within a few frame copies: the view asks for one on every mouse move.
 
 #include "document/AnnotatedImage.h"
+#include "document/CommentLook.h"
 #include "document/DrawingInteraction.h"
-#include "settings/Preferences.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -119,13 +119,13 @@ QList<CommentRecord> records() {
 
 std::unique_ptr<AnnotatedImage> makeTab() {
     auto tab = std::make_unique<AnnotatedImage>();
-    tab->WorkImage = tab->OriginalImage = picture();
-    Preferences prefs;
-    prefs.FontName = prefs.TitleFontName = Font;
-    prefs.PenWidth = 1;
-    tab->setDrawingDefaults(prefs);
+    tab->setPictures(picture());
+    CommentLook look;
+    look.fontName = look.titleFontName = Font;
+    look.penWidth = 2;
+    tab->setDrawingDefaults(look);
     tab->loadComments(records());
-    tab->RedrawComments();
+    tab->redrawComments();
     return tab;
 }
 
@@ -179,7 +179,7 @@ void BM_UndoCrop(benchmark::State& state) {
 void BM_RedrawComments(benchmark::State& state) {
     const auto tab = makeTab();
     for (auto _ : state)
-        tab->RedrawComments();
+        tab->redrawComments();
 }
 
 void BM_BoxDragStep(benchmark::State& state) {
@@ -196,9 +196,9 @@ void BM_BoxDragStep(benchmark::State& state) {
 // Presses the left button at `point` and checks the press started what it
 // should; the benchmark is skipped if it did not.
 bool press(benchmark::State& state, DrawingInteraction& mouse, AnnotatedImage& tab, QPoint point,
-           bool DrawingInteraction::*started, int index) {
+           bool (DrawingInteraction::*started)() const, int index) {
     mouse.press(tab, point, Qt::LeftButton);
-    if (mouse.*started && (index < 0 || mouse.SelectedIndex == index))
+    if ((mouse.*started)() && (index < 0 || mouse.selectedIndex() == index))
         return true;
     state.SkipWithError("the press did not start the drag");
     return false;
@@ -219,7 +219,7 @@ void BM_BoxDragStepInteraction(benchmark::State& state) {
     const Comment& box = tab->comment(DraggedBox);
     const QPoint header(box.BoxLeft + box.BoxWidth / 2, box.BoxTop + 4);
     DrawingInteraction mouse;
-    if (press(state, mouse, *tab, header, &DrawingInteraction::BoxDrag, DraggedBox))
+    if (press(state, mouse, *tab, header, &DrawingInteraction::draggingBox, DraggedBox))
         wiggle(state, mouse, *tab, header);
 }
 
@@ -229,11 +229,11 @@ void BM_TipDragStep(benchmark::State& state) {
     DrawingInteraction mouse;
     for (int i = 0; i < tab->count(); ++i) {
         const Comment& c = tab->comment(i);
-        const QPoint inside = (QPoint(c.TipX, c.TipY) + c.ArrowPoint1 + c.ArrowPoint2) / 3;
+        const QPoint inside = (QPoint(c.TipX, c.TipY) + c.arrowPoint1() + c.arrowPoint2()) / 3;
         const AnnotatedImage::Hit found = tab->hitTest(inside, -1);
         if (found.kind != AnnotatedImage::HitArrow || found.index != i)
             continue;
-        if (press(state, mouse, *tab, inside, &DrawingInteraction::TipDrag, i))
+        if (press(state, mouse, *tab, inside, &DrawingInteraction::draggingTip, i))
             wiggle(state, mouse, *tab, inside);
         return;
     }
@@ -249,11 +249,11 @@ void BM_RubberBandStep(benchmark::State& state) {
             if (tab->hitTest(start, -1).kind != AnnotatedImage::HitNothing)
                 continue;
             DrawingInteraction mouse;
-            if (!press(state, mouse, *tab, start, &DrawingInteraction::BandActive, -1))
+            if (!press(state, mouse, *tab, start, &DrawingInteraction::bandActive, -1))
                 return;
             const QPoint end = start + QPoint(300, 200);
             mouse.move(*tab, end);
-            if (!mouse.BandShown) {
+            if (!mouse.bandShown()) {
                 state.SkipWithError("the band did not show");
                 return;
             }
@@ -280,12 +280,12 @@ void BM_PartRestore(benchmark::State& state) {
     const auto tab = makeTab();
     const auto canvas = tab->displayCanvas();
     qint64 pixels = 0;
-    for (const auto& c : tab->Comments)
-        pixels += qint64((c->RepaintRect & tab->WorkImage.rect()).width()) *
-                  (c->RepaintRect & tab->WorkImage.rect()).height();
+    for (const auto& c : tab->comments())
+        pixels += qint64((c->repaintRect() & tab->workImage().rect()).width()) *
+                  (c->repaintRect() & tab->workImage().rect()).height();
     for (auto _ : state)
-        for (const auto& c : tab->Comments)
-            tab->restoreArea(*canvas, c->RepaintRect);
+        for (const auto& c : tab->comments())
+            tab->restoreArea(*canvas, c->repaintRect());
     state.counters["restored_MPix"] = double(pixels) / 1e6;
 }
 
@@ -293,24 +293,24 @@ void BM_PartShadows(benchmark::State& state) {
     const auto tab = makeTab();
     const auto canvas = tab->displayCanvas();
     for (auto _ : state)
-        for (const auto& c : tab->Comments)
-            c->DrawShadow(*canvas);
+        for (const auto& c : tab->comments())
+            c->drawShadow(*canvas, tab->workImage());
 }
 
 void BM_PartLinks(benchmark::State& state) {
     const auto tab = makeTab();
     const auto canvas = tab->displayCanvas();
     for (auto _ : state)
-        for (const auto& c : tab->Comments)
-            c->DrawLink(*canvas);
+        for (const auto& c : tab->comments())
+            c->drawLink(*canvas);
 }
 
 void BM_PartBoxes(benchmark::State& state) {
     const auto tab = makeTab();
     const auto canvas = tab->displayCanvas();
     for (auto _ : state)
-        for (const auto& c : tab->Comments)
-            c->DrawComment(*canvas);
+        for (const auto& c : tab->comments())
+            c->drawComment(*canvas, *tab);
 }
 
 void BM_PartBodyLayout(benchmark::State& state) {
@@ -322,7 +322,7 @@ void BM_PartBodyLayout(benchmark::State& state) {
         return metrics.horizontalAdvance(text);
     };
     for (auto _ : state) {
-        for (const auto& c : tab->Comments) {
+        for (const auto& c : tab->comments()) {
             if (!c->isMaster())
                 continue;
             const int top = c->BoxTop + Canvas::lineHeight(c->TitleFontName, c->TitleFontSize);
@@ -430,7 +430,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--write-png") == 0)
-        return makeTab()->DisplayImage.save(QString::fromLocal8Bit(argv[2]), "PNG") ? 0 : 1;
+        return makeTab()->displayImage().save(QString::fromLocal8Bit(argv[2]), "PNG") ? 0 : 1;
 
     // Made before the clock starts, so no benchmark pays for it.
     picture();

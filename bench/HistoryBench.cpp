@@ -9,8 +9,8 @@
 // own pictures, and the comment records of its steps.
 
 #include "document/AnnotatedImage.h"
+#include "document/CommentLook.h"
 #include "document/DrawingInteraction.h"
-#include "settings/Preferences.h"
 
 #include <QGuiApplication>
 
@@ -79,16 +79,16 @@ void BM_FrameCopy(benchmark::State& state) {
 void BM_RedrawComments(benchmark::State& state) {
     auto t = tab();
     for (auto _ : state)
-        t->RedrawComments();
+        t->redrawComments();
 }
 
 // One step made once, then taken back and done again per iteration.
 template <typename Change> void undoRedo(benchmark::State& state, Change change) {
     auto t = tab();
-    t->History.record(QStringLiteral("step"), [&] { change(*t); });
+    t->history().record(QStringLiteral("step"), [&] { change(*t); });
     for (auto _ : state) {
-        t->History.undo();
-        t->History.redo();
+        t->history().undo();
+        t->history().redo();
     }
 }
 
@@ -99,7 +99,7 @@ void BM_UndoRedoMoveComment(benchmark::State& state) {
 void BM_UndoRedoEditText(benchmark::State& state) {
     undoRedo(state, [](AnnotatedImage& t) {
         t.comment(20).Text = QStringLiteral("Typed anew");
-        t.RedrawComments();
+        t.redrawComments();
     });
 }
 
@@ -109,8 +109,8 @@ void BM_UndoRedoDeleteFirst(benchmark::State& state) {
 }
 
 void BM_UndoRedoClear(benchmark::State& state) {
-    Preferences prefs;
-    undoRedo(state, [&prefs](AnnotatedImage& t) { t.clearComments(prefs); });
+    CommentLook look;
+    undoRedo(state, [&look](AnnotatedImage& t) { t.clearComments(look); });
 }
 
 void BM_UndoRedoCrop(benchmark::State& state) {
@@ -134,11 +134,11 @@ BENCHMARK(BM_UndoRedoRedact)->Unit(benchmark::kMillisecond);
 void printHistoryMemory() {
     auto t = tab();
     for (int i = 0; i < 98; ++i)
-        t->History.record(QStringLiteral("Move Comment"),
-                          [&] { moveBoxStep(*t, i % CommentCount, QPoint(i % 2 ? 7 : -7, 3)); });
-    const qint64 commentSteps = t->History.pictureBytes();
-    t->History.record(QStringLiteral("Crop"), [&] { t->crop(QRect(0, 0, 3000, 2000)); });
-    t->History.record(QStringLiteral("Redact"), [&] { t->redact(QRect(100, 100, 400, 100)); });
+        t->history().record(QStringLiteral("Move Comment"),
+                            [&] { moveBoxStep(*t, i % CommentCount, QPoint(i % 2 ? 7 : -7, 3)); });
+    const qint64 commentSteps = t->history().pictureBytes();
+    t->history().record(QStringLiteral("Crop"), [&] { t->crop(QRect(0, 0, 3000, 2000)); });
+    t->history().record(QStringLiteral("Redact"), [&] { t->redact(QRect(100, 100, 400, 100)); });
     qint64 recordBytes = 0;
     for (const CommentRecord& r : t->commentRecords())
         recordBytes +=
@@ -146,12 +146,12 @@ void printHistoryMemory() {
             (r.Text.size() + r.FontName.size() + r.TitleFontName.size() + r.TimeStamp.size()) * 2;
     const double frame = double(Width) * Height * 4;
     std::printf("\nhistory of %d steps on a %dx%d tab with %d comments:\n",
-                t->History.stack().count(), Width, Height, CommentCount);
+                t->history().stack().count(), Width, Height, CommentCount);
     std::printf("  pixels held by the 98 comment steps: %lld bytes (%.2f frames)\n",
                 static_cast<long long>(commentSteps), double(commentSteps) / frame);
     std::printf("  pixels held by all 100 steps: %lld bytes (%.2f frames)\n",
-                static_cast<long long>(t->History.pictureBytes()),
-                double(t->History.pictureBytes()) / frame);
+                static_cast<long long>(t->history().pictureBytes()),
+                double(t->history().pictureBytes()) / frame);
     std::printf("  comment records of one state: about %lld bytes, two states a step: "
                 "about %.1f MB for 100 steps\n",
                 static_cast<long long>(recordBytes), double(recordBytes) * 200 / 1e6);

@@ -150,7 +150,7 @@ ImageTab* CommentEditing::editedTab() const {
 }
 
 void CommentEditing::attach(ImageTab* tab) {
-    ImageView* view = tab->DisplayView;
+    ImageView* view = tab->view();
     const auto forCurrent = [this, tab](void (CommentEditing::*handler)(QMouseEvent*)) {
         return [this, tab, handler](QMouseEvent* event) {
             if (tab == this->tab())
@@ -211,12 +211,12 @@ QString CommentEditing::timeStampNow() {
 }
 
 void CommentEditing::setViewCursor(ImageTab* tab, Qt::CursorShape shape) {
-    if (tab && tab->DisplayView->cursor().shape() != shape)
-        tab->DisplayView->setCursor(shape);
+    if (tab && tab->view()->cursor().shape() != shape)
+        tab->view()->setCursor(shape);
 }
 
 QMenu* CommentEditing::attachedMenu() const {
-    switch (State.AttachedMenu) {
+    switch (State.attachedMenu()) {
     case DrawingInteraction::Menu::Arrow:
         return mnuArrow;
     case DrawingInteraction::Menu::Text:
@@ -242,7 +242,7 @@ void CommentEditing::ImageMouseDown(QMouseEvent* event) {
         return;
     EndCommentEdit();
     const auto effects = State.press(*current, event->position().toPoint(), event->button());
-    if (State.dragging() || State.BandActive)
+    if (State.dragging() || State.bandActive())
         openStep(current, QStringLiteral("Move Comment"));
     applyEffects(current, effects);
 }
@@ -251,12 +251,12 @@ void CommentEditing::openStep(ImageTab* on, const QString& text) {
     closeStep();
     m_stepTab = on;
     m_stepText = text;
-    on->History.begin();
+    on->history().begin();
 }
 
 void CommentEditing::closeStep(const QString& text) {
     if (ImageTab* on = std::exchange(m_stepTab, nullptr))
-        on->History.commit(text.isEmpty() ? m_stepText : text);
+        on->history().commit(text.isEmpty() ? m_stepText : text);
 }
 
 void CommentEditing::ImageMouseMove(QMouseEvent* event) {
@@ -272,12 +272,12 @@ void CommentEditing::ImageMouseUp(QMouseEvent* event) {
     ImageTab* current = tab();
     if (!current || !m_host.drawMode())
         return;
-    const QString kind = State.BoxDrag   ? QStringLiteral("Move Comment")
-                         : State.TipDrag ? QStringLiteral("Move Arrow")
-                                         : QStringLiteral("New Comment");
+    const QString kind = State.draggingBox()   ? QStringLiteral("Move Comment")
+                         : State.draggingTip() ? QStringLiteral("Move Arrow")
+                                               : QStringLiteral("New Comment");
     const int before = current->count();
     const auto effects = State.release(*current, event->position().toPoint(), event->button(),
-                                       m_host.prefs, timeStampNow());
+                                       m_host.prefs.look, timeStampNow());
     const bool linked = current->count() > before && !current->comment(before).isMaster();
     if (m_stepTab == current)
         closeStep(linked ? QStringLiteral("Link Comment") : kind);
@@ -302,11 +302,11 @@ void CommentEditing::BeginCommentEdit(int index) {
     Comment& c = current->comment(index);
     {
         auto canvas = current->displayCanvas();
-        c.DrawLink(*canvas);
-        c.DrawComment(*canvas);
+        c.drawLink(*canvas);
+        c.drawComment(*canvas, *current);
     }
     blankGripStrip(current, index);
-    current->displayChanged(c.RepaintRect);
+    current->displayChanged(c.repaintRect());
 
     placeEditor(current, index);
     {
@@ -330,9 +330,9 @@ void CommentEditing::BeginCommentEdit(int index) {
 void CommentEditing::placeEditor(ImageTab* current, int index) {
     const Comment& c = current->comment(index);
     // Children of the picture: they scroll with it.
-    if (CommentMemo->parentWidget() != current->DisplayView) {
-        CommentMemo->setParent(current->DisplayView);
-        Panel2->setParent(current->DisplayView);
+    if (CommentMemo->parentWidget() != current->view()) {
+        CommentMemo->setParent(current->view());
+        Panel2->setParent(current->view());
     }
     m_editTab = current;
     CommentMemo->setFont(Canvas::fontFor(c.FontName, c.FontSize));
@@ -373,10 +373,10 @@ void CommentEditing::EndCommentEdit() {
     const int index = m_gripTag;
     if (index >= 0 && index < edited->count() && m_host.prefs.AutoSizeAdjust) {
         auto canvas = edited->displayCanvas();
-        edited->comment(index).DrawComment(*canvas, true);
+        edited->comment(index).drawComment(*canvas, *edited, true);
     }
     // Also without the size adjustment the typed text shows at once.
-    edited->RedrawComments();
+    edited->redrawComments();
     closeStep();
 }
 
@@ -429,7 +429,7 @@ void CommentEditing::imgResizeMouseDown(const QPoint& globalPos) {
         return;
     const bool wasIdle = !m_resizing;
     m_resizing = true;
-    current->Resizing = true;
+    current->setResizing(true);
     if (wasIdle) {
         const Comment& c = current->comment(m_gripTag);
         m_resizeStart = globalPos;
@@ -448,10 +448,10 @@ void CommentEditing::imgResizeMouseMove(const QPoint& globalPos) {
         return;
     Comment& c = current->comment(m_gripTag);
     const GripStep step =
-        gripResize(c, m_startSize, globalPos - m_resizeStart, current->DisplayImage.size());
+        gripResize(c, m_startSize, globalPos - m_resizeStart, current->displayImage().size());
     c.BoxWidth = step.size.width();
     c.BoxHeight = step.size.height();
-    c.CalcGeometry();
+    c.updateGeometry();
     if (!step.correction.isNull())
         QCursor::setPos(globalPos - step.correction);
     Panel2->move(m_panelStart + step.travel);
@@ -464,8 +464,8 @@ void CommentEditing::imgResizeMouseUp() {
     Timer2->stop();
     if (!current)
         return;
-    current->Resizing = false;
-    current->RedrawComments();
+    current->setResizing(false);
+    current->redrawComments();
     closeStep();
 }
 
@@ -474,10 +474,10 @@ void CommentEditing::Timer2Timer() {
     ImageTab* current = editedTab();
     if (!current || m_gripTag < 0 || m_gripTag >= current->count())
         return;
-    current->RedrawComments();
+    current->redrawComments();
     blankGripStrip(current, m_gripTag);
     const Comment& c = current->comment(m_gripTag);
-    current->displayChanged(c.RepaintRect);
+    current->displayChanged(c.repaintRect());
     CommentMemo->resize(editorArea(c).size());
 }
 
@@ -492,23 +492,24 @@ void CommentEditing::Properties1Click() {
         return;
     if (!current->comment(index).isMaster()) {
         index = current->comment(index).LinkedTo;
-        State.SelectedIndex = index;
+        State.select(index);
     }
     EndCommentEdit();
     setViewCursor(current, Qt::ArrowCursor);
     Comment& c = current->comment(index);
-    giveLook(c, m_host.prefs);
-    if (!m_host.editDrawingLook())
+    CommentLook look;
+    giveLook(c, look);
+    if (!m_host.editCommentLook(look))
         return;
     CommentRecord fields = c.record();
-    takeLook(fields, m_host.prefs);
-    current->History.record(QStringLiteral("Comment Properties"), [&] {
-        c.SetProperties(fields, Comment::Propagate::Always);
+    takeLook(fields, look);
+    current->history().record(QStringLiteral("Comment Properties"), [&] {
+        current->setProperties(index, fields, Comment::Propagate::Always);
         if (m_host.prefs.AutoSizeAdjust) {
             auto canvas = current->displayCanvas();
-            c.DrawComment(*canvas, true);
+            c.drawComment(*canvas, *current, true);
         }
-        current->RedrawComments();
+        current->redrawComments();
     });
 }
 
@@ -522,7 +523,7 @@ void CommentEditing::Delete1Click() {
     EndCommentEdit();
     const Comment& c = current->comment(index);
     const int master = c.isMaster() ? index : c.LinkedTo;
-    current->History.begin();
+    current->history().begin();
     if (c.isMaster() && current->linkedTo(index).isEmpty()) {
         Delete1Click2(index);
     } else if (m_host.prompter.confirm(
@@ -538,9 +539,8 @@ void CommentEditing::Delete1Click() {
     } else {
         Delete1Click2(index);
     }
-    current->History.commit(QStringLiteral("Delete Comment"));
-    State.SelectedIndex = -1;
-    State.LastSelectedIndex = -1;
+    current->history().commit(QStringLiteral("Delete Comment"));
+    State.clearSelection();
 }
 
 void CommentEditing::Delete1Click2(int index) {
@@ -550,10 +550,9 @@ void CommentEditing::Delete1Click2(int index) {
     setViewCursor(current, Qt::ArrowCursor);
     if (m_editTab == current && index <= m_gripTag)
         m_gripTag = index == m_gripTag ? -1 : m_gripTag - 1;
-    current->History.record(QStringLiteral("Delete Comment"),
-                            [&] { current->deleteComment(index); });
-    State.SelectedIndex = -1;
-    State.LastSelectedIndex = -1;
+    current->history().record(QStringLiteral("Delete Comment"),
+                              [&] { current->deleteComment(index); });
+    State.clearSelection();
 }
 
 void CommentEditing::UpdateComment(int index) {
@@ -574,8 +573,7 @@ void CommentEditing::bnClearClick() {
                                 Prompter::Buttons::YesNo) != Prompter::Answer::Yes)
         return;
     m_gripTag = -1;
-    current->History.record(QStringLiteral("Clear Comments"),
-                            [&] { current->clearComments(m_host.prefs); });
-    State.SelectedIndex = -1;
-    State.LastSelectedIndex = -1;
+    current->history().record(QStringLiteral("Clear Comments"),
+                              [&] { current->clearComments(m_host.prefs.look); });
+    State.clearSelection();
 }

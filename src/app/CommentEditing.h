@@ -19,6 +19,7 @@ class QPlainTextEdit;
 class QTimer;
 class QWidget;
 class ImageTab;
+struct CommentLook;
 struct Preferences;
 
 // The comment editing of the main window on the active image tab: the mouse
@@ -33,9 +34,9 @@ public:
         Preferences& prefs;
         // The tab whose page is shown; null on the "EMail" page.
         std::function<ImageTab*()> currentTab;
-        // Shows the preferences dialog with its drawing page only, loaded
-        // from the preferences; true on OK.
-        std::function<bool()> editDrawingLook;
+        // Shows the drawing page of the preferences on a comment's look,
+        // leaving the look of new comments alone; true on OK.
+        std::function<bool(CommentLook& look)> editCommentLook;
         // Whether the picture is in draw mode (not crop mode).
         std::function<bool()> drawMode;
     };

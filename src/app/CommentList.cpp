@@ -180,25 +180,25 @@ void CommentList::rowTyped(CommentListGroup* group, CommentListRow* row) {
     if (m_typingTab != tab) {
         endTyping();
         m_typingTab = tab;
-        tab->History.begin();
+        tab->history().begin();
     }
     tab->setCommentText(index, row->typedText(), CommentEditing::timeStampNow());
     Comment& c = tab->comment(index);
-    const QRect before = c.RepaintRect;
+    const QRect before = c.repaintRect();
     if (m_host.prefs.AutoSizeAdjust) {
         auto canvas = tab->displayCanvas();
-        c.DrawComment(*canvas, true);
+        c.drawComment(*canvas, *tab, true);
     }
     // The text shows at once, fitted or not; the area it had is painted
     // too, in case the box became lower.
-    tab->repaintArea(before | c.RepaintRect);
+    tab->repaintArea(before | c.repaintRect());
 }
 
 void CommentList::endTyping() {
     ImageTab* tab = m_typingTab;
     m_typingTab = nullptr;
     if (tab)
-        tab->History.commit(QStringLiteral("Edit Comment Text"));
+        tab->history().commit(QStringLiteral("Edit Comment Text"));
 }
 
 void CommentList::sbDeleteCommentNodesClick() {
@@ -228,7 +228,7 @@ void CommentList::sbDeleteCommentNodesClick() {
 
 void CommentList::deleteChecked(ImageTab& tab, const QList<const void*>& checked) {
     const QSet<const void*> marked(checked.begin(), checked.end());
-    tab.History.begin();
+    tab.history().begin();
     // From the last: the positions still to visit stay valid, unless a
     // group went, which the count check skips.
     for (int i = tab.count() - 1; i >= 0; --i) {
@@ -248,7 +248,7 @@ void CommentList::deleteChecked(ImageTab& tab, const QList<const void*>& checked
             tab.deleteComment(i);
         }
     }
-    tab.History.commit(QStringLiteral("Delete Comments"));
+    tab.history().commit(QStringLiteral("Delete Comments"));
 }
 
 QList<BodyText::Tab> CommentList::bodyTabs() const {

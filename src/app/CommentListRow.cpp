@@ -68,8 +68,8 @@ CommentListRow::CommentListRow(QWidget* content, const Comment* comment)
 
 void CommentListRow::showComment(const Comment& c) {
     m_comment = &c;
-    m_number = c.Number;
-    const QString header = QStringLiteral("Comment %1").arg(c.Number);
+    m_number = c.number();
+    const QString header = QStringLiteral("Comment %1").arg(c.number());
     if (Header->text() != header) {
         Header->setText(header);
         Header->adjustSize();

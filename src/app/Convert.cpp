@@ -26,7 +26,7 @@ int runConvert(const QStringList& arguments, const Preferences& prefs) {
     // the picture, comments painted), so an export here and one from the
     // window are the same file.
     AnnotatedImage document;
-    document.setDrawingDefaults(prefs);
+    document.setDrawingDefaults(prefs.look);
     QString why;
     if (!document.loadFile(source, &why))
         return fail(QStringLiteral("%1: %2").arg(source, why));

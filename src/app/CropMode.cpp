@@ -122,7 +122,7 @@ void CropMode::crop(bool ask) {
     removeRectangle();
     if (!yes)
         return;
-    current->History.record(QStringLiteral("Crop"), [&] { current->crop(area); });
+    current->history().record(QStringLiteral("Crop"), [&] { current->crop(area); });
     SetMode(Draw);
 }
 
@@ -131,7 +131,7 @@ void CropMode::Undocrop1Click() {
     if (!current || !current->canUndoCrop())
         return;
     m_host.endCommentEdit();
-    current->History.record(QStringLiteral("Uncrop"), [current] { current->undoCrop(); });
+    current->history().record(QStringLiteral("Uncrop"), [current] { current->undoCrop(); });
 }
 
 void CropMode::mnuCropPopup() {
@@ -145,7 +145,7 @@ void CropMode::mnuCropPopup() {
 void CropMode::attach(ImageTab* added) {
     if (!added)
         return;
-    ImageView* view = added->DisplayView;
+    ImageView* view = added->view();
     const auto forCurrent = [this, added](void (CropMode::*handler)(QMouseEvent*)) {
         return [this, added, handler](QMouseEvent* event) {
             if (added == tab() && m_mode == Crop)
@@ -179,19 +179,19 @@ void CropMode::removeRectangle() {
 void CropMode::ImageMouseDown(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
-    const QPoint point = clampedTo(tab()->DisplayImage, event->position().toPoint());
+    const QPoint point = clampedTo(tab()->displayImage(), event->position().toPoint());
     m_dragging = true;
     m_pressPoint = m_lastPoint = point;
 }
 
 void CropMode::ImageMouseMove(QMouseEvent* event) {
     ImageTab* current = tab();
-    current->DisplayView->setCursor(Qt::CrossCursor);
-    const QPoint point = clampedTo(current->DisplayImage, event->position().toPoint());
+    current->view()->setCursor(Qt::CrossCursor);
+    const QPoint point = clampedTo(current->displayImage(), event->position().toPoint());
     if (!m_dragging || point == m_lastPoint)
         return;
     if (!hasRectangle()) {
-        m_rectangle->setFlashOn(current->DisplayView);
+        m_rectangle->setFlashOn(current->view());
         m_rectangle->setResizeable(true);
     }
     // The corners in order; the far corner is the pointer's own pixel edge.

@@ -10,8 +10,8 @@ PathsPage* installDataPages(PreferencesDialog& dialog, MessageStore& dataModule,
     paths->setDocumentsFolder(documentsFolder);
     dialog.insertPage(PreferencesDialog::Tab::Database, new DatabasePage(dataModule, prompter));
     dialog.insertPage(PreferencesDialog::Tab::Paths, paths);
-    dialog.confirmPaths = [paths] { return paths->applyDataFolder(); };
+    dialog.setPathsConfirmation([paths] { return paths->applyDataFolder(); });
     QObject::connect(&dialog, &QDialog::rejected, paths, &PathsPage::cancel);
-    QObject::connect(&dialog, &QDialog::accepted, paths, &PathsPage::FormShow);
+    QObject::connect(&dialog, &QDialog::accepted, paths, &PathsPage::showCurrentFolders);
     return paths;
 }

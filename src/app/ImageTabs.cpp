@@ -43,7 +43,7 @@ ImageTabs::~ImageTabs() {
 
 int ImageTabs::indexOfFile(const QString& path) const {
     for (int i = 0; i < m_tabs.size(); ++i) {
-        if (m_tabs[i]->BackingFile == path)
+        if (m_tabs[i]->backingFile() == path)
             return i;
     }
     return -1;
@@ -61,7 +61,7 @@ bool ImageTabs::AddImageTab(const QString& path, const QImage& written) {
     CommentEditing& editing = *m_host.editing;
     editing.pageChanged(); // the new tab starts with nothing selected
     auto* tab = new ImageTab(m_host.pages, this);
-    tab->setDrawingDefaults(m_host.prefs);
+    tab->setDrawingDefaults(m_host.prefs.look);
     editing.attach(tab);
     m_tabs.append(tab);
     m_current = tab;
@@ -69,11 +69,11 @@ bool ImageTabs::AddImageTab(const QString& path, const QImage& written) {
         // The page change that activating the page causes runs once the
         // tab is complete, below.
         const QSignalBlocker quiet(m_host.pages);
-        m_host.pages->setCurrentWidget(tab->Sheet);
+        m_host.pages->setCurrentWidget(tab->page());
     }
     Q_EMIT currentTabChanged();
     tab->setCaption(ImageFiles::DisplayNameOf(QFileInfo(path).fileName()));
-    tab->BackingFile = path;
+    tab->setBackingFile(path);
 
     QString why;
     if (!written.isNull()) {
@@ -81,7 +81,7 @@ bool ImageTabs::AddImageTab(const QString& path, const QImage& written) {
         // Already in memory: counted, even past the limit, never refused.
         m_memory.hold(static_cast<AnnotatedImage*>(tab),
                       AnnotatedImage::pictureBytes(written, false));
-    } else if (!tab->LoadImageFile(path, &why, m_memory)) {
+    } else if (!tab->loadImageFile(path, &why, m_memory)) {
         DeleteTab(true);
         m_host.prompter.error(QStringLiteral("Unable to load \"%1\".\r%2").arg(path, why));
         return false;
@@ -103,7 +103,7 @@ void ImageTabs::PageControl1Change() {
         Q_EMIT currentTabChanged();
     }
     if (m_current)
-        m_current->RedrawComments();
+        m_current->redrawComments();
 }
 
 void ImageTabs::bnCloseTabClick() {
@@ -112,8 +112,8 @@ void ImageTabs::bnCloseTabClick() {
 
 void ImageTabs::destroyTab(ImageTab* tab) {
     m_host.editing->tabClosing(tab);
-    if (!m_host.files.isUsers(tab->BackingFile))
-        QFile::remove(tab->BackingFile);
+    if (!m_host.files.isUsers(tab->backingFile()))
+        QFile::remove(tab->backingFile());
     m_tabs.removeOne(tab);
     m_memory.release(static_cast<AnnotatedImage*>(tab));
     if (m_current == tab)
@@ -175,10 +175,10 @@ void ImageTabs::PageControl1DblClick(int index) {
     if (name.isEmpty())
         name = QStringLiteral("image.pvt");
 
-    const bool users = m_host.files.isUsers(tab->BackingFile);
+    const bool users = m_host.files.isUsers(tab->backingFile());
     QString why;
     const std::optional<QString> target = TabFiles::moveToFreeName(
-        tab->BackingFile, QDir(m_host.tempFolder).filePath(name), users, &why);
+        tab->backingFile(), QDir(m_host.tempFolder).filePath(name), users, &why);
     if (!target) {
         // The tab keeps its name and file: a caption without its file
         // would lose the picture at the next save or send.
@@ -188,7 +188,7 @@ void ImageTabs::PageControl1DblClick(int index) {
     }
     tab->setCaption(ImageFiles::DisplayNameOf(*target));
     m_host.files.addRunFile(*target);
-    tab->BackingFile = *target;
+    tab->setBackingFile(*target);
 }
 
 void ImageTabs::Copyimagetoclipboard1Click() {
@@ -197,15 +197,15 @@ void ImageTabs::Copyimagetoclipboard1Click() {
     m_host.editing->EndCommentEdit();
     // The visible area of the page, one pixel short in each direction, taken
     // from the picture's top-left corner whatever the scroll position.
-    const QSize area = m_current->ImageBox->viewport()->size();
+    const QSize area = m_current->scrollArea()->viewport()->size();
     const int w = qint16(area.width() - 1), h = qint16(area.height() - 1);
     if (w <= 0 || h <= 0)
         return;
     QImage visible(area, QImage::Format_RGB32);
-    visible.fill(m_current->ImageBox->palette().color(QPalette::Dark));
+    visible.fill(m_current->scrollArea()->palette().color(QPalette::Dark));
     {
         QPainter painter(&visible);
-        painter.drawImage(0, 0, m_current->DisplayImage);
+        painter.drawImage(0, 0, m_current->displayImage());
     }
     QGuiApplication::clipboard()->setImage(
         visible.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
@@ -236,7 +236,7 @@ void ImageTabs::OpenFiles(const QStringList& files) {
     for (const QString& file : files) {
         const QString path = QFileInfo(file).absoluteFilePath();
         if (const int open = indexOfFile(path); open >= 0)
-            m_host.pages->setCurrentWidget(m_tabs[open]->Sheet);
+            m_host.pages->setCurrentWidget(m_tabs[open]->page());
         else
             loadUserFile(path);
     }
@@ -276,7 +276,7 @@ void ImageTabs::bnSaveToFileClick() {
     m_host.files.addUserFile(path);
     m_host.files.RunFiles.removeAll(path);
     m_current->setCaption(ImageFiles::DisplayNameOf(path));
-    m_current->BackingFile = path;
+    m_current->setBackingFile(path);
     m_current->markSaved();
 }
 
@@ -292,7 +292,7 @@ void ImageTabs::bnSaveAllClick() {
         folder += QLatin1Char('/');
     m_host.prefs.DefaultSaveFolder = folder;
     for (ImageTab* tab : std::as_const(m_tabs)) {
-        const QString target = folder + QFileInfo(tab->BackingFile).fileName();
+        const QString target = folder + QFileInfo(tab->backingFile()).fileName();
         // The file the save would replace is kept as "Backup of ...";
         // without its backup it is not replaced.
         QString why;
@@ -312,9 +312,9 @@ void ImageTabs::drawingDefaultsChanged() {
     // The new drawing defaults reach every tab's display; the active tab
     // gets them once more, since painting left its pen at the last box's.
     for (ImageTab* tab : std::as_const(m_tabs)) {
-        tab->setDrawingDefaults(m_host.prefs);
-        tab->RedrawComments();
+        tab->setDrawingDefaults(m_host.prefs.look);
+        tab->redrawComments();
     }
     if (m_current)
-        m_current->setDrawingDefaults(m_host.prefs);
+        m_current->setDrawingDefaults(m_host.prefs.look);
 }

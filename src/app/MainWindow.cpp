@@ -19,7 +19,6 @@
 #include "mail/ComposePage.h"
 #include "mail/MailFiles.h"
 #include "platform/DesktopShell.h"
-#include "settings/GeneralPage.h"
 #include "settings/Preferences.h"
 #include "settings/PreferencesDialog.h"
 #include "settings/ScreenAreas.h"
@@ -101,9 +100,10 @@ MainWindow::~MainWindow() {
 
 void MainWindow::createParts(Services& services) {
     MainCommands& c = *m_commands;
-    CommentEditing::Host editingHost{m_prompter, m_prefs, [this] { return m_tabs->CurrentTab(); },
-                                     [this] { return showPreferences(true); },
-                                     [this] { return m_crop->mode() == CropMode::Draw; }};
+    CommentEditing::Host editingHost{
+        m_prompter, m_prefs, [this] { return m_tabs->CurrentTab(); },
+        [this](CommentLook& look) { return preferencesDialog->editCommentLook(look); },
+        [this] { return m_crop->mode() == CropMode::Draw; }};
     m_editing = new CommentEditing(std::move(editingHost), this,
                                    {c.Saveimage2, c.Copyimagetoclipboard1, c.Deletetab1});
 
@@ -127,7 +127,7 @@ void MainWindow::createParts(Services& services) {
 
     CropMode::Host cropHost{m_prompter, c, [this] { return m_tabs->CurrentTab(); },
                             [this] { m_editing->EndCommentEdit(); },
-                            [this] { m_editing->State.IgnoreNextPress = true; }};
+                            [this] { m_editing->State.ignoreNextPress(); }};
     m_crop = new CropMode(std::move(cropHost), this);
     new UndoCommands(
         {c, *m_tabs, [this] { m_editing->EndCommentEdit(); }, [this] { m_editing->State.reset(); }},
@@ -156,9 +156,9 @@ void MainWindow::createParts(Services& services) {
     captureHost.showStatus = [this](const QString& text) { StatusText->setText(text); };
     m_captures = new CaptureCommands(std::move(captureHost), this);
 
-    GeneralPage* general = preferencesDialog->tsGeneral;
-    general->hotKeyFree = [this](const QString& keys) { return m_captures->hotKeyFree(keys); };
-    general->deleteTempFiles = [this] { MailFiles::DeleteTempFolders(m_tempFolder); };
+    preferencesDialog->setHotKeyCheck(
+        [this](const QString& keys) { return m_captures->hotKeyFree(keys); });
+    preferencesDialog->setTempFilesCleaner([this] { MailFiles::DeleteTempFolders(m_tempFolder); });
 
     SendCommands::Host sendHost{m_prompter,
                                 m_prefs,
@@ -560,11 +560,11 @@ int MainWindow::tabCount() const {
 }
 
 bool MainWindow::tabModified(int tab) const {
-    return m_tabs->at(tab)->Modified;
+    return m_tabs->at(tab)->isModified();
 }
 
 QString MainWindow::tabBackingFile(int tab) const {
-    return m_tabs->at(tab)->BackingFile;
+    return m_tabs->at(tab)->backingFile();
 }
 
 bool MainWindow::saveTab(int tab, const QString& path) {

@@ -40,7 +40,7 @@ ImageTab* RedactMode::tab() const {
 void RedactMode::attach(ImageTab* added) {
     if (!added)
         return;
-    ImageView* view = added->DisplayView;
+    ImageView* view = added->view();
     const auto forCurrent = [this, added](void (RedactMode::*handler)(QMouseEvent*)) {
         return [this, added, handler](QMouseEvent* event) {
             if (added == tab() && m_host.active())
@@ -64,7 +64,7 @@ void RedactMode::cancel() {
 bool RedactMode::redact(const QRect& area) {
     ImageTab* current = tab();
     return current &&
-           current->History.record(QStringLiteral("Redact"), [&] { current->redact(area); });
+           current->history().record(QStringLiteral("Redact"), [&] { current->redact(area); });
 }
 
 void RedactMode::ImageMouseDown(QMouseEvent* event) {
@@ -72,21 +72,21 @@ void RedactMode::ImageMouseDown(QMouseEvent* event) {
         return;
     cancel();
     m_dragging = true;
-    m_pressPoint = clampedTo(tab()->DisplayImage, event->position().toPoint());
+    m_pressPoint = clampedTo(tab()->displayImage(), event->position().toPoint());
 }
 
 void RedactMode::ImageMouseMove(QMouseEvent* event) {
     ImageTab* current = tab();
-    current->DisplayView->setCursor(Qt::CrossCursor);
+    current->view()->setCursor(Qt::CrossCursor);
     if (!m_dragging)
         return;
-    const QPoint point = clampedTo(current->DisplayImage, event->position().toPoint());
+    const QPoint point = clampedTo(current->displayImage(), event->position().toPoint());
     // The far corner is the pointer's own pixel edge, as for a crop.
     const QRect spanned = QRect(m_pressPoint, point).normalized();
     m_area = QRect(spanned.topLeft(), spanned.size() - QSize(1, 1));
     if (m_area.isEmpty())
         return;
-    m_rectangle->setFlashOn(current->DisplayView);
+    m_rectangle->setFlashOn(current->view());
     m_rectangle->setRect(m_area);
 }
 

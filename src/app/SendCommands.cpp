@@ -139,8 +139,8 @@ QList<Packager::Image> SendCommands::imagesToSend(int which) {
     QList<Packager::Image> images;
     for (ImageTab* tab : chosen) {
         // What goes out is the picture as shown: redactions and comments in.
-        tab->RedrawComments();
-        images.append({tab->BackingFile, tab->DisplayImage});
+        tab->redrawComments();
+        images.append({tab->backingFile(), tab->displayImage()});
     }
     return images;
 }
@@ -342,7 +342,7 @@ void SendCommands::bnZipAndExitClick() {
     QList<Packager::Image> images;
     for (int i = 0; i < m_host.tabs.count(); ++i) {
         const ImageTab* tab = m_host.tabs.at(i);
-        images.append({tab->TempBitmapFile, tab->DisplayImage});
+        images.append({tab->tempBitmapFile(), tab->displayImage()});
     }
     Packager::Callbacks callbacks;
     callbacks.progress = [this](int percent) {

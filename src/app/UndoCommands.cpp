@@ -19,13 +19,13 @@ void UndoCommands::currentTabChanged() {
     disconnect(m_watch);
     m_tab = m_host.tabs.CurrentTab();
     if (m_tab)
-        m_watch = connect(&m_tab->History.stack(), &QUndoStack::indexChanged, this,
+        m_watch = connect(&m_tab->history().stack(), &QUndoStack::indexChanged, this,
                           &UndoCommands::update);
     update();
 }
 
 void UndoCommands::update() {
-    const QUndoStack* steps = m_tab ? &m_tab->History.stack() : nullptr;
+    const QUndoStack* steps = m_tab ? &m_tab->history().stack() : nullptr;
     const auto name = [](const QString& verb, const QString& step) {
         return step.isEmpty() ? verb : verb + QLatin1Char(' ') + step;
     };
@@ -42,7 +42,7 @@ void UndoCommands::Undo1Click() {
         return;
     m_host.endCommentEdit();
     m_host.resetSelection();
-    m_tab->History.undo();
+    m_tab->history().undo();
 }
 
 void UndoCommands::Redo1Click() {
@@ -50,5 +50,5 @@ void UndoCommands::Redo1Click() {
         return;
     m_host.endCommentEdit();
     m_host.resetSelection();
-    m_tab->History.redo();
+    m_tab->history().redo();
 }

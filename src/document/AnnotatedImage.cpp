@@ -1,8 +1,8 @@
 #include "document/AnnotatedImage.h"
 
+#include "document/CommentLook.h"
 #include "document/PictureMemory.h"
 #include "document/Redaction.h"
-#include "settings/Preferences.h"
 
 #include <QScopeGuard>
 
@@ -35,20 +35,40 @@ CommentRecord usable(CommentRecord r) {
 
 AnnotatedImage::~AnnotatedImage() = default;
 
+QSize AnnotatedImage::pictureSize() const {
+    return (m_displayImage.isNull() ? m_workImage : m_displayImage).size();
+}
+
+void AnnotatedImage::setPictures(const QImage& picture) {
+    m_originalImage = m_workImage = m_displayImage = picture;
+}
+
+void AnnotatedImage::setProperties(int index, const CommentRecord& fields,
+                                   Comment::Propagate propagate) {
+    Comment& c = comment(index);
+    const bool moved = c.setProperties(fields, pictureSize());
+    if (c.isMaster() && (moved || propagate == Comment::Propagate::Always)) {
+        for (int linked : linkedTo(index)) {
+            c.copyBoxAndLookTo(comment(linked));
+            comment(linked).updateGeometry();
+        }
+    }
+}
+
 int AnnotatedImage::indexOf(const Comment* comment) const {
-    for (size_t i = 0; i < Comments.size(); ++i)
-        if (Comments[i].get() == comment)
+    for (size_t i = 0; i < m_comments.size(); ++i)
+        if (m_comments[i].get() == comment)
             return int(i);
     return -1;
 }
 
 void AnnotatedImage::loadPicture(const QImage& picture, const QList<CommentRecord>& comments) {
-    OriginalImage = picture;
-    WorkImage = picture; // shares the pixels until a crop
-    DisplayImage = QImage();
+    m_originalImage = picture;
+    m_workImage = picture; // shares the pixels until a crop
+    m_displayImage = QImage();
     m_cropOffset = QPoint();
     loadComments(comments);
-    RedrawComments();
+    redrawComments();
 }
 
 bool AnnotatedImage::loadFile(const QString& path, QString* error) {
@@ -79,11 +99,11 @@ qint64 AnnotatedImage::pictureBytes(const QImage& picture, bool comments) {
 }
 
 ImageFiles::TabPicture AnnotatedImage::picture() const {
-    return {WorkImage, DisplayImage, commentRecords()};
+    return {m_workImage, m_displayImage, commentRecords()};
 }
 
 bool AnnotatedImage::crop(const QRect& rect) {
-    const QRect r = rect & WorkImage.rect();
+    const QRect r = rect & m_workImage.rect();
     if (r.isEmpty())
         return false;
     m_cropOffset += r.topLeft();
@@ -93,18 +113,18 @@ bool AnnotatedImage::crop(const QRect& rect) {
     // rasterised from where the edge clips them.  Those areas are painted
     // again; the display then equals a full repaint, so nothing changes
     // under the user's eyes at the next one.
-    const bool painted = !Comments.empty() && DisplayImage.size() == WorkImage.size();
-    WorkImage = WorkImage.copy(r);
+    const bool painted = !m_comments.empty() && m_displayImage.size() == m_workImage.size();
+    m_workImage = m_workImage.copy(r);
     moveComments(-r.topLeft());
     if (!painted) {
-        DisplayImage = QImage();
-        RedrawComments();
+        m_displayImage = QImage();
+        redrawComments();
         return true;
     }
-    DisplayImage = DisplayImage.copy(r);
+    m_displayImage = m_displayImage.copy(r);
     displayChanged({});
-    const QRect picture = WorkImage.rect();
-    for (const auto& c : Comments) {
+    const QRect picture = m_workImage.rect();
+    for (const auto& c : m_comments) {
         const QRect link = linkArea(*c);
         if (!picture.contains(link) && picture.intersects(link))
             repaintArea(link);
@@ -114,61 +134,62 @@ bool AnnotatedImage::crop(const QRect& rect) {
 
 QRect AnnotatedImage::linkArea(const Comment& c) {
     const int reach = c.PenWidth + 1;
-    return QRect(QPoint(std::min({c.BoxLeft, c.TipX, c.ArrowPoint1.x(), c.ArrowPoint2.x()}),
-                        std::min({c.BoxTop, c.TipY, c.ArrowPoint1.y(), c.ArrowPoint2.y()})),
-                 QPoint(std::max({c.BoxLeft, c.TipX, c.ArrowPoint1.x(), c.ArrowPoint2.x()}),
-                        std::max({c.BoxTop, c.TipY, c.ArrowPoint1.y(), c.ArrowPoint2.y()})))
+    return QRect(QPoint(std::min({c.BoxLeft, c.TipX, c.arrowPoint1().x(), c.arrowPoint2().x()}),
+                        std::min({c.BoxTop, c.TipY, c.arrowPoint1().y(), c.arrowPoint2().y()})),
+                 QPoint(std::max({c.BoxLeft, c.TipX, c.arrowPoint1().x(), c.arrowPoint2().x()}),
+                        std::max({c.BoxTop, c.TipY, c.arrowPoint1().y(), c.arrowPoint2().y()})))
         .adjusted(-reach, -reach, reach, reach);
 }
 
 void AnnotatedImage::undoCrop() {
-    WorkImage = OriginalImage;
+    m_workImage = m_originalImage;
     moveComments(m_cropOffset);
     m_cropOffset = QPoint();
-    RedrawComments();
+    redrawComments();
 }
 
 bool AnnotatedImage::canUndoCrop() const {
-    return WorkImage.width() < OriginalImage.width() || WorkImage.height() < OriginalImage.height();
+    return m_workImage.width() < m_originalImage.width() ||
+           m_workImage.height() < m_originalImage.height();
 }
 
 bool AnnotatedImage::redact(const QRect& rect) {
-    const QRect r = rect & WorkImage.rect();
+    const QRect r = rect & m_workImage.rect();
     if (r.isEmpty())
         return false;
     const int block = Redaction::blockSize(r.size());
-    const bool shared = OriginalImage.cacheKey() == WorkImage.cacheKey();
-    Redaction::pixelate(WorkImage, r, r.topLeft(), block);
+    const bool shared = m_originalImage.cacheKey() == m_workImage.cacheKey();
+    Redaction::pixelate(m_workImage, r, r.topLeft(), block);
     if (shared) {
-        OriginalImage = WorkImage; // still one picture, not two
+        m_originalImage = m_workImage; // still one picture, not two
     } else {
         // The same blocks on the original: the work picture is a part of it.
         const QRect inOriginal = r.translated(m_cropOffset);
-        Redaction::pixelate(OriginalImage, inOriginal, inOriginal.topLeft(), block);
+        Redaction::pixelate(m_originalImage, inOriginal, inOriginal.topLeft(), block);
     }
-    if (Comments.empty())
-        RedrawComments();
+    if (m_comments.empty())
+        redrawComments();
     else
         repaintArea(r);
     return true;
 }
 
 ImageState AnnotatedImage::state() const {
-    return {OriginalImage, WorkImage, m_cropOffset, commentRecords()};
+    return {m_originalImage, m_workImage, m_cropOffset, commentRecords()};
 }
 
 void AnnotatedImage::restoreState(const ImageState& s) {
     // Painting leaves the pen of the last box in the drawing state; an undo
     // leaves it as it was, with the drawing preferences chosen since.
-    const DrawState drawing = DisplayState;
-    const auto keepDrawing = qScopeGuard([&] { DisplayState = drawing; });
+    const DrawState drawing = m_displayState;
+    const auto keepDrawing = qScopeGuard([&] { m_displayState = drawing; });
     if (!state().samePictures(s)) {
-        OriginalImage = s.original;
-        WorkImage = s.work;
+        m_originalImage = s.original;
+        m_workImage = s.work;
         m_cropOffset = s.cropOffset;
         setComments(s.comments);
-        DisplayImage = QImage();
-        RedrawComments();
+        m_displayImage = QImage();
+        redrawComments();
         notifyComments();
         return;
     }
@@ -184,14 +205,14 @@ void AnnotatedImage::restoreState(const ImageState& s) {
             continue;
         changed.append(i);
         if (i < count())
-            area |= comment(i).RepaintRect;
+            area |= comment(i).repaintRect();
     }
     setComments(s.comments);
     for (int i : changed)
         if (i < count())
-            area |= comment(i).RepaintRect;
-    if (Comments.empty())
-        RedrawComments();
+            area |= comment(i).repaintRect();
+    if (m_comments.empty())
+        redrawComments();
     else if (!area.isEmpty())
         repaintArea(wholeCommentsArea(area));
     notifyComments();
@@ -202,9 +223,9 @@ QRect AnnotatedImage::wholeCommentsArea(QRect area) const {
     // cuts it, a pixel off here and there; a comment painted whole is not.
     for (bool grown = true; grown;) {
         grown = false;
-        for (const auto& c : Comments) {
-            if (c->RepaintRect.intersects(area) && !area.contains(c->RepaintRect)) {
-                area |= c->RepaintRect;
+        for (const auto& c : m_comments) {
+            if (c->repaintRect().intersects(area) && !area.contains(c->repaintRect())) {
+                area |= c->repaintRect();
                 grown = true;
             }
         }
@@ -213,28 +234,28 @@ QRect AnnotatedImage::wholeCommentsArea(QRect area) const {
 }
 
 void AnnotatedImage::setComments(const QList<CommentRecord>& records) {
-    // Comments that stay as they were, also one place up or down (a step
+    // m_comments that stay as they were, also one place up or down (a step
     // that deleted or added one), are kept; the others take over a comment
     // object all the same, whose laid out text still serves while their
     // text, font and box width are the same (a crop moves them all).
-    std::vector<std::unique_ptr<Comment>> old = std::move(Comments);
-    Comments.clear();
-    Comments.resize(size_t(records.size()));
+    std::vector<std::unique_ptr<Comment>> old = std::move(m_comments);
+    m_comments.clear();
+    m_comments.resize(size_t(records.size()));
     for (int i = 0; i < records.size(); ++i) {
         for (int j : {i, i + 1, i - 1}) {
             if (j < 0 || j >= int(old.size()))
                 continue;
             auto& candidate = old[size_t(j)];
             if (candidate && candidate->record() == records[i]) {
-                Comments[size_t(i)] = std::move(candidate);
-                Comments[size_t(i)]->Number = i + 1;
+                m_comments[size_t(i)] = std::move(candidate);
+                m_comments[size_t(i)]->setNumber(i + 1);
                 break;
             }
         }
     }
     size_t spare = 0;
     for (int i = 0; i < records.size(); ++i) {
-        auto& slot = Comments[size_t(i)];
+        auto& slot = m_comments[size_t(i)];
         if (slot)
             continue;
         while (spare < old.size() && !old[spare])
@@ -242,20 +263,20 @@ void AnnotatedImage::setComments(const QList<CommentRecord>& records) {
         if (spare < old.size())
             slot = std::move(old[spare]);
         else
-            slot = std::make_unique<Comment>(*this, records[i], i + 1);
+            slot = std::make_unique<Comment>(records[i], i + 1, pictureSize());
         static_cast<CommentRecord&>(*slot) = records[i]; // as it was, wherever it was
-        slot->Number = i + 1;
-        slot->CalcGeometry();
+        slot->setNumber(i + 1);
+        slot->updateGeometry();
     }
 }
 
 void AnnotatedImage::moveComments(QPoint delta) {
-    for (auto& c : Comments) {
+    for (auto& c : m_comments) {
         c->TipX += delta.x();
         c->TipY += delta.y();
         c->BoxLeft += delta.x();
         c->BoxTop += delta.y();
-        c->CalcGeometry();
+        c->updateGeometry();
     }
 }
 
@@ -265,8 +286,8 @@ void AnnotatedImage::loadComments(const QList<CommentRecord>& records) {
         --m_batch;
         notifyComments();
     });
-    Comments.clear();
-    Comments.reserve(size_t(records.size()));
+    m_comments.clear();
+    m_comments.reserve(size_t(records.size()));
     for (const CommentRecord& record : records)
         appendComment(usable(record)); // numbers follow the order in the file
     // A master's box may have been moved inside the picture after its
@@ -280,14 +301,14 @@ void AnnotatedImage::loadComments(const QList<CommentRecord>& records) {
         if (master >= i || !comment(master).isMaster()) {
             CommentRecord fields = linked.record();
             fields.LinkedTo = -1;
-            linked.SetProperties(fields);
+            setProperties(i, fields);
             continue;
         }
         const Comment& owner = comment(master);
         if (linked.BoxLeft != owner.BoxLeft || linked.BoxTop != owner.BoxTop) {
             linked.BoxLeft = owner.BoxLeft;
             linked.BoxTop = owner.BoxTop;
-            linked.CalcGeometry();
+            linked.updateGeometry();
         }
     }
 }
@@ -295,15 +316,15 @@ void AnnotatedImage::loadComments(const QList<CommentRecord>& records) {
 QList<CommentRecord> AnnotatedImage::commentRecords() const {
     QList<CommentRecord> records;
     records.reserve(count());
-    for (const auto& comment : Comments)
+    for (const auto& comment : m_comments)
         records.append(comment->record());
     return records;
 }
 
 Comment& AnnotatedImage::appendComment(const CommentRecord& fields) {
-    Comments.push_back(std::make_unique<Comment>(*this, fields, count() + 1));
+    m_comments.push_back(std::make_unique<Comment>(fields, count() + 1, pictureSize()));
     notifyComments();
-    return *Comments.back();
+    return *m_comments.back();
 }
 
 void AnnotatedImage::setCommentText(int index, const QString& text, const QString& timeStamp) {
@@ -321,68 +342,68 @@ void AnnotatedImage::notifyComments() {
 
 void AnnotatedImage::commentsChanged() {}
 
-void AnnotatedImage::setDrawingDefaults(const Preferences& prefs) {
-    DisplayState.PenWidth = prefs.penWidthPixels();
-    DisplayState.PenColor = prefs.LineColor;
-    DisplayState.FontColor = prefs.FontColor;
-    DisplayState.BrushColor = prefs.FontBackgroundColor;
-    DisplayState.FontName = prefs.FontName;
-    DisplayState.FontSize = prefs.FontSize;
+void AnnotatedImage::setDrawingDefaults(const CommentLook& look) {
+    m_displayState.PenWidth = look.penWidth;
+    m_displayState.PenColor = look.lineColour;
+    m_displayState.FontColor = look.fontColour;
+    m_displayState.BrushColor = look.fontBackgroundColour;
+    m_displayState.FontName = look.fontName;
+    m_displayState.FontSize = look.fontSize;
 }
 
 bool AnnotatedImage::detachDisplay() {
-    if (!DisplayImage.isNull() && DisplayImage.size() == WorkImage.size() &&
-        DisplayImage.format() == WorkImage.format() &&
-        DisplayImage.cacheKey() != WorkImage.cacheKey())
+    if (!m_displayImage.isNull() && m_displayImage.size() == m_workImage.size() &&
+        m_displayImage.format() == m_workImage.format() &&
+        m_displayImage.cacheKey() != m_workImage.cacheKey())
         return false;
-    DisplayImage = WorkImage.copy();
+    m_displayImage = m_workImage.copy();
     return true;
 }
 
 std::unique_ptr<Canvas> AnnotatedImage::displayCanvas() {
     detachDisplay();
-    return std::make_unique<Canvas>(DisplayImage, DisplayState);
+    return std::make_unique<Canvas>(m_displayImage, m_displayState);
 }
 
-void AnnotatedImage::RedrawComments() {
-    if (Comments.empty()) {
-        DisplayImage = WorkImage; // nothing painted: share the pixels
+void AnnotatedImage::redrawComments() {
+    if (m_comments.empty()) {
+        m_displayImage = m_workImage; // nothing painted: share the pixels
         displayChanged({});
         return;
     }
-    const bool sameSize = DisplayImage.size() == WorkImage.size();
+    const bool sameSize = m_displayImage.size() == m_workImage.size();
     const bool copied = detachDisplay();
-    auto canvas = std::make_unique<Canvas>(DisplayImage, DisplayState);
+    auto canvas = std::make_unique<Canvas>(m_displayImage, m_displayState);
     if (!copied) // a fresh copy is the work picture already
-        restoreArea(*canvas, WorkImage.rect());
+        restoreArea(*canvas, m_workImage.rect());
     paintComments(*canvas);
     canvas.reset();
-    displayChanged(sameSize ? DisplayImage.rect() : QRect());
+    displayChanged(sameSize ? m_displayImage.rect() : QRect());
 }
 
 void AnnotatedImage::paintComments(Canvas& canvas, int highlighted, const QRect& area) {
     const auto reaches = [&area](const Comment& c) {
-        return area.isNull() || c.RepaintRect.intersects(area);
+        return area.isNull() || c.repaintRect().intersects(area);
     };
-    for (auto& comment : Comments)
+    for (auto& comment : m_comments)
         if (reaches(*comment))
-            comment->DrawShadow(canvas);
-    for (auto& comment : Comments)
+            comment->drawShadow(canvas, m_workImage);
+    for (auto& comment : m_comments)
         if (reaches(*comment))
-            comment->DrawLink(canvas);
+            comment->drawLink(canvas);
     for (int i = 0; i < count(); ++i) {
         if (!reaches(comment(i)))
             continue;
         if (i == highlighted)
-            comment(i).DrawHighlighted(canvas);
+            comment(i).drawHighlighted(canvas, *this);
         else
-            comment(i).DrawComment(canvas);
+            comment(i).drawComment(canvas, *this);
     }
 }
 
 void AnnotatedImage::repaintArea(const QRect& area, int highlighted,
                                  const std::function<void(Canvas&)>& under) {
-    const QRect clipped = area & WorkImage.rect();
+    const QRect clipped = area & m_workImage.rect();
     if (clipped.isEmpty())
         return;
     auto canvas = displayCanvas();
@@ -396,14 +417,14 @@ void AnnotatedImage::repaintArea(const QRect& area, int highlighted,
 }
 
 void AnnotatedImage::restoreArea(Canvas& canvas, const QRect& area) {
-    canvas.copyFrom(WorkImage, area);
+    canvas.copyFrom(m_workImage, area);
 }
 
 void AnnotatedImage::displayChanged(const QRect&) {}
 
 AnnotatedImage::Hit AnnotatedImage::hitTest(QPoint point, int first) const {
     const int x = point.x(), y = point.y();
-    const int m = DisplayState.PenWidth + 4;
+    const int m = m_displayState.PenWidth + 4;
     const auto test = [&](int index) -> HitKind {
         const Comment& c = comment(index);
         const bool inBox = !(x < c.BoxLeft - m || x > c.BoxLeft + c.BoxWidth + m ||
@@ -412,7 +433,7 @@ AnnotatedImage::Hit AnnotatedImage::hitTest(QPoint point, int first) const {
             const int h = Canvas::lineHeight(c.TitleFontName, c.TitleFontSize);
             return (y <= c.BoxTop + h - 2 || y > c.BoxTop + c.BoxHeight + 1) ? HitHeader : HitBody;
         }
-        if (c.ArrowPoint1 == c.ArrowPoint2)
+        if (c.arrowPoint1() == c.arrowPoint2())
             return HitNothing;
         // Inside the triangle (or on its edge) when the point is on the same
         // side of all three edges.
@@ -420,8 +441,8 @@ AnnotatedImage::Hit AnnotatedImage::hitTest(QPoint point, int first) const {
         const auto side = [&](QPoint a, QPoint b) {
             return qint64(b.x() - a.x()) * (y - a.y()) - qint64(b.y() - a.y()) * (x - a.x());
         };
-        const qint64 s1 = side(tip, c.ArrowPoint1), s2 = side(c.ArrowPoint1, c.ArrowPoint2),
-                     s3 = side(c.ArrowPoint2, tip);
+        const qint64 s1 = side(tip, c.arrowPoint1()), s2 = side(c.arrowPoint1(), c.arrowPoint2()),
+                     s3 = side(c.arrowPoint2(), tip);
         const bool negative = s1 < 0 || s2 < 0 || s3<0, positive = s1> 0 || s2 > 0 || s3 > 0;
         return negative && positive ? HitNothing : HitArrow;
     };
@@ -445,28 +466,28 @@ QList<int> AnnotatedImage::linkedTo(int master) const {
 void AnnotatedImage::deleteComment(int index) {
     if (index < 0 || index >= count())
         return;
-    const QRect changed = comment(index).RepaintRect;
+    const QRect changed = comment(index).repaintRect();
     for (int i = index + 1; i < count(); ++i)
-        comment(i).Number -= 1;
-    Comments.erase(Comments.begin() + index);
-    for (auto& c : Comments) {
+        comment(i).setNumber(comment(i).number() - 1);
+    m_comments.erase(m_comments.begin() + index);
+    for (auto& c : m_comments) {
         if (c->LinkedTo == index) {
             // Its master is gone without a successor: it keeps its arrow and
             // gets a box of its own.
             c->LinkedTo = -1;
-            c->keepBoxInside();
-            c->CalcGeometry();
+            c->keepBoxInside(pictureSize());
+            c->updateGeometry();
         } else if (c->LinkedTo > index) {
             c->LinkedTo -= 1;
             c->BoxWidth = 0;
             c->Text = Comment::linkText(c->LinkedTo);
-            c->CalcGeometry();
+            c->updateGeometry();
         }
     }
     // The numbers in the headers of the later boxes changed as well.
     QRect renumbered = changed;
     for (int i = index; i < count(); ++i)
-        renumbered |= comment(i).RepaintRect;
+        renumbered |= comment(i).repaintRect();
     repaintArea(renumbered);
     notifyComments();
 }
@@ -494,21 +515,21 @@ void AnnotatedImage::promoteFirstLinked(int master) {
     heir.BoxWidth = old.BoxWidth;
     heir.BoxHeight = old.BoxHeight;
     heir.LinkedTo = -1;
-    heir.CalcGeometry();
+    heir.updateGeometry();
     for (int i : linked.mid(1)) {
         Comment& other = comment(i);
         other.LinkedTo = linked.first();
         other.BoxWidth = 0;
         other.Text = Comment::linkText(other.LinkedTo);
-        other.CalcGeometry();
+        other.updateGeometry();
     }
     notifyComments();
 }
 
-void AnnotatedImage::clearComments(const Preferences& prefs) {
-    Comments.clear();
-    DisplayImage = WorkImage;
-    setDrawingDefaults(prefs);
+void AnnotatedImage::clearComments(const CommentLook& look) {
+    m_comments.clear();
+    m_displayImage = m_workImage;
+    setDrawingDefaults(look);
     displayChanged({});
     notifyComments();
 }
@@ -517,21 +538,21 @@ bool AnnotatedImage::growFor(const Comment& c) {
     // Room for the whole box with its margin, frame and shadow, which ends
     // trunc(1.3 * pen) + 8 pixels beyond the box.
     const int k = int(1.3 * c.PenWidth);
-    QSize size = WorkImage.size();
+    QSize size = m_workImage.size();
     if (size.width() < c.BoxWidth)
         size.setWidth(k + c.BoxLeft + c.BoxWidth + 9);
     if (size.height() < c.BoxHeight)
         size.setHeight(k + c.BoxTop + c.BoxHeight + 9);
-    if (size == WorkImage.size())
+    if (size == m_workImage.size())
         return false;
-    QImage grown(size, WorkImage.isNull() ? QImage::Format_RGB32 : WorkImage.format());
+    QImage grown(size, m_workImage.isNull() ? QImage::Format_RGB32 : m_workImage.format());
     grown.fill(Qt::white);
     {
         QPainter painter(&grown);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(0, 0, WorkImage);
+        painter.drawImage(0, 0, m_workImage);
     }
-    WorkImage = grown;
-    DisplayImage = QImage();
+    m_workImage = grown;
+    m_displayImage = QImage();
     return true;
 }

@@ -14,7 +14,7 @@
 #include <vector>
 
 class PictureMemory;
-struct Preferences;
+struct CommentLook;
 
 // A tab's pictures and its comments, without any window: what the comment
 // painting, the mouse editing and the tests work on.
@@ -28,23 +28,40 @@ public:
     AnnotatedImage(const AnnotatedImage&) = delete;
     AnnotatedImage& operator=(const AnnotatedImage&) = delete;
 
-    QImage OriginalImage; // as captured or loaded, for Undo crop
-    QImage WorkImage;     // the current picture without comments
-    QImage DisplayImage;  // what is shown: WorkImage with the comments
-    std::vector<std::unique_ptr<Comment>> Comments;
+    // As captured or loaded, for Undo crop.
+    const QImage& originalImage() const { return m_originalImage; }
+    // The current picture without comments.
+    const QImage& workImage() const { return m_workImage; }
+    // What is shown: the work picture with the comments.
+    const QImage& displayImage() const { return m_displayImage; }
+    // The size comments are kept inside: the display's, or the work
+    // picture's before anything is shown.
+    QSize pictureSize() const;
+    // The original, work and display picture all become `picture`, as they
+    // are right after a capture; the comments stay and nothing is painted.
+    void setPictures(const QImage& picture);
+
     // The pen, brush and font of the display picture; its pen width is the
     // "current pen width" the hit margins use.
-    DrawState DisplayState;
+    const DrawState& displayState() const { return m_displayState; }
     // A box is being resized with its grip: box text is cut at the bottom
     // even while the height is being fitted.
-    bool Resizing = false;
+    bool resizing() const { return m_resizing; }
+    void setResizing(bool on) { m_resizing = on; }
     // Undo and redo of every change to the pictures and the comments.
-    ImageHistory History{*this};
+    ImageHistory& history() { return m_history; }
+    const ImageHistory& history() const { return m_history; }
 
-    int count() const { return int(Comments.size()); }
-    Comment& comment(int index) { return *Comments[size_t(index)]; }
-    const Comment& comment(int index) const { return *Comments[size_t(index)]; }
+    const std::vector<std::unique_ptr<Comment>>& comments() const { return m_comments; }
+    int count() const { return int(m_comments.size()); }
+    Comment& comment(int index) { return *m_comments[size_t(index)]; }
+    const Comment& comment(int index) const { return *m_comments[size_t(index)]; }
     int indexOf(const Comment* comment) const;
+    // Stores all fields of the comment at `index`, keeps a master's box
+    // inside the picture, and passes box and look on to the comments linked
+    // to it as `propagate` says.
+    void setProperties(int index, const CommentRecord& fields,
+                       Comment::Propagate propagate = Comment::Propagate::WhenMoved);
 
     // A picture as captured or loaded becomes the original, work and display
     // picture; the comments are built from `comments` (boxes moved inside the
@@ -97,12 +114,12 @@ public:
     // not painted.
     Comment& appendComment(const CommentRecord& fields);
 
-    // The drawing defaults of the preferences become the display state.
-    void setDrawingDefaults(const Preferences& prefs);
+    // The look new comments take becomes the display state.
+    void setDrawingDefaults(const CommentLook& look);
 
     // The work picture copied to the display and every comment painted:
     // all shadows, then all lines, then all boxes.
-    void RedrawComments();
+    void redrawComments();
     // Restores `area` from the work picture, calls `under` (what goes below
     // the comments), and paints the comments there, clipped: the very pixels
     // a full repaint gives in that area, for the cost of the area.
@@ -131,7 +148,7 @@ public:
     void promoteFirstLinked(int master);
     // Deletes every comment; the display shows the work picture and the
     // display state is the drawing defaults again.
-    void clearComments(const Preferences& prefs);
+    void clearComments(const CommentLook& look);
     // Grows the work and display pictures (white) when a new comment's box
     // is wider or higher than the picture, so that the box shows whole with
     // its shadow.  True if they grew.
@@ -167,6 +184,13 @@ private:
     // Where a comment's line and arrowhead can paint.
     static QRect linkArea(const Comment& comment);
 
+    QImage m_originalImage;
+    QImage m_workImage;
+    QImage m_displayImage;
+    std::vector<std::unique_ptr<Comment>> m_comments;
+    DrawState m_displayState;
+    bool m_resizing = false;
+    ImageHistory m_history{*this};
     QPoint m_cropOffset;
     // While above 0, a change made of smaller ones is under way: the
     // outermost tells once.

@@ -2,7 +2,6 @@
 
 #include "document/AnnotatedImage.h"
 #include "document/Canvas.h"
-#include "settings/Preferences.h"
 
 #include <QRegularExpression>
 
@@ -26,31 +25,23 @@ int halfDown(int value) {
 
 } // namespace
 
-Comment::Comment(AnnotatedImage& tab, const CommentRecord& fields, int number)
-    : Tab(&tab)
-    , Number(number) {
-    SetProperties(fields);
+Comment::Comment(const CommentRecord& fields, int number, QSize picture)
+    : m_number(number) {
+    setProperties(fields, picture);
 }
 
 QString Comment::linkText(int masterPosition) {
     return QStringLiteral("[Linked to Comment %1]").arg(masterPosition + 1);
 }
 
-void Comment::SetProperties(const CommentRecord& fields, Propagate propagate) {
+bool Comment::setProperties(const CommentRecord& fields, QSize picture) {
     static_cast<CommentRecord&>(*this) = fields;
-    const bool moved = keepBoxInside();
-    const int position = Tab->indexOf(this);
-    if (isMaster() && position >= 0 && (moved || propagate == Propagate::Always)) {
-        for (int linked : Tab->linkedTo(position)) {
-            copyBoxAndLookTo(Tab->comment(linked));
-            Tab->comment(linked).CalcGeometry();
-        }
-    }
-    CalcGeometry();
+    const bool moved = keepBoxInside(picture);
+    updateGeometry();
+    return moved;
 }
 
-bool Comment::keepBoxInside() {
-    const QImage& image = Tab->DisplayImage.isNull() ? Tab->WorkImage : Tab->DisplayImage;
+bool Comment::keepBoxInside(QSize image) {
     if (!isMaster() || image.width() < 1 || image.height() < 1)
         return false;
     const int oldLeft = BoxLeft, oldTop = BoxTop;
@@ -84,34 +75,33 @@ void Comment::copyBoxAndLookTo(CommentRecord& other) const {
     other.BoxHeight = BoxHeight;
 }
 
-void Comment::CalcGeometry() {
+void Comment::updateGeometry() {
     const int dx = TipX - BoxLeft, dy = TipY - BoxTop;
     if (dx == 0 && dy == 0) {
         // A tip on the box corner points nowhere: no arrowhead.
-        ArrowPoint1 = ArrowPoint2 = QPoint(TipX, TipY);
+        m_arrowPoint1 = m_arrowPoint2 = QPoint(TipX, TipY);
     } else {
         const double d = std::sqrt(double(dx) * dx + double(dy) * dy);
         const double ux = dx / d, uy = dy / d;
         const int a = roundEven(15 * ux), b = roundEven(15 * uy), a2 = roundEven(-15 * ux);
-        ArrowPoint1 = QPoint(TipX - a + b, TipY - b + a2);
-        ArrowPoint2 = QPoint(TipX - a - b, TipY - b - a2);
+        m_arrowPoint1 = QPoint(TipX - a + b, TipY - b + a2);
+        m_arrowPoint2 = QPoint(TipX - a - b, TipY - b - a2);
     }
     // Both base corners on both sides: an arrowhead pointing up and to the
     // right reaches left of the tip, and it must be wiped with the rest.
     const int p = PenWidth;
-    const int left = std::min({TipX, BoxLeft, ArrowPoint1.x(), ArrowPoint2.x()}) - 15 - p;
-    const int top = std::min({TipY, BoxTop, ArrowPoint1.y(), ArrowPoint2.y()}) - 15 - p;
+    const int left = std::min({TipX, BoxLeft, m_arrowPoint1.x(), m_arrowPoint2.x()}) - 15 - p;
+    const int top = std::min({TipY, BoxTop, m_arrowPoint1.y(), m_arrowPoint2.y()}) - 15 - p;
     const int right =
-        std::max({TipX, BoxLeft, BoxLeft + BoxWidth, ArrowPoint1.x(), ArrowPoint2.x()});
+        std::max({TipX, BoxLeft, BoxLeft + BoxWidth, m_arrowPoint1.x(), m_arrowPoint2.x()});
     const int bottom =
-        std::max({TipY, BoxTop, BoxTop + BoxHeight, ArrowPoint1.y(), ArrowPoint2.y()});
-    RepaintRect = QRect(left, top, right - left + 15 + 2 * p, bottom - top + 15 + 2 * p);
+        std::max({TipY, BoxTop, BoxTop + BoxHeight, m_arrowPoint1.y(), m_arrowPoint2.y()});
+    m_repaintRect = QRect(left, top, right - left + 15 + 2 * p, bottom - top + 15 + 2 * p);
 }
 
-void Comment::DrawShadow(Canvas& canvas) const {
+void Comment::drawShadow(Canvas& canvas, const QImage& work) const {
     if (!isMaster() || CommentShadow != 0)
         return;
-    const QImage& work = Tab->WorkImage;
     const int p = PenWidth, k = int(1.3 * p);
     const int R = BoxLeft + BoxWidth, B = BoxTop + BoxHeight;
     constexpr double Factors[4] = {0.39, 0.58, 0.75, 0.9};
@@ -135,29 +125,30 @@ void Comment::DrawShadow(Canvas& canvas) const {
     }
 }
 
-void Comment::DrawLink(Canvas& canvas) const {
-    if (ArrowPoint1 == ArrowPoint2)
+void Comment::drawLink(Canvas& canvas) const {
+    if (m_arrowPoint1 == m_arrowPoint2)
         return; // the tip is on the box corner
     const DrawState saved = canvas.state();
     canvas.setPen(LineColor, PenWidth);
     canvas.setBrush(FontBackgroundColor);
-    canvas.line(BoxLeft, BoxTop, halfDown(ArrowPoint1.x() + ArrowPoint2.x()),
-                halfDown(ArrowPoint1.y() + ArrowPoint2.y()));
-    const QPoint head[3] = {QPoint(TipX, TipY), ArrowPoint1, ArrowPoint2};
+    canvas.line(BoxLeft, BoxTop, halfDown(m_arrowPoint1.x() + m_arrowPoint2.x()),
+                halfDown(m_arrowPoint1.y() + m_arrowPoint2.y()));
+    const QPoint head[3] = {QPoint(TipX, TipY), m_arrowPoint1, m_arrowPoint2};
     canvas.polygon(head, 3);
     canvas.setPen(saved.PenColor, saved.PenWidth);
     canvas.setBrush(saved.BrushColor);
 }
 
-void Comment::DrawComment(Canvas& canvas, bool fitHeight) {
-    drawBox(canvas, fitHeight, TitleColor, TitleFontColor);
+void Comment::drawComment(Canvas& canvas, const AnnotatedImage& picture, bool fitHeight) {
+    drawBox(canvas, picture, fitHeight, TitleColor, TitleFontColor);
 }
 
-void Comment::DrawHighlighted(Canvas& canvas) {
-    drawBox(canvas, false, TitleColor ^ 0xFFFFFF, TitleFontColor ^ 0xFFFFFF);
+void Comment::drawHighlighted(Canvas& canvas, const AnnotatedImage& picture) {
+    drawBox(canvas, picture, false, TitleColor ^ 0xFFFFFF, TitleFontColor ^ 0xFFFFFF);
 }
 
-void Comment::drawBox(Canvas& canvas, bool fitHeight, Colour titleColor, Colour titleFontColor) {
+void Comment::drawBox(Canvas& canvas, const AnnotatedImage& picture, bool fitHeight,
+                      Colour titleColor, Colour titleFontColor) {
     if (!isMaster())
         return;
     const DrawState saved = canvas.state();
@@ -182,7 +173,7 @@ void Comment::drawBox(Canvas& canvas, bool fitHeight, Colour titleColor, Colour 
     // its own included), not the grey face of the frame.
     const auto fill = [&](Colour colour, int left, int top, int right, int bottom) {
         if (colour == ColourNone) {
-            canvas.copyFrom(Tab->WorkImage,
+            canvas.copyFrom(picture.workImage(),
                             QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
             return;
         }
@@ -194,7 +185,7 @@ void Comment::drawBox(Canvas& canvas, bool fitHeight, Colour titleColor, Colour 
     fill(titleColor, L - 3, T - 3, R + 3, T + h - 3);
 
     QString header =
-        Number > 0 ? QStringLiteral("Comment %1").arg(Number) : QStringLiteral("Comment --");
+        m_number > 0 ? QStringLiteral("Comment %1").arg(m_number) : QStringLiteral("Comment --");
     while (!header.isEmpty() && canvas.textWidth(header) >= BoxWidth)
         header.chop(1);
     canvas.setTextBackground(titleColor);
@@ -205,17 +196,17 @@ void Comment::drawBox(Canvas& canvas, bool fitHeight, Colour titleColor, Colour 
 
     canvas.setFont(FontName, FontSize, FontColor);
     canvas.setTextBackground(FontBackgroundColor);
-    const BodyLayout& body = layOutBody(canvas, h, !fitHeight || Tab->Resizing);
+    const BodyLayout& body = layOutBody(canvas, h, !fitHeight || picture.resizing());
     for (qsizetype i = 0; i < body.pieces.size(); ++i)
         canvas.textOut(L - 2, T + body.pieces[i].y - 1, body.pieces[i].text, body.widths[i]);
 
     if (fitHeight) {
         const int y = Text.isEmpty() ? T + 2 * h : T + body.endY;
         BoxHeight = y + 13 - 4 - T;
-        const int imageHeight = Tab->DisplayImage.height();
+        const int imageHeight = picture.displayImage().height();
         if (T + BoxHeight > imageHeight - 5 - p)
             BoxHeight = imageHeight - 5 - p - T;
-        CalcGeometry();
+        updateGeometry();
     }
 
     canvas.setPen(saved.PenColor, p);
@@ -224,34 +215,35 @@ void Comment::drawBox(Canvas& canvas, bool fitHeight, Colour titleColor, Colour 
     canvas.setTextBackground(saved.TextBackground);
 }
 
-void takeLook(CommentRecord& comment, const Preferences& look) {
-    comment.FontName = look.FontName;
-    comment.FontSize = look.FontSize;
-    comment.LineColor = look.LineColor;
-    comment.FontColor = look.FontColor;
-    comment.FontBackgroundColor = look.FontBackgroundColor;
-    comment.PenWidth = look.penWidthPixels();
-    comment.TitleColor = look.TitleColor;
-    comment.CommentBevel = look.CommentBevel;
-    comment.CommentShadow = look.CommentShadow;
-    comment.TitleFontName = look.TitleFontName;
-    comment.TitleFontSize = look.TitleFontSize;
-    comment.TitleFontColor = look.TitleFontColor;
+void takeLook(CommentRecord& comment, const CommentLook& look) {
+    comment.FontName = look.fontName;
+    comment.FontSize = look.fontSize;
+    comment.LineColor = look.lineColour;
+    comment.FontColor = look.fontColour;
+    comment.FontBackgroundColor = look.fontBackgroundColour;
+    comment.PenWidth = look.penWidth;
+    comment.TitleColor = look.titleColour;
+    comment.CommentBevel = int(look.bevel);
+    comment.CommentShadow = look.shadow ? 0 : 1;
+    comment.TitleFontName = look.titleFontName;
+    comment.TitleFontSize = look.titleFontSize;
+    comment.TitleFontColor = look.titleFontColour;
 }
 
-void giveLook(const CommentRecord& comment, Preferences& look) {
-    look.FontName = comment.FontName;
-    look.FontSize = comment.FontSize;
-    look.LineColor = comment.LineColor;
-    look.FontColor = comment.FontColor;
-    look.FontBackgroundColor = comment.FontBackgroundColor;
-    look.PenWidth = std::clamp(comment.PenWidth - 1, 0, 9); // a list position
-    look.TitleColor = comment.TitleColor;
-    look.CommentBevel = comment.CommentBevel;
-    look.CommentShadow = comment.CommentShadow;
-    look.TitleFontName = comment.TitleFontName;
-    look.TitleFontSize = comment.TitleFontSize;
-    look.TitleFontColor = comment.TitleFontColor;
+void giveLook(const CommentRecord& comment, CommentLook& look) {
+    look.fontName = comment.FontName;
+    look.fontSize = comment.FontSize;
+    look.lineColour = comment.LineColor;
+    look.fontColour = comment.FontColor;
+    look.fontBackgroundColour = comment.FontBackgroundColor;
+    look.penWidth = std::clamp(comment.PenWidth, 1, 10); // what the list offers
+    look.titleColour = comment.TitleColor;
+    // The painting knows only "Inner" and shadows only at 0.
+    look.bevel = comment.CommentBevel == 1 ? CommentLook::Bevel::Inner : CommentLook::Bevel::Outer;
+    look.shadow = comment.CommentShadow == 0;
+    look.titleFontName = comment.TitleFontName;
+    look.titleFontSize = comment.TitleFontSize;
+    look.titleFontColour = comment.TitleFontColor;
 }
 
 const Comment::BodyLayout& Comment::layOutBody(Canvas& canvas, int headerHeight, bool limit) {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "common/Colour.h"
+#include "document/CommentLook.h"
 #include "document/CommentRecord.h"
 
+#include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +15,6 @@
 
 class AnnotatedImage;
 class Canvas;
-struct Preferences;
 
 // How a body text is broken into lines inside a box.
 namespace CommentText {
@@ -47,30 +49,32 @@ Layout layout(const QStringList& lines, const std::function<int(const QString&)>
 // The stored fields are the record's; the rest is derived from them.
 class Comment : public CommentRecord {
 public:
-    // Takes every stored field and the number and lays the comment out
-    // (SetProperties).  It is neither added to the tab's list nor painted:
-    // the caller does both.
-    Comment(AnnotatedImage& tab, const CommentRecord& fields, int number);
+    // Takes every stored field and the number and lays the comment out on a
+    // picture of size `picture` (a master's box is moved inside it).  It is
+    // neither added to the picture's list nor painted: the caller does both.
+    Comment(const CommentRecord& fields, int number, QSize picture);
 
     // Whether setting the properties passes the look and the box on to the
     // comments linked to this one: only when the box had to be moved into
-    // the picture, or always (the properties dialog).
+    // the picture, or always (the properties dialog).  The picture's list
+    // does the passing on (AnnotatedImage::setProperties).
     enum class Propagate { WhenMoved, Always };
-    // Stores all fields, keeps a master's box inside the picture, passes
-    // box and look on to the linked comments, and lays the arrow out.
-    void SetProperties(const CommentRecord& fields, Propagate propagate = Propagate::WhenMoved);
+    // Stores all fields, keeps a master's box inside the picture and lays
+    // the arrow out; true if the box had to be moved.
+    bool setProperties(const CommentRecord& fields, QSize picture);
     // Moves a master's box inside the picture's margins; true if it moved.
-    bool keepBoxInside();
+    bool keepBoxInside(QSize picture);
     // Recomputes the arrowhead and the area the comment covers.
-    void CalcGeometry();
+    void updateGeometry();
 
-    void DrawShadow(Canvas& canvas) const;
-    void DrawLink(Canvas& canvas) const;
-    // Paints a master's frame, header and body.  `fitHeight` sets BoxHeight
-    // to what the text needs.
-    void DrawComment(Canvas& canvas, bool fitHeight = false);
-    // As DrawComment with the header colours inverted: a drop target.
-    void DrawHighlighted(Canvas& canvas);
+    // The shadow darkens the pixels of the picture without comments.
+    void drawShadow(Canvas& canvas, const QImage& work) const;
+    void drawLink(Canvas& canvas) const;
+    // Paints a master's frame, header and body on `picture`'s display.
+    // `fitHeight` sets BoxHeight to what the text needs.
+    void drawComment(Canvas& canvas, const AnnotatedImage& picture, bool fitHeight = false);
+    // As drawComment with the header colours inverted: a drop target.
+    void drawHighlighted(Canvas& canvas, const AnnotatedImage& picture);
 
     bool isMaster() const { return LinkedTo < 0; }
     const CommentRecord& record() const { return *this; }
@@ -81,10 +85,14 @@ public:
     // The text of a comment linked to the master at `masterPosition`.
     static QString linkText(int masterPosition);
 
-    AnnotatedImage* Tab;
-    int Number;                      // shown in the header: the position in the list plus one
-    QPoint ArrowPoint1, ArrowPoint2; // the base corners of the arrowhead
-    QRect RepaintRect;               // everything the comment paints
+    // Shown in the header: the position in the list plus one.
+    int number() const { return m_number; }
+    void setNumber(int number) { m_number = number; }
+    // The base corners of the arrowhead.
+    QPoint arrowPoint1() const { return m_arrowPoint1; }
+    QPoint arrowPoint2() const { return m_arrowPoint2; }
+    // Everything the comment paints.
+    QRect repaintRect() const { return m_repaintRect; }
 
 private:
     // The body text broken into lines, y relative to the box top, with the
@@ -99,11 +107,15 @@ private:
         int endY = 0;
     };
     BodyLayout m_body;
-    void drawBox(Canvas& canvas, bool fitHeight, Colour titleColor, Colour titleFontColor);
+    int m_number;
+    QPoint m_arrowPoint1, m_arrowPoint2;
+    QRect m_repaintRect;
+    void drawBox(Canvas& canvas, const AnnotatedImage& picture, bool fitHeight, Colour titleColor,
+                 Colour titleFontColor);
     const BodyLayout& layOutBody(Canvas& canvas, int headerHeight, bool limit);
 };
 
 // The look of comments (fonts, colours, pen, bevel, shadow) between a
-// comment and the drawing preferences, where new comments take it from.
-void takeLook(CommentRecord& comment, const Preferences& look);
-void giveLook(const CommentRecord& comment, Preferences& look);
+// comment and a look, such as the drawing preferences new comments take.
+void takeLook(CommentRecord& comment, const CommentLook& look);
+void giveLook(const CommentRecord& comment, CommentLook& look);

@@ -1,7 +1,6 @@
 #include "document/DrawingInteraction.h"
 
 #include "document/Canvas.h"
-#include "settings/Preferences.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -27,46 +26,46 @@ void DrawingInteraction::reset() {
 }
 
 int DrawingInteraction::target(const AnnotatedImage& tab) const {
-    if (SelectedIndex >= 0 && SelectedIndex < tab.count())
-        return SelectedIndex;
-    if (SelectedIndex == -1 && LastSelectedIndex >= 0 && LastSelectedIndex < tab.count())
-        return LastSelectedIndex;
+    if (m_selectedIndex >= 0 && m_selectedIndex < tab.count())
+        return m_selectedIndex;
+    if (m_selectedIndex == -1 && m_lastSelectedIndex >= 0 && m_lastSelectedIndex < tab.count())
+        return m_lastSelectedIndex;
     return -1;
 }
 
 AnnotatedImage::Hit DrawingInteraction::hit(const AnnotatedImage& tab, QPoint point, bool select) {
     const AnnotatedImage::Hit found = tab.hitTest(point, firstCandidate());
     if (select)
-        SelectedIndex = found.index;
+        m_selectedIndex = found.index;
     return found;
 }
 
 DrawingInteraction::Effects DrawingInteraction::press(AnnotatedImage& tab, QPoint point,
                                                       Qt::MouseButton button) {
-    point = clampTo(point, tab.DisplayImage.width(), tab.DisplayImage.height());
+    point = clampTo(point, tab.displayImage().width(), tab.displayImage().height());
     if (button == Qt::RightButton && tab.count() > 0 && !dragging()) {
         const auto found = hit(tab, point, true);
         if (found.kind == AnnotatedImage::HitArrow) {
-            AttachedMenu = Menu::Arrow;
+            m_attachedMenu = Menu::Arrow;
             return cursorEffect(Cursor::Hand);
         }
         if (found.kind != AnnotatedImage::HitNothing) {
-            AttachedMenu = Menu::Text;
+            m_attachedMenu = Menu::Text;
             return cursorEffect(Cursor::IBeam);
         }
     }
-    if (IgnoreNextPress) {
-        IgnoreNextPress = false;
+    if (m_ignoreNextPress) {
+        m_ignoreNextPress = false;
         return {};
     }
     if (button != Qt::LeftButton)
         return {};
-    BandShown = false;
-    BoxDrag = false;
+    m_bandShown = false;
+    m_boxDrag = false;
     const auto startBand = [&] {
-        BandActive = true;
-        BandStart = BandLast = point;
-        DropTarget = -1;
+        m_bandActive = true;
+        m_bandStart = m_bandLast = point;
+        m_dropTarget = -1;
     };
     if (tab.count() == 0) {
         startBand();
@@ -76,8 +75,8 @@ DrawingInteraction::Effects DrawingInteraction::press(AnnotatedImage& tab, QPoin
     switch (found.kind) {
     case AnnotatedImage::HitArrow:
     case AnnotatedImage::HitHeader:
-        (found.kind == AnnotatedImage::HitArrow ? TipDrag : BoxDrag) = true;
-        DragOrigin = point;
+        (found.kind == AnnotatedImage::HitArrow ? m_tipDrag : m_boxDrag) = true;
+        m_dragOrigin = point;
         return cursorEffect(Cursor::Drag);
     case AnnotatedImage::HitBody: {
         Effects effects;
@@ -92,44 +91,44 @@ DrawingInteraction::Effects DrawingInteraction::press(AnnotatedImage& tab, QPoin
 }
 
 DrawingInteraction::Effects DrawingInteraction::move(AnnotatedImage& tab, QPoint point) {
-    point = clampTo(point, tab.DisplayImage.width(), tab.DisplayImage.height());
-    if (CancelDrag) {
-        CancelDrag = false;
-        BoxDrag = false;
-        BandActive = false;
+    point = clampTo(point, tab.displayImage().width(), tab.displayImage().height());
+    if (m_cancelDrag) {
+        m_cancelDrag = false;
+        m_boxDrag = false;
+        m_bandActive = false;
     }
     Effects effects = cursorEffect(Cursor::Default);
     if (tab.count() > 0) {
-        AttachedMenu = Menu::Image;
+        m_attachedMenu = Menu::Image;
         switch (hit(tab, point, false).kind) {
         case AnnotatedImage::HitArrow:
-            AttachedMenu = Menu::Arrow;
+            m_attachedMenu = Menu::Arrow;
             effects.cursor = Cursor::Hand;
             break;
         case AnnotatedImage::HitHeader:
-            AttachedMenu = Menu::Text;
+            m_attachedMenu = Menu::Text;
             effects.cursor = Cursor::Hand;
             break;
         case AnnotatedImage::HitBody:
-            AttachedMenu = Menu::Text;
+            m_attachedMenu = Menu::Text;
             effects.cursor = Cursor::IBeam;
             break;
         case AnnotatedImage::HitNothing:
             break;
         }
     }
-    if (BandActive)
+    if (m_bandActive)
         moveBand(tab, point);
-    else if (BoxDrag)
+    else if (m_boxDrag)
         moveBox(tab, point);
-    else if (TipDrag)
+    else if (m_tipDrag)
         moveTip(tab, point);
     return effects;
 }
 
 QRect DrawingInteraction::bandArea(const AnnotatedImage& tab) const {
-    const int pen = tab.DisplayState.PenWidth;
-    const QRect spanned = QRect(BandStart, BandLast).normalized();
+    const int pen = tab.displayState().PenWidth;
+    const QRect spanned = QRect(m_bandStart, m_bandLast).normalized();
     return spanned.adjusted(-pen, -pen, pen, pen);
 }
 
@@ -139,106 +138,106 @@ void DrawingInteraction::moveBand(AnnotatedImage& tab, QPoint point) {
     // beside a box leaves the box whole.
     QRect changed = bandArea(tab);
     const auto boxArea = [&tab](int index) {
-        return index >= 0 && index < tab.count() ? tab.comment(index).RepaintRect : QRect();
+        return index >= 0 && index < tab.count() ? tab.comment(index).repaintRect() : QRect();
     };
-    changed |= boxArea(DropTarget); // a highlight that may go
-    BandLast = point;
-    if (std::abs(point.x() - BandStart.x()) > BandThreshold ||
-        std::abs(point.y() - BandStart.y()) > BandThreshold)
-        BandShown = true;
-    const bool showLine = BandShown && point != BandStart;
-    DropTarget = -1;
+    changed |= boxArea(m_dropTarget); // a highlight that may go
+    m_bandLast = point;
+    if (std::abs(point.x() - m_bandStart.x()) > BandThreshold ||
+        std::abs(point.y() - m_bandStart.y()) > BandThreshold)
+        m_bandShown = true;
+    const bool showLine = m_bandShown && point != m_bandStart;
+    m_dropTarget = -1;
     if (showLine) {
         const auto found = tab.hitTest(point, firstCandidate());
         if (found.kind == AnnotatedImage::HitHeader || found.kind == AnnotatedImage::HitBody)
-            DropTarget = found.index;
-        changed |= bandArea(tab) | boxArea(DropTarget);
+            m_dropTarget = found.index;
+        changed |= bandArea(tab) | boxArea(m_dropTarget);
     }
-    tab.repaintArea(changed, DropTarget, [&](Canvas& canvas) {
+    tab.repaintArea(changed, m_dropTarget, [&](Canvas& canvas) {
         if (showLine)
-            canvas.line(BandStart.x(), BandStart.y(), point.x(), point.y());
+            canvas.line(m_bandStart.x(), m_bandStart.y(), point.x(), point.y());
     });
 }
 
 void DrawingInteraction::moveBox(AnnotatedImage& tab, QPoint point) {
-    if (SelectedIndex < 0 || SelectedIndex >= tab.count())
+    if (m_selectedIndex < 0 || m_selectedIndex >= tab.count())
         return;
-    moveBoxStep(tab, SelectedIndex, point - DragOrigin);
-    DragOrigin = point;
+    moveBoxStep(tab, m_selectedIndex, point - m_dragOrigin);
+    m_dragOrigin = point;
 }
 
 QRect moveBoxStep(AnnotatedImage& tab, int index, QPoint travel) {
     const QList<int> linked = tab.linkedTo(index);
     const auto groupArea = [&] {
-        QRect area = tab.comment(index).RepaintRect;
+        QRect area = tab.comment(index).repaintRect();
         for (int i : linked)
-            area |= tab.comment(i).RepaintRect;
+            area |= tab.comment(i).repaintRect();
         return area;
     };
     const QRect before = groupArea();
     Comment& master = tab.comment(index);
     master.BoxLeft += travel.x();
     master.BoxTop += travel.y();
-    master.keepBoxInside();
-    master.CalcGeometry();
+    master.keepBoxInside(tab.pictureSize());
+    master.updateGeometry();
     for (int i : linked) {
         Comment& other = tab.comment(i);
         other.BoxLeft = master.BoxLeft;
         other.BoxTop = master.BoxTop;
-        other.CalcGeometry();
+        other.updateGeometry();
     }
     // Nothing but the comments is painted over the work picture, so the
     // group's old and new areas are all a full repaint would change.
-    const QRect changed = (before | groupArea()) & tab.WorkImage.rect();
+    const QRect changed = (before | groupArea()) & tab.workImage().rect();
     tab.repaintArea(changed);
     return changed;
 }
 
 void DrawingInteraction::moveTip(AnnotatedImage& tab, QPoint point) {
-    if (SelectedIndex < 0 || SelectedIndex >= tab.count())
+    if (m_selectedIndex < 0 || m_selectedIndex >= tab.count())
         return;
-    Comment& c = tab.comment(SelectedIndex);
-    const QRect before = c.RepaintRect;
-    c.TipX += point.x() - DragOrigin.x();
-    c.TipY += point.y() - DragOrigin.y();
-    c.CalcGeometry();
-    DragOrigin = point;
-    tab.repaintArea(before | c.RepaintRect);
+    Comment& c = tab.comment(m_selectedIndex);
+    const QRect before = c.repaintRect();
+    c.TipX += point.x() - m_dragOrigin.x();
+    c.TipY += point.y() - m_dragOrigin.y();
+    c.updateGeometry();
+    m_dragOrigin = point;
+    tab.repaintArea(before | c.repaintRect());
 }
 
 DrawingInteraction::Effects DrawingInteraction::release(AnnotatedImage& tab, QPoint point,
                                                         Qt::MouseButton button,
-                                                        const Preferences& look,
+                                                        const CommentLook& look,
                                                         const QString& timeStamp) {
-    point = clampTo(point, tab.DisplayImage.width() - 4, tab.DisplayImage.height() - 4);
+    point = clampTo(point, tab.displayImage().width() - 4, tab.displayImage().height() - 4);
     Effects effects;
-    if (BoxDrag) {
-        BoxDrag = false;
+    if (m_boxDrag) {
+        m_boxDrag = false;
         effects = cursorEffect(Cursor::Default);
         effects.modified = true;
-        SelectedIndex = -1;
-    } else if (TipDrag) {
-        TipDrag = false;
+        m_selectedIndex = -1;
+    } else if (m_tipDrag) {
+        m_tipDrag = false;
         effects = cursorEffect(Cursor::Default);
         effects.modified = true;
         // Its box painted once more, in its place among the others: a box
         // that lay under a later one stays under it.
-        if (SelectedIndex >= 0 && SelectedIndex < tab.count())
-            tab.repaintArea(tab.comment(SelectedIndex).RepaintRect);
-        SelectedIndex = -1;
-    } else if (BandActive && button == Qt::LeftButton && point != BandStart && BandShown) {
+        if (m_selectedIndex >= 0 && m_selectedIndex < tab.count())
+            tab.repaintArea(tab.comment(m_selectedIndex).repaintRect());
+        m_selectedIndex = -1;
+    } else if (m_bandActive && button == Qt::LeftButton && point != m_bandStart && m_bandShown) {
         effects = createComment(tab, point, look, timeStamp);
     }
-    LastSelectedIndex = SelectedIndex;
-    SelectedIndex = -1;
-    BandActive = false;
+    m_lastSelectedIndex = m_selectedIndex;
+    m_selectedIndex = -1;
+    m_bandActive = false;
     if (button == Qt::RightButton)
         hit(tab, point, true);
     return effects;
 }
 
 DrawingInteraction::Effects DrawingInteraction::createComment(AnnotatedImage& tab, QPoint point,
-                                                              const Preferences& look,
+                                                              const CommentLook& look,
                                                               const QString& timeStamp) {
     const auto found = tab.hitTest(point, firstCandidate());
     const int dropTarget =
@@ -246,8 +245,8 @@ DrawingInteraction::Effects DrawingInteraction::createComment(AnnotatedImage& ta
             ? found.index
             : -1;
     CommentRecord fields;
-    fields.TipX = BandStart.x();
-    fields.TipY = BandStart.y();
+    fields.TipX = m_bandStart.x();
+    fields.TipY = m_bandStart.y();
     fields.BoxLeft = point.x();
     fields.BoxTop = point.y();
     fields.BoxWidth = NewBoxWidth;
@@ -265,29 +264,30 @@ DrawingInteraction::Effects DrawingInteraction::createComment(AnnotatedImage& ta
         fields = joined;
     }
     const QRect band = bandArea(tab);
-    const QRect highlighted =
-        DropTarget >= 0 && DropTarget < tab.count() ? tab.comment(DropTarget).RepaintRect : QRect();
+    const QRect highlighted = m_dropTarget >= 0 && m_dropTarget < tab.count()
+                                  ? tab.comment(m_dropTarget).repaintRect()
+                                  : QRect();
     Comment& created = tab.appendComment(fields);
     const int index = tab.count() - 1;
-    SelectedIndex = index;
-    DropTarget = -1;
+    m_selectedIndex = index;
+    m_dropTarget = -1;
     Effects effects;
     effects.modified = true;
     if (tab.growFor(created))
-        tab.RedrawComments();
+        tab.redrawComments();
     else
-        tab.repaintArea(band | highlighted | created.RepaintRect);
+        tab.repaintArea(band | highlighted | created.repaintRect());
     if (created.isMaster())
         effects.editIndex = index;
     else
-        SelectedIndex = dropTarget;
+        m_selectedIndex = dropTarget;
     return effects;
 }
 
 void DrawingInteraction::doubleClick(AnnotatedImage& tab, QPoint point) {
-    point = clampTo(point, tab.DisplayImage.width(), tab.DisplayImage.height());
+    point = clampTo(point, tab.displayImage().width(), tab.displayImage().height());
     if (tab.count() > 0 && !dragging() && hit(tab, point, true).kind == AnnotatedImage::HitBody)
-        CancelDrag = true;
+        m_cancelDrag = true;
 }
 
 QRect editorArea(const Comment& c) {

@@ -7,7 +7,7 @@
 #include <QSize>
 #include <QString>
 
-struct Preferences;
+struct CommentLook;
 
 // What the mouse does to the comments of the active tab in draw mode:
 // the rubber band that creates a comment, dragging a box or an arrow tip,
@@ -36,25 +36,30 @@ public:
     Effects move(AnnotatedImage& tab, QPoint point);
     // `look` gives the look of a new comment, `timeStamp` its time stamp.
     Effects release(AnnotatedImage& tab, QPoint point, Qt::MouseButton button,
-                    const Preferences& look, const QString& timeStamp);
+                    const CommentLook& look, const QString& timeStamp);
     void doubleClick(AnnotatedImage& tab, QPoint point);
 
-    bool dragging() const { return TipDrag || BoxDrag; }
+    bool dragging() const { return m_tipDrag || m_boxDrag; }
+    bool draggingBox() const { return m_boxDrag; }
+    bool draggingTip() const { return m_tipDrag; }
+    // The rubber band of a new comment is pulled, and it went far enough
+    // from the press point to show.
+    bool bandActive() const { return m_bandActive; }
+    bool bandShown() const { return m_bandShown; }
 
-    int SelectedIndex = -1;
-    int LastSelectedIndex = -1;
-    // The rubber band of a new comment.
-    bool BandActive = false;
-    bool BandShown = false; // once it went far enough from the press point
-    QPoint BandStart, BandLast;
-    int DropTarget = -1;
-    bool TipDrag = false;
-    bool BoxDrag = false;
-    QPoint DragOrigin;
-    bool IgnoreNextPress = false;
-    bool CancelDrag = false;
+    // The comment selected by the last press, and the one selected before.
+    int selectedIndex() const { return m_selectedIndex; }
+    int lastSelectedIndex() const { return m_lastSelectedIndex; }
+    // The commands act on the comment at `index` (e.g. a link's master).
+    void select(int index) { m_selectedIndex = index; }
+    // No comment is selected, not even the last one.
+    void clearSelection() { m_selectedIndex = m_lastSelectedIndex = -1; }
+    // The next press only ends what took the pointer away (a menu, crop
+    // mode) and does nothing on the picture.
+    void ignoreNextPress() { m_ignoreNextPress = true; }
+
     // The context menu the picture offers now.
-    Menu AttachedMenu = Menu::Image;
+    Menu attachedMenu() const { return m_attachedMenu; }
 
     // How far the pointer must go before a band shows and can make a comment.
     static constexpr int BandThreshold = 20;
@@ -64,13 +69,29 @@ public:
 private:
     // The comment the hit test tries first: the selected one, else the one
     // selected last.
-    int firstCandidate() const { return SelectedIndex >= 0 ? SelectedIndex : LastSelectedIndex; }
+    int firstCandidate() const {
+        return m_selectedIndex >= 0 ? m_selectedIndex : m_lastSelectedIndex;
+    }
     QRect bandArea(const AnnotatedImage& tab) const;
     void moveBand(AnnotatedImage& tab, QPoint point);
     void moveBox(AnnotatedImage& tab, QPoint point);
     void moveTip(AnnotatedImage& tab, QPoint point);
-    Effects createComment(AnnotatedImage& tab, QPoint point, const Preferences& look,
+    Effects createComment(AnnotatedImage& tab, QPoint point, const CommentLook& look,
                           const QString& timeStamp);
+
+    int m_selectedIndex = -1;
+    int m_lastSelectedIndex = -1;
+    // The rubber band of a new comment.
+    bool m_bandActive = false;
+    bool m_bandShown = false; // once it went far enough from the press point
+    QPoint m_bandStart, m_bandLast;
+    int m_dropTarget = -1;
+    bool m_tipDrag = false;
+    bool m_boxDrag = false;
+    QPoint m_dragOrigin;
+    bool m_ignoreNextPress = false;
+    bool m_cancelDrag = false;
+    Menu m_attachedMenu = Menu::Image;
 };
 
 // Where the in-place editor of a master's text goes, in picture pixels: over

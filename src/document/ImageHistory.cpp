@@ -79,7 +79,7 @@ void ImageHistory::redo() {
 }
 
 qint64 ImageHistory::pictureBytes() const {
-    QSet<qint64> counted{m_image.OriginalImage.cacheKey(), m_image.WorkImage.cacheKey()};
+    QSet<qint64> counted{m_image.originalImage().cacheKey(), m_image.workImage().cacheKey()};
     qint64 bytes = 0;
     const auto add = [&](const QImage& picture) {
         if (!picture.isNull() && !counted.contains(picture.cacheKey())) {

@@ -11,65 +11,67 @@
 ImageTab::ImageTab(QTabWidget* pages, QObject* parent)
     : QObject(parent)
     , m_pages(pages) {
-    QUndoStack* steps = &History.stack();
-    connect(steps, &QUndoStack::indexChanged, this, [this] { Modified = !History.isClean(); });
-    connect(steps, &QUndoStack::cleanChanged, this, [this](bool clean) { Modified = !clean; });
-    Sheet = new QWidget;
-    Sheet->setObjectName(QStringLiteral("Sheet"));
-    m_sheet = Sheet;
-    ImageBox = new QScrollArea(Sheet);
-    ImageBox->setObjectName(QStringLiteral("ImageBox"));
-    ImageBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ImageBox->setBackgroundRole(QPalette::Dark);
-    DisplayView = new ImageView;
-    DisplayView->setObjectName(QStringLiteral("DisplayImage"));
-    ImageBox->setWidget(DisplayView);
-    auto* layout = new QVBoxLayout(Sheet);
+    QUndoStack* steps = &history().stack();
+    connect(steps, &QUndoStack::indexChanged, this, [this] { m_modified = !history().isClean(); });
+    connect(steps, &QUndoStack::cleanChanged, this, [this](bool clean) { m_modified = !clean; });
+    m_sheet = new QWidget;
+    m_sheet->setObjectName(QStringLiteral("Sheet"));
+    m_scrollArea = new QScrollArea(m_sheet);
+    m_scrollArea->setObjectName(QStringLiteral("ImageBox"));
+    m_scrollArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_scrollArea->setBackgroundRole(QPalette::Dark);
+    m_view = new ImageView;
+    m_view->setObjectName(QStringLiteral("DisplayImage"));
+    m_scrollArea->setWidget(m_view);
+    auto* layout = new QVBoxLayout(m_sheet);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(ImageBox);
-    pages->addTab(Sheet, QString());
+    layout->addWidget(m_scrollArea);
+    pages->addTab(m_sheet, QString());
 }
 
 ImageTab::~ImageTab() {
-    Comments.clear();
-    if (!TempBitmapFile.isEmpty())
-        QFile::remove(TempBitmapFile);
+    if (!m_tempBitmapFile.isEmpty())
+        QFile::remove(m_tempBitmapFile);
     delete m_sheet; // takes the page out of the page control
 }
 
-bool ImageTab::LoadImageFile(const QString& path, QString* error) {
+bool ImageTab::loadImageFile(const QString& path, QString* error) {
     if (!loadFile(path, error))
         return false;
-    TempBitmapFile = makeTempFileName(QStringLiteral(".bmp"));
+    m_tempBitmapFile = makeTempFileName(QStringLiteral(".bmp"));
     return true;
 }
 
-bool ImageTab::LoadImageFile(const QString& path, QString* error, PictureMemory& memory) {
+bool ImageTab::loadImageFile(const QString& path, QString* error, PictureMemory& memory) {
     if (!loadFile(path, error, memory))
         return false;
-    TempBitmapFile = makeTempFileName(QStringLiteral(".bmp"));
+    m_tempBitmapFile = makeTempFileName(QStringLiteral(".bmp"));
     return true;
 }
 
 void ImageTab::setPicture(const QImage& picture, const QList<CommentRecord>& comments) {
     loadPicture(picture, comments);
-    TempBitmapFile = makeTempFileName(QStringLiteral(".bmp"));
+    m_tempBitmapFile = makeTempFileName(QStringLiteral(".bmp"));
 }
 
 void ImageTab::displayChanged(const QRect& area) {
-    DisplayView->showImage(&DisplayImage, area);
+    m_view->showImage(&displayImage(), area);
+}
+
+QWidget* ImageTab::page() const {
+    return m_sheet;
 }
 
 void ImageTab::markSaved() {
-    History.setClean();
-    Modified = false;
+    history().setClean();
+    m_modified = false;
 }
 
 void ImageTab::setCaption(const QString& caption) {
     if (m_pages)
-        m_pages->setTabText(m_pages->indexOf(Sheet), caption);
+        m_pages->setTabText(m_pages->indexOf(m_sheet), caption);
     // A screen reader names the picture as the tab shows it.
-    DisplayView->setAccessibleName(caption);
+    m_view->setAccessibleName(caption);
     Q_EMIT captionChanged(caption);
 }
 
@@ -78,5 +80,5 @@ void ImageTab::commentsChanged() {
 }
 
 QString ImageTab::caption() const {
-    return m_pages ? m_pages->tabText(m_pages->indexOf(Sheet)) : QString();
+    return m_pages ? m_pages->tabText(m_pages->indexOf(m_sheet)) : QString();
 }

@@ -28,10 +28,10 @@ public:
 
     // Loads the file with the load dispatch; false for a bad file (why in
     // *error).  Reserves the tab's temporary bitmap name on success.
-    bool LoadImageFile(const QString& path, QString* error);
+    bool loadImageFile(const QString& path, QString* error);
     // The same, counting the picture against the memory of all tabs; a
     // picture past that limit is refused with the reason.
-    bool LoadImageFile(const QString& path, QString* error, PictureMemory& memory);
+    bool loadImageFile(const QString& path, QString* error, PictureMemory& memory);
     // Takes a picture in memory (a capture passes the one it has just
     // written) and reserves the bitmap name.
     void setPicture(const QImage& picture, const QList<CommentRecord>& comments = {});
@@ -45,15 +45,20 @@ public:
 
     // Follows the history: a step makes the tab modified, and undoing back
     // to the state last saved makes it unmodified again.
-    bool Modified = false;
+    bool isModified() const { return m_modified; }
+    void setModified(bool modified) { m_modified = modified; }
     // The tab was saved: the state now is the clean one.
     void markSaved();
-    QString BackingFile;
-    QString TempBitmapFile;
+    // The document file the tab was opened from or last saved to.
+    const QString& backingFile() const { return m_backingFile; }
+    void setBackingFile(const QString& path) { m_backingFile = path; }
+    // The bitmap file reserved for the picture, e.g. to send it.
+    const QString& tempBitmapFile() const { return m_tempBitmapFile; }
 
-    QWidget* Sheet = nullptr;
-    QScrollArea* ImageBox = nullptr;
-    ImageView* DisplayView = nullptr;
+    // The page in the page control, its scroll area, and the picture in it.
+    QWidget* page() const;
+    QScrollArea* scrollArea() const { return m_scrollArea; }
+    ImageView* view() const { return m_view; }
 
 Q_SIGNALS:
     // The comments changed as a list shows them (AnnotatedImage::commentsChanged).
@@ -62,5 +67,10 @@ Q_SIGNALS:
 
 private:
     QPointer<QTabWidget> m_pages;
-    QPointer<QWidget> m_sheet; // Sheet, watched: the window may go first
+    QPointer<QWidget> m_sheet; // the page, watched: the window may go first
+    QScrollArea* m_scrollArea = nullptr;
+    ImageView* m_view = nullptr;
+    bool m_modified = false;
+    QString m_backingFile;
+    QString m_tempBitmapFile;
 };

@@ -20,6 +20,11 @@ template <typename W> W* named(W* widget, const char* name) {
     return widget;
 }
 
+template <typename W> W* named(W* widget, const QString& name) {
+    widget->setObjectName(name);
+    return widget;
+}
+
 QLabel* redLabel(const QString& text, QWidget* parent, bool bold) {
     auto* label = new QLabel(text, parent);
     QPalette red = label->palette();
@@ -53,32 +58,32 @@ GeneralPage::GeneralPage(Preferences& prefs, AccountTable& accounts, Prompter& p
                 m_prefs.*member = on;
         });
     };
-    bind(cbMoveToSentItems, &Preferences::MoveToSentItems);
-    bind(cbAddNewContactsToPVAB, &Preferences::AddNewContactsToPVAB);
-    bind(ckbSelectWindow, &Preferences::SelectWindow);
-    bind(ckbSelectScreenSize, &Preferences::SelectScreenSize);
-    bind(cbUseDefaultEmailClient, &Preferences::UseDefaultEmailClient);
-    bind(cbStartMinimized, &Preferences::StartMinimized);
-    bind(cbAutoSizeAdjust, &Preferences::AutoSizeAdjust);
+    bind(m_moveToSentItemsCheck, &Preferences::MoveToSentItems);
+    bind(m_addNewContactsCheck, &Preferences::AddNewContactsToPVAB);
+    bind(m_selectWindowCheck, &Preferences::SelectWindow);
+    bind(m_selectScreenSizeCheck, &Preferences::SelectScreenSize);
+    bind(m_defaultEmailClientCheck, &Preferences::UseDefaultEmailClient);
+    bind(m_startMinimizedCheck, &Preferences::StartMinimized);
+    bind(m_autoSizeAdjustCheck, &Preferences::AutoSizeAdjust);
     for (QComboBox* list : hotKeyLists())
-        connect(list, &QComboBox::currentIndexChanged, this, &GeneralPage::cbHotKeyChange);
-    connect(btnDeleteTempFiles, &QPushButton::clicked, this, &GeneralPage::btnDeleteTempFilesClick);
+        connect(list, &QComboBox::currentIndexChanged, this, &GeneralPage::hotKeyChosen);
+    connect(m_deleteTempFilesButton, &QPushButton::clicked, this, &GeneralPage::deleteTempFiles);
     loadControls();
 }
 
-QWidget* GeneralPage::createMailGroup(AccountTable& table, Prompter& prompter) {
+QWidget* GeneralPage::createMailGroup(AccountTable& accounts, Prompter& prompter) {
     auto* group = named(new QGroupBox(QStringLiteral("E-mail settings"), this), "gbEmail");
-    accounts = new AccountList(table, prompter, group);
-    cbMoveToSentItems =
+    m_accountList = new AccountList(accounts, prompter, group);
+    m_moveToSentItemsCheck =
         named(new QCheckBox(QStringLiteral("Move to \"Sent Items\" after send"), group),
               "cbMoveToSentItems");
-    cbAddNewContactsToPVAB =
+    m_addNewContactsCheck =
         named(new QCheckBox(QStringLiteral("Add new contacts to PV Address Book"), group),
               "cbAddNewContactsToPVAB");
     auto* layout = new QVBoxLayout(group);
-    layout->addWidget(accounts);
-    layout->addWidget(cbMoveToSentItems);
-    layout->addWidget(cbAddNewContactsToPVAB);
+    layout->addWidget(m_accountList);
+    layout->addWidget(m_moveToSentItemsCheck);
+    layout->addWidget(m_addNewContactsCheck);
     return group;
 }
 
@@ -91,11 +96,11 @@ QWidget* GeneralPage::createCaptureGroup() {
         QString label;
         QString hint;
     } rows[] = {
-        {cbHotKey, "cbHotKey", QStringLiteral("Hotkey for Foreground Window"),
+        {m_windowHotKeyList, "cbHotKey", QStringLiteral("Hotkey for Foreground Window"),
          QStringLiteral("Enter key combination to grab the Foreground Window")},
-        {cbHotKeyFullScreen, "cbHotKeyFullScreen", QStringLiteral("Hotkey for Desktop"),
+        {m_fullScreenHotKeyList, "cbHotKeyFullScreen", QStringLiteral("Hotkey for Desktop"),
          QStringLiteral("Enter key combination to grab the Whole Screen")},
-        {cbHotKeyIE, "cbHotKeyIE", QStringLiteral("Hotkey for Chromium"),
+        {m_browserHotKeyList, "cbHotKeyIE", QStringLiteral("Hotkey for Chromium"),
          QStringLiteral("Enter key combination to grab the Chromium content")},
     };
     int row = 0;
@@ -106,90 +111,88 @@ QWidget* GeneralPage::createCaptureGroup() {
         r.list->setMaxVisibleItems(16);
         auto* label = new QLabel(r.label, group);
         label->setBuddy(r.list);
-        lbStars[size_t(row)] = redLabel(QStringLiteral("*"), group, true);
-        lbInUse[size_t(row)] = redLabel(QLatin1String(InUseText), group, false);
+        // Named after their list: "lbStarsHotKey", "lbInUseHotKey" and so on.
+        const QString key = QLatin1String(r.name).mid(2);
+        m_clashStars[size_t(row)] =
+            named(redLabel(QStringLiteral("*"), group, true), "lbStars" + key);
+        m_inUseNotes[size_t(row)] =
+            named(redLabel(QLatin1String(InUseText), group, false), "lbInUse" + key);
         grid->addWidget(label, row, 0);
         grid->addWidget(r.list, row, 1);
-        grid->addWidget(lbStars[size_t(row)], row, 2);
-        grid->addWidget(lbInUse[size_t(row)], row, 3);
+        grid->addWidget(m_clashStars[size_t(row)], row, 2);
+        grid->addWidget(m_inUseNotes[size_t(row)], row, 3);
         ++row;
     }
-    ckbSelectWindow =
+    m_selectWindowCheck =
         named(new QCheckBox(QStringLiteral("Select Window"), group), "ckbSelectWindow");
-    ckbSelectScreenSize =
+    m_selectScreenSizeCheck =
         named(new QCheckBox(QStringLiteral("Select size"), group), "ckbSelectScreenSize");
-    grid->addWidget(ckbSelectWindow, row, 0);
-    grid->addWidget(ckbSelectScreenSize, row, 1);
+    grid->addWidget(m_selectWindowCheck, row, 0);
+    grid->addWidget(m_selectScreenSizeCheck, row, 1);
     grid->setColumnStretch(3, 1);
     return group;
 }
 
 QWidget* GeneralPage::createMiscellaneousGroup() {
     auto* group = named(new QGroupBox(QStringLiteral("Miscellaneous"), this), "gbMiscellaneous");
-    cbUseDefaultEmailClient =
+    m_defaultEmailClientCheck =
         named(new QCheckBox(QStringLiteral("Use default email client"), group),
               "cbUseDefaultEmailClient");
-    cbStartMinimized =
+    m_startMinimizedCheck =
         named(new QCheckBox(QStringLiteral("Start minimized"), group), "cbStartMinimized");
-    cbAutoSizeAdjust =
+    m_autoSizeAdjustCheck =
         named(new QCheckBox(QStringLiteral("Automatically adjust comment size"), group),
               "cbAutoSizeAdjust");
-    btnDeleteTempFiles = named(new QPushButton(QStringLiteral("Delete temporary files"), group),
-                               "btnDeleteTempFiles");
+    m_deleteTempFilesButton = named(
+        new QPushButton(QStringLiteral("Delete temporary files"), group), "btnDeleteTempFiles");
     auto* grid = new QGridLayout(group);
-    grid->addWidget(cbUseDefaultEmailClient, 0, 0);
-    grid->addWidget(cbStartMinimized, 1, 0);
-    grid->addWidget(cbAutoSizeAdjust, 2, 0);
-    grid->addWidget(btnDeleteTempFiles, 0, 1, Qt::AlignRight);
+    grid->addWidget(m_defaultEmailClientCheck, 0, 0);
+    grid->addWidget(m_startMinimizedCheck, 1, 0);
+    grid->addWidget(m_autoSizeAdjustCheck, 2, 0);
+    grid->addWidget(m_deleteTempFilesButton, 0, 1, Qt::AlignRight);
     return group;
 }
 
 std::array<QComboBox*, 3> GeneralPage::hotKeyLists() const {
-    return {cbHotKey, cbHotKeyFullScreen, cbHotKeyIE};
+    return {m_windowHotKeyList, m_fullScreenHotKeyList, m_browserHotKeyList};
 }
 
 void GeneralPage::loadControls() {
     {
         const QScopedValueRollback loading(m_loading, true);
-        cbMoveToSentItems->setChecked(m_prefs.MoveToSentItems);
-        cbAddNewContactsToPVAB->setChecked(m_prefs.AddNewContactsToPVAB);
-        ckbSelectWindow->setChecked(m_prefs.SelectWindow);
-        ckbSelectScreenSize->setChecked(m_prefs.SelectScreenSize);
-        cbUseDefaultEmailClient->setChecked(m_prefs.UseDefaultEmailClient);
-        cbStartMinimized->setChecked(m_prefs.StartMinimized);
-        cbAutoSizeAdjust->setChecked(m_prefs.AutoSizeAdjust);
+        m_moveToSentItemsCheck->setChecked(m_prefs.MoveToSentItems);
+        m_addNewContactsCheck->setChecked(m_prefs.AddNewContactsToPVAB);
+        m_selectWindowCheck->setChecked(m_prefs.SelectWindow);
+        m_selectScreenSizeCheck->setChecked(m_prefs.SelectScreenSize);
+        m_defaultEmailClientCheck->setChecked(m_prefs.UseDefaultEmailClient);
+        m_startMinimizedCheck->setChecked(m_prefs.StartMinimized);
+        m_autoSizeAdjustCheck->setChecked(m_prefs.AutoSizeAdjust);
         // A stored combination the lists do not offer selects nothing.
-        cbHotKey->setCurrentIndex(HotKeyTable::positionOf(m_prefs.HotKey));
-        cbHotKeyFullScreen->setCurrentIndex(HotKeyTable::positionOf(m_prefs.HotKeyFullScreen));
-        cbHotKeyIE->setCurrentIndex(HotKeyTable::positionOf(m_prefs.HotKeyIE));
+        m_windowHotKeyList->setCurrentIndex(HotKeyTable::positionOf(m_prefs.HotKey));
+        m_fullScreenHotKeyList->setCurrentIndex(HotKeyTable::positionOf(m_prefs.HotKeyFullScreen));
+        m_browserHotKeyList->setCurrentIndex(HotKeyTable::positionOf(m_prefs.HotKeyIE));
     }
-    accounts->refresh();
-    CheckHotKeys();
+    m_accountList->refresh();
+    checkHotKeys();
 }
 
 std::vector<QWidget*> GeneralPage::snapshotControls() const {
-    return {cbHotKey,
-            cbHotKeyFullScreen,
-            cbHotKeyIE,
-            cbMoveToSentItems,
-            cbAddNewContactsToPVAB,
-            ckbSelectWindow,
-            ckbSelectScreenSize,
-            cbUseDefaultEmailClient,
-            cbStartMinimized,
-            cbAutoSizeAdjust};
+    return {m_windowHotKeyList,      m_fullScreenHotKeyList,    m_browserHotKeyList,
+            m_moveToSentItemsCheck,  m_addNewContactsCheck,     m_selectWindowCheck,
+            m_selectScreenSizeCheck, m_defaultEmailClientCheck, m_startMinimizedCheck,
+            m_autoSizeAdjustCheck};
 }
 
-void GeneralPage::cbHotKeyChange() {
+void GeneralPage::hotKeyChosen() {
     if (m_loading)
         return;
-    m_prefs.HotKey = HotKeyTable::toStored(cbHotKey->currentIndex());
-    m_prefs.HotKeyFullScreen = HotKeyTable::toStored(cbHotKeyFullScreen->currentIndex());
-    m_prefs.HotKeyIE = HotKeyTable::toStored(cbHotKeyIE->currentIndex());
-    CheckHotKeys();
+    m_prefs.HotKey = HotKeyTable::toStored(m_windowHotKeyList->currentIndex());
+    m_prefs.HotKeyFullScreen = HotKeyTable::toStored(m_fullScreenHotKeyList->currentIndex());
+    m_prefs.HotKeyIE = HotKeyTable::toStored(m_browserHotKeyList->currentIndex());
+    checkHotKeys();
 }
 
-bool GeneralPage::CheckHotKeys() {
+bool GeneralPage::checkHotKeys() {
     const auto lists = hotKeyLists();
     // A list without a choice has no key to clash with.
     const auto same = [&lists](size_t a, size_t b) {
@@ -198,15 +201,31 @@ bool GeneralPage::CheckHotKeys() {
     };
     const bool clash = same(0, 1) || same(0, 2) || same(1, 2);
     for (size_t i = 0; i < lists.size(); ++i) {
-        lbStars[i]->setVisible(clash);
+        m_clashStars[i]->setVisible(clash);
         const QString text = lists[i]->currentText();
-        lbInUse[i]->setVisible(!text.isEmpty() && hotKeyFree && !hotKeyFree(text));
+        m_inUseNotes[i]->setVisible(!text.isEmpty() && m_hotKeyFree && !m_hotKeyFree(text));
     }
     Q_EMIT hotKeysChecked(!clash);
     return !clash;
 }
 
-void GeneralPage::btnDeleteTempFilesClick() {
-    if (deleteTempFiles)
-        deleteTempFiles();
+void GeneralPage::setPasswordVault(PasswordVault* vault) {
+    m_accountList->setPasswordVault(vault);
+}
+
+QString GeneralPage::selectedAccount() const {
+    return m_accountList->selectedName();
+}
+
+void GeneralPage::restoreAccountSelection(const QString& name) {
+    m_accountList->restoreSelection(name);
+}
+
+void GeneralPage::openAccountSetup() {
+    m_accountList->AccountSetupRequest();
+}
+
+void GeneralPage::deleteTempFiles() {
+    if (m_deleteTempFiles)
+        m_deleteTempFiles();
 }

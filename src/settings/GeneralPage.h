@@ -7,6 +7,7 @@
 
 class AccountList;
 class AccountTable;
+class PasswordVault;
 class Prompter;
 class QCheckBox;
 class QComboBox;
@@ -25,50 +26,62 @@ public:
 
     // Whether a combination can be registered now (no other program holds
     // it).  Unset: every combination counts as free.
-    std::function<bool(const QString& combination)> hotKeyFree;
+    void setHotKeyCheck(std::function<bool(const QString& combination)> hotKeyFree) {
+        m_hotKeyFree = std::move(hotKeyFree);
+    }
     // Removes the program's temporary working folders.
-    std::function<void()> deleteTempFiles;
+    void setTempFilesCleaner(std::function<void()> deleteTempFiles) {
+        m_deleteTempFiles = std::move(deleteTempFiles);
+    }
+
+    // The sender accounts' list: its password store, the account selected,
+    // and the account editor the compose page asks for.
+    void setPasswordVault(PasswordVault* vault);
+    QString selectedAccount() const;
+    void restoreAccountSelection(const QString& name);
+    void openAccountSetup();
 
     // The controls show the Preferences again.
     void loadControls();
     // The hot-key check: stars beside the lists when two of them are equal,
     // and the note beside a list whose combination another program holds.
     // True when the three differ.
-    bool CheckHotKeys();
+    bool checkHotKeys();
     // The controls Cancel puts back, in restoring order.
     std::vector<QWidget*> snapshotControls() const;
 
     static constexpr char InUseText[] = "in use by another program";
 
-    AccountList* accounts = nullptr;
-    QCheckBox* cbMoveToSentItems = nullptr;
-    QCheckBox* cbAddNewContactsToPVAB = nullptr;
-    QComboBox* cbHotKey = nullptr;
-    QComboBox* cbHotKeyFullScreen = nullptr;
-    QComboBox* cbHotKeyIE = nullptr;
-    std::array<QLabel*, 3> lbStars{};
-    std::array<QLabel*, 3> lbInUse{};
-    QCheckBox* ckbSelectWindow = nullptr;
-    QCheckBox* ckbSelectScreenSize = nullptr;
-    QCheckBox* cbUseDefaultEmailClient = nullptr;
-    QCheckBox* cbStartMinimized = nullptr;
-    QCheckBox* cbAutoSizeAdjust = nullptr;
-    QPushButton* btnDeleteTempFiles = nullptr;
-
 Q_SIGNALS:
     // After every check: whether the three hot keys differ.
     void hotKeysChecked(bool different);
 
-public Q_SLOTS:
-    void cbHotKeyChange();
-    void btnDeleteTempFilesClick();
-
 private:
+    void hotKeyChosen();
+    void deleteTempFiles();
+
     QWidget* createMailGroup(AccountTable& accounts, Prompter& prompter);
     QWidget* createCaptureGroup();
     QWidget* createMiscellaneousGroup();
     std::array<QComboBox*, 3> hotKeyLists() const;
 
+    AccountList* m_accountList = nullptr;
+    QCheckBox* m_moveToSentItemsCheck = nullptr;
+    QCheckBox* m_addNewContactsCheck = nullptr;
+    QComboBox* m_windowHotKeyList = nullptr;
+    QComboBox* m_fullScreenHotKeyList = nullptr;
+    QComboBox* m_browserHotKeyList = nullptr;
+    std::array<QLabel*, 3> m_clashStars{};
+    std::array<QLabel*, 3> m_inUseNotes{};
+    QCheckBox* m_selectWindowCheck = nullptr;
+    QCheckBox* m_selectScreenSizeCheck = nullptr;
+    QCheckBox* m_defaultEmailClientCheck = nullptr;
+    QCheckBox* m_startMinimizedCheck = nullptr;
+    QCheckBox* m_autoSizeAdjustCheck = nullptr;
+    QPushButton* m_deleteTempFilesButton = nullptr;
+
     Preferences& m_prefs;
+    std::function<bool(const QString&)> m_hotKeyFree;
+    std::function<void()> m_deleteTempFiles;
     bool m_loading = false;
 };

@@ -11,18 +11,18 @@ JpegPage::JpegPage(Preferences& prefs, QWidget* parent)
     : QWidget(parent)
     , m_prefs(prefs) {
     setObjectName(QStringLiteral("tsJPEG"));
-    seJPEGQuality = new QSpinBox(this);
-    seJPEGQuality->setObjectName(QStringLiteral("seJPEGQuality"));
-    seJPEGQuality->setRange(1, 100);
+    m_qualityBox = new QSpinBox(this);
+    m_qualityBox->setObjectName(QStringLiteral("seJPEGQuality"));
+    m_qualityBox->setRange(1, 100);
     auto* label = new QLabel(QStringLiteral("Compression Quality (1-100):"), this);
-    label->setBuddy(seJPEGQuality);
+    label->setBuddy(m_qualityBox);
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(10, 10, 10, 10);
     grid->addWidget(label, 0, 0);
-    grid->addWidget(seJPEGQuality, 0, 1, Qt::AlignLeft);
+    grid->addWidget(m_qualityBox, 0, 1, Qt::AlignLeft);
     grid->setRowStretch(1, 1);
     grid->setColumnStretch(2, 1);
-    connect(seJPEGQuality, &QSpinBox::valueChanged, this, [this](int quality) {
+    connect(m_qualityBox, &QSpinBox::valueChanged, this, [this](int quality) {
         if (!m_loading)
             m_prefs.JpegQuality = quality;
     });
@@ -31,5 +31,5 @@ JpegPage::JpegPage(Preferences& prefs, QWidget* parent)
 
 void JpegPage::loadControls() {
     const QScopedValueRollback loading(m_loading, true);
-    seJPEGQuality->setValue(m_prefs.JpegQuality);
+    m_qualityBox->setValue(m_prefs.JpegQuality);
 }

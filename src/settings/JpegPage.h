@@ -12,10 +12,11 @@ public:
     explicit JpegPage(Preferences& prefs, QWidget* parent = nullptr);
 
     void loadControls();
-
-    QSpinBox* seJPEGQuality = nullptr;
+    // The control Cancel puts back.
+    QSpinBox* qualityBox() const { return m_qualityBox; }
 
 private:
+    QSpinBox* m_qualityBox = nullptr;
     Preferences& m_prefs;
     bool m_loading = false;
 };

@@ -1,6 +1,5 @@
 #include "settings/PreferencesDialog.h"
 
-#include "accounts/AccountList.h"
 #include "accounts/AccountTable.h"
 #include "common/LogoBand.h"
 #include "common/Prompter.h"
@@ -54,29 +53,30 @@ PreferencesDialog::PreferencesDialog(Preferences& prefs, Prompter& prompter, QWi
     m_accounts = new AccountTable(this);
     createPages();
 
-    bnOK = named(new QPushButton(QStringLiteral("OK"), this), QStringLiteral("bnOK"));
-    bnOK->setDefault(true);
-    bnCancel = named(new QPushButton(QStringLiteral("Cancel"), this), QStringLiteral("bnCancel"));
+    m_okButton = named(new QPushButton(QStringLiteral("OK"), this), QStringLiteral("bnOK"));
+    m_okButton->setDefault(true);
+    m_cancelButton =
+        named(new QPushButton(QStringLiteral("Cancel"), this), QStringLiteral("bnCancel"));
     // Shown by the hot-key checks of the "General" page.
-    lblHotKeysDifferent = named(new QLabel(QStringLiteral("Hotkeys must be different!"), this),
-                                QStringLiteral("lblHotKeysDifferent"));
-    QPalette warning = lblHotKeysDifferent->palette();
+    m_hotKeysDifferentLabel = named(new QLabel(QStringLiteral("Hotkeys must be different!"), this),
+                                    QStringLiteral("lblHotKeysDifferent"));
+    QPalette warning = m_hotKeysDifferentLabel->palette();
     warning.setColor(QPalette::WindowText, Qt::red);
-    lblHotKeysDifferent->setPalette(warning);
-    QFont bold = lblHotKeysDifferent->font();
+    m_hotKeysDifferentLabel->setPalette(warning);
+    QFont bold = m_hotKeysDifferentLabel->font();
     bold.setBold(true);
-    lblHotKeysDifferent->setFont(bold);
-    lblHotKeysDifferent->hide();
+    m_hotKeysDifferentLabel->setFont(bold);
+    m_hotKeysDifferentLabel->hide();
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(lblHotKeysDifferent);
+    buttons->addWidget(m_hotKeysDifferentLabel);
     buttons->addStretch(1);
-    buttons->addWidget(bnOK);
-    buttons->addWidget(bnCancel);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
     auto* body = new QVBoxLayout;
     body->setContentsMargins(8, 8, 8, 8);
     body->setSpacing(8);
-    body->addWidget(PageControl1);
+    body->addWidget(m_pages);
     body->addLayout(buttons);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -85,45 +85,50 @@ PreferencesDialog::PreferencesDialog(Preferences& prefs, Prompter& prompter, QWi
     layout->addLayout(body);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(bnOK, &QPushButton::clicked, this, &PreferencesDialog::bnOKClick);
-    connect(bnCancel, &QPushButton::clicked, this, &PreferencesDialog::reject);
-    connect(tsGeneral, &GeneralPage::hotKeysChecked, this, &PreferencesDialog::hotKeysChecked);
-    tsGeneral->CheckHotKeys();
+    connect(m_okButton, &QPushButton::clicked, this, &PreferencesDialog::confirmAndClose);
+    connect(m_cancelButton, &QPushButton::clicked, this, &PreferencesDialog::reject);
+    connect(m_generalPage, &GeneralPage::hotKeysChecked, this, &PreferencesDialog::hotKeysChecked);
+    m_generalPage->checkHotKeys();
 
-    m_lineBackground = DrawingSamples::background(pnlLineSample->palette().color(QPalette::Window));
+    m_lineBackground =
+        DrawingSamples::background(m_lineSamplePanel->palette().color(QPalette::Window));
     bindDrawingControls();
     loadDrawingControls();
-    chainTabOrder({cbFontName, cbFontSize, cbFontColor, bnPickFontColor, cbFontBackgroundColor,
-                   bnPickFontBackgroundColor, cbTitleFontName, cbTitleFontSize, cbTitleFontColor,
-                   bnPickTitleFontColor, cbTitleColor, bnPickTitleColor, cbLineColor,
-                   bnPickLineColor, cbPenWidth, cbCommentBevel, cbCommentShadow, bnOK, bnCancel});
+    chainTabOrder({m_fontNameBox, m_fontSizeBox, m_fontColourBox, m_pickFontColourButton,
+                   m_fontBackgroundColourBox, m_pickFontBackgroundColourButton, m_titleFontNameBox,
+                   m_titleFontSizeBox, m_titleFontColourBox, m_pickTitleFontColourButton,
+                   m_titleColourBox, m_pickTitleColourButton, m_lineColourBox,
+                   m_pickLineColourButton, m_penWidthBox, m_bevelBox, m_shadowBox, m_okButton,
+                   m_cancelButton});
 }
 
 PreferencesDialog::~PreferencesDialog() = default;
 
 void PreferencesDialog::createPages() {
-    PageControl1 = named(new QTabWidget(this), QStringLiteral("PageControl1"));
-    tsGeneral = new GeneralPage(m_prefs, *m_accounts, m_prompter, PageControl1);
-    PageControl1->addTab(tsGeneral, QStringLiteral("General"));
+    m_pages = named(new QTabWidget(this), QStringLiteral("PageControl1"));
+    m_generalPage = new GeneralPage(m_prefs, *m_accounts, m_prompter, m_pages);
+    m_pages->addTab(m_generalPage, QStringLiteral("General"));
     createDrawingPage();
-    PageControl1->addTab(tsDrawing, QStringLiteral("Drawing"));
-    tsJPEG = new JpegPage(m_prefs, PageControl1);
-    PageControl1->addTab(tsJPEG, QStringLiteral("JPEG"));
-    tsDatabase = createPlaceholder("tsDatabase");
-    PageControl1->addTab(tsDatabase, QStringLiteral("Database"));
-    tsPaths = createPlaceholder("tsPaths");
-    PageControl1->addTab(tsPaths, QStringLiteral("Paths"));
+    m_pages->addTab(m_drawingPage, QStringLiteral("Drawing"));
+    m_jpegPage = new JpegPage(m_prefs, m_pages);
+    m_pages->addTab(m_jpegPage, QStringLiteral("JPEG"));
+    m_databasePage = createPlaceholder("tsDatabase");
+    m_pages->addTab(m_databasePage, QStringLiteral("Database"));
+    m_pathsPage = createPlaceholder("tsPaths");
+    m_pages->addTab(m_pathsPage, QStringLiteral("Paths"));
 }
 
 QWidget* PreferencesDialog::createPlaceholder(const char* name) {
-    auto* page = named(new QWidget(PageControl1), QLatin1String(name));
+    auto* page = named(new QWidget(m_pages), QLatin1String(name));
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     return page;
 }
 
 void PreferencesDialog::insertPage(Tab tab, QWidget* page) {
-    QWidget* holder = tab == Tab::Database ? tsDatabase : tab == Tab::Paths ? tsPaths : nullptr;
+    QWidget* holder = tab == Tab::Database ? m_databasePage
+                      : tab == Tab::Paths  ? m_pathsPage
+                                           : nullptr;
     Q_ASSERT_X(holder, "PreferencesDialog::insertPage", "only Database and Paths take a page");
     if (!holder)
         return;
@@ -131,65 +136,74 @@ void PreferencesDialog::insertPage(Tab tab, QWidget* page) {
     holder->layout()->addWidget(page);
 }
 
+void PreferencesDialog::setHotKeyCheck(std::function<bool(const QString&)> hotKeyFree) {
+    m_generalPage->setHotKeyCheck(std::move(hotKeyFree));
+}
+
+void PreferencesDialog::setTempFilesCleaner(std::function<void()> deleteTempFiles) {
+    m_generalPage->setTempFilesCleaner(std::move(deleteTempFiles));
+}
+
 void PreferencesDialog::setPasswordVault(PasswordVault* vault) {
-    tsGeneral->accounts->setPasswordVault(vault);
+    m_generalPage->setPasswordVault(vault);
 }
 
 void PreferencesDialog::hotKeysChecked(bool different) {
-    lblHotKeysDifferent->setVisible(!different);
-    bnOK->setEnabled(different);
+    m_hotKeysDifferentLabel->setVisible(!different);
+    m_okButton->setEnabled(different);
 }
 
 void PreferencesDialog::createDrawingPage() {
-    tsDrawing = named(new QWidget(PageControl1), QStringLiteral("tsDrawing"));
+    m_drawingPage = named(new QWidget(m_pages), QStringLiteral("tsDrawing"));
     const auto colourBox = [this](ColourBox::NoneEntry none, const QString& name) {
-        return named(new ColourBox(none, tsDrawing), name);
+        return named(new ColourBox(none, m_drawingPage), name);
     };
     const auto list = [this](const QStringList& entries, const QString& name) {
-        auto* box = named(new QComboBox(tsDrawing), name);
+        auto* box = named(new QComboBox(m_drawingPage), name);
         box->addItems(entries);
         return box;
     };
-    cbFontName = named(new FontNameBox(tsDrawing), QStringLiteral("cbFontName"));
-    cbFontSize = named(new FontSizeBox(tsDrawing), QStringLiteral("cbFontSize"));
-    cbFontColor = colourBox(ColourBox::NoneEntry::Excluded, QStringLiteral("cbFontColor"));
-    cbFontBackgroundColor =
+    m_fontNameBox = named(new FontNameBox(m_drawingPage), QStringLiteral("cbFontName"));
+    m_fontSizeBox = named(new FontSizeBox(m_drawingPage), QStringLiteral("cbFontSize"));
+    m_fontColourBox = colourBox(ColourBox::NoneEntry::Excluded, QStringLiteral("cbFontColor"));
+    m_fontBackgroundColourBox =
         colourBox(ColourBox::NoneEntry::Included, QStringLiteral("cbFontBackgroundColor"));
-    cbTitleFontName = named(new FontNameBox(tsDrawing), QStringLiteral("cbTitleFontName"));
-    cbTitleFontSize = named(new FontSizeBox(tsDrawing), QStringLiteral("cbTitleFontSize"));
-    cbTitleFontColor =
+    m_titleFontNameBox = named(new FontNameBox(m_drawingPage), QStringLiteral("cbTitleFontName"));
+    m_titleFontSizeBox = named(new FontSizeBox(m_drawingPage), QStringLiteral("cbTitleFontSize"));
+    m_titleFontColourBox =
         colourBox(ColourBox::NoneEntry::Excluded, QStringLiteral("cbTitleFontColor"));
-    cbTitleColor = colourBox(ColourBox::NoneEntry::Included, QStringLiteral("cbTitleColor"));
-    cbLineColor = colourBox(ColourBox::NoneEntry::Excluded, QStringLiteral("cbLineColor"));
-    cbPenWidth = named(new PenWidthBox(tsDrawing), QStringLiteral("cbPenWidth"));
-    cbCommentBevel =
+    m_titleColourBox = colourBox(ColourBox::NoneEntry::Included, QStringLiteral("cbTitleColor"));
+    m_lineColourBox = colourBox(ColourBox::NoneEntry::Excluded, QStringLiteral("cbLineColor"));
+    m_penWidthBox = named(new PenWidthBox(m_drawingPage), QStringLiteral("cbPenWidth"));
+    m_bevelBox =
         list({QStringLiteral("Outer"), QStringLiteral("Inner")}, QStringLiteral("cbCommentBevel"));
-    cbCommentShadow = list({QStringLiteral("Enabled"), QStringLiteral("Disabled")},
-                           QStringLiteral("cbCommentShadow"));
+    m_shadowBox = list({QStringLiteral("Enabled"), QStringLiteral("Disabled")},
+                       QStringLiteral("cbCommentShadow"));
 
-    bnPickFontColor = createPickButton(cbFontColor, QStringLiteral("bnPickFontColor"),
-                                       QStringLiteral("Click here to pick the font color"));
-    bnPickFontBackgroundColor =
-        createPickButton(cbFontBackgroundColor, QStringLiteral("bnPickFontBackgroundColor"),
+    m_pickFontColourButton = createPickButton(m_fontColourBox, QStringLiteral("bnPickFontColor"),
+                                              QStringLiteral("Click here to pick the font color"));
+    m_pickFontBackgroundColourButton =
+        createPickButton(m_fontBackgroundColourBox, QStringLiteral("bnPickFontBackgroundColor"),
                          QStringLiteral("Click here to pick the font background color"));
-    bnPickTitleFontColor =
-        createPickButton(cbTitleFontColor, QStringLiteral("bnPickTitleFontColor"),
+    m_pickTitleFontColourButton =
+        createPickButton(m_titleFontColourBox, QStringLiteral("bnPickTitleFontColor"),
                          QStringLiteral("Click here to pick the header font color"));
-    bnPickTitleColor = createPickButton(cbTitleColor, QStringLiteral("bnPickTitleColor"),
-                                        QStringLiteral("Click here to pick the header color"));
-    bnPickLineColor = createPickButton(cbLineColor, QStringLiteral("bnPickLineColor"),
-                                       QStringLiteral("Click here to pick the line color"));
+    m_pickTitleColourButton =
+        createPickButton(m_titleColourBox, QStringLiteral("bnPickTitleColor"),
+                         QStringLiteral("Click here to pick the header color"));
+    m_pickLineColourButton = createPickButton(m_lineColourBox, QStringLiteral("bnPickLineColor"),
+                                              QStringLiteral("Click here to pick the line color"));
 
-    pnlSample =
-        createSamplePanel(QStringLiteral("pnlSample"), lblSample, QStringLiteral("lblSample"));
-    pnlTitleSample = createSamplePanel(QStringLiteral("pnlTitleSample"), lblTitleSample,
-                                       QStringLiteral("lblTitleSample"));
-    pnlLineSample = createSamplePanel(QStringLiteral("pnlLineSample"), imgLineSample,
-                                      QStringLiteral("imgLineSample"));
+    m_bodySamplePanel = createSamplePanel(QStringLiteral("pnlSample"), m_bodySampleLabel,
+                                          QStringLiteral("lblSample"));
+    m_headerSamplePanel = createSamplePanel(QStringLiteral("pnlTitleSample"), m_headerSampleLabel,
+                                            QStringLiteral("lblTitleSample"));
+    m_lineSamplePanel = createSamplePanel(QStringLiteral("pnlLineSample"), m_lineSampleLabel,
+                                          QStringLiteral("imgLineSample"));
 
     // Three groups of four rows, body text, header and line, each with its
     // preview beside it.
-    auto* grid = new QGridLayout(tsDrawing);
+    auto* grid = new QGridLayout(m_drawingPage);
     grid->setContentsMargins(10, 10, 10, 10);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
@@ -198,7 +212,7 @@ void PreferencesDialog::createDrawingPage() {
     int row = 0;
     const auto addRow = [this, grid, &row](const QString& text, QWidget* control,
                                            QWidget* pick = nullptr, bool narrow = false) {
-        auto* label = new QLabel(text, tsDrawing);
+        auto* label = new QLabel(text, m_drawingPage);
         label->setBuddy(control);
         grid->addWidget(label, row, 0);
         grid->addWidget(control, row, 1, narrow ? Qt::AlignLeft : Qt::Alignment());
@@ -212,36 +226,37 @@ void PreferencesDialog::createDrawingPage() {
     };
 
     int first = row;
-    addRow(QStringLiteral("Font name  "), cbFontName);
-    addRow(QStringLiteral("Font size  "), cbFontSize, nullptr, true);
-    addRow(QStringLiteral("Font color  "), cbFontColor, bnPickFontColor);
-    addRow(QStringLiteral("Font background color  "), cbFontBackgroundColor,
-           bnPickFontBackgroundColor);
-    addGroup(pnlSample, first);
+    addRow(QStringLiteral("Font name  "), m_fontNameBox);
+    addRow(QStringLiteral("Font size  "), m_fontSizeBox, nullptr, true);
+    addRow(QStringLiteral("Font color  "), m_fontColourBox, m_pickFontColourButton);
+    addRow(QStringLiteral("Font background color  "), m_fontBackgroundColourBox,
+           m_pickFontBackgroundColourButton);
+    addGroup(m_bodySamplePanel, first);
 
     first = row;
-    addRow(QStringLiteral("Header Font name  "), cbTitleFontName);
-    addRow(QStringLiteral("Header Font size  "), cbTitleFontSize, nullptr, true);
-    addRow(QStringLiteral("Header Font color  "), cbTitleFontColor, bnPickTitleFontColor);
-    addRow(QStringLiteral("Header color"), cbTitleColor, bnPickTitleColor);
-    addGroup(pnlTitleSample, first);
+    addRow(QStringLiteral("Header Font name  "), m_titleFontNameBox);
+    addRow(QStringLiteral("Header Font size  "), m_titleFontSizeBox, nullptr, true);
+    addRow(QStringLiteral("Header Font color  "), m_titleFontColourBox,
+           m_pickTitleFontColourButton);
+    addRow(QStringLiteral("Header color"), m_titleColourBox, m_pickTitleColourButton);
+    addGroup(m_headerSamplePanel, first);
 
     first = row;
-    addRow(QStringLiteral("Line color  "), cbLineColor, bnPickLineColor);
-    addRow(QStringLiteral("Pen width"), cbPenWidth, nullptr, true);
-    addRow(QStringLiteral("Comment bevel"), cbCommentBevel, nullptr, true);
-    addRow(QStringLiteral("Comment shadow"), cbCommentShadow, nullptr, true);
-    addGroup(pnlLineSample, first);
+    addRow(QStringLiteral("Line color  "), m_lineColourBox, m_pickLineColourButton);
+    addRow(QStringLiteral("Pen width"), m_penWidthBox, nullptr, true);
+    addRow(QStringLiteral("Comment bevel"), m_bevelBox, nullptr, true);
+    addRow(QStringLiteral("Comment shadow"), m_shadowBox, nullptr, true);
+    addGroup(m_lineSamplePanel, first);
 
-    const std::vector<QComboBox*> narrow = {cbFontSize, cbTitleFontSize, cbPenWidth, cbCommentBevel,
-                                            cbCommentShadow};
+    const std::vector<QComboBox*> narrow = {m_fontSizeBox, m_titleFontSizeBox, m_penWidthBox,
+                                            m_bevelBox, m_shadowBox};
     for (QComboBox* box : narrow)
         box->setMinimumWidth(110);
 }
 
 QFrame* PreferencesDialog::createSamplePanel(const QString& name, QLabel*& picture,
                                              const QString& pictureName) {
-    auto* panel = named(new QFrame(tsDrawing), name);
+    auto* panel = named(new QFrame(m_drawingPage), name);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setFixedSize(SamplePanelSize);
     picture = named(new QLabel(panel), pictureName);
@@ -253,27 +268,28 @@ QFrame* PreferencesDialog::createSamplePanel(const QString& name, QLabel*& pictu
 
 QToolButton* PreferencesDialog::createPickButton(ColourBox* box, const QString& name,
                                                  const QString& hint) {
-    auto* button = named(new QToolButton(tsDrawing), name);
+    auto* button = named(new QToolButton(m_drawingPage), name);
     button->setText(QStringLiteral("..."));
     button->setToolTip(hint);
     connect(button, &QToolButton::clicked, this, [this, box] { pickColour(box); });
     return button;
 }
 
-template <typename T> void PreferencesDialog::store(T Preferences::*member, const T& value) {
+template <typename T> void PreferencesDialog::store(T CommentLook::*member, const T& value) {
     if (m_loading)
         return;
-    m_prefs.*member = value;
-    UpdatePreview();
+    m_prefs.look.*member = value;
+    updatePreview();
 }
 
 void PreferencesDialog::bindDrawingControls() {
-    const auto colour = [this](ColourBox* box, Colour Preferences::*member) {
+    using Look = CommentLook;
+    const auto colour = [this](ColourBox* box, Colour Look::*member) {
         connect(box, &ColourBox::colourChanged, this,
                 [this, member](Colour value) { store(member, value); });
     };
-    const auto font = [this](FontNameBox* name, FontSizeBox* size, QString Preferences::*face,
-                             int Preferences::*points) {
+    const auto font = [this](FontNameBox* name, FontSizeBox* size, QString Look::*face,
+                             int Look::*points) {
         // The size list follows its font also while loading.
         connect(name, &FontNameBox::fontNameChanged, size, &FontSizeBox::setFace);
         connect(name, &FontNameBox::fontNameChanged, this,
@@ -281,21 +297,21 @@ void PreferencesDialog::bindDrawingControls() {
         connect(size, &FontSizeBox::sizeChanged, this,
                 [this, points](int value) { store(points, value); });
     };
-    const auto position = [this](QComboBox* box, int Preferences::*member) {
-        connect(box, &QComboBox::currentIndexChanged, this,
-                [this, member](int value) { store(member, value); });
-    };
-    font(cbFontName, cbFontSize, &Preferences::FontName, &Preferences::FontSize);
-    colour(cbFontColor, &Preferences::FontColor);
-    colour(cbFontBackgroundColor, &Preferences::FontBackgroundColor);
-    font(cbTitleFontName, cbTitleFontSize, &Preferences::TitleFontName,
-         &Preferences::TitleFontSize);
-    colour(cbTitleFontColor, &Preferences::TitleFontColor);
-    colour(cbTitleColor, &Preferences::TitleColor);
-    colour(cbLineColor, &Preferences::LineColor);
-    position(cbPenWidth, &Preferences::PenWidth);
-    position(cbCommentBevel, &Preferences::CommentBevel);
-    position(cbCommentShadow, &Preferences::CommentShadow);
+    font(m_fontNameBox, m_fontSizeBox, &Look::fontName, &Look::fontSize);
+    colour(m_fontColourBox, &Look::fontColour);
+    colour(m_fontBackgroundColourBox, &Look::fontBackgroundColour);
+    font(m_titleFontNameBox, m_titleFontSizeBox, &Look::titleFontName, &Look::titleFontSize);
+    colour(m_titleFontColourBox, &Look::titleFontColour);
+    colour(m_titleColourBox, &Look::titleColour);
+    colour(m_lineColourBox, &Look::lineColour);
+    // The lists hold the pen widths from 1, "Outer" and "Inner", and
+    // "Enabled" and "Disabled".
+    connect(m_penWidthBox, &QComboBox::currentIndexChanged, this,
+            [this](int position) { store(&Look::penWidth, position + 1); });
+    connect(m_bevelBox, &QComboBox::currentIndexChanged, this,
+            [this](int position) { store(&Look::bevel, Look::Bevel(position)); });
+    connect(m_shadowBox, &QComboBox::currentIndexChanged, this,
+            [this](int position) { store(&Look::shadow, position == 0); });
 }
 
 void PreferencesDialog::loadDrawingControls() {
@@ -310,46 +326,62 @@ void PreferencesDialog::loadDrawingControls() {
         const auto position = [](QComboBox* box, int value) {
             box->setCurrentIndex(qBound(0, value, box->count() - 1));
         };
-        font(cbFontName, cbFontSize, m_prefs.FontName, m_prefs.FontSize);
-        cbFontColor->setColour(m_prefs.FontColor);
-        cbFontBackgroundColor->setColour(m_prefs.FontBackgroundColor);
-        font(cbTitleFontName, cbTitleFontSize, m_prefs.TitleFontName, m_prefs.TitleFontSize);
-        cbTitleFontColor->setColour(m_prefs.TitleFontColor);
-        cbTitleColor->setColour(m_prefs.TitleColor);
-        cbLineColor->setColour(m_prefs.LineColor);
-        position(cbPenWidth, m_prefs.PenWidth);
-        position(cbCommentBevel, m_prefs.CommentBevel);
-        position(cbCommentShadow, m_prefs.CommentShadow);
+        const CommentLook& look = m_prefs.look;
+        font(m_fontNameBox, m_fontSizeBox, look.fontName, look.fontSize);
+        m_fontColourBox->setColour(look.fontColour);
+        m_fontBackgroundColourBox->setColour(look.fontBackgroundColour);
+        font(m_titleFontNameBox, m_titleFontSizeBox, look.titleFontName, look.titleFontSize);
+        m_titleFontColourBox->setColour(look.titleFontColour);
+        m_titleColourBox->setColour(look.titleColour);
+        m_lineColourBox->setColour(look.lineColour);
+        position(m_penWidthBox, look.penWidth - 1);
+        position(m_bevelBox, int(look.bevel));
+        position(m_shadowBox, look.shadow ? 0 : 1);
     }
-    UpdatePreview();
+    updatePreview();
+}
+
+bool PreferencesDialog::editCommentLook(CommentLook& look) {
+    // The controls write the preferences as they change; here they write
+    // the comment's look, and the preferences get their own back whatever
+    // the answer.
+    const CommentLook defaults = m_prefs.look;
+    m_prefs.look = look;
+    loadDrawingControls();
+    const bool ok = showTabs(Tab::Drawing);
+    if (ok)
+        look = m_prefs.look;
+    m_prefs.look = defaults;
+    loadDrawingControls();
+    return ok;
 }
 
 std::vector<QWidget*> PreferencesDialog::snapshotControls() const {
-    std::vector<QWidget*> controls = tsGeneral->snapshotControls();
+    std::vector<QWidget*> controls = m_generalPage->snapshotControls();
     for (QWidget* drawing :
-         {static_cast<QWidget*>(cbFontName), static_cast<QWidget*>(cbFontSize),
-          static_cast<QWidget*>(cbFontColor), static_cast<QWidget*>(cbFontBackgroundColor),
-          static_cast<QWidget*>(cbTitleFontName), static_cast<QWidget*>(cbTitleFontSize),
-          static_cast<QWidget*>(cbTitleFontColor), static_cast<QWidget*>(cbTitleColor),
-          static_cast<QWidget*>(cbLineColor), static_cast<QWidget*>(cbPenWidth),
-          static_cast<QWidget*>(cbCommentBevel), static_cast<QWidget*>(cbCommentShadow)})
+         {static_cast<QWidget*>(m_fontNameBox), static_cast<QWidget*>(m_fontSizeBox),
+          static_cast<QWidget*>(m_fontColourBox), static_cast<QWidget*>(m_fontBackgroundColourBox),
+          static_cast<QWidget*>(m_titleFontNameBox), static_cast<QWidget*>(m_titleFontSizeBox),
+          static_cast<QWidget*>(m_titleFontColourBox), static_cast<QWidget*>(m_titleColourBox),
+          static_cast<QWidget*>(m_lineColourBox), static_cast<QWidget*>(m_penWidthBox),
+          static_cast<QWidget*>(m_bevelBox), static_cast<QWidget*>(m_shadowBox)})
         controls.push_back(drawing);
-    controls.push_back(tsJPEG->seJPEGQuality);
+    controls.push_back(m_jpegPage->qualityBox());
     return controls;
 }
 
 QWidget* PreferencesDialog::pageOf(Tab tab) const {
     switch (tab) {
     case Tab::General:
-        return tsGeneral;
+        return m_generalPage;
     case Tab::Drawing:
-        return tsDrawing;
+        return m_drawingPage;
     case Tab::JPEG:
-        return tsJPEG;
+        return m_jpegPage;
     case Tab::Database:
-        return tsDatabase;
+        return m_databasePage;
     case Tab::Paths:
-        return tsPaths;
+        return m_pathsPage;
     }
     return nullptr;
 }
@@ -358,38 +390,38 @@ bool PreferencesDialog::showTabs(Tabs visible) {
     m_visible = visible;
     for (Tab tab : {Tab::General, Tab::Drawing, Tab::JPEG, Tab::Database, Tab::Paths}) {
         if (QWidget* page = pageOf(tab))
-            PageControl1->setTabVisible(PageControl1->indexOf(page), visible.testFlag(tab));
+            m_pages->setTabVisible(m_pages->indexOf(page), visible.testFlag(tab));
     }
     return exec() == QDialog::Accepted;
 }
 
 void PreferencesDialog::showEvent(QShowEvent* event) {
     if (!event->spontaneous())
-        FormShow();
+        prepareForShowing();
     QDialog::showEvent(event);
 }
 
 bool PreferencesDialog::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate)
-        FormActivate();
+        updatePreview();
     return QDialog::event(event);
 }
 
-void PreferencesDialog::FormShow() {
+void PreferencesDialog::prepareForShowing() {
     // The controls show the preferences as they are now: start-up reads
     // them after the dialog is made.
-    tsGeneral->loadControls();
-    tsJPEG->loadControls();
+    m_generalPage->loadControls();
+    m_jpegPage->loadControls();
     m_snapshot.take(snapshotControls());
-    m_shownAccount = tsGeneral->accounts->selectedName();
+    m_shownAccount = m_generalPage->selectedAccount();
     m_fontTooLarge = false;
     const bool paths = m_dataFolderRequest && m_visible.testFlag(Tab::Paths);
-    PageControl1->setCurrentWidget(paths                              ? tsPaths
-                                   : m_visible.testFlag(Tab::General) ? tsGeneral
-                                                                      : tsDrawing);
+    m_pages->setCurrentWidget(paths                              ? m_pathsPage
+                              : m_visible.testFlag(Tab::General) ? m_generalPage
+                                                                 : m_drawingPage);
     // Activation redraws too, but not every window manager activates a
     // dialog it shows.
-    UpdatePreview();
+    updatePreview();
     // The requests open their dialogs over this one once it is up.
     QTimer::singleShot(0, this, [this, paths] {
         if (!isVisible())
@@ -398,32 +430,30 @@ void PreferencesDialog::FormShow() {
             Q_EMIT dataFolderRequested();
         } else if (m_accountSetupRequest && m_visible.testFlag(Tab::General)) {
             m_accountSetupRequest = false;
-            tsGeneral->accounts->AccountSetupRequest();
+            m_generalPage->openAccountSetup();
         }
     });
 }
 
-void PreferencesDialog::FormActivate() {
-    UpdatePreview();
-}
-
-void PreferencesDialog::UpdatePreview() {
-    const QColor panel = pnlSample->palette().color(QPalette::Window);
-    const auto body = DrawingSamples::text({cbFontName->fontName(), cbFontSize->size(),
-                                            cbFontColor->colour(), cbFontBackgroundColor->colour()},
-                                           panel);
-    const auto header = DrawingSamples::text({cbTitleFontName->fontName(), cbTitleFontSize->size(),
-                                              cbTitleFontColor->colour(), cbTitleColor->colour()},
-                                             panel);
+void PreferencesDialog::updatePreview() {
+    const QColor panel = m_bodySamplePanel->palette().color(QPalette::Window);
+    const auto body =
+        DrawingSamples::text({m_fontNameBox->fontName(), m_fontSizeBox->size(),
+                              m_fontColourBox->colour(), m_fontBackgroundColourBox->colour()},
+                             panel);
+    const auto header =
+        DrawingSamples::text({m_titleFontNameBox->fontName(), m_titleFontSizeBox->size(),
+                              m_titleFontColourBox->colour(), m_titleColourBox->colour()},
+                             panel);
     m_fontTooLarge = body.tooLarge || header.tooLarge;
     m_bodySample = body.picture;
     m_headerSample = header.picture;
-    m_lineSample =
-        DrawingSamples::line(m_lineBackground, cbLineColor->colour(),
-                             cbFontBackgroundColor->colour(), cbPenWidth->currentIndex() + 1);
-    lblSample->setPixmap(QPixmap::fromImage(m_bodySample));
-    lblTitleSample->setPixmap(QPixmap::fromImage(m_headerSample));
-    imgLineSample->setPixmap(QPixmap::fromImage(m_lineSample));
+    m_lineSample = DrawingSamples::line(m_lineBackground, m_lineColourBox->colour(),
+                                        m_fontBackgroundColourBox->colour(),
+                                        m_penWidthBox->currentIndex() + 1);
+    m_bodySampleLabel->setPixmap(QPixmap::fromImage(m_bodySample));
+    m_headerSampleLabel->setPixmap(QPixmap::fromImage(m_headerSample));
+    m_lineSampleLabel->setPixmap(QPixmap::fromImage(m_lineSample));
 }
 
 void PreferencesDialog::pickColour(ColourBox* box) {
@@ -438,8 +468,8 @@ void PreferencesDialog::pickColour(ColourBox* box) {
     box->setColour(fromQColor(*chosen));
 }
 
-void PreferencesDialog::bnOKClick() {
-    if (m_visible.testFlag(Tab::Drawing) && PageControl1->currentWidget() == tsDrawing &&
+void PreferencesDialog::confirmAndClose() {
+    if (m_visible.testFlag(Tab::Drawing) && m_pages->currentWidget() == m_drawingPage &&
         m_fontTooLarge) {
         const QString text =
             QStringList{
@@ -451,14 +481,14 @@ void PreferencesDialog::bnOKClick() {
         if (m_prompter.confirm(text, Prompter::Buttons::YesNo) != Prompter::Answer::Yes)
             return;
     }
-    if (confirmPaths && !confirmPaths())
+    if (m_confirmPaths && !m_confirmPaths())
         return;
     accept();
 }
 
 void PreferencesDialog::reject() {
     m_snapshot.restore();
-    tsGeneral->accounts->restoreSelection(m_shownAccount);
+    m_generalPage->restoreAccountSelection(m_shownAccount);
     QDialog::reject();
 }
 

@@ -24,6 +24,7 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
+struct CommentLook;
 struct Preferences;
 
 // The preferences dialog.  Its controls are the live preferences: every
@@ -53,7 +54,13 @@ public:
     void insertPage(Tab tab, QWidget* page);
     // Asked on OK, after the other checks and before the dialog closes,
     // e.g. to change the data folder; false keeps the dialog open.
-    std::function<bool()> confirmPaths;
+    void setPathsConfirmation(std::function<bool()> confirm) {
+        m_confirmPaths = std::move(confirm);
+    }
+    // What the page "General" asks of the program: whether a hot key is
+    // free, and removing the temporary working folders.
+    void setHotKeyCheck(std::function<bool(const QString& combination)> hotKeyFree);
+    void setTempFilesCleaner(std::function<void()> deleteTempFiles);
 
     // The data module found no usable data folder: the next showing opens
     // on "Paths" (when visible) and asks for one (dataFolderRequested).
@@ -63,9 +70,12 @@ public:
     // editor (adding an account when there is none).
     void setAccountSetupRequest(bool on) { m_accountSetupRequest = on; }
 
-    // Reads the "Drawing" controls from the Preferences again, e.g. after a
-    // caller put a comment's look into them.
+    // Reads the "Drawing" controls from the Preferences again, e.g. after
+    // loading them.
     void loadDrawingControls();
+    // Shows the "Drawing" page alone on `look`, the look of one comment,
+    // while the preferences keep theirs; true on OK, with `look` changed.
+    bool editCommentLook(CommentLook& look);
 
     // The "Sample Text" of the body or the header did not fit its preview.
     bool fontTooLarge() const { return m_fontTooLarge; }
@@ -75,50 +85,13 @@ public:
     const QImage& headerSample() const { return m_headerSample; }
     const QImage& lineSample() const { return m_lineSample; }
 
-    // Controls, by their names.
-    QTabWidget* PageControl1 = nullptr;
-    GeneralPage* tsGeneral = nullptr;
-    QWidget* tsDrawing = nullptr;
-    JpegPage* tsJPEG = nullptr;
-    QWidget* tsDatabase = nullptr;
-    QWidget* tsPaths = nullptr;
-    QPushButton* bnOK = nullptr;
-    QPushButton* bnCancel = nullptr;
-    QLabel* lblHotKeysDifferent = nullptr;
-
-    FontNameBox* cbFontName = nullptr;
-    FontSizeBox* cbFontSize = nullptr;
-    ColourBox* cbFontColor = nullptr;
-    ColourBox* cbFontBackgroundColor = nullptr;
-    FontNameBox* cbTitleFontName = nullptr;
-    FontSizeBox* cbTitleFontSize = nullptr;
-    ColourBox* cbTitleFontColor = nullptr;
-    ColourBox* cbTitleColor = nullptr;
-    ColourBox* cbLineColor = nullptr;
-    PenWidthBox* cbPenWidth = nullptr;
-    QComboBox* cbCommentBevel = nullptr;
-    QComboBox* cbCommentShadow = nullptr;
-
-    QToolButton* bnPickFontColor = nullptr;
-    QToolButton* bnPickFontBackgroundColor = nullptr;
-    QToolButton* bnPickTitleFontColor = nullptr;
-    QToolButton* bnPickTitleColor = nullptr;
-    QToolButton* bnPickLineColor = nullptr;
-
-    QFrame* pnlSample = nullptr;
-    QLabel* lblSample = nullptr;
-    QFrame* pnlTitleSample = nullptr;
-    QLabel* lblTitleSample = nullptr;
-    QFrame* pnlLineSample = nullptr;
-    QLabel* imgLineSample = nullptr;
-
 public Q_SLOTS:
-    void bnOKClick();
+    // OK: asks about a font too large for its preview and about the paths,
+    // then closes with OK.
+    void confirmAndClose();
     // Cancel, Escape and the close box: the controls and the Preferences
     // get back their values from the time the dialog was shown.
     void reject() override;
-    // Redraws the three previews from the controls.
-    void UpdatePreview();
 
 Q_SIGNALS:
     // Shown with the data-folder request set and "Paths" visible: the
@@ -130,8 +103,9 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void FormShow();
-    void FormActivate();
+    void prepareForShowing();
+    // Redraws the three previews from the controls.
+    void updatePreview();
     void pickColour(ColourBox* box);
 
     void createPages();
@@ -143,7 +117,7 @@ private:
     void bindDrawingControls();
     // Writes one preference from its control, unless the controls are
     // being loaded from the preferences.
-    template <typename T> void store(T Preferences::*member, const T& value);
+    template <typename T> void store(T CommentLook::*member, const T& value);
     void chainTabOrder(const std::vector<QWidget*>& chain);
 
     // The controls whose values Cancel puts back, in restoring order: a
@@ -152,8 +126,45 @@ private:
     std::vector<QWidget*> snapshotControls() const;
     QWidget* pageOf(Tab tab) const;
 
+    QTabWidget* m_pages = nullptr;
+    GeneralPage* m_generalPage = nullptr;
+    QWidget* m_drawingPage = nullptr;
+    JpegPage* m_jpegPage = nullptr;
+    QWidget* m_databasePage = nullptr;
+    QWidget* m_pathsPage = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    QLabel* m_hotKeysDifferentLabel = nullptr;
+
+    FontNameBox* m_fontNameBox = nullptr;
+    FontSizeBox* m_fontSizeBox = nullptr;
+    ColourBox* m_fontColourBox = nullptr;
+    ColourBox* m_fontBackgroundColourBox = nullptr;
+    FontNameBox* m_titleFontNameBox = nullptr;
+    FontSizeBox* m_titleFontSizeBox = nullptr;
+    ColourBox* m_titleFontColourBox = nullptr;
+    ColourBox* m_titleColourBox = nullptr;
+    ColourBox* m_lineColourBox = nullptr;
+    PenWidthBox* m_penWidthBox = nullptr;
+    QComboBox* m_bevelBox = nullptr;
+    QComboBox* m_shadowBox = nullptr;
+
+    QToolButton* m_pickFontColourButton = nullptr;
+    QToolButton* m_pickFontBackgroundColourButton = nullptr;
+    QToolButton* m_pickTitleFontColourButton = nullptr;
+    QToolButton* m_pickTitleColourButton = nullptr;
+    QToolButton* m_pickLineColourButton = nullptr;
+
+    QFrame* m_bodySamplePanel = nullptr;
+    QLabel* m_bodySampleLabel = nullptr;
+    QFrame* m_headerSamplePanel = nullptr;
+    QLabel* m_headerSampleLabel = nullptr;
+    QFrame* m_lineSamplePanel = nullptr;
+    QLabel* m_lineSampleLabel = nullptr;
+
     Preferences& m_prefs;
     Prompter& m_prompter;
+    std::function<bool()> m_confirmPaths;
     AccountTable* m_accounts = nullptr;
     Tabs m_visible = Tab::Drawing;
     QString m_shownAccount;

@@ -120,22 +120,29 @@ void SettingsStore::loadMainSettings(Preferences& p, const SettingsEnvironment& 
     p.Format = FormatZip;
     readInt(m_settings, N::Format, p.Format, FormatNoCompression, FormatViewer);
 
-    readInt(m_settings, N::PenWidth, p.PenWidth, 0, 9);
-    readColour(m_settings, N::LineColor, p.LineColor);
-    readColour(m_settings, N::FontColor, p.FontColor);
-    readColour(m_settings, N::FontBackgroundColor, p.FontBackgroundColor);
+    CommentLook& look = p.look;
+    int penPosition = look.penWidth - 1;
+    readInt(m_settings, N::PenWidth, penPosition, 0, 9);
+    look.penWidth = penPosition + 1;
+    readColour(m_settings, N::LineColor, look.lineColour);
+    readColour(m_settings, N::FontColor, look.fontColour);
+    readColour(m_settings, N::FontBackgroundColor, look.fontBackgroundColour);
     QString font;
     readText(m_settings, N::FontName, font);
-    p.FontName = resolveFont(font, env.fontFamilies);
-    readInt(m_settings, N::FontSize, p.FontSize, 1, 1638);
-    readColour(m_settings, N::TitleColor, p.TitleColor);
-    readInt(m_settings, N::CommentBevel, p.CommentBevel, 0, 1);
-    readInt(m_settings, N::CommentShadow, p.CommentShadow, 0, 1);
+    look.fontName = resolveFont(font, env.fontFamilies);
+    readInt(m_settings, N::FontSize, look.fontSize, 1, 1638);
+    readColour(m_settings, N::TitleColor, look.titleColour);
+    int bevel = int(look.bevel);
+    readInt(m_settings, N::CommentBevel, bevel, 0, 1);
+    look.bevel = CommentLook::Bevel(bevel);
+    int noShadow = look.shadow ? 0 : 1;
+    readInt(m_settings, N::CommentShadow, noShadow, 0, 1);
+    look.shadow = noShadow == 0;
     font.clear();
     readText(m_settings, N::TitleFontName, font);
-    p.TitleFontName = resolveFont(font, env.fontFamilies);
-    readInt(m_settings, N::TitleFontSize, p.TitleFontSize, 1, 1638);
-    readColour(m_settings, N::TitleFontColor, p.TitleFontColor);
+    look.titleFontName = resolveFont(font, env.fontFamilies);
+    readInt(m_settings, N::TitleFontSize, look.titleFontSize, 1, 1638);
+    readColour(m_settings, N::TitleFontColor, look.titleFontColour);
 }
 
 QString SettingsStore::resolveFont(const QString& stored, const QStringList& families) {
@@ -180,18 +187,19 @@ bool SettingsStore::save(const Preferences& p, const std::function<void()>& writ
 
     put(N::PVFolder, p.PVFolder);
     put(N::DefaultSaveFolder, p.DefaultSaveFolder);
-    put(N::LineColor, p.LineColor);
-    put(N::FontColor, p.FontColor);
-    put(N::FontBackgroundColor, p.FontBackgroundColor);
-    put(N::FontName, p.FontName);
-    put(N::FontSize, p.FontSize);
-    put(N::PenWidth, p.PenWidth);
-    put(N::CommentBevel, p.CommentBevel);
-    put(N::CommentShadow, p.CommentShadow);
-    put(N::TitleFontColor, p.TitleFontColor);
-    put(N::TitleFontName, p.TitleFontName);
-    put(N::TitleFontSize, p.TitleFontSize);
-    put(N::TitleColor, p.TitleColor);
+    const CommentLook& look = p.look;
+    put(N::LineColor, look.lineColour);
+    put(N::FontColor, look.fontColour);
+    put(N::FontBackgroundColor, look.fontBackgroundColour);
+    put(N::FontName, look.fontName);
+    put(N::FontSize, look.fontSize);
+    put(N::PenWidth, look.penWidth - 1);
+    put(N::CommentBevel, int(look.bevel));
+    put(N::CommentShadow, look.shadow ? 0 : 1);
+    put(N::TitleFontColor, look.titleFontColour);
+    put(N::TitleFontName, look.titleFontName);
+    put(N::TitleFontSize, look.titleFontSize);
+    put(N::TitleColor, look.titleColour);
     if (writeAccounts)
         writeAccounts();
     put(N::HotKey, p.HotKey);

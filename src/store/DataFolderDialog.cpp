@@ -23,7 +23,7 @@ DataFolderDialog::DataFolderDialog(MessageStore& dm, Prompter& prompter, QSettin
 }
 
 void DataFolderDialog::showEvent(QShowEvent* event) {
-    m_page->FormShow();
+    m_page->showCurrentFolders();
     QDialog::showEvent(event);
 }
 

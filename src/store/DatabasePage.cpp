@@ -32,24 +32,25 @@ DatabasePage::DatabasePage(MessageStore& dm, Prompter& prompter, QWidget* parent
     , m_store(dm)
     , m_prompter(prompter) {
     setObjectName(QStringLiteral("tsDatabase"));
-    DBRepair = button(QStringLiteral("Repair"), QStringLiteral("DBRepair"), this);
-    DBRepair->setToolTip(QStringLiteral("Check every table and rebuild a damaged one"));
-    Button2 = button(QStringLiteral("Compact"), QStringLiteral("Button2"), this);
-    Button2->setToolTip(QStringLiteral("Give the space of deleted messages back to the disk"));
-    Button1 = button(QStringLiteral("Empty"), QStringLiteral("Button1"), this);
-    Button1->setToolTip(QStringLiteral("Delete every message of the Outbox and Sent Items"));
+    m_repairButton = button(QStringLiteral("Repair"), QStringLiteral("DBRepair"), this);
+    m_repairButton->setToolTip(QStringLiteral("Check every table and rebuild a damaged one"));
+    m_compactButton = button(QStringLiteral("Compact"), QStringLiteral("Button2"), this);
+    m_compactButton->setToolTip(
+        QStringLiteral("Give the space of deleted messages back to the disk"));
+    m_emptyButton = button(QStringLiteral("Empty"), QStringLiteral("Button1"), this);
+    m_emptyButton->setToolTip(QStringLiteral("Delete every message of the Outbox and Sent Items"));
 
     auto* layout = new QVBoxLayout(this);
-    for (QPushButton* b : {DBRepair, Button2, Button1})
+    for (QPushButton* b : {m_repairButton, m_compactButton, m_emptyButton})
         layout->addWidget(b, 0, Qt::AlignLeft);
     layout->addStretch();
 
-    connect(DBRepair, &QPushButton::clicked, this, &DatabasePage::DBRepairClick);
-    connect(Button2, &QPushButton::clicked, this, &DatabasePage::Button2Click);
-    connect(Button1, &QPushButton::clicked, this, &DatabasePage::Button1Click);
+    connect(m_repairButton, &QPushButton::clicked, this, &DatabasePage::repair);
+    connect(m_compactButton, &QPushButton::clicked, this, &DatabasePage::compact);
+    connect(m_emptyButton, &QPushButton::clicked, this, &DatabasePage::emptyMailboxes);
 }
 
-void DatabasePage::DBRepairClick() {
+void DatabasePage::repair() {
     DatabaseMaintenance::RepairReport report;
     {
         WaitCursor wait;
@@ -60,11 +61,11 @@ void DatabasePage::DBRepairClick() {
                                             : report.text());
 }
 
-void DatabasePage::Button2Click() {
+void DatabasePage::compact() {
     WaitCursor wait;
     DatabaseMaintenance::compactAndReport(m_store, m_prompter);
 }
 
-void DatabasePage::Button1Click() {
+void DatabasePage::emptyMailboxes() {
     DatabaseMaintenance::confirmAndEmptyMailboxes(m_store, m_prompter);
 }

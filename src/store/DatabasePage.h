@@ -14,16 +14,14 @@ class DatabasePage : public QWidget {
 public:
     DatabasePage(MessageStore& dm, Prompter& prompter, QWidget* parent = nullptr);
 
-    QPushButton* DBRepair = nullptr;
-    QPushButton* Button2 = nullptr; // "Compact"
-    QPushButton* Button1 = nullptr; // empty the mailboxes
-
-public Q_SLOTS:
-    void DBRepairClick();
-    void Button2Click();
-    void Button1Click();
-
 private:
+    void repair();
+    void compact();
+    void emptyMailboxes();
+
+    QPushButton* m_repairButton = nullptr;
+    QPushButton* m_compactButton = nullptr;
+    QPushButton* m_emptyButton = nullptr;
     MessageStore& m_store;
     Prompter& m_prompter;
 };

@@ -18,33 +18,33 @@ PathsPage::PathsPage(MessageStore& dm, Prompter& prompter, QSettings& settings, 
     , m_settings(settings) {
     setObjectName(QStringLiteral("tsPaths"));
     auto* label = new QLabel(QStringLiteral("Data path:"), this);
-    edDataPath = new QLineEdit(this);
-    edDataPath->setObjectName(QStringLiteral("edDataPath"));
-    edDataPath->setAccessibleName(QStringLiteral("Data path:"));
-    label->setBuddy(edDataPath);
-    BtnDataPath = new QToolButton(this);
-    BtnDataPath->setObjectName(QStringLiteral("BtnDataPath"));
-    BtnDataPath->setText(QStringLiteral("..."));
-    BtnDataPath->setToolTip(QStringLiteral("Select a data folder"));
-    BtnDataPath->setAccessibleName(QStringLiteral("Select a data folder"));
+    m_dataFolderEdit = new QLineEdit(this);
+    m_dataFolderEdit->setObjectName(QStringLiteral("edDataPath"));
+    m_dataFolderEdit->setAccessibleName(QStringLiteral("Data path:"));
+    label->setBuddy(m_dataFolderEdit);
+    m_chooseDataFolderButton = new QToolButton(this);
+    m_chooseDataFolderButton->setObjectName(QStringLiteral("BtnDataPath"));
+    m_chooseDataFolderButton->setText(QStringLiteral("..."));
+    m_chooseDataFolderButton->setToolTip(QStringLiteral("Select a data folder"));
+    m_chooseDataFolderButton->setAccessibleName(QStringLiteral("Select a data folder"));
 
     auto* documentsLabel = new QLabel(QStringLiteral("PV Files path:"), this);
-    edPVFilesPAth = new QLineEdit(this);
-    edPVFilesPAth->setObjectName(QStringLiteral("edPVFilesPAth"));
-    edPVFilesPAth->setAccessibleName(QStringLiteral("PV Files path:"));
-    documentsLabel->setBuddy(edPVFilesPAth);
-    BtnPVFilesPath = new QToolButton(this);
-    BtnPVFilesPath->setObjectName(QStringLiteral("BtnPVFilesPath"));
-    BtnPVFilesPath->setText(QStringLiteral("..."));
-    BtnPVFilesPath->setToolTip(QStringLiteral("Select a PV Files Folder"));
-    BtnPVFilesPath->setAccessibleName(QStringLiteral("Select a PV Files Folder"));
+    m_documentsFolderEdit = new QLineEdit(this);
+    m_documentsFolderEdit->setObjectName(QStringLiteral("edPVFilesPAth"));
+    m_documentsFolderEdit->setAccessibleName(QStringLiteral("PV Files path:"));
+    documentsLabel->setBuddy(m_documentsFolderEdit);
+    m_chooseDocumentsFolderButton = new QToolButton(this);
+    m_chooseDocumentsFolderButton->setObjectName(QStringLiteral("BtnPVFilesPath"));
+    m_chooseDocumentsFolderButton->setText(QStringLiteral("..."));
+    m_chooseDocumentsFolderButton->setToolTip(QStringLiteral("Select a PV Files Folder"));
+    m_chooseDocumentsFolderButton->setAccessibleName(QStringLiteral("Select a PV Files Folder"));
 
     auto* row = new QHBoxLayout;
-    row->addWidget(edDataPath, 1);
-    row->addWidget(BtnDataPath);
+    row->addWidget(m_dataFolderEdit, 1);
+    row->addWidget(m_chooseDataFolderButton);
     auto* documentsRow = new QHBoxLayout;
-    documentsRow->addWidget(edPVFilesPAth, 1);
-    documentsRow->addWidget(BtnPVFilesPath);
+    documentsRow->addWidget(m_documentsFolderEdit, 1);
+    documentsRow->addWidget(m_chooseDocumentsFolderButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addLayout(row);
@@ -52,51 +52,52 @@ PathsPage::PathsPage(MessageStore& dm, Prompter& prompter, QSettings& settings, 
     layout->addLayout(documentsRow);
     layout->addStretch();
 
-    connect(BtnDataPath, &QToolButton::clicked, this, &PathsPage::BtnDataPathClick);
-    connect(BtnPVFilesPath, &QToolButton::clicked, this, &PathsPage::BtnPVFilesPathClick);
-    FormShow();
+    connect(m_chooseDataFolderButton, &QToolButton::clicked, this, &PathsPage::chooseDataFolder);
+    connect(m_chooseDocumentsFolderButton, &QToolButton::clicked, this,
+            &PathsPage::chooseDocumentsFolder);
+    showCurrentFolders();
 }
 
 void PathsPage::setDocumentsFolder(QString* folder) {
     m_documents = folder;
-    FormShow();
+    showCurrentFolders();
 }
 
-void PathsPage::FormShow() {
-    edDataPath->setText(m_store.folder());
-    edPVFilesPAth->setEnabled(m_documents);
-    BtnPVFilesPath->setEnabled(m_documents);
-    edPVFilesPAth->setText(m_documents ? *m_documents : QString());
+void PathsPage::showCurrentFolders() {
+    m_dataFolderEdit->setText(m_store.folder());
+    m_documentsFolderEdit->setEnabled(m_documents);
+    m_chooseDocumentsFolderButton->setEnabled(m_documents);
+    m_documentsFolderEdit->setText(m_documents ? *m_documents : QString());
 }
 
-void PathsPage::BtnPVFilesPathClick() {
-    const QString chosen =
-        m_prompter.folderName(QStringLiteral("Select a PV Files Folder"), edPVFilesPAth->text());
+void PathsPage::chooseDocumentsFolder() {
+    const QString chosen = m_prompter.folderName(QStringLiteral("Select a PV Files Folder"),
+                                                 m_documentsFolderEdit->text());
     if (!chosen.isEmpty())
-        edPVFilesPAth->setText(chosen);
+        m_documentsFolderEdit->setText(chosen);
 }
 
 void PathsPage::cancel() {
-    FormShow();
+    showCurrentFolders();
 }
 
-void PathsPage::BtnDataPathClick() {
+void PathsPage::chooseDataFolder() {
     const QString chosen =
-        m_prompter.folderName(QStringLiteral("Select a data folder"), edDataPath->text());
+        m_prompter.folderName(QStringLiteral("Select a data folder"), m_dataFolderEdit->text());
     if (!chosen.isEmpty())
-        edDataPath->setText(chosen);
+        m_dataFolderEdit->setText(chosen);
 }
 
 bool PathsPage::applyDataFolder() {
-    if (m_documents && !edPVFilesPAth->text().trimmed().isEmpty()) {
-        QString folder = edPVFilesPAth->text().trimmed();
+    if (m_documents && !m_documentsFolderEdit->text().trimmed().isEmpty()) {
+        QString folder = m_documentsFolderEdit->text().trimmed();
         if (!folder.endsWith(QLatin1Char('/')))
             folder += QLatin1Char('/');
         *m_documents = folder;
     }
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const bool mayClose =
-        DataFolder::changeDataFolder(m_store, edDataPath->text(), m_prompter, m_settings);
+        DataFolder::changeDataFolder(m_store, m_dataFolderEdit->text(), m_prompter, m_settings);
     QGuiApplication::restoreOverrideCursor();
     return mayClose;
 }

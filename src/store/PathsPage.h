@@ -20,7 +20,7 @@ public:
     void setDocumentsFolder(QString* folder);
 
     // Shows the folders in use; call when the dialog is shown.
-    void FormShow();
+    void showCurrentFolders();
     // The dialog's OK: moves to the folder in the edit when it differs.
     // True when the dialog may close; false after a failed change (the
     // user has been told and can correct the path or cancel).
@@ -28,16 +28,14 @@ public:
     // The dialog's Cancel: the edit shows the folder in use again.
     void cancel();
 
-    QLineEdit* edDataPath = nullptr;
-    QToolButton* BtnDataPath = nullptr;
-    QLineEdit* edPVFilesPAth = nullptr;
-    QToolButton* BtnPVFilesPath = nullptr;
-
-public Q_SLOTS:
-    void BtnDataPathClick();
-    void BtnPVFilesPathClick();
-
 private:
+    void chooseDataFolder();
+    void chooseDocumentsFolder();
+
+    QLineEdit* m_dataFolderEdit = nullptr;
+    QToolButton* m_chooseDataFolderButton = nullptr;
+    QLineEdit* m_documentsFolderEdit = nullptr;
+    QToolButton* m_chooseDocumentsFolderButton = nullptr;
     MessageStore& m_store;
     Prompter& m_prompter;
     QSettings& m_settings;

@@ -94,7 +94,7 @@ TEST_F(CaptureCommandsTest, DesktopKeyMakesATabOfTheScreen) {
     EXPECT_TRUE(QFile::exists(document(1)));
     EXPECT_TRUE(main->files().RunFiles.contains(document(1)));
     EXPECT_EQ(main->PageControl1->tabText(1), QStringLiteral("screen01"));
-    const QImage shot = main->tabs().at(0)->WorkImage;
+    const QImage shot = main->tabs().at(0)->workImage();
     ASSERT_EQ(shot.size(), QSize(320, 200));
     EXPECT_LE(meanDifference(shot, screen.screen()), 2.0);
     EXPECT_FALSE(main->busy().Capturing);
@@ -107,12 +107,12 @@ TEST_F(CaptureCommandsTest, DesktopKeyMakesATabOfTheScreen) {
 TEST_F(CaptureCommandsTest, WindowKeyCapturesTheFocusedWindowWithItsFrame) {
     ASSERT_TRUE(keys.press(WindowKey));
     ASSERT_EQ(main->tabs().count(), 1);
-    EXPECT_EQ(main->tabs().at(0)->WorkImage.size(), QSize(108, 84));
+    EXPECT_EQ(main->tabs().at(0)->workImage().size(), QSize(108, 84));
     EXPECT_EQ(screen.grabs().last(), QRect(36, 10, 108, 84));
 
     windows.setActiveWindow(0); // no window in front: the desktop
     ASSERT_TRUE(keys.press(WindowKey));
-    EXPECT_EQ(main->tabs().at(1)->WorkImage.size(), QSize(320, 200));
+    EXPECT_EQ(main->tabs().at(1)->workImage().size(), QSize(320, 200));
 }
 
 TEST_F(CaptureCommandsTest, DocumentsAreNumberedByPagesAndSkipNamesInUse) {
@@ -171,7 +171,7 @@ TEST_F(CaptureCommandsTest, PickerCapturesTheChildUnderThePointer) {
     main->commands().CaptureWindow->trigger();
     EXPECT_EQ(tabsDuringPick, 0) << "a capture is running";
     ASSERT_EQ(main->tabs().count(), 1);
-    EXPECT_EQ(main->tabs().at(0)->WorkImage.size(), QSize(30, 20)) << "the button alone";
+    EXPECT_EQ(main->tabs().at(0)->workImage().size(), QSize(30, 20)) << "the button alone";
     EXPECT_FALSE(keys.isRegistered(PickSpace)) << "Space goes back to the other programs";
     EXPECT_EQ(main->captures().windowPicker->geometry(), QRect(60, 50, 30, 20))
         << "the frame sat on the button";
@@ -234,7 +234,7 @@ TEST_F(RegionCaptureTest, TheRegionComesFromTheFrozenDesktopAndDrawingResumes) {
     main->commands().Crop1->trigger();
     captureDragging({200, 150}, {40, 30}); // bottom-right to top-left
     ASSERT_EQ(main->tabs().count(), 1);
-    const QImage shot = main->tabs().at(0)->WorkImage;
+    const QImage shot = main->tabs().at(0)->workImage();
     ASSERT_EQ(shot.size(), QSize(160, 120));
     EXPECT_LE(meanDifference(shot, frozen.copy(40, 30, 160, 120)), 2.0);
     EXPECT_EQ(screen.grabs().size(), 1) << "the screen is read once, before the overlay";
@@ -245,7 +245,7 @@ TEST_F(RegionCaptureTest, TheRegionComesFromTheFrozenDesktopAndDrawingResumes) {
 TEST_F(RegionCaptureTest, ATinyDragStillGivesTheSmallestRegion) {
     captureDragging({100, 100}, {101, 101});
     ASSERT_EQ(main->tabs().count(), 1);
-    EXPECT_EQ(main->tabs().at(0)->WorkImage.size(), QSize(4, 4));
+    EXPECT_EQ(main->tabs().at(0)->workImage().size(), QSize(4, 4));
 }
 
 TEST_F(RegionCaptureTest, AKeyCancelsWithAMessageAndLeavesNothing) {
@@ -263,7 +263,7 @@ TEST_F(RegionCaptureTest, AMonitorLeftOfThePrimaryGivesTrueDesktopPositions) {
     const QImage frozen = screen.screen(); // from (-300, 0)
     captureDragging({10, 40}, {110, 90});  // overlay positions: desktop x -290 .. -190
     ASSERT_EQ(main->tabs().count(), 1);
-    const QImage shot = main->tabs().at(0)->WorkImage;
+    const QImage shot = main->tabs().at(0)->workImage();
     ASSERT_EQ(shot.size(), QSize(100, 50));
     EXPECT_LE(meanDifference(shot, frozen.copy(10, 40, 100, 50)), 2.0);
     EXPECT_EQ(main->captures().regionSelector->geometry().topLeft(), QPoint(-300, 0));

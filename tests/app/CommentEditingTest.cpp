@@ -5,6 +5,7 @@
 #include "app/MainCommands.h"
 #include "app/MainWindow.h"
 
+#include "Controls.h"
 #include "ScriptedPrompter.h"
 #include "TestComments.h"
 #include "TestImages.h"
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,7 +48,7 @@ protected:
     QPoint header(const Comment& c) const { return {c.BoxLeft + 20, c.BoxTop + 2}; }
     QPoint body(const Comment& c) const { return {c.BoxLeft + 20, c.BoxTop + 40}; }
     QPoint arrow(const Comment& c) const {
-        return (QPoint(c.TipX, c.TipY) * 2 + c.ArrowPoint1 + c.ArrowPoint2) / 4;
+        return (QPoint(c.TipX, c.TipY) * 2 + c.arrowPoint1() + c.arrowPoint2()) / 4;
     }
 };
 
@@ -59,7 +61,7 @@ TEST_F(CommentEditingTest, DragCreatesAMasterAndTypingGoesIntoItsText) {
     EXPECT_EQ(QPoint(c.TipX, c.TipY), QPoint(40, 50));
     EXPECT_EQ(QPoint(c.BoxLeft, c.BoxTop), QPoint(200, 150));
     EXPECT_EQ(QSize(c.BoxWidth, c.BoxHeight), QSize(220, 120));
-    EXPECT_TRUE(tab.Modified);
+    EXPECT_TRUE(tab.isModified());
     ASSERT_FALSE(editing().CommentMemo->isHidden()) << "a new master opens the editor";
     EXPECT_EQ(editing().CommentMemo->parentWidget(), view());
     EXPECT_FALSE(editing().Panel2->isHidden());
@@ -70,7 +72,7 @@ TEST_F(CommentEditingTest, DragCreatesAMasterAndTypingGoesIntoItsText) {
     EXPECT_EQ(c.Text, QStringLiteral("first line\r\nsecond"));
     click({500, 400}); // elsewhere: the edit ends, the box fits its two lines
     EXPECT_TRUE(editing().CommentMemo->isHidden());
-    const int h = Canvas::lineHeight(prefs.TitleFontName, prefs.TitleFontSize);
+    const int h = Canvas::lineHeight(prefs.look.titleFontName, prefs.look.titleFontSize);
     EXPECT_EQ(c.BoxHeight, h + 2 * h + 9);
     EXPECT_EQ(tab.count(), 1) << "a click makes nothing";
 }
@@ -79,14 +81,14 @@ TEST_F(CommentEditingTest, ShortDragsAndReleasingOnThePressPointMakeNothing) {
     ImageTab& tab = openPicture();
     drag({100, 100}, {120, 120});
     EXPECT_EQ(tab.count(), 0);
-    EXPECT_EQ(tab.DisplayImage, tab.WorkImage) << "no line is left behind";
+    EXPECT_EQ(tab.displayImage(), tab.workImage()) << "no line is left behind";
 
     send(QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton);
     send(QEvent::MouseMove, {180, 160}, Qt::NoButton, Qt::LeftButton);
     send(QEvent::MouseMove, {100, 100}, Qt::NoButton, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, {100, 100}, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(tab.count(), 0);
-    EXPECT_EQ(tab.DisplayImage, tab.WorkImage);
+    EXPECT_EQ(tab.displayImage(), tab.workImage());
 }
 
 TEST_F(CommentEditingTest, DroppingOnABoxLinksAndOnAnArrowheadMakesAMaster) {
@@ -99,7 +101,7 @@ TEST_F(CommentEditingTest, DroppingOnABoxLinksAndOnAnArrowheadMakesAMaster) {
     EXPECT_EQ(linked.Text, QStringLiteral("[Linked to Comment 1]"));
     EXPECT_EQ(QPoint(linked.BoxLeft, linked.BoxTop), QPoint(first.BoxLeft, first.BoxTop));
     EXPECT_TRUE(editing().CommentMemo->isHidden()) << "a link opens no editor";
-    EXPECT_EQ(editing().State.LastSelectedIndex, 0) << "the box it joined is selected";
+    EXPECT_EQ(editing().State.lastSelectedIndex(), 0) << "the box it joined is selected";
 
     drag({600, 400}, arrow(first));
     ASSERT_EQ(tab.count(), 3);
@@ -150,8 +152,8 @@ TEST_F(CommentEditingTest, TheGripNeverMakesABoxSmallerThanTheMinimumUnlessTheEd
     EXPECT_EQ(c.BoxLeft + c.BoxWidth, 640 - 5 - c.PenWidth) << "the picture's edge";
     EXPECT_EQ(c.BoxTop + c.BoxHeight, 480 - 5 - c.PenWidth);
     editing().imgResizeMouseUp();
-    EXPECT_FALSE(tab.Resizing);
-    EXPECT_TRUE(tab.Modified);
+    EXPECT_FALSE(tab.resizing());
+    EXPECT_TRUE(tab.isModified());
 }
 
 TEST_F(CommentEditingTest, DeletingAMasterAsksAboutItsGroup) {
@@ -185,7 +187,7 @@ TEST_F(CommentEditingTest, DeletingAMasterAsksAboutItsGroup) {
         }
         EXPECT_EQ(tab.comment(test.left - 1).Text, QStringLiteral("another"));
         for (int i = 0; i < tab.count(); ++i)
-            EXPECT_EQ(tab.comment(i).Number, i + 1);
+            EXPECT_EQ(tab.comment(i).number(), i + 1);
         EXPECT_TRUE(prompter.scriptUsedUp());
     }
 }
@@ -206,23 +208,23 @@ TEST_F(CommentEditingTest, DeletingTheSecondOfFourRenumbersAndRelinks) {
     EXPECT_EQ(tab.comment(2).LinkedTo, 1);
     EXPECT_EQ(tab.comment(2).Text, QStringLiteral("[Linked to Comment 2]"));
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(tab.comment(i).Number, i + 1);
+        EXPECT_EQ(tab.comment(i).number(), i + 1);
 }
 
 TEST_F(CommentEditingTest, ClearAsksThenShowsThePlainPicture) {
     ImageTab& tab = openPicture();
     annotate({20, 20}, {200, 100}, QStringLiteral("x"));
-    tab.Modified = false;
+    tab.setModified(false);
     prompter.answer(Prompter::Answer::No);
     main->commands().Clear2->trigger();
     EXPECT_EQ(tab.count(), 1);
-    EXPECT_FALSE(tab.Modified);
+    EXPECT_FALSE(tab.isModified());
 
     prompter.answer(Prompter::Answer::Yes);
     editing().ImageClear->trigger();
     EXPECT_EQ(tab.count(), 0);
-    EXPECT_TRUE(tab.Modified);
-    EXPECT_EQ(tab.DisplayImage, tab.WorkImage);
+    EXPECT_TRUE(tab.isModified());
+    EXPECT_EQ(tab.displayImage(), tab.workImage());
     EXPECT_EQ(prompter.texts(),
               QStringList(2, QStringLiteral("Are you sure you want to clear all the comments?")));
 }
@@ -235,42 +237,45 @@ TEST_F(CommentEditingTest, ASavedDocumentLoadsBackWithTheSameCommentsAndPixels) 
     const QString path = temp.filePath(QStringLiteral("annotated.pv"));
     prompter.answerFile(path);
     main->commands().Saveimage2->trigger();
-    EXPECT_FALSE(tab.Modified);
+    EXPECT_FALSE(tab.isModified());
 
     prompter.answerFile(path);
     main->PageControl1->setCurrentIndex(0);
     main->commands().Loadimage2->trigger(); // already open: shows that tab
     ImageTab reloaded(main->PageControl1, nullptr);
     QString why;
-    ASSERT_TRUE(reloaded.LoadImageFile(path, &why)) << why.toStdString();
+    ASSERT_TRUE(reloaded.loadImageFile(path, &why)) << why.toStdString();
     EXPECT_EQ(reloaded.commentRecords(), tab.commentRecords());
     // The picture went through JPEG; the boxes are painted, not stored, and
     // come back to the pixel.
-    EXPECT_LT(meanDifference(reloaded.DisplayImage, tab.DisplayImage), 1.5);
+    EXPECT_LT(meanDifference(reloaded.displayImage(), tab.displayImage()), 1.5);
     for (const int i : {0, 2}) {
         const Comment& c = tab.comment(i);
         const QRect box(c.BoxLeft - c.PenWidth - 4, c.BoxTop - c.PenWidth - 4,
                         c.BoxWidth + 2 * c.PenWidth + 8, c.BoxHeight + 2 * c.PenWidth + 8);
-        EXPECT_EQ(reloaded.DisplayImage.copy(box), tab.DisplayImage.copy(box)) << "box " << i;
+        EXPECT_EQ(reloaded.displayImage().copy(box), tab.displayImage().copy(box)) << "box " << i;
     }
 }
 
-TEST_F(CommentEditingTest, PropertiesOfAnArrowChangeItsWholeBoxAndBecomeTheNewDefault) {
+TEST_F(CommentEditingTest, PropertiesOfAnArrowChangeItsWholeBoxButNotTheDefaults) {
     ImageTab& tab = openPicture();
     Comment& master = annotate({30, 40}, {250, 200}, QStringLiteral("look"));
     drag({600, 60}, body(master));
     const Comment& linked = tab.comment(1);
-    tab.Modified = false;
+    tab.setModified(false);
+    const CommentLook defaults = prefs.look;
 
     rightClick(arrow(linked));
     ASSERT_EQ(editing().State.target(tab), 1) << "the arrow is what the menu acts on";
     PreferencesDialog& dialog = main->properties();
     QTimer::singleShot(0, &dialog, [&] {
-        EXPECT_EQ(dialog.PageControl1->currentWidget(), dialog.tsDrawing);
-        EXPECT_EQ(dialog.cbPenWidth->currentIndex(), master.PenWidth - 1) << "loaded from the box";
-        dialog.cbTitleColor->setColour(0x00FF00);
-        dialog.cbPenWidth->setCurrentIndex(3);
-        dialog.bnOKClick();
+        EXPECT_EQ(control<QTabWidget>(dialog, "PageControl1")->currentWidget(),
+                  control<QWidget>(dialog, "tsDrawing"));
+        auto* penWidth = control<PenWidthBox>(dialog, "cbPenWidth");
+        EXPECT_EQ(penWidth->currentIndex(), master.PenWidth - 1) << "loaded from the box";
+        control<ColourBox>(dialog, "cbTitleColor")->setColour(0x00FF00);
+        penWidth->setCurrentIndex(3);
+        dialog.confirmAndClose();
     });
     editing().ArrowProperties->trigger();
 
@@ -279,10 +284,42 @@ TEST_F(CommentEditingTest, PropertiesOfAnArrowChangeItsWholeBoxAndBecomeTheNewDe
         EXPECT_EQ(c->PenWidth, 4);
     }
     EXPECT_EQ(linked.Text, QStringLiteral("[Linked to Comment 1]"));
-    EXPECT_TRUE(tab.Modified);
-    EXPECT_EQ(prefs.TitleColor, 0x00FF00u) << "new comments take the look";
-    EXPECT_EQ(prefs.PenWidth, 3);
+    EXPECT_TRUE(tab.isModified());
+    EXPECT_EQ(prefs.look, defaults) << "new comments keep the user's look";
     expectDisplayAsRedrawn(tab);
+
+    // The preferences show their own look again, and so do new comments.
+    QTimer::singleShot(0, &dialog, [&] {
+        EXPECT_EQ(control<ColourBox>(dialog, "cbTitleColor")->colour(), defaults.titleColour);
+        EXPECT_EQ(control<PenWidthBox>(dialog, "cbPenWidth")->currentIndex(),
+                  defaults.penWidth - 1);
+        control<QPushButton>(dialog, "bnCancel")->click();
+    });
+    main->commands().bnProperties->click();
+    const Comment& made = annotate({40, 400}, {120, 440});
+    EXPECT_EQ(made.TitleColor, defaults.titleColour);
+    EXPECT_EQ(made.PenWidth, defaults.penWidth);
+}
+
+TEST_F(CommentEditingTest, CancelledPropertiesChangeNeitherTheCommentNorTheDefaults) {
+    ImageTab& tab = openPicture();
+    const Comment& c = annotate({30, 40}, {250, 200}, QStringLiteral("look"));
+    const CommentRecord before = c.record();
+    const CommentLook defaults = prefs.look;
+    tab.setModified(false);
+
+    rightClick(body(c));
+    PreferencesDialog& dialog = main->properties();
+    QTimer::singleShot(0, &dialog, [&] {
+        control<ColourBox>(dialog, "cbLineColor")->setColour(0x0000FF);
+        control<PenWidthBox>(dialog, "cbPenWidth")->setCurrentIndex(6);
+        control<QPushButton>(dialog, "bnCancel")->click();
+    });
+    editing().TextProperties->trigger();
+
+    EXPECT_EQ(c.record(), before);
+    EXPECT_FALSE(tab.isModified());
+    EXPECT_EQ(prefs.look, defaults);
 }
 
 TEST_F(CommentEditingTest, NewDrawingDefaultsReachEveryTabAndNewComments) {
@@ -291,16 +328,16 @@ TEST_F(CommentEditingTest, NewDrawingDefaultsReachEveryTabAndNewComments) {
     ImageTab& second = openPicture();
     PreferencesDialog& dialog = main->properties();
     QTimer::singleShot(0, &dialog, [&] {
-        dialog.cbPenWidth->setCurrentIndex(4);
-        dialog.cbLineColor->setColour(0x0000FF);
-        dialog.bnOKClick();
+        control<PenWidthBox>(dialog, "cbPenWidth")->setCurrentIndex(4);
+        control<ColourBox>(dialog, "cbLineColor")->setColour(0x0000FF);
+        dialog.confirmAndClose();
     });
     main->commands().bnProperties->click();
 
     for (const ImageTab* tab : {&first, &second})
-        EXPECT_EQ(tab->DisplayState.PenColor, 0x0000FFu);
-    EXPECT_EQ(second.DisplayState.PenWidth, 5) << "the active tab";
-    EXPECT_EQ(first.DisplayState.PenWidth, 1) << "painting left the pen at its box's width";
+        EXPECT_EQ(tab->displayState().PenColor, 0x0000FFu);
+    EXPECT_EQ(second.displayState().PenWidth, 5) << "the active tab";
+    EXPECT_EQ(first.displayState().PenWidth, 1) << "painting left the pen at its box's width";
     EXPECT_EQ(first.comment(0).PenWidth, 1) << "a comment keeps the look it was made with";
     Comment& made = annotate({30, 40}, {250, 200});
     EXPECT_EQ(made.PenWidth, 5);

@@ -126,7 +126,7 @@ TEST_F(CommentListTest, TypingInARowEditsTheCommentFitsItsBoxAndIsOneStep) {
     tab.comment(0).TimeStamp = QStringLiteral("long ago");
     tab.setCommentText(0, QStringLiteral("short"), QStringLiteral("long ago"));
     const int height = tab.comment(0).BoxHeight;
-    const QImage before = tab.DisplayImage.copy();
+    const QImage before = tab.displayImage().copy();
     showEmailPage();
 
     row(0, 0).Memo->setFocus();
@@ -136,7 +136,7 @@ TEST_F(CommentListTest, TypingInARowEditsTheCommentFitsItsBoxAndIsOneStep) {
     EXPECT_NE(tab.comment(0).TimeStamp, QStringLiteral("long ago"));
     EXPECT_EQ(row(0, 0).Stamp->text(), tab.comment(0).TimeStamp);
     EXPECT_GT(tab.comment(0).BoxHeight, height) << "fitted to eight lines";
-    EXPECT_NE(tab.DisplayImage, before) << "painted at once";
+    EXPECT_NE(tab.displayImage(), before) << "painted at once";
 
     // One step, taken back as a whole once the list is left.
     main->tabs().activate(0);
@@ -215,7 +215,7 @@ TEST_P(CommentListDeleteTest, CheckedRowsOfEveryTabGoAfterTheQuestions) {
         EXPECT_FALSE(row(0, i).checked());
     }
     EXPECT_EQ(other.count(), 1) << "nothing checked there";
-    EXPECT_TRUE(tab.Modified);
+    EXPECT_TRUE(tab.isModified());
     EXPECT_FALSE(main->sbDeleteCommentNodes->isEnabled());
 
     // Drawing goes on, on the tab that is shown.

@@ -26,7 +26,7 @@ QByteArray readAll(const QString& path) {
 class Convert : public ::testing::Test {
 protected:
     void SetUp() override {
-        prefs.FontName = prefs.TitleFontName = TestFont;
+        prefs.look.fontName = prefs.look.titleFontName = TestFont;
         prefs.JpegQuality = 85;
         picture = QImage(300, 200, QImage::Format_RGB32);
         for (int y = 0; y < 200; ++y)
@@ -59,9 +59,9 @@ protected:
     QString savedFromATab(const QString& name) {
         QTabWidget pages;
         auto tab = std::make_unique<ImageTab>(&pages, nullptr);
-        tab->setDrawingDefaults(prefs);
+        tab->setDrawingDefaults(prefs.look);
         QString why;
-        EXPECT_TRUE(tab->LoadImageFile(document, &why)) << why.toStdString();
+        EXPECT_TRUE(tab->loadImageFile(document, &why)) << why.toStdString();
         const QString path = dir.filePath(QStringLiteral("tab-") + name);
         EXPECT_EQ(ImageFiles::saveImageFile(path, tab->picture(), prefs.JpegQuality),
                   ImageFiles::SaveResult::Ok);

@@ -42,12 +42,12 @@ TEST_F(CropModeTest, CropImageWithoutARectangleOnlyEntersCropMode) {
     EXPECT_TRUE(commands().Crop1->isChecked());
     EXPECT_FALSE(commands().bnDraw->isChecked());
     EXPECT_TRUE(prompter.texts().isEmpty()) << "nothing to ask about yet";
-    EXPECT_EQ(tab.WorkImage.size(), QSize(300, 200));
+    EXPECT_EQ(tab.workImage().size(), QSize(300, 200));
 }
 
 TEST_F(CropModeTest, NoKeepsTheImageAndTheModeYesCropsAndGoesBackToDrawing) {
     ImageTab& tab = openPicture(300, 200);
-    const QImage original = tab.WorkImage;
+    const QImage original = tab.workImage();
     dragRectangle({40, 30}, {140, 90});
     ASSERT_TRUE(crop().hasRectangle());
     EXPECT_EQ(crop().rectangle(), QRect(40, 30, 100, 60));
@@ -58,15 +58,15 @@ TEST_F(CropModeTest, NoKeepsTheImageAndTheModeYesCropsAndGoesBackToDrawing) {
     EXPECT_FALSE(crop().hasRectangle()) << "No takes the rectangle away";
     EXPECT_EQ(crop().mode(), CropMode::Crop);
     EXPECT_TRUE(commands().bnCrop->isChecked());
-    EXPECT_EQ(tab.WorkImage.size(), QSize(300, 200));
-    EXPECT_FALSE(tab.Modified);
+    EXPECT_EQ(tab.workImage().size(), QSize(300, 200));
+    EXPECT_FALSE(tab.isModified());
 
     drag({40, 30}, {140, 90});
     prompter.answer(Prompter::Answer::Yes);
     commands().CropImage->trigger();
-    EXPECT_EQ(tab.WorkImage, original.copy(40, 30, 100, 60));
+    EXPECT_EQ(tab.workImage(), original.copy(40, 30, 100, 60));
     EXPECT_EQ(view()->size(), QSize(100, 60)) << "the page shows the cropped picture";
-    EXPECT_TRUE(tab.Modified) << "a crop is a change the shutdown asks about";
+    EXPECT_TRUE(tab.isModified()) << "a crop is a change the shutdown asks about";
     EXPECT_EQ(crop().mode(), CropMode::Draw);
     EXPECT_TRUE(commands().bnDraw->isChecked());
     EXPECT_FALSE(commands().bnCrop->isChecked());
@@ -78,7 +78,7 @@ TEST_F(CropModeTest, ARectangleDraggedBeyondTheEdgeStopsAtThePicture) {
     EXPECT_EQ(crop().rectangle(), QRect(250, 150, 50, 50));
     crop().Crop2->trigger(); // the menu's Crop does not ask
     EXPECT_TRUE(prompter.texts().isEmpty());
-    EXPECT_EQ(tab.WorkImage.size(), QSize(50, 50));
+    EXPECT_EQ(tab.workImage().size(), QSize(50, 50));
 }
 
 TEST_F(CropModeTest, TwoCropsAndUndoBringEveryCommentBack) {
@@ -86,23 +86,23 @@ TEST_F(CropModeTest, TwoCropsAndUndoBringEveryCommentBack) {
     annotate({50, 60}, {120, 100}, QStringLiteral("kept"));
     annotate({350, 250}, {200, 200}, QStringLiteral("cropped away"));
     const QList<CommentRecord> before = tab.commentRecords();
-    const QImage shown = tab.DisplayImage.copy();
+    const QImage shown = tab.displayImage().copy();
     EXPECT_EQ(undoCropEntries(), std::make_pair(false, true)) << "greyed when never cropped";
 
     dragRectangle({20, 30}, {260, 230});
     crop().Crop2->trigger();
     dragRectangle({10, 10}, {150, 120});
     crop().Crop2->trigger();
-    ASSERT_EQ(tab.WorkImage.size(), QSize(140, 110));
+    ASSERT_EQ(tab.workImage().size(), QSize(140, 110));
     EXPECT_EQ(tab.count(), 2) << "a crop never deletes comments";
     EXPECT_EQ(tab.comment(0).TipX, 50 - 30);
     EXPECT_EQ(undoCropEntries(), std::make_pair(true, false));
 
-    tab.Modified = false;
+    tab.setModified(false);
     crop().Undocrop1->trigger();
     EXPECT_EQ(tab.commentRecords(), before);
-    EXPECT_EQ(tab.DisplayImage, shown) << "the very pixels of the uncropped document";
-    EXPECT_TRUE(tab.Modified);
+    EXPECT_EQ(tab.displayImage(), shown) << "the very pixels of the uncropped document";
+    EXPECT_TRUE(tab.isModified());
     EXPECT_EQ(undoCropEntries(), std::make_pair(false, true)) << "greyed again after undo";
 }
 
@@ -110,10 +110,10 @@ TEST_F(CropModeTest, DoubleClickInsideTheRectangleCropsWithoutAsking) {
     ImageTab& tab = openPicture(300, 200);
     dragRectangle({40, 30}, {140, 90});
     doubleClick({200, 150}); // outside: nothing
-    EXPECT_EQ(tab.WorkImage.size(), QSize(300, 200));
+    EXPECT_EQ(tab.workImage().size(), QSize(300, 200));
     doubleClick({60, 50});
     EXPECT_TRUE(prompter.texts().isEmpty());
-    EXPECT_EQ(tab.WorkImage.size(), QSize(100, 60));
+    EXPECT_EQ(tab.workImage().size(), QSize(100, 60));
     EXPECT_EQ(crop().mode(), CropMode::Draw);
 
     send(QEvent::MouseButtonPress, {60, 50}, Qt::LeftButton, Qt::LeftButton);

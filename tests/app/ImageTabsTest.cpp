@@ -108,7 +108,7 @@ TEST_F(ImageTabsTest, DeletingPicksTheRightNeighbourThenTheLastThenTheMailPage) 
 TEST_F(ImageTabsTest, DeletingRemovesCapturesButNeverTheUsersFile) {
     const QString mine = loadUser(QStringLiteral("holiday.bmp"));
     const QString shot = capture(QStringLiteral("screen02.pvt"));
-    const QString bitmap = main->tabs().at(1)->TempBitmapFile;
+    const QString bitmap = main->tabs().at(1)->tempBitmapFile();
     EXPECT_TRUE(QFile::exists(bitmap)) << "the tab reserves its bitmap name";
 
     prompter.answer(Prompter::Answer::No);
@@ -230,7 +230,7 @@ TEST_P(RenameTest, MovesTheTabsFileIntoTheTemporaryFolder) {
     main->tabs().PageControl1DblClick(1);
     EXPECT_EQ(currentCaption(), QString::fromUtf8(GetParam().caption));
     const QString target = tempPath(QString::fromUtf8(GetParam().file));
-    EXPECT_EQ(main->tabs().at(0)->BackingFile, target);
+    EXPECT_EQ(main->tabs().at(0)->backingFile(), target);
     EXPECT_TRUE(QFile::exists(target));
     EXPECT_TRUE(main->files().RunFiles.contains(target));
     if (target != shot) {
@@ -268,7 +268,7 @@ TEST_F(ImageTabsTest, RenameNeverTakesOverAnotherFile) {
     capture(QStringLiteral("screen01.pvt"));
     prompter.answerInput(QStringLiteral("abc"));
     main->tabs().PageControl1DblClick(1);
-    EXPECT_EQ(main->tabs().at(0)->BackingFile, tempPath(QStringLiteral("abc (2).pvt")));
+    EXPECT_EQ(main->tabs().at(0)->backingFile(), tempPath(QStringLiteral("abc (2).pvt")));
     EXPECT_EQ(currentCaption(), QStringLiteral("abc (2)"));
     ASSERT_TRUE(other.open(QIODevice::ReadOnly));
     EXPECT_EQ(other.readAll(), QByteArray("another tab's document"));
@@ -285,7 +285,7 @@ TEST_F(ImageTabsTest, RenameTheFileSystemRefusesKeepsTheNameAndFile) {
         prompter.answerInput(tooLong);
         main->tabs().PageControl1DblClick(page);
         EXPECT_EQ(currentCaption(), caption);
-        EXPECT_EQ(main->tabs().at(page - 1)->BackingFile, file);
+        EXPECT_EQ(main->tabs().at(page - 1)->backingFile(), file);
         EXPECT_TRUE(QFile::exists(file));
         ASSERT_FALSE(prompter.texts().isEmpty());
         EXPECT_TRUE(prompter.texts().last().startsWith(QStringLiteral("Unable to rename")));
@@ -302,13 +302,13 @@ TEST_F(ImageTabsTest, RenameTreatsADanglingLinkAsTaken) {
     capture(QStringLiteral("screen01.pvt"));
     prompter.answerInput(QStringLiteral("abc"));
     main->tabs().PageControl1DblClick(1);
-    EXPECT_EQ(main->tabs().at(0)->BackingFile, tempPath(QStringLiteral("abc (2).pvt")));
+    EXPECT_EQ(main->tabs().at(0)->backingFile(), tempPath(QStringLiteral("abc (2).pvt")));
     EXPECT_FALSE(QFile::exists(pointedAt));
 
     loadUser(QStringLiteral("holiday.bmp")); // copied, not moved
     prompter.answerInput(QStringLiteral("abc"));
     main->tabs().PageControl1DblClick(2);
-    EXPECT_EQ(main->tabs().at(1)->BackingFile, tempPath(QStringLiteral("abc (3).pvt")));
+    EXPECT_EQ(main->tabs().at(1)->backingFile(), tempPath(QStringLiteral("abc (3).pvt")));
     EXPECT_FALSE(QFile::exists(pointedAt));
 }
 
@@ -322,23 +322,23 @@ TEST_F(ImageTabsTest, RenamingAUsersFileCopiesIt) {
 
 TEST_F(ImageTabsTest, SaveAsMakesTheFileTheUsersAndUnsupportedChangesNothing) {
     const QString shot = capture(QStringLiteral("screen01.pvt"));
-    main->tabs().at(0)->Modified = true;
+    main->tabs().at(0)->setModified(true);
 
     const QString bad = user.filePath(QStringLiteral("shot.png"));
     prompter.answerFile(bad);
     main->commands().Saveimage2->trigger();
     EXPECT_EQ(prompter.texts().last(), QStringLiteral("Unsupported File Format!"));
     EXPECT_FALSE(QFile::exists(bad));
-    EXPECT_EQ(main->tabs().at(0)->BackingFile, shot);
-    EXPECT_TRUE(main->tabs().at(0)->Modified);
+    EXPECT_EQ(main->tabs().at(0)->backingFile(), shot);
+    EXPECT_TRUE(main->tabs().at(0)->isModified());
 
     const QString good = user.filePath(QStringLiteral("Meeting.pv"));
     prompter.answerFile(good);
     main->commands().Saveimage2->trigger();
     EXPECT_TRUE(QFile::exists(good));
     EXPECT_EQ(currentCaption(), QStringLiteral("Meeting"));
-    EXPECT_EQ(main->tabs().at(0)->BackingFile, good);
-    EXPECT_FALSE(main->tabs().at(0)->Modified);
+    EXPECT_EQ(main->tabs().at(0)->backingFile(), good);
+    EXPECT_FALSE(main->tabs().at(0)->isModified());
     EXPECT_TRUE(main->files().UserFiles.contains(good));
     EXPECT_EQ(prefs.DefaultSaveFolder, user.path());
 }
@@ -353,7 +353,7 @@ TEST_F(ImageTabsTest, SavesOnAFullDiskSayWhyAndChangeNothing) {
             noise.setPixel(x, y, state = state * 1664525u + 1013904223u);
     const QString shot = tempPath(QStringLiteral("screen01.pvt"));
     ASSERT_TRUE(main->tabs().AddImageTab(shot, noise));
-    main->tabs().at(0)->Modified = true;
+    main->tabs().at(0)->setModified(true);
     const QString savedFolder = prefs.DefaultSaveFolder;
 
     for (const char* name : {"full.pv", "full.bmp", "full.jpg"}) {
@@ -364,8 +364,8 @@ TEST_F(ImageTabsTest, SavesOnAFullDiskSayWhyAndChangeNothing) {
                   QStringLiteral("Unable to save \"%1\".\r%2").arg(target, disk.reason()));
         EXPECT_FALSE(QFile::exists(target)) << name;
         EXPECT_EQ(currentCaption(), QStringLiteral("screen01")) << name;
-        EXPECT_EQ(main->tabs().at(0)->BackingFile, shot) << name;
-        EXPECT_TRUE(main->tabs().at(0)->Modified) << name;
+        EXPECT_EQ(main->tabs().at(0)->backingFile(), shot) << name;
+        EXPECT_TRUE(main->tabs().at(0)->isModified()) << name;
         EXPECT_FALSE(main->files().UserFiles.contains(target)) << name;
     }
     EXPECT_EQ(prefs.DefaultSaveFolder, savedFolder);
@@ -377,7 +377,7 @@ TEST_F(ImageTabsTest, SavesOnAFullDiskSayWhyAndChangeNothing) {
     main->commands().SaveAll1->trigger();
     ASSERT_GT(prompter.asked().size(), asked + 1) << "the folder, then the failure";
     EXPECT_TRUE(prompter.texts().last().endsWith(disk.reason()));
-    EXPECT_TRUE(main->tabs().at(0)->Modified) << "Save All";
+    EXPECT_TRUE(main->tabs().at(0)->isModified()) << "Save All";
 }
 
 TEST_F(ImageTabsTest, SaveAllBacksUpWhatItWouldReplace) {
@@ -389,7 +389,7 @@ TEST_F(ImageTabsTest, SaveAllBacksUpWhatItWouldReplace) {
     old.write("last week");
     old.close();
     for (int i = 0; i < main->tabs().count(); ++i)
-        main->tabs().at(i)->Modified = true;
+        main->tabs().at(i)->setModified(true);
 
     prompter.answerFile(target.path() + QStringLiteral("  "));
     main->commands().SaveAll1->trigger();
@@ -401,7 +401,7 @@ TEST_F(ImageTabsTest, SaveAllBacksUpWhatItWouldReplace) {
     EXPECT_TRUE(
         ImageFiles::loadImageFile(target.filePath(QStringLiteral("photo.bmp"))).has_value());
     for (int i = 0; i < main->tabs().count(); ++i)
-        EXPECT_FALSE(main->tabs().at(i)->Modified);
+        EXPECT_FALSE(main->tabs().at(i)->isModified());
     EXPECT_EQ(main->PageControl1->tabText(1), QStringLiteral("screen01")) << "captions stay";
     EXPECT_EQ(prefs.DefaultSaveFolder, target.path() + QLatin1Char('/'));
 }
@@ -415,7 +415,7 @@ TEST_F(ImageTabsTest, SaveAllOnAFullDiskKeepsTheOlderBackupAndTheFile) {
     ASSERT_TRUE(disk.put(QStringLiteral("Backup of screen01.pv"), "the week before"));
     capture(QStringLiteral("screen01.pvt"));
     capture(QStringLiteral("screen02.pvt")); // Save All needs two tabs
-    main->tabs().at(0)->Modified = true;
+    main->tabs().at(0)->setModified(true);
 
     prompter.answerFile(disk.filePath(QString()));
     main->commands().SaveAll1->trigger();
@@ -427,13 +427,13 @@ TEST_F(ImageTabsTest, SaveAllOnAFullDiskKeepsTheOlderBackupAndTheFile) {
     QFile file(disk.filePath(QStringLiteral("screen01.pv")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), lastWeek) << "not replaced without its backup";
-    EXPECT_TRUE(main->tabs().at(0)->Modified);
+    EXPECT_TRUE(main->tabs().at(0)->isModified());
 }
 
 TEST_F(ImageTabsTest, ClipboardGetsTheVisibleAreaLessOnePixel) {
     capture(QStringLiteral("screen01.pvt"));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-    const QSize visible = main->tabs().CurrentTab()->ImageBox->viewport()->size();
+    const QSize visible = main->tabs().CurrentTab()->scrollArea()->viewport()->size();
     main->commands().Copyimagetoclipboard1->trigger();
     const QImage copied = QGuiApplication::clipboard()->image();
     EXPECT_EQ(copied.size(), visible - QSize(1, 1));

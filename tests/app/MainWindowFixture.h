@@ -48,8 +48,8 @@ protected:
     std::unique_ptr<MainWindow> main;
 
     void SetUp() override {
-        prefs.FontName = prefs.TitleFontName = TestFont;
-        prefs.FontSize = prefs.TitleFontSize = 9;
+        prefs.look.fontName = prefs.look.titleFontName = TestFont;
+        prefs.look.fontSize = prefs.look.titleFontSize = 9;
         main = std::make_unique<MainWindow>(MainWindow::Services{
             prompter, prefs, shell, HelpLinks{}, {}, temp.path() + QLatin1Char('/')});
         main->resize(1000, 800);
@@ -67,7 +67,7 @@ protected:
         return *main->tabs().CurrentTab();
     }
 
-    ImageView* view() const { return main->tabs().CurrentTab()->DisplayView; }
+    ImageView* view() const { return main->tabs().CurrentTab()->view(); }
     CommentEditing& editing() const { return main->editing(); }
 
     void send(QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held) {

@@ -83,7 +83,7 @@ protected:
     EmailAccount account;
 
     void SetUp() override {
-        prefs.FontName = prefs.TitleFontName = TestFont;
+        prefs.look.fontName = prefs.look.titleFontName = TestFont;
         prefs.Format = FormatNoCompression;
         tempFolder = temp.filePath(QStringLiteral("tmp")) + QLatin1Char('/');
         QDir().mkpath(tempFolder);
@@ -181,8 +181,8 @@ TEST_F(SendTest, TheMailClientGetsCopiesOfThePicturesWithTheirCommentsAndTheUser
     names.removeDuplicates();
     EXPECT_EQ(names.size(), 3) << names.join(' ').toStdString();
     EXPECT_EQ(got.attachments[3], notes);
-    EXPECT_LT(meanDifference(got.attachments[2], third.DisplayImage, QRect(150, 40, 140, 90)), 6);
-    EXPECT_GT(meanDifference(got.attachments[2], third.WorkImage, QRect(150, 40, 140, 90)), 20);
+    EXPECT_LT(meanDifference(got.attachments[2], third.displayImage(), QRect(150, 40, 140, 90)), 6);
+    EXPECT_GT(meanDifference(got.attachments[2], third.workImage(), QRect(150, 40, 140, 90)), 20);
 
     EXPECT_EQ(got.body, main->sending().BodyText() + QStringLiteral("\r\nAnn\r\nSales"));
     EXPECT_TRUE(got.body.startsWith(QStringLiteral("Hello\r\n\r\nscreen01\r\n   Comment 1 [")));
@@ -323,7 +323,8 @@ TEST_F(SendTest, TheOutboxQueuesTheAnnotatedArchiveAndEachSendItsOwnAttachments)
     EXPECT_EQ(code, 0);
     const QString out = temp.filePath(QStringLiteral("out"));
     tool("unzip", {"-o", "-d", out, zip});
-    EXPECT_LT(meanDifference(out + "/screen01.jpg", tab.DisplayImage, QRect(150, 40, 140, 90)), 6);
+    EXPECT_LT(meanDifference(out + "/screen01.jpg", tab.displayImage(), QRect(150, 40, 140, 90)),
+              6);
     loaded.clearAttachments();
     EXPECT_TRUE(leftInZipFolder().isEmpty());
     EXPECT_TRUE(QDir(tempFolder).entryList({"*.zip"}, QDir::Files).isEmpty());

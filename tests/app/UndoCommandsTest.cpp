@@ -34,25 +34,25 @@ TEST_F(UndoCommandsTest, ADragIsOneStepNamedAfterItAndTheKeysTakeItBackAndDoItAg
     EXPECT_EQ(undo()->text(), QStringLiteral("Undo"));
     annotate({40, 300}, {100, 100}, QStringLiteral("look here"));
     const QList<CommentRecord> placed = tab.commentRecords();
-    const QImage shown = tab.DisplayImage.copy();
+    const QImage shown = tab.displayImage().copy();
 
     drag(header(tab.comment(0)), header(tab.comment(0)) + QPoint(150, 60));
     const QList<CommentRecord> moved = tab.commentRecords();
-    const QImage movedShown = tab.DisplayImage.copy();
+    const QImage movedShown = tab.displayImage().copy();
     ASSERT_NE(moved, placed);
     EXPECT_EQ(undo()->text(), QStringLiteral("Undo Move Comment"));
     EXPECT_FALSE(redo()->isEnabled());
 
     press(QKeySequence(Qt::CTRL | Qt::Key_Z));
     EXPECT_EQ(tab.commentRecords(), placed) << "the whole drag, not its last mouse move";
-    EXPECT_EQ(tab.DisplayImage, shown);
+    EXPECT_EQ(tab.displayImage(), shown);
     EXPECT_EQ(redo()->text(), QStringLiteral("Redo Move Comment"));
     press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
     EXPECT_EQ(tab.commentRecords(), moved);
     undo()->trigger();
     press(QKeySequence(Qt::CTRL | Qt::Key_Y));
     EXPECT_EQ(tab.commentRecords(), moved);
-    EXPECT_EQ(tab.DisplayImage, movedShown);
+    EXPECT_EQ(tab.displayImage(), movedShown);
 }
 
 TEST_F(UndoCommandsTest, TypingInTheEditorIsOneStepPerEditingSession) {
@@ -70,7 +70,7 @@ TEST_F(UndoCommandsTest, TypingInTheEditorIsOneStepPerEditingSession) {
     undo()->trigger();
     EXPECT_EQ(tab.count(), 0);
     EXPECT_FALSE(undo()->isEnabled());
-    EXPECT_EQ(tab.DisplayImage, tab.WorkImage);
+    EXPECT_EQ(tab.displayImage(), tab.workImage());
 }
 
 TEST_F(UndoCommandsTest, UndoWhileTypingEndsTheSessionAndTakesItBack) {
@@ -89,20 +89,20 @@ TEST_F(UndoCommandsTest, ModifiedFollowsTheSavedState) {
     annotate({40, 300}, {100, 100}, QStringLiteral("saved"));
     prompter.answerFile(temp.filePath(QStringLiteral("saved.pv")));
     commands().Saveimage2->trigger();
-    ASSERT_FALSE(tab.Modified);
+    ASSERT_FALSE(tab.isModified());
 
     drag(header(tab.comment(0)), header(tab.comment(0)) + QPoint(50, 50));
-    EXPECT_TRUE(tab.Modified);
+    EXPECT_TRUE(tab.isModified());
     undo()->trigger();
-    EXPECT_FALSE(tab.Modified) << "back at what the file holds";
+    EXPECT_FALSE(tab.isModified()) << "back at what the file holds";
     undo()->trigger();
-    EXPECT_TRUE(tab.Modified) << "before the save";
+    EXPECT_TRUE(tab.isModified()) << "before the save";
     redo()->trigger();
-    EXPECT_FALSE(tab.Modified);
+    EXPECT_FALSE(tab.isModified());
 
     drag(header(tab.comment(0)), header(tab.comment(0)) + QPoint(30, 0));
     undo()->trigger();
-    EXPECT_FALSE(tab.Modified);
+    EXPECT_FALSE(tab.isModified());
 }
 
 TEST_F(UndoCommandsTest, EachTabHasItsOwnHistoryAndTheEmailPageNone) {
@@ -122,19 +122,19 @@ TEST_F(UndoCommandsTest, EachTabHasItsOwnHistoryAndTheEmailPageNone) {
 
 TEST_F(UndoCommandsTest, CropAndUndoCropAreStepsToo) {
     ImageTab& tab = openPicture(300, 200);
-    const QImage whole = tab.DisplayImage.copy();
+    const QImage whole = tab.displayImage().copy();
     commands().Crop1->trigger();
     drag({40, 30}, {140, 90});
     main->cropMode().Crop2->trigger();
-    ASSERT_EQ(tab.WorkImage.size(), QSize(100, 60));
+    ASSERT_EQ(tab.workImage().size(), QSize(100, 60));
     main->cropMode().Undocrop1->trigger();
     EXPECT_EQ(undo()->text(), QStringLiteral("Undo Uncrop"));
     undo()->trigger();
-    EXPECT_EQ(tab.DisplayImage.size(), QSize(100, 60));
+    EXPECT_EQ(tab.displayImage().size(), QSize(100, 60));
     EXPECT_EQ(view()->size(), QSize(100, 60)) << "the page follows";
     undo()->trigger();
-    EXPECT_EQ(tab.DisplayImage, whole);
-    EXPECT_FALSE(tab.Modified);
+    EXPECT_EQ(tab.displayImage(), whole);
+    EXPECT_FALSE(tab.isModified());
 }
 
 } // namespace
@@ -222,17 +222,17 @@ protected:
 TEST_F(RedactTest, NoSavedOrExportedPictureHoldsTheRedactedPixels) {
     ImageTab& tab = openDetailed();
     annotate({600, 450}, {350, 250}, QStringLiteral("kept")); // away from the area
-    const QImage clean = tab.WorkImage.copy();
+    const QImage clean = tab.workImage().copy();
     const Blocks before = blocks(clean);
     ASSERT_GT(before.spread, 20) << "the picture has detail to lose";
     redactByHand(tab);
     EXPECT_EQ(undo()->text(), QStringLiteral("Undo Redact"));
-    const QImage redacted = tab.WorkImage.copy();
+    const QImage redacted = tab.workImage().copy();
     const Blocks pixelated = blocks(redacted);
     EXPECT_EQ(pixelated.spread, 0) << "every block one colour";
     for (int i = 0; i < before.means.size(); ++i)
         EXPECT_TRUE(near(pixelated.means[i], before.means[i], 1)) << "the mean it covers";
-    EXPECT_EQ(tab.DisplayImage.copy(area), redacted.copy(area)) << "shown as it is";
+    EXPECT_EQ(tab.displayImage().copy(area), redacted.copy(area)) << "shown as it is";
 
     for (const QString& name :
          {QStringLiteral("doc.pv"), QStringLiteral("shot.jpg"), QStringLiteral("shot.bmp")}) {
@@ -253,7 +253,7 @@ TEST_F(RedactTest, NoSavedOrExportedPictureHoldsTheRedactedPixels) {
 
 TEST_F(RedactTest, UndoCropKeepsTheRedactionOnlyUndoBringsItBack) {
     ImageTab& tab = openPicture(300, 200);
-    const QImage clean = tab.WorkImage.copy();
+    const QImage clean = tab.workImage().copy();
     commands().Crop1->trigger();
     drag({30, 20}, {230, 150});
     main->cropMode().Crop2->trigger();
@@ -261,15 +261,15 @@ TEST_F(RedactTest, UndoCropKeepsTheRedactionOnlyUndoBringsItBack) {
     commands().Redact1->trigger();
     drag(area.topLeft() - QPoint(30, 20), area.bottomRight() - QPoint(29, 19));
     main->cropMode().Undocrop1->trigger();
-    ASSERT_EQ(tab.WorkImage.size(), QSize(300, 200));
-    EXPECT_EQ(blocks(tab.WorkImage).spread, 0) << "the original was redacted too";
-    EXPECT_EQ(blocks(tab.DisplayImage).spread, 0);
+    ASSERT_EQ(tab.workImage().size(), QSize(300, 200));
+    EXPECT_EQ(blocks(tab.workImage()).spread, 0) << "the original was redacted too";
+    EXPECT_EQ(blocks(tab.displayImage()).spread, 0);
 
     undo()->trigger(); // the uncrop
     undo()->trigger(); // the redaction
-    EXPECT_EQ(tab.WorkImage, clean.copy(30, 20, 200, 130));
+    EXPECT_EQ(tab.workImage(), clean.copy(30, 20, 200, 130));
     main->cropMode().Undocrop1->trigger();
-    EXPECT_EQ(tab.WorkImage, clean) << "the history kept it for this run";
+    EXPECT_EQ(tab.workImage(), clean) << "the history kept it for this run";
 }
 
 TEST_F(RedactTest, AReopenedDocumentHasNoHistoryToBringItBack) {
@@ -284,7 +284,7 @@ TEST_F(RedactTest, AReopenedDocumentHasNoHistoryToBringItBack) {
     ImageTab& reopened = *main->tabs().CurrentTab();
     ASSERT_NE(&reopened, &tab);
     EXPECT_FALSE(undo()->isEnabled());
-    EXPECT_LT(distance(reopened.WorkImage, tab.WorkImage), 3);
+    EXPECT_LT(distance(reopened.workImage(), tab.workImage()), 3);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "document/AnnotatedImage.h"
 #include "document/Comment.h"
+#include "document/CommentLook.h"
 #include "document/ImageFiles.h"
-#include "settings/Preferences.h"
 
 #include "DocumentTestData.h"
 #include "TestComments.h"
@@ -51,12 +51,12 @@ protected:
             }
             tab.appendComment(r);
         }
-        tab.RedrawComments();
+        tab.redrawComments();
     }
 
     std::vector<int> links() const {
         std::vector<int> out;
-        for (const auto& c : tab.Comments)
+        for (const auto& c : tab.comments())
             out.push_back(c->LinkedTo);
         return out;
     }
@@ -64,7 +64,7 @@ protected:
     // The tips identify the comments: they never change here.
     std::vector<QPoint> tips() const {
         std::vector<QPoint> out;
-        for (const auto& c : tab.Comments)
+        for (const auto& c : tab.comments())
             out.push_back({c->TipX, c->TipY});
         return out;
     }
@@ -72,7 +72,7 @@ protected:
 
     void expectNumberedByPosition() const {
         for (int i = 0; i < tab.count(); ++i)
-            EXPECT_EQ(tab.comment(i).Number, i + 1) << "comment " << i;
+            EXPECT_EQ(tab.comment(i).number(), i + 1) << "comment " << i;
     }
 
     void expectDisplayAsRedrawn() { ::expectDisplayAsRedrawn(tab); }
@@ -123,7 +123,7 @@ TEST_F(CommentEditing, DeletingRenumbersAndRetargetsTheLinksAfterIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        tab.Comments.clear();
+        tab.loadComments({});
         build(c.links);
         tab.deleteComment(c.index);
 
@@ -149,8 +149,8 @@ TEST_F(CommentEditing, PromotedLinkedCommentTakesOverTheGroup) {
     CommentRecord master = tab.comment(0).record();
     master.Text = QStringLiteral("master text");
     master.BoxHeight = 90;
-    tab.comment(0).SetProperties(master);
-    tab.RedrawComments();
+    tab.setProperties(0, master);
+    tab.redrawComments();
 
     tab.promoteFirstLinked(0);
     tab.deleteComment(0);
@@ -192,15 +192,15 @@ TEST_F(CommentEditing, DeletingAGroupKeepsTheOtherGroups) {
 
 TEST_F(CommentEditing, ClearingShowsTheWorkPictureAndResetsTheDrawingState) {
     build({-1, 0, -1});
-    Preferences prefs;
-    prefs.PenWidth = 3;
-    prefs.LineColor = 0x123456;
-    prefs.FontName = TestFont;
-    tab.clearComments(prefs);
+    CommentLook look;
+    look.penWidth = 4;
+    look.lineColour = 0x123456;
+    look.fontName = TestFont;
+    tab.clearComments(look);
     EXPECT_EQ(tab.count(), 0);
-    EXPECT_EQ(tab.DisplayImage, tab.WorkImage);
-    EXPECT_EQ(tab.DisplayState.PenWidth, 4);
-    EXPECT_EQ(tab.DisplayState.PenColor, Colour(0x123456));
+    EXPECT_EQ(tab.displayImage(), tab.workImage());
+    EXPECT_EQ(tab.displayState().PenWidth, 4);
+    EXPECT_EQ(tab.displayState().PenColor, Colour(0x123456));
 }
 
 // Comments of every kind: pens, bevels, shadows, wrapped text, a stamp, a
@@ -214,8 +214,8 @@ TEST_F(CommentEditing, RecordsRoundTripToTheSameCommentsAndPixels) {
     CommentRecord wrapped = tab.comment(2).record();
     wrapped.Text = QStringLiteral("a rather long text that wraps \r\r\nand a soft break");
     wrapped.TipX = -25;
-    tab.comment(2).SetProperties(wrapped);
-    tab.RedrawComments();
+    tab.setProperties(2, wrapped);
+    tab.redrawComments();
     const QList<CommentRecord> records = tab.commentRecords();
 
     AnnotatedImage loaded;
@@ -223,9 +223,9 @@ TEST_F(CommentEditing, RecordsRoundTripToTheSameCommentsAndPixels) {
     loaded.loadComments(records);
     EXPECT_EQ(loaded.commentRecords(), records);
     for (int i = 0; i < loaded.count(); ++i)
-        EXPECT_EQ(loaded.comment(i).Number, i + 1);
-    loaded.RedrawComments();
-    EXPECT_EQ(loaded.DisplayImage, tab.DisplayImage);
+        EXPECT_EQ(loaded.comment(i).number(), i + 1);
+    loaded.redrawComments();
+    EXPECT_EQ(loaded.displayImage(), tab.displayImage());
 }
 
 TEST_F(CommentEditing, DocumentFileKeepsTheComments) {
@@ -233,24 +233,24 @@ TEST_F(CommentEditing, DocumentFileKeepsTheComments) {
     const QList<CommentRecord> records = tab.commentRecords();
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("shot.pv"));
-    ASSERT_EQ(ImageFiles::saveImageFile(path, {tab.WorkImage, tab.DisplayImage, records}, 80),
+    ASSERT_EQ(ImageFiles::saveImageFile(path, {tab.workImage(), tab.displayImage(), records}, 80),
               ImageFiles::SaveResult::Ok);
 
     QString error;
     const auto file = ImageFiles::loadImageFile(path, &error);
     ASSERT_TRUE(file) << error.toStdString();
     EXPECT_EQ(file->comments, records);
-    EXPECT_LT(DocumentTestData::meanAbsoluteDifference(file->image, tab.WorkImage), 2.0);
+    EXPECT_LT(DocumentTestData::meanAbsoluteDifference(file->image, tab.workImage()), 2.0);
 
     // Painted over the loaded picture they look as the saved comments do.
     AnnotatedImage loaded, expected;
     for (AnnotatedImage* target : {&loaded, &expected})
-        target->OriginalImage = target->WorkImage = target->DisplayImage = file->image;
+        target->setPictures(file->image);
     loaded.loadComments(file->comments);
     expected.loadComments(records);
-    loaded.RedrawComments();
-    expected.RedrawComments();
-    EXPECT_EQ(loaded.DisplayImage, expected.DisplayImage);
+    loaded.redrawComments();
+    expected.redrawComments();
+    EXPECT_EQ(loaded.displayImage(), expected.displayImage());
 }
 
 } // namespace

@@ -76,8 +76,8 @@ TEST(CommentGeometry, ArrowheadBaseIsFifteenPixelsBackAndAcross) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Comment& comment = tab.appendComment(record(c.tip, c.corner));
-        EXPECT_EQ(comment.ArrowPoint1, c.point1);
-        EXPECT_EQ(comment.ArrowPoint2, c.point2);
+        EXPECT_EQ(comment.arrowPoint1(), c.point1);
+        EXPECT_EQ(comment.arrowPoint2(), c.point2);
         EXPECT_EQ(QPoint(comment.TipX, comment.TipY), c.tip) << "tips are never moved";
     }
 }
@@ -86,21 +86,22 @@ TEST(CommentGeometry, TipOnTheBoxCornerHasNoArrowhead) {
     AnnotatedImage tab;
     setPicture(tab, 400, 300);
     Comment& comment = tab.appendComment(record({100, 100}, {100, 100}));
-    EXPECT_EQ(comment.ArrowPoint1, QPoint(100, 100));
-    EXPECT_EQ(comment.ArrowPoint2, QPoint(100, 100));
-    EXPECT_TRUE(comment.RepaintRect.contains(QRect(100, 100, 120, 60)));
+    EXPECT_EQ(comment.arrowPoint1(), QPoint(100, 100));
+    EXPECT_EQ(comment.arrowPoint2(), QPoint(100, 100));
+    EXPECT_TRUE(comment.repaintRect().contains(QRect(100, 100, 120, 60)));
 
-    QImage picture = tab.WorkImage.copy();
+    QImage picture = tab.workImage().copy();
     {
-        Canvas canvas(picture, tab.DisplayState);
-        comment.DrawLink(canvas);
+        DrawState drawState = tab.displayState();
+        Canvas canvas(picture, drawState);
+        comment.drawLink(canvas);
     }
-    EXPECT_EQ(picture, tab.WorkImage) << "no line and no arrowhead";
-    tab.RedrawComments(); // the box alone, no crash
-    EXPECT_NE(tab.DisplayImage, tab.WorkImage);
+    EXPECT_EQ(picture, tab.workImage()) << "no line and no arrowhead";
+    tab.redrawComments(); // the box alone, no crash
+    EXPECT_NE(tab.displayImage(), tab.workImage());
 }
 
-// Every pixel a comment changes lies in its RepaintRect: shadow, frame, text,
+// Every pixel a comment changes lies in its repaint area: shadow, frame, text,
 // line and arrowhead, whichever way the arrow points, for masters and for
 // linked comments (only their arrow).
 TEST(CommentGeometry, RepaintRectCoversEverythingTheCommentPaints) {
@@ -128,17 +129,17 @@ TEST(CommentGeometry, RepaintRectCoversEverythingTheCommentPaints) {
             masterOnly.appendComment(master);
             both.appendComment(master);
             both.appendComment(linked);
-            masterOnly.RedrawComments();
-            both.RedrawComments();
+            masterOnly.redrawComments();
+            both.redrawComments();
 
-            const QRect masterArea = masterOnly.comment(0).RepaintRect;
-            const auto byMaster = changedPixels(masterOnly.DisplayImage, masterOnly.WorkImage);
+            const QRect masterArea = masterOnly.comment(0).repaintRect();
+            const auto byMaster = changedPixels(masterOnly.displayImage(), masterOnly.workImage());
             ASSERT_FALSE(byMaster.empty());
             for (const QPoint& p : byMaster)
                 ASSERT_TRUE(masterArea.contains(p)) << "master paints " << p.x() << "," << p.y();
 
-            const QRect linkedArea = both.comment(1).RepaintRect;
-            for (const QPoint& p : changedPixels(both.DisplayImage, masterOnly.DisplayImage))
+            const QRect linkedArea = both.comment(1).repaintRect();
+            for (const QPoint& p : changedPixels(both.displayImage(), masterOnly.displayImage()))
                 ASSERT_TRUE(linkedArea.contains(p)) << "linked paints " << p.x() << "," << p.y();
         }
     }
@@ -227,7 +228,7 @@ TEST(CommentGeometry, MovedMasterPassesBoxAndLookToItsLinkedComments) {
     changed.CommentShadow = 1;
     changed.BoxWidth = 120;
     changed.BoxHeight = 80;
-    tab.comment(0).SetProperties(changed);
+    tab.setProperties(0, changed);
     ASSERT_EQ(tab.comment(0).BoxLeft, 172);
 
     for (const int i : {1, 3}) {
@@ -241,11 +242,11 @@ TEST(CommentGeometry, MovedMasterPassesBoxAndLookToItsLinkedComments) {
         expected.TipY = i == 1 ? 30 : 190;
         expected.LinkedTo = 0;
         EXPECT_EQ(linked.record(), expected);
-        EXPECT_EQ(linked.Number, i + 1);
+        EXPECT_EQ(linked.number(), i + 1);
     }
     // The tip of the first linked comment is straight right of the new corner.
-    EXPECT_EQ(tab.comment(1).ArrowPoint1, QPoint(245, 15));
-    EXPECT_EQ(tab.comment(1).ArrowPoint2, QPoint(245, 45));
+    EXPECT_EQ(tab.comment(1).arrowPoint1(), QPoint(245, 15));
+    EXPECT_EQ(tab.comment(1).arrowPoint2(), QPoint(245, 45));
     EXPECT_EQ(tab.comment(2).record(), otherMaster);
 }
 
@@ -260,7 +261,7 @@ TEST(CommentGeometry, MasterThatStaysInsideLeavesItsLinkedCommentsAlone) {
     CommentRecord changed = first;
     changed.BoxLeft = 60;
     changed.LineColor = 0x445566;
-    tab.comment(0).SetProperties(changed);
+    tab.setProperties(0, changed);
     EXPECT_EQ(tab.comment(1).record(), before);
 }
 
@@ -285,10 +286,11 @@ TEST_P(CommentLink, LineToTheBaseThenOutlinedFilledArrowhead) {
     fields.LineColor = 0xFF0000;
     fields.FontBackgroundColor = c.background;
     const Comment& comment = tab.appendComment(fields);
-    QImage picture = tab.WorkImage.copy();
+    QImage picture = tab.workImage().copy();
     {
-        Canvas canvas(picture, tab.DisplayState);
-        comment.DrawLink(canvas);
+        DrawState drawState = tab.displayState();
+        Canvas canvas(picture, drawState);
+        comment.drawLink(canvas);
     }
     for (const auto& [point, colour] : c.pixels) {
         SCOPED_TRACE(::testing::Message() << point.x() << "," << point.y());

@@ -1,8 +1,8 @@
 #include "document/AnnotatedImage.h"
 #include "document/Canvas.h"
 #include "document/Comment.h"
+#include "document/CommentLook.h"
 #include "document/DrawingInteraction.h"
-#include "settings/Preferences.h"
 
 #include "TestComments.h"
 
@@ -23,21 +23,21 @@ const QRgb Ground = qRgb(201, 101, 51);
 class CommentMouse : public ::testing::Test {
 protected:
     void SetUp() override {
-        look.FontName = look.TitleFontName = TestFont;
-        look.PenWidth = 1; // 2 pixels
-        look.LineColor = 0x0000C0;
-        look.FontBackgroundColor = 0xF0FFF0;
-        look.TitleColor = 0x80FFFF;
-        look.CommentBevel = 1;
-        look.CommentShadow = 0;
+        look.fontName = look.titleFontName = TestFont;
+        look.penWidth = 2;
+        look.lineColour = 0x0000C0;
+        look.fontBackgroundColour = 0xF0FFF0;
+        look.titleColour = 0x80FFFF;
+        look.bevel = CommentLook::Bevel::Inner;
+        look.shadow = true;
         setPicture(400, 300);
     }
 
     void setPicture(int width, int height) {
-        tab.Comments.clear();
+        tab.loadComments({});
         setPlainPicture(tab, width, height, Ground);
         tab.setDrawingDefaults(look);
-        tab.RedrawComments();
+        tab.redrawComments();
     }
 
     // A master of another look than the preferences: pen 3, box 150..370 x
@@ -60,7 +60,7 @@ protected:
         r.TipY = tip.y();
         r.Text = QStringLiteral("text of the master");
         Comment& c = tab.appendComment(r);
-        tab.RedrawComments();
+        tab.redrawComments();
         return c;
     }
 
@@ -87,7 +87,7 @@ protected:
 
     AnnotatedImage tab;
     DrawingInteraction mouse;
-    Preferences look;
+    CommentLook look;
 };
 
 // ---- the rubber band ----
@@ -108,14 +108,14 @@ TEST_F(CommentMouse, DragsThatStayWithinTwentyPixelsCreateNothing) {
         EXPECT_EQ(tab.count(), 0);
         EXPECT_FALSE(effects.modified);
         EXPECT_EQ(effects.editIndex, -1);
-        EXPECT_EQ(tab.DisplayImage, tab.WorkImage);
+        EXPECT_EQ(tab.displayImage(), tab.workImage());
     }
 }
 
 TEST_F(CommentMouse, ReleaseOnThePressPointCreatesNothingAfterTheBandShowed) {
     dragVia({{100, 100}, {130, 140}, {170, 190}, {120, 110}, {100, 100}});
     EXPECT_EQ(tab.count(), 0);
-    EXPECT_EQ(tab.DisplayImage, tab.WorkImage) << "the band is wiped";
+    EXPECT_EQ(tab.displayImage(), tab.workImage()) << "the band is wiped";
 
     dragVia({{100, 100}, {121, 100}, {105, 100}});
     EXPECT_EQ(tab.count(), 1) << "once the band showed, a release elsewhere creates";
@@ -150,28 +150,28 @@ TEST_F(CommentMouse, DragCreatesAMasterWithThePreferredLook) {
     EXPECT_EQ(QPoint(c.BoxLeft, c.BoxTop), QPoint(300, 200));
     EXPECT_EQ(QSize(c.BoxWidth, c.BoxHeight), QSize(220, 120));
     EXPECT_EQ(c.PenWidth, 2);
-    EXPECT_EQ(c.LineColor, look.LineColor);
-    EXPECT_EQ(c.FontColor, look.FontColor);
-    EXPECT_EQ(c.FontBackgroundColor, look.FontBackgroundColor);
-    EXPECT_EQ(c.TitleColor, look.TitleColor);
-    EXPECT_EQ(c.TitleFontColor, look.TitleFontColor);
+    EXPECT_EQ(c.LineColor, look.lineColour);
+    EXPECT_EQ(c.FontColor, look.fontColour);
+    EXPECT_EQ(c.FontBackgroundColor, look.fontBackgroundColour);
+    EXPECT_EQ(c.TitleColor, look.titleColour);
+    EXPECT_EQ(c.TitleFontColor, look.titleFontColour);
     EXPECT_EQ(c.FontName, TestFont);
     EXPECT_EQ(c.TitleFontName, TestFont);
-    EXPECT_EQ(c.FontSize, look.FontSize);
-    EXPECT_EQ(c.TitleFontSize, look.TitleFontSize);
+    EXPECT_EQ(c.FontSize, look.fontSize);
+    EXPECT_EQ(c.TitleFontSize, look.titleFontSize);
     EXPECT_EQ(c.CommentBevel, 1);
     EXPECT_EQ(c.CommentShadow, 0);
     EXPECT_EQ(c.TimeStamp, Stamp);
     EXPECT_EQ(c.LinkedTo, -1);
     EXPECT_TRUE(c.Text.isEmpty());
-    EXPECT_EQ(c.Number, 1);
+    EXPECT_EQ(c.number(), 1);
     EXPECT_TRUE(first.modified);
     EXPECT_EQ(first.editIndex, 0);
     expectDisplayAsRedrawn();
 
     const Effects second = drag({550, 380}, {40, 30});
     ASSERT_EQ(tab.count(), 2);
-    EXPECT_EQ(tab.comment(1).Number, 2);
+    EXPECT_EQ(tab.comment(1).number(), 2);
     EXPECT_EQ(second.editIndex, 1);
     expectDisplayAsRedrawn();
 }
@@ -215,7 +215,7 @@ TEST_F(CommentMouse, DropOnABoxCreatesALinkedComment) {
         const Comment& linked = tab.comment(2);
         EXPECT_EQ(linked.LinkedTo, 1);
         EXPECT_EQ(linked.Text, QStringLiteral("[Linked to Comment 2]"));
-        EXPECT_EQ(linked.Number, 3);
+        EXPECT_EQ(linked.number(), 3);
         EXPECT_EQ(QPoint(linked.TipX, linked.TipY), QPoint(390, 290));
         EXPECT_EQ(QPoint(linked.BoxLeft, linked.BoxTop), QPoint(target.BoxLeft, target.BoxTop));
         EXPECT_EQ(linked.PenWidth, target.PenWidth);
@@ -228,7 +228,7 @@ TEST_F(CommentMouse, DropOnABoxCreatesALinkedComment) {
         EXPECT_EQ(linked.CommentBevel, target.CommentBevel);
         EXPECT_EQ(effects.editIndex, -1) << "no editing of a linked comment";
         EXPECT_TRUE(effects.modified);
-        EXPECT_EQ(mouse.LastSelectedIndex, 1);
+        EXPECT_EQ(mouse.lastSelectedIndex(), 1);
         EXPECT_EQ(mouse.target(tab), 1);
         EXPECT_EQ(target.Text, QStringLiteral("text of the master"));
         expectDisplayAsRedrawn();
@@ -239,7 +239,7 @@ TEST_F(CommentMouse, DropOnAnArrowheadCreatesAMaster) {
     const Comment& other = addMaster({150, 100}, {60, 280});
     // Inside the arrowhead, near the middle of tip and base.
     const QPoint inside =
-        (QPoint(other.TipX, other.TipY) * 2 + other.ArrowPoint1 + other.ArrowPoint2) / 4;
+        (QPoint(other.TipX, other.TipY) * 2 + other.arrowPoint1() + other.arrowPoint2()) / 4;
     ASSERT_EQ(tab.hitTest(inside, -1).kind, AnnotatedImage::HitArrow);
     const Effects effects = drag({380, 20}, inside);
     ASSERT_EQ(tab.count(), 2);
@@ -271,9 +271,9 @@ TEST_F(CommentMouse, PressingOnABoxDragsByTheHeaderAndEditsTheBody) {
         const QPoint point(master.BoxLeft + 50, master.BoxTop + c.dy + c.dh * headerHeight(master));
         mouse.reset();
         const Effects effects = mouse.press(tab, point, Qt::LeftButton);
-        EXPECT_EQ(mouse.BoxDrag, c.boxDrag);
+        EXPECT_EQ(mouse.draggingBox(), c.boxDrag);
         EXPECT_EQ(effects.editIndex, c.editIndex);
-        EXPECT_FALSE(mouse.BandActive);
+        EXPECT_FALSE(mouse.bandActive());
         mouse.move(tab, point + QPoint(-40, 30));
         mouse.release(tab, point + QPoint(-40, 30), Qt::LeftButton, look, Stamp);
         EXPECT_EQ(tab.count(), 1) << "no new comment";
@@ -295,7 +295,7 @@ TEST_F(CommentMouse, BoxDragStopsAtTheMarginsAndTakesTheLinkedComments) {
     const QPoint grip(master.BoxLeft + 20, master.BoxTop + 2);
     mouse.reset();
     mouse.press(tab, grip, Qt::LeftButton);
-    ASSERT_TRUE(mouse.BoxDrag);
+    ASSERT_TRUE(mouse.draggingBox());
     for (int i = 1; i <= 8; ++i)
         mouse.move(tab, grip - grip * i / 8);
     EXPECT_EQ(QPoint(master.BoxLeft, master.BoxTop), QPoint(p + 4, p + 4));
@@ -317,15 +317,15 @@ TEST_F(CommentMouse, BoxDragStopsAtTheMarginsAndTakesTheLinkedComments) {
 
 TEST_F(CommentMouse, ArrowheadDragMovesTheTip) {
     const Comment& c = addMaster({150, 100}, {60, 280});
-    const QPoint inside = (QPoint(c.TipX, c.TipY) * 2 + c.ArrowPoint1 + c.ArrowPoint2) / 4;
+    const QPoint inside = (QPoint(c.TipX, c.TipY) * 2 + c.arrowPoint1() + c.arrowPoint2()) / 4;
     const QRect box(c.BoxLeft, c.BoxTop, c.BoxWidth, c.BoxHeight);
     const Effects effects = drag(inside, inside + QPoint(90, -40));
     EXPECT_TRUE(effects.modified);
     EXPECT_EQ(tab.count(), 1);
     EXPECT_EQ(QPoint(c.TipX, c.TipY), QPoint(150, 240));
     EXPECT_EQ(QRect(c.BoxLeft, c.BoxTop, c.BoxWidth, c.BoxHeight), box);
-    EXPECT_EQ(c.ArrowPoint1, QPoint(165, 225));
-    EXPECT_EQ(c.ArrowPoint2, QPoint(135, 225));
+    EXPECT_EQ(c.arrowPoint1(), QPoint(165, 225));
+    EXPECT_EQ(c.arrowPoint2(), QPoint(135, 225));
     expectDisplayAsRedrawn();
 }
 
@@ -335,7 +335,7 @@ TEST_F(CommentMouse, ArrowheadDragKeepsTheBoxesInTheirOrder) {
     const Comment& under = addMaster({40, 40}, {20, 280});
     addMaster({150, 100}, {390, 290}); // over the lower right of the first
     const QPoint inside =
-        (QPoint(under.TipX, under.TipY) * 2 + under.ArrowPoint1 + under.ArrowPoint2) / 4;
+        (QPoint(under.TipX, under.TipY) * 2 + under.arrowPoint1() + under.arrowPoint2()) / 4;
     ASSERT_EQ(tab.hitTest(inside, -1).kind, AnnotatedImage::HitArrow);
     drag(inside, inside + QPoint(20, 0));
     expectDisplayAsRedrawn();
@@ -357,19 +357,21 @@ TEST_F(CommentMouse, SmallPictureGrowsForANewComment) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         setPicture(c.size.width(), c.size.height());
-        tab.WorkImage.setPixel(3, 3, qRgb(1, 2, 3));
-        tab.RedrawComments();
+        QImage marked = tab.workImage();
+        marked.setPixel(3, 3, qRgb(1, 2, 3));
+        tab.setPictures(marked);
+        tab.redrawComments();
         drag({5, 5}, {60, 60});
         ASSERT_EQ(tab.count(), 1);
-        const QSize grown = tab.WorkImage.size();
-        EXPECT_EQ(tab.DisplayImage.size(), grown);
+        const QSize grown = tab.workImage().size();
+        EXPECT_EQ(tab.displayImage().size(), grown);
         EXPECT_EQ(grown.width() > c.size.width(), c.wider);
         EXPECT_EQ(grown.height() > c.size.height(), c.higher);
         const Comment& box = tab.comment(0);
         EXPECT_GE(grown.width(), box.BoxLeft + box.BoxWidth);
         EXPECT_GE(grown.height(), box.BoxTop + box.BoxHeight);
-        EXPECT_EQ(tab.WorkImage.pixel(3, 3) & 0xFFFFFF, qRgb(1, 2, 3) & 0xFFFFFF);
-        EXPECT_EQ(tab.WorkImage.pixel(c.size.width() - 1, c.size.height() - 1), Ground);
+        EXPECT_EQ(tab.workImage().pixel(3, 3) & 0xFFFFFF, qRgb(1, 2, 3) & 0xFFFFFF);
+        EXPECT_EQ(tab.workImage().pixel(c.size.width() - 1, c.size.height() - 1), Ground);
         expectDisplayAsRedrawn();
     }
 }
@@ -381,12 +383,12 @@ TEST_F(CommentMouse, GrownPictureKeepsTheNewBoxInsideItsMargins) {
     for (const int position : {0, 1, 2, 3}) {
         const int p = position + 1;
         SCOPED_TRACE(::testing::Message() << "pen " << p);
-        look.PenWidth = position;
+        look.penWidth = p;
         setPicture(100, 80);
         drag({5, 5}, {60, 60});
         ASSERT_EQ(tab.count(), 1);
         const Comment& box = tab.comment(0);
-        const int W = tab.WorkImage.width(), H = tab.WorkImage.height();
+        const int W = tab.workImage().width(), H = tab.workImage().height();
         const int right = box.BoxLeft + box.BoxWidth, bottom = box.BoxTop + box.BoxHeight;
         EXPECT_LE(right, W - 5 - p);
         EXPECT_LE(bottom, H - 5 - p);

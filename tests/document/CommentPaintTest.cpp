@@ -50,12 +50,13 @@ protected:
 
     // Paints the comment at `index` alone on a fresh copy of the work picture.
     QImage paintAlone(int index, bool fitHeight = false) {
-        tab.DisplayImage = tab.WorkImage.copy();
+        QImage painted = tab.workImage().copy();
         {
-            Canvas canvas(tab.DisplayImage, tab.DisplayState);
-            tab.comment(index).DrawComment(canvas, fitHeight);
+            DrawState drawState = tab.displayState();
+            Canvas canvas(painted, drawState);
+            tab.comment(index).drawComment(canvas, tab, fitHeight);
         }
-        return tab.DisplayImage;
+        return painted;
     }
 
     // Text drawn with the canvas as a comment draws it.
@@ -81,9 +82,10 @@ TEST_F(CommentPaint, CanvasRectanglesLinesAndTextCells) {
     } pens[] = {{1, 10, 10}, {2, 9, 10}, {3, 9, 11}, {4, 8, 11}};
     for (const auto& p : pens) {
         SCOPED_TRACE(::testing::Message() << "pen " << p.width);
-        QImage image = tab.WorkImage.copy();
+        QImage image = tab.workImage().copy();
         {
-            Canvas canvas(image, tab.DisplayState);
+            DrawState drawState = tab.displayState();
+            Canvas canvas(image, drawState);
             canvas.setPen(0xFF0000, p.width);
             canvas.setBrush(0x00FF00);
             canvas.rectangle(10, 10, 40, 30); // columns 10..39, rows 10..29
@@ -100,11 +102,12 @@ TEST_F(CommentPaint, CanvasRectanglesLinesAndTextCells) {
         EXPECT_EQ(at(image, mirror - p.lastOutline - 1, 20), fill);
     }
 
-    QImage image = tab.WorkImage.copy();
+    QImage image = tab.workImage().copy();
     const QString text = QStringLiteral("Hg");
     int width = 0, height = 0;
     {
-        Canvas canvas(image, tab.DisplayState);
+        DrawState drawState = tab.displayState();
+        Canvas canvas(image, drawState);
         canvas.setPen(0xFF0000, 1);
         canvas.line(10, 50, 20, 50);
         canvas.setFont(TestFont, 10, 0x000000);
@@ -198,7 +201,7 @@ TEST_F(CommentPaint, BodyAndHeaderBarWithoutColourShowThePicture) {
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 400; ++x)
             picture.setPixel(x, y, qRgb((x * 7 + y) & 255, (y * 5 + x * 3) & 255, (x ^ y) & 255));
-    tab.OriginalImage = tab.WorkImage = tab.DisplayImage = picture;
+    tab.setPictures(picture);
     const int L = 100, T = 80, R = 250, B = 180;
     const int h = QFontMetrics(Canvas::fontFor(TestFont, 10)).height();
     const QRect bodyBelowText(L, T + 2 * h + 2, R - L, B - (T + 2 * h + 2));
@@ -213,10 +216,10 @@ TEST_F(CommentPaint, BodyAndHeaderBarWithoutColourShowThePicture) {
         fields.TipX = 330;
         fields.TipY = 260;
         fields.Text = QStringLiteral("Wrong total");
-        tab.Comments.clear();
+        tab.loadComments({});
         tab.appendComment(fields);
-        tab.RedrawComments();
-        return tab.DisplayImage.copy();
+        tab.redrawComments();
+        return tab.displayImage().copy();
     };
     const QImage filled = paint(BodyColour, TitleColour);
 
@@ -300,8 +303,8 @@ TEST_F(CommentPaint, HeaderShowsTheNumberAndTheStampWhenThereIsRoom) {
         CommentRecord fields = box();
         fields.BoxWidth = c.boxWidth;
         fields.TimeStamp = QStringLiteral("12:34");
-        tab.Comments.clear();
-        tab.appendComment(fields).Number = c.number;
+        tab.loadComments({});
+        tab.appendComment(fields).setNumber(c.number);
         const QImage image = paintAlone(0);
 
         const QString header = c.header.isEmpty()
@@ -361,7 +364,7 @@ TEST_F(CommentPaint, BodyLinesStartBelowTheHeaderInTheBodyFont) {
         fields.TitleFontSize = 14;
         fields.FontSize = 8;
         fields.BoxWidth = c.boxWidth;
-        tab.Comments.clear();
+        tab.loadComments({});
         tab.appendComment(fields);
         QImage expected = paintAlone(0);
         tab.comment(0).Text = c.text;
@@ -405,13 +408,13 @@ TEST_F(CommentPaint, FittingTheHeightFollowsTheText) {
         fields.Text = c.text;
         fields.BoxTop = fields.TipY = c.top;
         fields.BoxHeight = c.height;
-        tab.Comments.clear();
+        tab.loadComments({});
         tab.appendComment(fields);
-        tab.Resizing = c.resizing;
+        tab.setResizing(c.resizing);
         paintAlone(0, true);
-        tab.Resizing = false;
+        tab.setResizing(false);
         EXPECT_EQ(tab.comment(0).BoxHeight, c.expected);
-        EXPECT_GE(tab.comment(0).RepaintRect.bottom(), c.top + c.expected);
+        EXPECT_GE(tab.comment(0).repaintRect().bottom(), c.top + c.expected);
     }
 }
 
@@ -423,13 +426,13 @@ protected:
     // rows below it, each pixel of the work picture darkened, the first four
     // of each run less.
     QImage expectedShadow(int pen) const {
-        QImage expected = tab.WorkImage.copy();
+        QImage expected = tab.workImage().copy();
         const double factors[4] = {0.39, 0.58, 0.75, 0.9};
         const double fadeIn[4] = {0.6, 0.7, 0.8, 0.9};
         const int k = int(1.3 * pen), L = 60, T = 50, R = L + 150, B = T + 100;
         const auto shade = [&](int x, int y, int j, int i) {
             const double f = i < 4 ? 1 - (1 - factors[j]) * fadeIn[i] : factors[j];
-            const QRgb w = tab.WorkImage.pixel(x, y);
+            const QRgb w = tab.workImage().pixel(x, y);
             expected.setPixel(x, y, qRgb(int(qRed(w) * f), int(qGreen(w) * f), int(qBlue(w) * f)));
         };
         for (int j = 0; j < 4; ++j)
@@ -442,10 +445,11 @@ protected:
     }
 
     QImage paintShadow(int times) {
-        QImage image = tab.WorkImage.copy();
-        Canvas canvas(image, tab.DisplayState);
+        QImage image = tab.workImage().copy();
+        DrawState drawState = tab.displayState();
+        Canvas canvas(image, drawState);
         for (int i = 0; i < times; ++i)
-            tab.comment(0).DrawShadow(canvas);
+            tab.comment(0).drawShadow(canvas, tab.workImage());
         return image;
     }
 
@@ -478,10 +482,11 @@ TEST_F(CommentPaint, ShadowPixelsForPenOne) {
     fields.BoxTop = fields.TipY = 50;
     fields.CommentShadow = 0;
     tab.appendComment(fields);
-    QImage image = tab.WorkImage.copy();
+    QImage image = tab.workImage().copy();
     {
-        Canvas canvas(image, tab.DisplayState);
-        tab.comment(0).DrawShadow(canvas);
+        DrawState drawState = tab.displayState();
+        Canvas canvas(image, drawState);
+        tab.comment(0).drawShadow(canvas, tab.workImage());
     }
     const QRgb ground = Ground & 0xFFFFFF;
     const struct {
@@ -521,21 +526,23 @@ TEST_F(CommentPaint, NoShadowWhenDisabledAndNoBoxOrShadowForLinkedComments) {
     linked.TipY = 250;
     tab.appendComment(linked);
 
-    QImage image = tab.WorkImage.copy();
+    QImage image = tab.workImage().copy();
     {
-        Canvas canvas(image, tab.DisplayState);
-        tab.comment(0).DrawShadow(canvas);
-        tab.comment(1).DrawShadow(canvas);
-        tab.comment(1).DrawComment(canvas);
-        tab.comment(1).DrawComment(canvas, true);
-        tab.comment(1).DrawHighlighted(canvas);
+        DrawState drawState = tab.displayState();
+        Canvas canvas(image, drawState);
+        tab.comment(0).drawShadow(canvas, tab.workImage());
+        tab.comment(1).drawShadow(canvas, tab.workImage());
+        tab.comment(1).drawComment(canvas, tab);
+        tab.comment(1).drawComment(canvas, tab, true);
+        tab.comment(1).drawHighlighted(canvas, tab);
     }
-    EXPECT_EQ(image, tab.WorkImage);
+    EXPECT_EQ(image, tab.workImage());
     {
-        Canvas canvas(image, tab.DisplayState);
-        tab.comment(1).DrawLink(canvas);
+        DrawState drawState = tab.displayState();
+        Canvas canvas(image, drawState);
+        tab.comment(1).drawLink(canvas);
     }
-    EXPECT_NE(image, tab.WorkImage) << "its arrow is painted";
+    EXPECT_NE(image, tab.workImage()) << "its arrow is painted";
 }
 
 // All shadows, then all lines, then all boxes: an earlier box covers the
@@ -555,8 +562,8 @@ TEST_F(CommentPaint, RedrawPaintsShadowsThenLinesThenBoxes) {
     upper.TipY = 290; // the line goes straight down column 30
     upper.LineColor = 0xFF0000;
     tab.appendComment(upper);
-    tab.RedrawComments();
-    const QImage& image = tab.DisplayImage;
+    tab.redrawComments();
+    const QImage& image = tab.displayImage();
 
     EXPECT_EQ(at(image, 100, 58), Title) << "the header bar over the shadow";
     EXPECT_EQ(at(image, 100, 56), Bevel[3]) << "the frame over the shadow";

@@ -34,7 +34,7 @@ protected:
         b.FontBackgroundColor = ColourNone;
         tab.loadPicture(original, {a, linked, b});
         loaded = tab.commentRecords();
-        shown = tab.DisplayImage.copy();
+        shown = tab.displayImage().copy();
     }
 
     static CommentRecord record(int left, int top, int tipX, int tipY) {
@@ -76,8 +76,8 @@ TEST_F(Crop, KeepsThePartOfThePictureInsideTheRectangleWithItsComments) {
         tab.loadPicture(original, loaded);
         EXPECT_EQ(tab.crop(c.rect), !c.expected.isNull());
         const QRect r = c.expected.isNull() ? original.rect() : c.expected;
-        EXPECT_EQ(tab.WorkImage, original.copy(r));
-        EXPECT_EQ(tab.OriginalImage, original);
+        EXPECT_EQ(tab.workImage(), original.copy(r));
+        EXPECT_EQ(tab.originalImage(), original);
         EXPECT_EQ(tab.cropOffset(), r.topLeft());
         EXPECT_EQ(tab.commentRecords(), loadedMovedBy(-r.topLeft()));
         EXPECT_EQ(tab.canUndoCrop(), r.size() != original.size());
@@ -90,14 +90,14 @@ TEST_F(Crop, UndoAfterTwoCropsGivesBackTheOriginalAndEveryComment) {
     ASSERT_TRUE(tab.crop(QRect(30, 20, 300, 250)));
     ASSERT_TRUE(tab.crop(QRect(50, 40, 200, 150)));
     EXPECT_EQ(tab.cropOffset(), QPoint(80, 60));
-    EXPECT_EQ(tab.WorkImage.size(), QSize(200, 150));
+    EXPECT_EQ(tab.workImage().size(), QSize(200, 150));
     EXPECT_TRUE(tab.canUndoCrop());
 
     tab.undoCrop();
     EXPECT_EQ(tab.commentRecords(), loaded);
     EXPECT_EQ(tab.cropOffset(), QPoint(0, 0));
-    EXPECT_EQ(tab.WorkImage, original);
-    EXPECT_EQ(tab.DisplayImage, shown) << "the same pixels as before the crops";
+    EXPECT_EQ(tab.workImage(), original);
+    EXPECT_EQ(tab.displayImage(), shown) << "the same pixels as before the crops";
     EXPECT_FALSE(tab.canUndoCrop()) << "after Undo crop";
 
     // Undo again changes nothing; a crop after the undo starts afresh.

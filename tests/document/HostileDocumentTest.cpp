@@ -52,7 +52,7 @@ TEST_F(HostileDocument, LongCommentWithoutBlanksInAHugeBoxOpensQuickly) {
     // It took minutes when the wrap measured every prefix of the line; now
     // milliseconds.  The bound only tells a hang from a pass.
     EXPECT_LT(timer.elapsed(), 20000);
-    EXPECT_FALSE(tab.DisplayImage.isNull());
+    EXPECT_FALSE(tab.displayImage().isNull());
 }
 
 struct ExtremeRecord {
@@ -92,7 +92,7 @@ TEST_P(ExtremeRecords, AreClampedOnLoadAndPaint) {
         EXPECT_LE(loaded.TitleFontSize, 999);
     }
     for (int i = 0; i < tab.count(); ++i) {
-        const QRect area = tab.comment(i).RepaintRect;
+        const QRect area = tab.comment(i).repaintRect();
         EXPECT_GT(area.width(), 0) << "comment " << i;
         EXPECT_GT(area.height(), 0) << "comment " << i;
     }
@@ -100,7 +100,7 @@ TEST_P(ExtremeRecords, AreClampedOnLoadAndPaint) {
     tab.hitTest(QPoint(60, 45), 0);
     ASSERT_TRUE(tab.crop(QRect(10, 10, 50, 40)));
     tab.undoCrop();
-    EXPECT_EQ(tab.DisplayImage.size(), QSize(120, 90));
+    EXPECT_EQ(tab.displayImage().size(), QSize(120, 90));
 }
 
 constexpr qint32 Max = std::numeric_limits<qint32>::max();
@@ -169,13 +169,13 @@ TEST_F(HostileDocument, PicturesBeyondTheMemoryOfAllTabsAreRefusedAsTooLarge) {
     AnnotatedImage first, second, third;
     QString error;
     ASSERT_TRUE(first.loadFile(path, &error, memory)) << error.toStdString();
-    ASSERT_EQ(first.WorkImage.size(), QSize(2048, 1024));
+    ASSERT_EQ(first.workImage().size(), QSize(2048, 1024));
     ASSERT_TRUE(second.loadFile(path, &error, memory)) << error.toStdString();
     EXPECT_EQ(memory.used(), 16 << 20);
 
     EXPECT_FALSE(third.loadFile(path, &error, memory));
     EXPECT_TRUE(error.contains(QLatin1String("too large"))) << error.toStdString();
-    EXPECT_TRUE(third.WorkImage.isNull());
+    EXPECT_TRUE(third.workImage().isNull());
     EXPECT_EQ(memory.used(), 16 << 20);
 
     // A closed tab gives its memory back.

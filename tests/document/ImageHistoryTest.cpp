@@ -1,9 +1,9 @@
 #include "TestImages.h"
 #include "document/AnnotatedImage.h"
 #include "document/Comment.h"
+#include "document/CommentLook.h"
 #include "document/DrawingInteraction.h"
 #include "document/Redaction.h"
-#include "settings/Preferences.h"
 
 #include "TestComments.h"
 
@@ -38,7 +38,7 @@ CommentRecord record(QPoint corner, QPoint tip, const QString& text, int linkedT
 struct Edit {
     AnnotatedImage& tab;
     DrawingInteraction& mouse;
-    const Preferences& look;
+    const CommentLook& look;
 
     void drag(QPoint from, QPoint to) {
         mouse.press(tab, from, Qt::LeftButton);
@@ -53,29 +53,28 @@ struct Edit {
     }
     QPoint arrow(int i) const {
         const Comment& c = tab.comment(i);
-        const QPointF tip(c.TipX, c.TipY), base = (c.ArrowPoint1 + c.ArrowPoint2) / 2.0;
+        const QPointF tip(c.TipX, c.TipY), base = (c.arrowPoint1() + c.arrowPoint2()) / 2.0;
         return (tip + (base - tip) * 0.4).toPoint();
     }
     void resize(int i, QSize size) {
         Comment& c = tab.comment(i);
         c.BoxWidth = size.width();
         c.BoxHeight = size.height();
-        c.CalcGeometry();
-        tab.RedrawComments();
+        c.updateGeometry();
+        tab.redrawComments();
     }
     void retext(int i, const QString& text) {
         tab.comment(i).Text = text;
-        tab.RedrawComments();
+        tab.redrawComments();
     }
     void restyle(int i) {
-        Comment& c = tab.comment(i);
-        CommentRecord fields = c.record();
+        CommentRecord fields = tab.comment(i).record();
         fields.LineColor = 0x0000C0;
         fields.FontBackgroundColor = 0xE0FFE0;
         fields.PenWidth = 4;
         fields.CommentBevel = 1;
-        c.SetProperties(fields, Comment::Propagate::Always);
-        tab.RedrawComments();
+        tab.setProperties(i, fields, Comment::Propagate::Always);
+        tab.redrawComments();
     }
 };
 
@@ -95,7 +94,7 @@ void PrintTo(const Sequence& sequence, std::ostream* out) {
 
 // Two masters and a comment linked to the first, on a picture where every
 // pixel differs from its neighbours.
-void loadStart(AnnotatedImage& tab, const Preferences& look) {
+void loadStart(AnnotatedImage& tab, const CommentLook& look) {
     tab.setDrawingDefaults(look);
     tab.loadPicture(patterned(420, 320),
                     {record({150, 100}, {60, 250}, QStringLiteral("first\r\nsecond line")),
@@ -148,9 +147,9 @@ const std::vector<Sequence> sequences = {
 class EditSequence : public ::testing::TestWithParam<Sequence> {
 protected:
     void SetUp() override {
-        look.FontName = look.TitleFontName = TestFont;
-        look.PenWidth = 1;
-        look.CommentShadow = 0; // shadows shade the work picture: a redaction shows in them
+        look.fontName = look.titleFontName = TestFont;
+        look.penWidth = 2;
+        look.shadow = true; // shadows shade the work picture: a redaction shows in them
         loadStart(tab, look);
     }
 
@@ -158,19 +157,19 @@ protected:
         QImage display;
         QList<CommentRecord> comments;
     };
-    Seen seen() const { return {tab.DisplayImage.copy(), tab.commentRecords()}; }
+    Seen seen() const { return {tab.displayImage().copy(), tab.commentRecords()}; }
 
     void expectShows(const Seen& expected, const std::string& when) {
         EXPECT_EQ(tab.commentRecords(), expected.comments) << when;
-        ASSERT_EQ(tab.DisplayImage.size(), expected.display.size()) << when;
+        ASSERT_EQ(tab.displayImage().size(), expected.display.size()) << when;
         int differing = 0;
         for (int y = 0; y < expected.display.height(); ++y)
             for (int x = 0; x < expected.display.width(); ++x)
-                differing += at(tab.DisplayImage, x, y) != at(expected.display, x, y);
+                differing += at(tab.displayImage(), x, y) != at(expected.display, x, y);
         EXPECT_EQ(differing, 0) << when;
     }
 
-    Preferences look;
+    CommentLook look;
     AnnotatedImage tab;
     DrawingInteraction mouse;
 };
@@ -179,25 +178,25 @@ TEST_P(EditSequence, UndoToTheStartAndRedoToTheEndShowEveryStateAgain) {
     Edit edit{tab, mouse, look};
     std::vector<Seen> states{seen()};
     for (const Action& action : GetParam().actions) {
-        EXPECT_TRUE(tab.History.record(QLatin1String(action.what), [&] { action.make(edit); }))
+        EXPECT_TRUE(tab.history().record(QLatin1String(action.what), [&] { action.make(edit); }))
             << action.what << " changed nothing";
         // What the page shows of that state once it is painted again: a
         // drag's clipped repaints may leave a pixel where a line crosses
         // their edge, which no repaint of the whole picture has.
-        tab.RedrawComments();
+        tab.redrawComments();
         states.push_back(seen());
     }
     const auto& actions = GetParam().actions;
-    ASSERT_EQ(tab.History.stack().count(), int(actions.size())) << "one step per action";
+    ASSERT_EQ(tab.history().stack().count(), int(actions.size())) << "one step per action";
 
     for (size_t i = actions.size(); i > 0; --i) {
-        EXPECT_EQ(tab.History.stack().undoText(), QLatin1String(actions[i - 1].what));
-        tab.History.undo();
+        EXPECT_EQ(tab.history().stack().undoText(), QLatin1String(actions[i - 1].what));
+        tab.history().undo();
         expectShows(states[i - 1], std::string("undo of ") + actions[i - 1].what);
     }
-    EXPECT_FALSE(tab.History.canUndo());
+    EXPECT_FALSE(tab.history().canUndo());
     for (size_t i = 0; i < actions.size(); ++i) {
-        tab.History.redo();
+        tab.history().redo();
         expectShows(states[i + 1], std::string("redo of ") + actions[i].what);
     }
     expectDisplayAsRedrawn(tab);
@@ -209,62 +208,62 @@ INSTANTIATE_TEST_SUITE_P(History, EditSequence, ::testing::ValuesIn(sequences),
 class History : public ::testing::Test {
 protected:
     void SetUp() override {
-        look.FontName = look.TitleFontName = TestFont;
+        look.fontName = look.titleFontName = TestFont;
         loadStart(tab, look);
     }
-    Preferences look;
+    CommentLook look;
     AnnotatedImage tab;
 };
 
 TEST_F(History, CommentStepsKeepNoPixelsCropAndRedactionStepsDo) {
     for (int i = 0; i < 30; ++i)
-        tab.History.record(QStringLiteral("Move Comment"),
-                           [&] { moveBoxStep(tab, 1, QPoint(i % 2 ? 3 : -3, 1)); });
-    EXPECT_EQ(tab.History.stack().count(), 30);
-    EXPECT_EQ(tab.History.pictureBytes(), 0) << "the steps share the tab's one picture";
+        tab.history().record(QStringLiteral("Move Comment"),
+                             [&] { moveBoxStep(tab, 1, QPoint(i % 2 ? 3 : -3, 1)); });
+    EXPECT_EQ(tab.history().stack().count(), 30);
+    EXPECT_EQ(tab.history().pictureBytes(), 0) << "the steps share the tab's one picture";
 
-    tab.History.record(QStringLiteral("Crop"), [&] { tab.crop(QRect(0, 0, 200, 200)); });
-    EXPECT_EQ(tab.History.pictureBytes(), 0) << "the uncropped picture is the original still";
-    tab.History.record(QStringLiteral("Redact"), [&] { tab.redact(QRect(0, 0, 50, 50)); });
+    tab.history().record(QStringLiteral("Crop"), [&] { tab.crop(QRect(0, 0, 200, 200)); });
+    EXPECT_EQ(tab.history().pictureBytes(), 0) << "the uncropped picture is the original still";
+    tab.history().record(QStringLiteral("Redact"), [&] { tab.redact(QRect(0, 0, 50, 50)); });
     // The unredacted original and work picture, for Undo.
-    EXPECT_EQ(tab.History.pictureBytes(), qint64(420 * 320 + 200 * 200) * 4);
+    EXPECT_EQ(tab.history().pictureBytes(), qint64(420 * 320 + 200 * 200) * 4);
 }
 
 TEST_F(History, AStepThatChangesNothingIsDroppedAndNestedStepsAreOne) {
     EXPECT_FALSE(
-        tab.History.record(QStringLiteral("Crop"), [&] { tab.crop(QRect(900, 900, 9, 9)); }));
-    tab.History.begin();
-    tab.History.record(QStringLiteral("inner"), [&] { tab.deleteComment(2); });
-    EXPECT_TRUE(tab.History.isOpen());
-    tab.History.undo(); // half an action is not taken back
+        tab.history().record(QStringLiteral("Crop"), [&] { tab.crop(QRect(900, 900, 9, 9)); }));
+    tab.history().begin();
+    tab.history().record(QStringLiteral("inner"), [&] { tab.deleteComment(2); });
+    EXPECT_TRUE(tab.history().isOpen());
+    tab.history().undo(); // half an action is not taken back
     EXPECT_EQ(tab.count(), 2);
     tab.deleteComment(1);
-    EXPECT_TRUE(tab.History.commit(QStringLiteral("Delete Comment")));
-    EXPECT_EQ(tab.History.stack().count(), 1);
-    tab.History.undo();
+    EXPECT_TRUE(tab.history().commit(QStringLiteral("Delete Comment")));
+    EXPECT_EQ(tab.history().stack().count(), 1);
+    tab.history().undo();
     EXPECT_EQ(tab.count(), 3);
 }
 
 TEST_F(History, UndoOfACropPutsBackCommentsTheCropLeftOutside) {
     const QList<CommentRecord> before = tab.commentRecords();
-    tab.History.record(QStringLiteral("Crop"), [&] { tab.crop(QRect(200, 200, 100, 100)); });
-    tab.History.record(QStringLiteral("Delete Comment"), [&] { tab.deleteComment(1); });
-    tab.History.undo();
-    tab.History.undo();
+    tab.history().record(QStringLiteral("Crop"), [&] { tab.crop(QRect(200, 200, 100, 100)); });
+    tab.history().record(QStringLiteral("Delete Comment"), [&] { tab.deleteComment(1); });
+    tab.history().undo();
+    tab.history().undo();
     EXPECT_EQ(tab.commentRecords(), before)
         << "boxes outside the cropped picture are not pulled inside on the way back";
 }
 
 TEST_F(History, UndoLeavesTheDrawingPreferencesAsTheyAreNow) {
-    tab.History.record(QStringLiteral("Delete Comment"), [&] { tab.deleteComment(1); });
-    look.PenWidth = 5;
-    look.LineColor = 0x123456;
+    tab.history().record(QStringLiteral("Delete Comment"), [&] { tab.deleteComment(1); });
+    look.penWidth = 6;
+    look.lineColour = 0x123456;
     tab.setDrawingDefaults(look);
-    const DrawState chosen = tab.DisplayState;
-    tab.History.undo();
-    EXPECT_EQ(tab.DisplayState.PenWidth, chosen.PenWidth) << "the hit margins of the new pen";
-    tab.History.redo();
-    EXPECT_EQ(tab.DisplayState.PenWidth, chosen.PenWidth);
+    const DrawState chosen = tab.displayState();
+    tab.history().undo();
+    EXPECT_EQ(tab.displayState().PenWidth, chosen.PenWidth) << "the hit margins of the new pen";
+    tab.history().redo();
+    EXPECT_EQ(tab.displayState().PenWidth, chosen.PenWidth);
 }
 
 // The mean of every block of a redacted area, on the grid through its corner.
@@ -305,11 +304,11 @@ TEST_F(History, RedactionAfterACropReachesTheOriginalSoUncropKeepsIt) {
     // Blocks of 12 from (60, 50) in the original: each one colour, unlike before.
     for (int by = 50; by < 98; by += 12)
         for (int bx = 60; bx < 108; bx += 12) {
-            const QRgb first = at(tab.WorkImage, bx, by);
-            EXPECT_EQ(at(tab.WorkImage, bx + 11, by + 11), first) << bx << "," << by;
+            const QRgb first = at(tab.workImage(), bx, by);
+            EXPECT_EQ(at(tab.workImage(), bx + 11, by + 11), first) << bx << "," << by;
             EXPECT_NE(at(clean, bx + 11, by + 11), at(clean, bx, by));
         }
-    EXPECT_EQ(at(tab.WorkImage, 59, 49), at(clean, 59, 49)) << "nothing outside the area";
+    EXPECT_EQ(at(tab.workImage(), 59, 49), at(clean, 59, 49)) << "nothing outside the area";
 }
 
 } // namespace

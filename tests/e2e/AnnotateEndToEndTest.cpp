@@ -135,14 +135,14 @@ TEST_F(AnnotateEndToEnd, ACommentMadeWithTheMouseIsSavedAndPaintsBackTheSame) {
     EXPECT_EQ(c.Text, QStringLiteral("Typed by hand"));
 
     AnnotatedImage repainted;
-    repainted.WorkImage = loaded->image;
+    repainted.setPictures(loaded->image);
     repainted.loadComments(loaded->comments);
-    repainted.RedrawComments();
+    repainted.redrawComments();
     // The frame and all inside it is paint, whatever JPEG did to the picture.
     const int p = c.PenWidth;
     const QRect box(QPoint(c.BoxLeft - p - 4, c.BoxTop - p - 4),
                     QPoint(c.BoxLeft + c.BoxWidth + p + 3, c.BoxTop + c.BoxHeight + p + 3));
-    EXPECT_EQ(shown.copy(box.translated(o)), repainted.DisplayImage.copy(box))
+    EXPECT_EQ(shown.copy(box.translated(o)), repainted.displayImage().copy(box))
         << "the box on the screen and the box painted from the file";
 }
 

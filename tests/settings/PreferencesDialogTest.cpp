@@ -1,5 +1,6 @@
 #include "settings/PreferencesDialog.h"
 
+#include "Controls.h"
 #include "ScriptedPrompter.h"
 #include "document/Canvas.h"
 #include "settings/ColourBox.h"
@@ -40,8 +41,8 @@ const QString OtherFace = QStringLiteral("DejaVu Serif");
 
 Preferences drawingPreferences() {
     Preferences prefs;
-    prefs.FontName = Face;
-    prefs.TitleFontName = Face;
+    prefs.look.fontName = Face;
+    prefs.look.titleFontName = Face;
     return prefs;
 }
 
@@ -90,7 +91,9 @@ protected:
         return dialog.showTabs(tabs);
     }
 
-    QColor panel() const { return dialog.pnlSample->palette().color(QPalette::Window); }
+    QColor panel() const {
+        return control<QFrame>(dialog, "pnlSample")->palette().color(QPalette::Window);
+    }
 };
 
 TEST_F(PreferencesDialogTest, DrawingControlsHaveTheirNamesAndLabels) {
@@ -108,32 +111,36 @@ TEST_F(PreferencesDialogTest, DrawingControlsHaveTheirNamesAndLabels) {
         {"cbCommentBevel", QStringLiteral("Comment bevel")},
         {"cbCommentShadow", QStringLiteral("Comment shadow")},
     };
-    const auto labels = dialog.tsDrawing->findChildren<QLabel*>();
+    QWidget* page = control<QWidget>(dialog, "tsDrawing");
+    const auto labels = page->findChildren<QLabel*>();
     for (const auto& [name, text] : rows) {
         SCOPED_TRACE(name);
-        auto* control = dialog.tsDrawing->findChild<QComboBox*>(QLatin1String(name));
-        ASSERT_NE(control, nullptr);
+        auto* box = page->findChild<QComboBox*>(QLatin1String(name));
+        ASSERT_NE(box, nullptr);
         const auto label = std::find_if(labels.begin(), labels.end(),
-                                        [control](QLabel* l) { return l->buddy() == control; });
+                                        [box](QLabel* l) { return l->buddy() == box; });
         ASSERT_NE(label, labels.end());
         EXPECT_EQ((*label)->text(), text);
     }
 
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Properties"));
     QStringList tabs;
-    for (int i = 0; i < dialog.PageControl1->count(); ++i)
-        tabs << dialog.PageControl1->tabText(i);
+    for (int i = 0; i < control<QTabWidget>(dialog, "PageControl1")->count(); ++i)
+        tabs << control<QTabWidget>(dialog, "PageControl1")->tabText(i);
     EXPECT_EQ(tabs.join(QLatin1Char(',')), QStringLiteral("General,Drawing,JPEG,Database,Paths"));
-    EXPECT_EQ(dialog.lblHotKeysDifferent->text(), QStringLiteral("Hotkeys must be different!"));
-    EXPECT_TRUE(dialog.lblHotKeysDifferent->isHidden());
-    for (QFrame* sample : {dialog.pnlSample, dialog.pnlTitleSample, dialog.pnlLineSample})
+    EXPECT_EQ(control<QLabel>(dialog, "lblHotKeysDifferent")->text(),
+              QStringLiteral("Hotkeys must be different!"));
+    EXPECT_TRUE(control<QLabel>(dialog, "lblHotKeysDifferent")->isHidden());
+    for (QFrame* sample :
+         {control<QFrame>(dialog, "pnlSample"), control<QFrame>(dialog, "pnlTitleSample"),
+          control<QFrame>(dialog, "pnlLineSample")})
         EXPECT_EQ(sample->size(), QSize(151, 84));
-    EXPECT_EQ(dialog.bnPickFontBackgroundColor->toolTip(),
+    EXPECT_EQ(control<QToolButton>(dialog, "bnPickFontBackgroundColor")->toolTip(),
               QStringLiteral("Click here to pick the font background color"));
 
     QStringList widths;
-    for (int i = 0; i < dialog.cbPenWidth->count(); ++i)
-        widths << dialog.cbPenWidth->itemText(i);
+    for (int i = 0; i < control<PenWidthBox>(dialog, "cbPenWidth")->count(); ++i)
+        widths << control<PenWidthBox>(dialog, "cbPenWidth")->itemText(i);
     EXPECT_EQ(widths.join(QLatin1Char(',')), QStringLiteral("1,2,3,4,5,6,7,8,9,10"));
 }
 
@@ -147,37 +154,42 @@ TEST_F(PreferencesDialogTest, ColourListsOfferStandardColoursAndNoneOnlyWhereAll
         return names.join(QLatin1Char(','));
     };
     Preferences standardOnly = drawingPreferences();
-    standardOnly.TitleColor = 0x000000; // no "Custom" entry
+    standardOnly.look.titleColour = 0x000000; // no "Custom" entry
     PreferencesDialog fresh(standardOnly, prompter);
-    for (ColourBox* box : {fresh.cbFontColor, fresh.cbTitleFontColor, fresh.cbLineColor})
+    for (ColourBox* box :
+         {control<ColourBox>(fresh, "cbFontColor"), control<ColourBox>(fresh, "cbTitleFontColor"),
+          control<ColourBox>(fresh, "cbLineColor")})
         EXPECT_EQ(entries(box), standard) << box->objectName().toStdString();
-    for (ColourBox* box : {fresh.cbFontBackgroundColor, fresh.cbTitleColor})
+    for (ColourBox* box : {control<ColourBox>(fresh, "cbFontBackgroundColor"),
+                           control<ColourBox>(fresh, "cbTitleColor")})
         EXPECT_EQ(entries(box), QStringLiteral("None,") + standard)
             << box->objectName().toStdString();
 }
 
 TEST_F(PreferencesDialogTest, ControlsShowThePreferences) {
-    prefs.FontSize = 13; // not one of the offered sizes
-    prefs.FontBackgroundColor = ColourNone;
-    prefs.TitleFontName = OtherFace;
-    prefs.TitleColor = 0x83FFFF;
-    prefs.LineColor = 0x800000;
-    prefs.PenWidth = 4;
-    prefs.CommentBevel = 1;
-    prefs.CommentShadow = 1;
+    prefs.look.fontSize = 13; // not one of the offered sizes
+    prefs.look.fontBackgroundColour = ColourNone;
+    prefs.look.titleFontName = OtherFace;
+    prefs.look.titleColour = 0x83FFFF;
+    prefs.look.lineColour = 0x800000;
+    prefs.look.penWidth = 5;
+    prefs.look.bevel = CommentLook::Bevel::Inner;
+    prefs.look.shadow = false;
     const Preferences loaded = prefs;
     dialog.loadDrawingControls();
 
-    EXPECT_EQ(dialog.cbFontName->currentText(), Face);
-    EXPECT_EQ(dialog.cbFontSize->currentText(), QStringLiteral("13"));
-    EXPECT_EQ(dialog.cbFontBackgroundColor->currentText(), QStringLiteral("None"));
-    EXPECT_EQ(dialog.cbTitleFontName->currentText(), OtherFace);
-    EXPECT_EQ(dialog.cbTitleColor->currentText(), QStringLiteral("Custom"));
-    EXPECT_EQ(dialog.cbTitleColor->colour(), 0x83FFFFu);
-    EXPECT_EQ(dialog.cbLineColor->currentText(), QStringLiteral("Navy"));
-    EXPECT_EQ(dialog.cbPenWidth->currentText(), QStringLiteral("5"));
-    EXPECT_EQ(dialog.cbCommentBevel->currentText(), QStringLiteral("Inner"));
-    EXPECT_EQ(dialog.cbCommentShadow->currentText(), QStringLiteral("Disabled"));
+    EXPECT_EQ(control<FontNameBox>(dialog, "cbFontName")->currentText(), Face);
+    EXPECT_EQ(control<FontSizeBox>(dialog, "cbFontSize")->currentText(), QStringLiteral("13"));
+    EXPECT_EQ(control<ColourBox>(dialog, "cbFontBackgroundColor")->currentText(),
+              QStringLiteral("None"));
+    EXPECT_EQ(control<FontNameBox>(dialog, "cbTitleFontName")->currentText(), OtherFace);
+    EXPECT_EQ(control<ColourBox>(dialog, "cbTitleColor")->currentText(), QStringLiteral("Custom"));
+    EXPECT_EQ(control<ColourBox>(dialog, "cbTitleColor")->colour(), 0x83FFFFu);
+    EXPECT_EQ(control<ColourBox>(dialog, "cbLineColor")->currentText(), QStringLiteral("Navy"));
+    EXPECT_EQ(control<PenWidthBox>(dialog, "cbPenWidth")->currentText(), QStringLiteral("5"));
+    EXPECT_EQ(control<QComboBox>(dialog, "cbCommentBevel")->currentText(), QStringLiteral("Inner"));
+    EXPECT_EQ(control<QComboBox>(dialog, "cbCommentShadow")->currentText(),
+              QStringLiteral("Disabled"));
     // Loading reads; it writes nothing back.
     EXPECT_EQ(prefs, loaded);
 }
@@ -189,32 +201,45 @@ TEST_F(PreferencesDialogTest, EveryDrawingControlWritesItsPreferenceAtOnce) {
         std::function<void(Preferences&)> expected;
     };
     const std::vector<Case> cases = {
-        {"font name", [](auto& d) { select(d.cbFontName, OtherFace); },
-         [](auto& p) { p.FontName = OtherFace; }},
-        {"typed font size", [](auto& d) { type(d.cbFontSize, QStringLiteral("17")); },
-         [](auto& p) { p.FontSize = 17; }},
-        {"font colour", [](auto& d) { select(d.cbFontColor, QStringLiteral("Red")); },
-         [](auto& p) { p.FontColor = 0x0000FF; }},
+        {"font name", [](auto& d) { select(control<FontNameBox>(d, "cbFontName"), OtherFace); },
+         [](auto& p) { p.look.fontName = OtherFace; }},
+        {"typed font size",
+         [](auto& d) { type(control<FontSizeBox>(d, "cbFontSize"), QStringLiteral("17")); },
+         [](auto& p) { p.look.fontSize = 17; }},
+        {"font colour",
+         [](auto& d) { select(control<ColourBox>(d, "cbFontColor"), QStringLiteral("Red")); },
+         [](auto& p) { p.look.fontColour = 0x0000FF; }},
         {"no font background",
-         [](auto& d) { select(d.cbFontBackgroundColor, QStringLiteral("None")); },
-         [](auto& p) { p.FontBackgroundColor = ColourNone; }},
-        {"header font name", [](auto& d) { select(d.cbTitleFontName, OtherFace); },
-         [](auto& p) { p.TitleFontName = OtherFace; }},
+         [](auto& d) {
+             select(control<ColourBox>(d, "cbFontBackgroundColor"), QStringLiteral("None"));
+         },
+         [](auto& p) { p.look.fontBackgroundColour = ColourNone; }},
+        {"header font name",
+         [](auto& d) { select(control<FontNameBox>(d, "cbTitleFontName"), OtherFace); },
+         [](auto& p) { p.look.titleFontName = OtherFace; }},
         {"header font size from the list",
-         [](auto& d) { select(d.cbTitleFontSize, QStringLiteral("24")); },
-         [](auto& p) { p.TitleFontSize = 24; }},
-        {"header font colour", [](auto& d) { select(d.cbTitleFontColor, QStringLiteral("Teal")); },
-         [](auto& p) { p.TitleFontColor = 0x808000; }},
-        {"header colour", [](auto& d) { select(d.cbTitleColor, QStringLiteral("Lime")); },
-         [](auto& p) { p.TitleColor = 0x00FF00; }},
-        {"line colour", [](auto& d) { select(d.cbLineColor, QStringLiteral("Olive")); },
-         [](auto& p) { p.LineColor = 0x008080; }},
-        {"pen width is the list position", [](auto& d) { select(d.cbPenWidth, "7"); },
-         [](auto& p) { p.PenWidth = 6; }},
-        {"inner bevel", [](auto& d) { select(d.cbCommentBevel, QStringLiteral("Inner")); },
-         [](auto& p) { p.CommentBevel = 1; }},
-        {"no shadow", [](auto& d) { select(d.cbCommentShadow, QStringLiteral("Disabled")); },
-         [](auto& p) { p.CommentShadow = 1; }},
+         [](auto& d) { select(control<FontSizeBox>(d, "cbTitleFontSize"), QStringLiteral("24")); },
+         [](auto& p) { p.look.titleFontSize = 24; }},
+        {"header font colour",
+         [](auto& d) { select(control<ColourBox>(d, "cbTitleFontColor"), QStringLiteral("Teal")); },
+         [](auto& p) { p.look.titleFontColour = 0x808000; }},
+        {"header colour",
+         [](auto& d) { select(control<ColourBox>(d, "cbTitleColor"), QStringLiteral("Lime")); },
+         [](auto& p) { p.look.titleColour = 0x00FF00; }},
+        {"line colour",
+         [](auto& d) { select(control<ColourBox>(d, "cbLineColor"), QStringLiteral("Olive")); },
+         [](auto& p) { p.look.lineColour = 0x008080; }},
+        {"pen width is the list position",
+         [](auto& d) { select(control<PenWidthBox>(d, "cbPenWidth"), "7"); },
+         [](auto& p) { p.look.penWidth = 7; }},
+        {"inner bevel",
+         [](auto& d) { select(control<QComboBox>(d, "cbCommentBevel"), QStringLiteral("Inner")); },
+         [](auto& p) { p.look.bevel = CommentLook::Bevel::Inner; }},
+        {"no shadow",
+         [](auto& d) {
+             select(control<QComboBox>(d, "cbCommentShadow"), QStringLiteral("Disabled"));
+         },
+         [](auto& p) { p.look.shadow = false; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,68 +255,70 @@ TEST_F(PreferencesDialogTest, EveryDrawingControlWritesItsPreferenceAtOnce) {
 TEST_F(PreferencesDialogTest, FontSizeAcceptsOnlyWholeSizesFromOneTo999) {
     for (const char* text : {"0", ""}) {
         SCOPED_TRACE(text);
-        type(dialog.cbFontSize, QLatin1String(text));
-        EXPECT_EQ(prefs.FontSize, 10);
+        type(control<FontSizeBox>(dialog, "cbFontSize"), QLatin1String(text));
+        EXPECT_EQ(prefs.look.fontSize, 10);
         // Leaving the field shows the size in force again.
-        QTest::keyClick(dialog.cbFontSize->lineEdit(), Qt::Key_Return);
-        EXPECT_EQ(dialog.cbFontSize->currentText(), QStringLiteral("10"));
+        QTest::keyClick(control<FontSizeBox>(dialog, "cbFontSize")->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(control<FontSizeBox>(dialog, "cbFontSize")->currentText(), QStringLiteral("10"));
     }
-    type(dialog.cbFontSize, QStringLiteral("1234"));
-    EXPECT_EQ(dialog.cbFontSize->currentText(), QStringLiteral("123"));
-    EXPECT_EQ(prefs.FontSize, 123);
+    type(control<FontSizeBox>(dialog, "cbFontSize"), QStringLiteral("1234"));
+    EXPECT_EQ(control<FontSizeBox>(dialog, "cbFontSize")->currentText(), QStringLiteral("123"));
+    EXPECT_EQ(prefs.look.fontSize, 123);
 }
 
 TEST_F(PreferencesDialogTest, SizeListFollowsItsFontAndKeepsTheSize) {
-    type(dialog.cbTitleFontSize, QStringLiteral("15"));
-    select(dialog.cbTitleFontName, OtherFace);
-    EXPECT_EQ(dialog.cbTitleFontSize->currentText(), QStringLiteral("15"));
-    EXPECT_EQ(prefs.TitleFontSize, 15);
-    EXPECT_GE(dialog.cbTitleFontSize->findText(QStringLiteral("12")), 0);
-    EXPECT_EQ(dialog.cbTitleFontSize->findText(QStringLiteral("15")), -1); // typed, not added
+    type(control<FontSizeBox>(dialog, "cbTitleFontSize"), QStringLiteral("15"));
+    select(control<FontNameBox>(dialog, "cbTitleFontName"), OtherFace);
+    EXPECT_EQ(control<FontSizeBox>(dialog, "cbTitleFontSize")->currentText(), QStringLiteral("15"));
+    EXPECT_EQ(prefs.look.titleFontSize, 15);
+    EXPECT_GE(control<FontSizeBox>(dialog, "cbTitleFontSize")->findText(QStringLiteral("12")), 0);
+    EXPECT_EQ(control<FontSizeBox>(dialog, "cbTitleFontSize")->findText(QStringLiteral("15")),
+              -1); // typed, not added
     // The body font's list is its own.
-    EXPECT_EQ(dialog.cbFontSize->currentText(), QStringLiteral("10"));
+    EXPECT_EQ(control<FontSizeBox>(dialog, "cbFontSize")->currentText(), QStringLiteral("10"));
 }
 
 TEST_F(PreferencesDialogTest, CancelPutsBackControlsAndPreferencesAsShown) {
-    prefs.TitleColor = 0x83FFFF;
-    prefs.PenWidth = 2;
+    prefs.look.titleColour = 0x83FFFF;
+    prefs.look.penWidth = 3;
     dialog.loadDrawingControls();
     const Preferences shown = prefs;
 
     const std::vector<std::pair<const char*, std::function<void()>>> ways = {
-        {"Cancel button", [this] { dialog.bnCancel->click(); }},
+        {"Cancel button", [this] { control<QPushButton>(dialog, "bnCancel")->click(); }},
         {"Escape", [this] { QTest::keyClick(&dialog, Qt::Key_Escape); }},
         {"close box", [this] { dialog.close(); }},
     };
     for (const auto& [way, cancel] : ways) {
         SCOPED_TRACE(way);
         const bool ok = run([&, cancel = cancel] {
-            select(dialog.cbTitleColor, QStringLiteral("Blue"));
-            select(dialog.cbPenWidth, QStringLiteral("9"));
-            ASSERT_EQ(prefs.TitleColor, 0xFF0000u);
+            select(control<ColourBox>(dialog, "cbTitleColor"), QStringLiteral("Blue"));
+            select(control<PenWidthBox>(dialog, "cbPenWidth"), QStringLiteral("9"));
+            ASSERT_EQ(prefs.look.titleColour, 0xFF0000u);
             cancel();
         });
         EXPECT_FALSE(ok);
         EXPECT_EQ(prefs, shown);
-        EXPECT_EQ(dialog.cbTitleColor->currentText(), QStringLiteral("Custom"));
-        EXPECT_EQ(dialog.cbTitleColor->colour(), 0x83FFFFu);
-        EXPECT_EQ(dialog.cbPenWidth->currentText(), QStringLiteral("3"));
+        EXPECT_EQ(control<ColourBox>(dialog, "cbTitleColor")->currentText(),
+                  QStringLiteral("Custom"));
+        EXPECT_EQ(control<ColourBox>(dialog, "cbTitleColor")->colour(), 0x83FFFFu);
+        EXPECT_EQ(control<PenWidthBox>(dialog, "cbPenWidth")->currentText(), QStringLiteral("3"));
     }
 }
 
 TEST_F(PreferencesDialogTest, OkKeepsChangesAndTheNextShowingCancelsToThem) {
     EXPECT_TRUE(run([this] {
-        select(dialog.cbPenWidth, QStringLiteral("4"));
-        dialog.bnOK->click();
+        select(control<PenWidthBox>(dialog, "cbPenWidth"), QStringLiteral("4"));
+        control<QPushButton>(dialog, "bnOK")->click();
     }));
-    EXPECT_EQ(prefs.PenWidth, 3);
+    EXPECT_EQ(prefs.look.penWidth, 4);
 
     EXPECT_FALSE(run([this] {
-        select(dialog.cbPenWidth, QStringLiteral("1"));
-        dialog.bnCancel->click();
+        select(control<PenWidthBox>(dialog, "cbPenWidth"), QStringLiteral("1"));
+        control<QPushButton>(dialog, "bnCancel")->click();
     }));
-    EXPECT_EQ(prefs.PenWidth, 3);
-    EXPECT_EQ(dialog.cbPenWidth->currentText(), QStringLiteral("4"));
+    EXPECT_EQ(prefs.look.penWidth, 4);
+    EXPECT_EQ(control<PenWidthBox>(dialog, "cbPenWidth")->currentText(), QStringLiteral("4"));
 }
 
 TEST_F(PreferencesDialogTest, OkWarnsWhenASampleTextIsTooWide) {
@@ -306,31 +333,31 @@ TEST_F(PreferencesDialogTest, OkWarnsWhenASampleTextIsTooWide) {
 
     struct Case {
         const char* name;
-        FontSizeBox* PreferencesDialog::*size;
+        const char* size; // the list's object name
         int points;
         PreferencesDialog::Tabs tabs;
         int questions; // answered No first, then Yes
     };
     const std::vector<Case> cases = {
-        {"header too wide", &PreferencesDialog::cbTitleFontSize, tooWide, Tab::Drawing, 2},
-        {"body too wide", &PreferencesDialog::cbFontSize, tooWide, Tab::Drawing, 2},
-        {"header just fits", &PreferencesDialog::cbTitleFontSize, fits, Tab::Drawing, 0},
-        {"drawing page not shown", &PreferencesDialog::cbTitleFontSize, tooWide, Tab::General, 0},
+        {"header too wide", "cbTitleFontSize", tooWide, Tab::Drawing, 2},
+        {"body too wide", "cbFontSize", tooWide, Tab::Drawing, 2},
+        {"header just fits", "cbTitleFontSize", fits, Tab::Drawing, 0},
+        {"drawing page not shown", "cbTitleFontSize", tooWide, Tab::General, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedPrompter script;
         Preferences live = drawingPreferences();
         PreferencesDialog fresh(live, script);
-        (fresh.*c.size)->setSize(c.points);
+        control<FontSizeBox>(fresh, c.size)->setSize(c.points);
         QTimer::singleShot(0, &fresh, [&] {
             if (c.questions > 0) {
                 script.answer(Prompter::Answer::No);
-                fresh.bnOK->click();
+                control<QPushButton>(fresh, "bnOK")->click();
                 EXPECT_TRUE(fresh.isVisible()); // No keeps it open
                 script.answer(Prompter::Answer::Yes);
             }
-            fresh.bnOK->click();
+            control<QPushButton>(fresh, "bnOK")->click();
             if (fresh.isVisible())
                 fresh.done(-1);
         });
@@ -343,13 +370,14 @@ TEST_F(PreferencesDialogTest, OkWarnsWhenASampleTextIsTooWide) {
 }
 
 TEST_F(PreferencesDialogTest, ShowingClearsTheFlagAndRedrawsFromTheControls) {
-    dialog.cbTitleFontSize->setSize(sizeReaching(DrawingSamples::Area.width() + 2));
+    control<FontSizeBox>(dialog, "cbTitleFontSize")
+        ->setSize(sizeReaching(DrawingSamples::Area.width() + 2));
     ASSERT_TRUE(dialog.fontTooLarge());
     EXPECT_FALSE(run([this] {
         EXPECT_TRUE(dialog.fontTooLarge()); // redrawn on showing, still too wide
-        dialog.cbTitleFontSize->setSize(10);
+        control<FontSizeBox>(dialog, "cbTitleFontSize")->setSize(10);
         EXPECT_FALSE(dialog.fontTooLarge());
-        dialog.bnCancel->click();
+        control<QPushButton>(dialog, "bnCancel")->click();
     }));
     EXPECT_TRUE(dialog.fontTooLarge()); // the wide size is back
 }
@@ -365,9 +393,9 @@ TEST_F(PreferencesDialogTest, LineSampleIsAnArrowWithThePenAndTheBackgroundBrush
     for (const Case& c : {Case{"filled head", 0x00FFFF, 0}, Case{"hollow head", ColourNone, 0},
                           Case{"wide pen", 0x00FFFF, 3}}) {
         SCOPED_TRACE(c.name);
-        dialog.cbLineColor->setColour(0x000080);
-        dialog.cbFontBackgroundColor->setColour(c.brush);
-        dialog.cbPenWidth->setCurrentIndex(c.penPosition);
+        control<ColourBox>(dialog, "cbLineColor")->setColour(0x000080);
+        control<ColourBox>(dialog, "cbFontBackgroundColor")->setColour(c.brush);
+        control<PenWidthBox>(dialog, "cbPenWidth")->setCurrentIndex(c.penPosition);
         const QImage sample = dialog.lineSample();
         ASSERT_EQ(sample.size(), DrawingSamples::Area);
         const auto at = [&sample](int x, int y) { return sample.pixelColor(x, y); };
@@ -442,50 +470,46 @@ TEST(DrawingSamplesTest, TextOnePixelTooWideStillFits) {
 TEST_F(PreferencesDialogTest, PickButtonsSelectTheConfirmedColour) {
     struct Case {
         const char* name;
-        QToolButton* PreferencesDialog::*button;
-        ColourBox* PreferencesDialog::*box;
+        const char* button; // object names
+        const char* box;
         std::optional<QColor> answer;
         QString asked;   // the colour the dialog opened on
         QString entry;   // selected afterwards
         Colour expected; // in the list and the Preferences
-        Colour Preferences::*preference;
+        Colour CommentLook::*preference;
     };
     const std::vector<Case> cases = {
-        {"standard colour", &PreferencesDialog::bnPickLineColor, &PreferencesDialog::cbLineColor,
-         QColor(Qt::red), QStringLiteral("#000000"), QStringLiteral("Red"), 0x0000FF,
-         &Preferences::LineColor},
-        {"custom colour", &PreferencesDialog::bnPickTitleColor, &PreferencesDialog::cbTitleColor,
-         QColor(0x12, 0x34, 0x56), QStringLiteral("#ffff83"), QStringLiteral("Custom"), 0x563412,
-         &Preferences::TitleColor},
-        {"from none", &PreferencesDialog::bnPickFontBackgroundColor,
-         &PreferencesDialog::cbFontBackgroundColor, QColor(Qt::white), QString(),
-         QStringLiteral("White"), 0xFFFFFF, &Preferences::FontBackgroundColor},
-        {"cancelled", &PreferencesDialog::bnPickFontColor, &PreferencesDialog::cbFontColor,
-         std::nullopt, QStringLiteral("#000000"), QStringLiteral("Black"), 0x000000,
-         &Preferences::FontColor},
+        {"standard colour", "bnPickLineColor", "cbLineColor", QColor(Qt::red),
+         QStringLiteral("#000000"), QStringLiteral("Red"), 0x0000FF, &CommentLook::lineColour},
+        {"custom colour", "bnPickTitleColor", "cbTitleColor", QColor(0x12, 0x34, 0x56),
+         QStringLiteral("#ffff83"), QStringLiteral("Custom"), 0x563412, &CommentLook::titleColour},
+        {"from none", "bnPickFontBackgroundColor", "cbFontBackgroundColor", QColor(Qt::white),
+         QString(), QStringLiteral("White"), 0xFFFFFF, &CommentLook::fontBackgroundColour},
+        {"cancelled", "bnPickFontColor", "cbFontColor", std::nullopt, QStringLiteral("#000000"),
+         QStringLiteral("Black"), 0x000000, &CommentLook::fontColour},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedPrompter script;
         Preferences live = drawingPreferences();
-        live.FontBackgroundColor = ColourNone;
+        live.look.fontBackgroundColour = ColourNone;
         PreferencesDialog fresh(live, script);
         script.answerColour(c.answer);
-        (fresh.*c.button)->click();
+        control<QToolButton>(fresh, c.button)->click();
         ASSERT_EQ(script.asked().size(), 1u);
         EXPECT_EQ(script.asked()[0].text, c.asked);
-        EXPECT_EQ((fresh.*c.box)->currentText(), c.entry);
-        EXPECT_EQ((fresh.*c.box)->colour(), c.expected);
-        EXPECT_EQ(live.*c.preference, c.expected);
+        EXPECT_EQ(control<ColourBox>(fresh, c.box)->currentText(), c.entry);
+        EXPECT_EQ(control<ColourBox>(fresh, c.box)->colour(), c.expected);
+        EXPECT_EQ(live.look.*c.preference, c.expected);
     }
     // Each list holds one "Custom" entry, the colour last picked.
     prompter.answerColour(QColor(0x12, 0x34, 0x56));
     prompter.answerColour(QColor(0x65, 0x43, 0x21));
-    dialog.bnPickLineColor->click();
-    dialog.bnPickLineColor->click();
-    EXPECT_EQ(prefs.LineColor, 0x214365u);
-    EXPECT_EQ(dialog.cbLineColor->count(), 17);
-    EXPECT_EQ(dialog.cbLineColor->currentText(), QStringLiteral("Custom"));
+    control<QToolButton>(dialog, "bnPickLineColor")->click();
+    control<QToolButton>(dialog, "bnPickLineColor")->click();
+    EXPECT_EQ(prefs.look.lineColour, 0x214365u);
+    EXPECT_EQ(control<ColourBox>(dialog, "cbLineColor")->count(), 17);
+    EXPECT_EQ(control<ColourBox>(dialog, "cbLineColor")->currentText(), QStringLiteral("Custom"));
 }
 
 TEST(FontNameBoxTest, ListsEachInstalledFamilyOnceWithoutItsFoundryTag) {

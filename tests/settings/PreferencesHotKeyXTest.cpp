@@ -3,6 +3,7 @@
 // with OK are registered at once.
 #include "app/MainWindow.h"
 
+#include "Controls.h"
 #include "ScriptedPrompter.h"
 #include "TestEnvironment.h"
 #include "platform/DesktopShell.h"
@@ -79,14 +80,15 @@ TEST(PreferencesHotKeyXTest, AKeyHeldByAnotherClientIsNotedUntilAnotherIsChosen)
                              "by another program"));
 
     PreferencesDialog& dialog = main.properties();
-    GeneralPage* general = dialog.tsGeneral;
+    GeneralPage* general = control<GeneralPage>(dialog, "tsGeneral");
     QTimer::singleShot(0, &dialog, [&] {
-        EXPECT_TRUE(general->lbInUse[0]->isVisibleTo(&dialog));
-        EXPECT_FALSE(general->lbInUse[1]->isVisibleTo(&dialog)) << "our own Ctrl+F2 is free";
-        EXPECT_TRUE(dialog.bnOK->isEnabled());
-        general->cbHotKey->setCurrentText(QStringLiteral("Ctrl+F5"));
-        EXPECT_FALSE(general->lbInUse[0]->isVisibleTo(&dialog));
-        dialog.bnOK->click();
+        EXPECT_TRUE(control<QLabel>(*general, "lbInUseHotKey")->isVisibleTo(&dialog));
+        EXPECT_FALSE(control<QLabel>(*general, "lbInUseHotKeyFullScreen")->isVisibleTo(&dialog))
+            << "our own Ctrl+F2 is free";
+        EXPECT_TRUE(control<QPushButton>(dialog, "bnOK")->isEnabled());
+        control<QComboBox>(*general, "cbHotKey")->setCurrentText(QStringLiteral("Ctrl+F5"));
+        EXPECT_FALSE(control<QLabel>(*general, "lbInUseHotKey")->isVisibleTo(&dialog));
+        control<QPushButton>(dialog, "bnOK")->click();
         if (dialog.isVisible())
             dialog.reject();
     });

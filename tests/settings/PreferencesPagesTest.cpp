@@ -1,5 +1,6 @@
 #include "settings/PreferencesDialog.h"
 
+#include "Controls.h"
 #include "ScriptedPrompter.h"
 #include "accounts/AccountDialog.h"
 #include "accounts/AccountList.h"
@@ -35,11 +36,11 @@ protected:
     ScriptedPrompter prompter;
     Preferences prefs = [] {
         Preferences p;
-        p.FontName = p.TitleFontName = QStringLiteral("DejaVu Sans");
+        p.look.fontName = p.look.titleFontName = QStringLiteral("DejaVu Sans");
         return p;
     }();
     PreferencesDialog dialog{prefs, prompter};
-    GeneralPage* general = dialog.tsGeneral;
+    GeneralPage* general = control<GeneralPage>(dialog, "tsGeneral");
 
     bool run(const std::function<void()>& steps, PreferencesDialog::Tabs tabs = All) {
         QTimer::singleShot(0, &dialog, steps);
@@ -57,17 +58,18 @@ protected:
 
     QStringList visibleTabs() const {
         QStringList tabs;
-        for (int i = 0; i < dialog.PageControl1->count(); ++i) {
-            if (dialog.PageControl1->isTabVisible(i))
-                tabs << dialog.PageControl1->tabText(i);
+        const auto* pages = control<QTabWidget>(dialog, "PageControl1");
+        for (int i = 0; i < pages->count(); ++i) {
+            if (pages->isTabVisible(i))
+                tabs << pages->tabText(i);
         }
         return tabs;
     }
 
     bool starsShown() const {
         int shown = 0;
-        for (QLabel* star : general->lbStars)
-            shown += star->isVisibleTo(&dialog) ? 1 : 0;
+        for (const char* star : {"lbStarsHotKey", "lbStarsHotKeyFullScreen", "lbStarsHotKeyIE"})
+            shown += control<QLabel>(*general, star)->isVisibleTo(&dialog) ? 1 : 0;
         EXPECT_TRUE(shown == 0 || shown == 3) << "all three stars or none";
         return shown == 3;
     }
@@ -76,19 +78,20 @@ protected:
 TEST_F(PreferencesPagesTest, DuplicateHotKeysShowTheStarsAndDisableOk) {
     EXPECT_TRUE(run([this] {
         EXPECT_FALSE(starsShown());
-        general->cbHotKeyIE->setCurrentText(QStringLiteral("F5"));
-        general->cbHotKeyFullScreen->setCurrentText(QStringLiteral("F5"));
+        control<QComboBox>(*general, "cbHotKeyIE")->setCurrentText(QStringLiteral("F5"));
+        control<QComboBox>(*general, "cbHotKeyFullScreen")->setCurrentText(QStringLiteral("F5"));
         EXPECT_TRUE(starsShown());
-        EXPECT_TRUE(dialog.lblHotKeysDifferent->isVisibleTo(&dialog));
-        EXPECT_FALSE(dialog.bnOK->isEnabled());
-        dialog.bnOK->click();
+        EXPECT_TRUE(control<QLabel>(dialog, "lblHotKeysDifferent")->isVisibleTo(&dialog));
+        EXPECT_FALSE(control<QPushButton>(dialog, "bnOK")->isEnabled());
+        control<QPushButton>(dialog, "bnOK")->click();
         EXPECT_TRUE(dialog.isVisible());
 
-        general->cbHotKeyFullScreen->setCurrentText(QStringLiteral("Ctrl+F2"));
+        control<QComboBox>(*general, "cbHotKeyFullScreen")
+            ->setCurrentText(QStringLiteral("Ctrl+F2"));
         EXPECT_FALSE(starsShown());
-        EXPECT_FALSE(dialog.lblHotKeysDifferent->isVisibleTo(&dialog));
-        EXPECT_TRUE(dialog.bnOK->isEnabled());
-        dialog.bnOK->click();
+        EXPECT_FALSE(control<QLabel>(dialog, "lblHotKeysDifferent")->isVisibleTo(&dialog));
+        EXPECT_TRUE(control<QPushButton>(dialog, "bnOK")->isEnabled());
+        control<QPushButton>(dialog, "bnOK")->click();
     }));
     EXPECT_EQ(prefs.HotKeyIE, QStringLiteral("F5"));
     EXPECT_EQ(prefs.HotKeyFullScreen, QStringLiteral("Ctrl+F2"));
@@ -102,40 +105,42 @@ TEST_F(PreferencesPagesTest, CancelRestoresEveryPageAndTheSelectedAccount) {
     prefs.JpegQuality = 75;
     const Preferences shown = prefs;
     EXPECT_FALSE(run([this, &accounts] {
-        EXPECT_EQ(dialog.tsJPEG->seJPEGQuality->value(), 75);
-        dialog.cbTitleColor->setCurrentText(QStringLiteral("Blue"));
-        dialog.cbPenWidth->setCurrentIndex(6);
-        dialog.tsJPEG->seJPEGQuality->setValue(20);
-        general->cbHotKey->setCurrentText(QStringLiteral("Ctrl+F9"));
-        general->cbStartMinimized->setChecked(false);
-        general->ckbSelectWindow->setChecked(true);
-        general->accounts->cbEmailAccount->setCurrentIndex(0);
+        EXPECT_EQ(control<QSpinBox>(dialog, "seJPEGQuality")->value(), 75);
+        control<ColourBox>(dialog, "cbTitleColor")->setCurrentText(QStringLiteral("Blue"));
+        control<PenWidthBox>(dialog, "cbPenWidth")->setCurrentIndex(6);
+        control<QSpinBox>(dialog, "seJPEGQuality")->setValue(20);
+        control<QComboBox>(*general, "cbHotKey")->setCurrentText(QStringLiteral("Ctrl+F9"));
+        control<QCheckBox>(*general, "cbStartMinimized")->setChecked(false);
+        control<QCheckBox>(*general, "ckbSelectWindow")->setChecked(true);
+        control<QComboBox>(*general, "cbEmailAccount")->setCurrentIndex(0);
         ASSERT_EQ(prefs.JpegQuality, 20);
         ASSERT_EQ(prefs.HotKey, QStringLiteral("Ctrl+F9"));
         ASSERT_EQ(accounts.selected(), 0);
-        dialog.bnCancel->click();
+        control<QPushButton>(dialog, "bnCancel")->click();
     }));
     EXPECT_EQ(prefs, shown);
-    EXPECT_EQ(dialog.tsJPEG->seJPEGQuality->value(), 75);
-    EXPECT_EQ(general->cbHotKey->currentText(), QStringLiteral("Ctrl+F1"));
+    EXPECT_EQ(control<QSpinBox>(dialog, "seJPEGQuality")->value(), 75);
+    EXPECT_EQ(control<QComboBox>(*general, "cbHotKey")->currentText(), QStringLiteral("Ctrl+F1"));
     EXPECT_EQ(accounts.selected(), 1);
-    EXPECT_EQ(general->accounts->cbEmailAccount->currentText(), QStringLiteral("Home"));
+    EXPECT_EQ(control<QComboBox>(*general, "cbEmailAccount")->currentText(),
+              QStringLiteral("Home"));
 }
 
 TEST_F(PreferencesPagesTest, ToolbarShowsDrawingOnlyAndTheMenuAllFiveFromGeneral) {
     EXPECT_FALSE(run(
         [this] {
             EXPECT_EQ(visibleTabs(), QStringList{QStringLiteral("Drawing")});
-            EXPECT_EQ(dialog.PageControl1->currentWidget(), dialog.tsDrawing);
-            dialog.bnCancel->click();
+            EXPECT_EQ(control<QTabWidget>(dialog, "PageControl1")->currentWidget(),
+                      control<QWidget>(dialog, "tsDrawing"));
+            control<QPushButton>(dialog, "bnCancel")->click();
         },
         Tab::Drawing));
     EXPECT_FALSE(run([this] {
         EXPECT_EQ(visibleTabs(), (QStringList{QStringLiteral("General"), QStringLiteral("Drawing"),
                                               QStringLiteral("JPEG"), QStringLiteral("Database"),
                                               QStringLiteral("Paths")}));
-        EXPECT_EQ(dialog.PageControl1->currentWidget(), general);
-        dialog.bnCancel->click();
+        EXPECT_EQ(control<QTabWidget>(dialog, "PageControl1")->currentWidget(), general);
+        control<QPushButton>(dialog, "bnCancel")->click();
     }));
 }
 
@@ -144,12 +149,14 @@ TEST_F(PreferencesPagesTest, DataFolderRequestOpensOnPathsAndAsksForTheFolder) {
     QObject::connect(&dialog, &PreferencesDialog::dataFolderRequested, [&asked] { ++asked; });
     dialog.setDataFolderRequest(true);
     EXPECT_FALSE(run([this] {
-        EXPECT_EQ(dialog.PageControl1->currentWidget(), dialog.tsPaths);
-        QTimer::singleShot(0, &dialog, [this] { dialog.bnCancel->click(); });
+        EXPECT_EQ(control<QTabWidget>(dialog, "PageControl1")->currentWidget(),
+                  control<QWidget>(dialog, "tsPaths"));
+        QTimer::singleShot(0, &dialog,
+                           [this] { control<QPushButton>(dialog, "bnCancel")->click(); });
     }));
     EXPECT_EQ(asked, 1);
     // Without "Paths" the request waits; the page shown is "Drawing".
-    EXPECT_FALSE(run([this] { dialog.bnCancel->click(); }, Tab::Drawing));
+    EXPECT_FALSE(run([this] { control<QPushButton>(dialog, "bnCancel")->click(); }, Tab::Drawing));
     EXPECT_EQ(asked, 1);
 }
 
@@ -158,11 +165,11 @@ TEST_F(PreferencesPagesTest, AccountSetupRequestOpensTheEditorOnANewAccount) {
     bool editorShown = false;
     EXPECT_FALSE(run([this, &editorShown] {
         QTimer::singleShot(0, &dialog, [this, &editorShown] {
-            AccountDialog* editor = general->accounts->accountDialog;
+            auto* editor = control<AccountDialog>(*general, "frmEmailProperties");
             editorShown = editor->isVisible();
             EXPECT_EQ(editor->edAccount->text(), QStringLiteral("Account 1"));
             editor->bnOK->click();
-            dialog.bnCancel->click();
+            control<QPushButton>(dialog, "bnCancel")->click();
         });
     }));
     EXPECT_TRUE(editorShown);
@@ -173,48 +180,52 @@ TEST_F(PreferencesPagesTest, AccountSetupRequestOpensTheEditorOnANewAccount) {
 TEST_F(PreferencesPagesTest, OkAsksThePathsHookAndInsertedPagesSitInTheirTabs) {
     auto* paths = new QWidget;
     dialog.insertPage(Tab::Paths, paths);
-    EXPECT_TRUE(dialog.tsPaths->isAncestorOf(paths));
+    EXPECT_TRUE(control<QWidget>(dialog, "tsPaths")->isAncestorOf(paths));
     bool allow = false;
     int asked = 0;
-    dialog.confirmPaths = [&] {
+    dialog.setPathsConfirmation([&] {
         ++asked;
         return allow;
-    };
+    });
     EXPECT_TRUE(run([&] {
-        dialog.bnOK->click();
+        control<QPushButton>(dialog, "bnOK")->click();
         EXPECT_TRUE(dialog.isVisible()) << "refused: the dialog stays open";
         allow = true;
-        dialog.bnOK->click();
+        control<QPushButton>(dialog, "bnOK")->click();
     }));
     EXPECT_EQ(asked, 2);
 }
 
 TEST_F(PreferencesPagesTest, AHotKeyHeldElsewhereIsNotedButCanBeConfirmed) {
-    general->hotKeyFree = [](const QString& combination) {
-        return combination != QStringLiteral("Ctrl+F1");
+    dialog.setHotKeyCheck(
+        [](const QString& combination) { return combination != QStringLiteral("Ctrl+F1"); });
+    const auto inUse = [this](const char* list) {
+        return control<QLabel>(*general, QStringLiteral("lbInUse") + QLatin1String(list));
     };
-    EXPECT_TRUE(run([this] {
-        EXPECT_TRUE(general->lbInUse[0]->isVisibleTo(&dialog));
-        EXPECT_EQ(general->lbInUse[0]->text(), QStringLiteral("in use by another program"));
-        EXPECT_FALSE(general->lbInUse[1]->isVisibleTo(&dialog));
-        EXPECT_TRUE(dialog.bnOK->isEnabled());
-        general->cbHotKey->setCurrentText(QStringLiteral("Ctrl+F5"));
-        EXPECT_FALSE(general->lbInUse[0]->isVisibleTo(&dialog));
-        dialog.bnOK->click();
+    EXPECT_TRUE(run([this, &inUse] {
+        EXPECT_TRUE(inUse("HotKey")->isVisibleTo(&dialog));
+        EXPECT_EQ(inUse("HotKey")->text(), QStringLiteral("in use by another program"));
+        EXPECT_FALSE(inUse("HotKeyFullScreen")->isVisibleTo(&dialog));
+        EXPECT_TRUE(control<QPushButton>(dialog, "bnOK")->isEnabled());
+        control<QComboBox>(*general, "cbHotKey")->setCurrentText(QStringLiteral("Ctrl+F5"));
+        EXPECT_FALSE(inUse("HotKey")->isVisibleTo(&dialog));
+        control<QPushButton>(dialog, "bnOK")->click();
     }));
 }
 
 TEST_F(PreferencesPagesTest, SwitchesWriteTheirPreferencesAndDeleteTempFilesCallsTheCleanup) {
     int cleaned = 0;
-    general->deleteTempFiles = [&cleaned] { ++cleaned; };
+    dialog.setTempFilesCleaner([&cleaned] { ++cleaned; });
     const std::vector<std::pair<QCheckBox*, bool Preferences::*>> switches = {
-        {general->cbMoveToSentItems, &Preferences::MoveToSentItems},
-        {general->cbAddNewContactsToPVAB, &Preferences::AddNewContactsToPVAB},
-        {general->ckbSelectWindow, &Preferences::SelectWindow},
-        {general->ckbSelectScreenSize, &Preferences::SelectScreenSize},
-        {general->cbUseDefaultEmailClient, &Preferences::UseDefaultEmailClient},
-        {general->cbStartMinimized, &Preferences::StartMinimized},
-        {general->cbAutoSizeAdjust, &Preferences::AutoSizeAdjust},
+        {control<QCheckBox>(*general, "cbMoveToSentItems"), &Preferences::MoveToSentItems},
+        {control<QCheckBox>(*general, "cbAddNewContactsToPVAB"),
+         &Preferences::AddNewContactsToPVAB},
+        {control<QCheckBox>(*general, "ckbSelectWindow"), &Preferences::SelectWindow},
+        {control<QCheckBox>(*general, "ckbSelectScreenSize"), &Preferences::SelectScreenSize},
+        {control<QCheckBox>(*general, "cbUseDefaultEmailClient"),
+         &Preferences::UseDefaultEmailClient},
+        {control<QCheckBox>(*general, "cbStartMinimized"), &Preferences::StartMinimized},
+        {control<QCheckBox>(*general, "cbAutoSizeAdjust"), &Preferences::AutoSizeAdjust},
     };
     EXPECT_TRUE(run([&] {
         for (const auto& [box, member] : switches) {
@@ -222,8 +233,8 @@ TEST_F(PreferencesPagesTest, SwitchesWriteTheirPreferencesAndDeleteTempFilesCall
             box->click();
             EXPECT_EQ(box->isChecked(), prefs.*member) << box->text().toStdString();
         }
-        general->btnDeleteTempFiles->click();
-        dialog.bnOK->click();
+        control<QPushButton>(*general, "btnDeleteTempFiles")->click();
+        control<QPushButton>(dialog, "bnOK")->click();
     }));
     EXPECT_EQ(cleaned, 1);
     EXPECT_FALSE(prefs.StartMinimized);

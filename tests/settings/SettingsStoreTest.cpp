@@ -59,10 +59,10 @@ TEST_F(SettingsStoreTest, CleanStoreIsCreatedAndGivesEveryDefault) {
     store.loadMainSettings(prefs, env());
     EXPECT_EQ(prefs.PVFolder, programFolder);
     EXPECT_EQ(prefs.DefaultSaveFolder, programFolder);
-    EXPECT_EQ(prefs.FontName, QStringLiteral("DejaVu Sans"))
+    EXPECT_EQ(prefs.look.fontName, QStringLiteral("DejaVu Sans"))
         << "first font when MS Sans Serif is missing";
-    EXPECT_EQ(prefs.TitleColor, 0x83FFFFu);
-    EXPECT_EQ(prefs.FontBackgroundColor, 0xFFFFFFu);
+    EXPECT_EQ(prefs.look.titleColour, 0x83FFFFu);
+    EXPECT_EQ(prefs.look.fontBackgroundColour, 0xFFFFFFu);
     EXPECT_EQ(prefs.Format, FormatZip);
     EXPECT_EQ(prefs.JpegQuality, 80);
     EXPECT_TRUE(prefs.StartMinimized);
@@ -73,16 +73,16 @@ TEST_F(SettingsStoreTest, CleanStoreIsCreatedAndGivesEveryDefault) {
 TEST_F(SettingsStoreTest, EveryValueIsWrittenAndReadBack) {
     Preferences changed = load();
     changed.DefaultSaveFolder = dir.path();
-    changed.LineColor = 0x0000FF;
-    changed.FontBackgroundColor = ColourNone;
-    changed.FontName = QStringLiteral("Liberation Serif");
-    changed.FontSize = 14;
-    changed.PenWidth = 3;
-    changed.CommentBevel = 1;
-    changed.CommentShadow = 1;
-    changed.TitleFontColor = 0x123456;
-    changed.TitleFontSize = 8;
-    changed.TitleColor = 0xABCDEF;
+    changed.look.lineColour = 0x0000FF;
+    changed.look.fontBackgroundColour = ColourNone;
+    changed.look.fontName = QStringLiteral("Liberation Serif");
+    changed.look.fontSize = 14;
+    changed.look.penWidth = 4;
+    changed.look.bevel = CommentLook::Bevel::Inner;
+    changed.look.shadow = false;
+    changed.look.titleFontColour = 0x123456;
+    changed.look.titleFontSize = 8;
+    changed.look.titleColour = 0xABCDEF;
     changed.HotKey = QStringLiteral("Ctrl+Alt+A");
     changed.HotKeyIE = QStringLiteral("no such key"); // kept as text
     changed.HotKeyFullScreen = QStringLiteral("");    // "no key", not "missing"
@@ -137,11 +137,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadValue{"FormatNegativeIsZip", "Format=-1", [](auto& p) { return p.Format == FormatZip; }},
         BadValue{"FormatTextIsZip", "Format=zip", [](auto& p) { return p.Format == FormatZip; }},
         BadValue{"FormatZeroKept", "Format=0", [](auto& p) { return p.Format == 0; }},
-        BadValue{"FontSizeText", "FontSize=big", [](auto& p) { return p.FontSize == 10; }},
-        BadValue{"PenWidthOutOfList", "PenWidth=12", [](auto& p) { return p.PenWidth == 0; }},
-        BadValue{"ColourText", "LineColor=red", [](auto& p) { return p.LineColor == 0u; }},
+        BadValue{"FontSizeText", "FontSize=big", [](auto& p) { return p.look.fontSize == 10; }},
+        BadValue{"PenWidthOutOfList", "PenWidth=12", [](auto& p) { return p.look.penWidth == 1; }},
+        BadValue{"ColourText", "LineColor=red", [](auto& p) { return p.look.lineColour == 0u; }},
         BadValue{"ColourNegative", "TitleColor=-5",
-                 [](auto& p) { return p.TitleColor == 0x83FFFFu; }},
+                 [](auto& p) { return p.look.titleColour == 0x83FFFFu; }},
         BadValue{"BooleanUnreadable", "StartMinimized=perhaps",
                  [](auto& p) { return p.StartMinimized; }},
         BadValue{"BooleanAnyNumberIsTrue", "SelectWindow=5",
@@ -151,11 +151,13 @@ INSTANTIATE_TEST_SUITE_P(
                  [](auto& p) { return p.JpegQuality == 80; }},
         BadValue{"QualityKept", "JPEG%20compression%20quality=100",
                  [](auto& p) { return p.JpegQuality == 100; }},
-        BadValue{"BevelTwo", "CommentBevel=2", [](auto& p) { return p.CommentBevel == 0; }},
+        BadValue{"BevelTwo", "CommentBevel=2",
+                 [](auto& p) { return p.look.bevel == CommentLook::Bevel::Outer; }},
         BadValue{"FontNotInstalled", "FontName=Wingdings 9",
-                 [](auto& p) { return p.FontName == QStringLiteral("DejaVu Sans"); }},
-        BadValue{"FontOtherCase", "TitleFontName=liberation serif",
-                 [](auto& p) { return p.TitleFontName == QStringLiteral("Liberation Serif"); }}),
+                 [](auto& p) { return p.look.fontName == QStringLiteral("DejaVu Sans"); }},
+        BadValue{
+            "FontOtherCase", "TitleFontName=liberation serif",
+            [](auto& p) { return p.look.titleFontName == QStringLiteral("Liberation Serif"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsStoreTest, FolderThatIsGoneIsReplaced) {

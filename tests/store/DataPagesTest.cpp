@@ -1,5 +1,6 @@
 #include "app/DataPages.h"
 
+#include "Controls.h"
 #include "ScriptedPrompter.h"
 #include "StoreFixture.h"
 #include "settings/Preferences.h"
@@ -34,34 +35,35 @@ protected:
 };
 
 TEST_F(DataPagesTest, OkMovesTheMailCancelForgetsTheTypedFolder) {
-    EXPECT_TRUE(dialog.tsDatabase->findChild<DatabasePage*>());
-    EXPECT_EQ(paths->parentWidget(), dialog.tsPaths);
+    EXPECT_TRUE(control<QWidget>(dialog, "tsDatabase")->findChild<DatabasePage*>());
+    EXPECT_EQ(paths->parentWidget(), control<QWidget>(dialog, "tsPaths"));
     ASSERT_TRUE(addContactRow("Ann", "ann@bc.de"));
 
     // A folder that does not exist: the dialog stays open.
     QSignalSpy accepted(&dialog, &QDialog::accepted);
     dialog.show();
-    paths->edDataPath->setText(path("nowhere"));
-    dialog.bnOKClick();
+    control<QLineEdit>(*paths, "edDataPath")->setText(path("nowhere"));
+    dialog.confirmAndClose();
     EXPECT_EQ(accepted.count(), 0);
     EXPECT_EQ(dm->folder(), dataFolder());
 
-    paths->edPVFilesPAth->setText(path("elsewhere"));
+    control<QLineEdit>(*paths, "edPVFilesPAth")->setText(path("elsewhere"));
     dialog.reject();
-    EXPECT_EQ(paths->edDataPath->text(), dataFolder()) << "Cancel shows the folder in use";
-    EXPECT_EQ(paths->edPVFilesPAth->text(), path("documents/"));
+    EXPECT_EQ(control<QLineEdit>(*paths, "edDataPath")->text(), dataFolder())
+        << "Cancel shows the folder in use";
+    EXPECT_EQ(control<QLineEdit>(*paths, "edPVFilesPAth")->text(), path("documents/"));
     EXPECT_EQ(prefs.PVFolder, path("documents/"));
 
     prompter.answerFile(path("pictures"));
-    paths->BtnPVFilesPath->click();
+    control<QToolButton>(*paths, "BtnPVFilesPath")->click();
     EXPECT_EQ(prompter.asked().back().text, QStringLiteral("Select a PV Files Folder"));
 
     const QString fresh = path("fresh");
     QDir().mkpath(fresh);
     dialog.show();
-    paths->edDataPath->setText(fresh);
+    control<QLineEdit>(*paths, "edDataPath")->setText(fresh);
     prompter.answer(Prompter::Answer::Yes); // the mail goes along
-    dialog.bnOKClick();
+    dialog.confirmAndClose();
     EXPECT_EQ(accepted.count(), 1);
     EXPECT_EQ(dm->folder(), fresh);
     EXPECT_EQ(contactRows(), 1);

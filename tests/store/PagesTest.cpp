@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "ScriptedPrompter.h"
 #include "StoreFixture.h"
 #include "store/DataFolder.h"
@@ -24,22 +25,22 @@ protected:
 TEST_F(Pages, PathsPageChoosesAFolderAndMovesTheMailThereOnlyOnOk) {
     ASSERT_TRUE(addContactRow("Ann", "ann@bc.de"));
     PathsPage page(*dm, prompter, settings);
-    EXPECT_EQ(page.edDataPath->text(), dataFolder());
+    EXPECT_EQ(control<QLineEdit>(page, "edDataPath")->text(), dataFolder());
 
     const QString fresh = path("fresh");
     QDir().mkpath(fresh);
     prompter.answerFile(fresh);
-    page.BtnDataPath->click();
+    control<QToolButton>(page, "BtnDataPath")->click();
     ASSERT_EQ(prompter.asked().size(), 1u);
     EXPECT_EQ(prompter.asked()[0].kind, "folder");
     EXPECT_EQ(prompter.asked()[0].text, "Select a data folder");
-    EXPECT_EQ(page.edDataPath->text(), fresh);
+    EXPECT_EQ(control<QLineEdit>(page, "edDataPath")->text(), fresh);
     EXPECT_EQ(dm->folder(), dataFolder()) << "nothing moves before OK";
 
     page.cancel();
-    EXPECT_EQ(page.edDataPath->text(), dataFolder());
+    EXPECT_EQ(control<QLineEdit>(page, "edDataPath")->text(), dataFolder());
 
-    page.edDataPath->setText(fresh);
+    control<QLineEdit>(page, "edDataPath")->setText(fresh);
     prompter.answer(Prompter::Answer::Yes); // copy the database there
     EXPECT_TRUE(page.applyDataFolder());
     EXPECT_EQ(dm->folder(), fresh);
@@ -50,22 +51,22 @@ TEST_F(Pages, PathsPageChoosesAFolderAndMovesTheMailThereOnlyOnOk) {
 TEST_F(Pages, TheDataFolderDialogStaysOpenAfterAFailedChange) {
     DataFolderDialog dialog(*dm, prompter, settings);
     QSignalSpy accepted(&dialog, &QDialog::accepted);
-    dialog.page()->edDataPath->setText(path("nowhere"));
+    control<QLineEdit>(*dialog.page(), "edDataPath")->setText(path("nowhere"));
     dialog.accept();
     EXPECT_EQ(accepted.count(), 0);
     EXPECT_TRUE(prompter.texts().last().endsWith(" not exists!"));
-    dialog.page()->edDataPath->setText(dataFolder() + "/");
+    control<QLineEdit>(*dialog.page(), "edDataPath")->setText(dataFolder() + "/");
     dialog.accept();
     EXPECT_EQ(accepted.count(), 1);
 }
 
 TEST_F(Pages, DatabasePageButtonsReportUnderTheirCaptions) {
     DatabasePage page(*dm, prompter);
-    EXPECT_EQ(page.Button2->text(), "Compact");
-    page.DBRepair->click();
-    page.Button2->click();
+    EXPECT_EQ(control<QPushButton>(page, "Button2")->text(), "Compact");
+    control<QPushButton>(page, "DBRepair")->click();
+    control<QPushButton>(page, "Button2")->click();
     prompter.answer(Prompter::Answer::No);
-    page.Button1->click();
+    control<QPushButton>(page, "Button1")->click();
     const QStringList texts = prompter.texts();
     ASSERT_EQ(texts.size(), 3);
     EXPECT_TRUE(texts[0].startsWith("\"Recipient\" table: repair passed\r"));

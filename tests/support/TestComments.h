@@ -40,20 +40,20 @@ inline QRgb rgb(int r, int g, int b) {
 inline void setPlainPicture(AnnotatedImage& tab, int width, int height, QRgb ground) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(ground);
-    tab.OriginalImage = tab.WorkImage = tab.DisplayImage = image;
+    tab.setPictures(image);
 }
 
 // The display equals the work picture with every comment painted anew: what
 // an edit left on the screen holds no stale or missing pixels.
 inline void expectDisplayAsRedrawn(AnnotatedImage& tab) {
-    const QImage shown = tab.DisplayImage.copy();
-    tab.RedrawComments();
-    ASSERT_EQ(shown.size(), tab.DisplayImage.size());
+    const QImage shown = tab.displayImage().copy();
+    tab.redrawComments();
+    ASSERT_EQ(shown.size(), tab.displayImage().size());
     int count = 0;
     QRect area;
     for (int y = 0; y < shown.height(); ++y)
         for (int x = 0; x < shown.width(); ++x)
-            if (shown.pixel(x, y) != tab.DisplayImage.pixel(x, y)) {
+            if (shown.pixel(x, y) != tab.displayImage().pixel(x, y)) {
                 ++count;
                 area |= QRect(x, y, 1, 1);
             }
