@@ -46,9 +46,9 @@ public:
     ~CommentList() override;
 
     // Lays the whole list out again from the top.
-    void RedrawTree();
+    void redrawTree();
     // The widths follow the list's width.
-    void Panel3Resize();
+    void fitWidths();
 
     // The groups in tab order.
     int groupCount() const { return int(m_groups.size()); }
@@ -63,9 +63,9 @@ public:
     PaperSheet* imgBackGround = nullptr;
 
 public Q_SLOTS:
-    void sbTreeExpandAllClick();
-    void sbTreeCollapseAllClick();
-    void sbDeleteCommentNodesClick();
+    void expandAll();
+    void collapseAll();
+    void deleteCheckedComments();
     // Delete is enabled while any row is checked.
     void updateDeleteButton();
 

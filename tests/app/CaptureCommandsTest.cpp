@@ -3,6 +3,7 @@
 #include "app/MainCommands.h"
 #include "app/MainWindow.h"
 
+#include "Controls.h"
 #include "ScriptedPrompter.h"
 #include "TestImages.h"
 #include "app/CropMode.h"
@@ -67,7 +68,7 @@ protected:
                                                                  &screen,
                                                                  &windows,
                                                                  &keys});
-        main->LoadHotKeys();
+        main->loadHotKeys();
     }
 
     QString document(int n) const {
@@ -92,7 +93,7 @@ TEST_F(CaptureCommandsTest, DesktopKeyMakesATabOfTheScreen) {
     ASSERT_EQ(main->tabs().count(), 1);
     EXPECT_TRUE(QFile::exists(document(1)));
     EXPECT_TRUE(main->files().RunFiles.contains(document(1)));
-    EXPECT_EQ(main->PageControl1->tabText(1), QStringLiteral("screen01"));
+    EXPECT_EQ(control<QTabWidget>(*main, "PageControl1")->tabText(1), QStringLiteral("screen01"));
     const QImage shot = main->tabs().at(0)->WorkImage;
     ASSERT_EQ(shot.size(), QSize(320, 200));
     EXPECT_LE(meanDifference(shot, screen.screen()), 2.0);
@@ -120,7 +121,7 @@ TEST_F(CaptureCommandsTest, DocumentsAreNumberedByPagesAndSkipNamesInUse) {
     QFile(document(4)).open(QIODevice::WriteOnly);
     keys.press(DesktopKey);
     EXPECT_TRUE(QFile::exists(document(5)));
-    EXPECT_EQ(main->PageControl1->tabText(4), QStringLiteral("screen05"));
+    EXPECT_EQ(control<QTabWidget>(*main, "PageControl1")->tabText(4), QStringLiteral("screen05"));
 }
 
 TEST_F(CaptureCommandsTest, NoCaptureWhileSendingOrDuringAStartupQuestion) {
@@ -128,7 +129,7 @@ TEST_F(CaptureCommandsTest, NoCaptureWhileSendingOrDuringAStartupQuestion) {
         main->busy().*busy = true;
         keys.press(WindowKey);
         keys.press(DesktopKey);
-        main->commands().CaptureWindow->trigger();
+        main->commands().action(Command::CaptureWindow)->trigger();
         main->busy().*busy = false;
     }
     EXPECT_TRUE(main->tabs().count() == 0);
@@ -159,7 +160,7 @@ TEST_F(CaptureCommandsTest, PickerCapturesTheChildUnderThePointer) {
     int tabsDuringPick = -1;
     // While the picker waits, a second capture is refused, then Space picks.
     QTimer::singleShot(100, [&] {
-        EXPECT_TRUE(main->captures().windowPicker->isVisible());
+        EXPECT_TRUE(main->captures().windowPicker()->isVisible());
         EXPECT_TRUE(keys.isRegistered(PickSpace));
         EXPECT_TRUE(main->isHidden()) << "the Capture button hides the window first";
         keys.press(DesktopKey);
@@ -167,12 +168,12 @@ TEST_F(CaptureCommandsTest, PickerCapturesTheChildUnderThePointer) {
         keys.press(PickSpace);
     });
     main->show();
-    main->commands().CaptureWindow->trigger();
+    main->commands().action(Command::CaptureWindow)->trigger();
     EXPECT_EQ(tabsDuringPick, 0) << "a capture is running";
     ASSERT_EQ(main->tabs().count(), 1);
     EXPECT_EQ(main->tabs().at(0)->WorkImage.size(), QSize(30, 20)) << "the button alone";
     EXPECT_FALSE(keys.isRegistered(PickSpace)) << "Space goes back to the other programs";
-    EXPECT_EQ(main->captures().windowPicker->geometry(), QRect(60, 50, 30, 20))
+    EXPECT_EQ(main->captures().windowPicker()->geometry(), QRect(60, 50, 30, 20))
         << "the frame sat on the button";
 }
 
@@ -208,7 +209,7 @@ protected:
         prefs.SelectScreenSize = true;
     }
     void send(QEvent::Type type, QPoint at) {
-        QWidget* image = main->captures().regionSelector->Image1;
+        QWidget* image = main->captures().regionSelector()->Image1;
         QMouseEvent event(type, QPointF(at), QPointF(image->mapToGlobal(at)),
                           type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                           type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
@@ -218,7 +219,7 @@ protected:
     // The desktop key, and once the overlay is up a drag over it.
     void captureDragging(QPoint from, QPoint to) {
         QTimer::singleShot(50, [=] {
-            EXPECT_TRUE(main->captures().regionSelector->isVisible());
+            EXPECT_TRUE(main->captures().regionSelector()->isVisible());
             send(QEvent::MouseButtonPress, from);
             send(QEvent::MouseMove, (from + to) / 2);
             send(QEvent::MouseMove, to);
@@ -230,7 +231,7 @@ protected:
 
 TEST_F(RegionCaptureTest, TheRegionComesFromTheFrozenDesktopAndDrawingResumes) {
     const QImage frozen = screen.screen();
-    main->commands().Crop1->trigger();
+    main->commands().action(Command::Crop)->trigger();
     captureDragging({200, 150}, {40, 30}); // bottom-right to top-left
     ASSERT_EQ(main->tabs().count(), 1);
     const QImage shot = main->tabs().at(0)->WorkImage;
@@ -249,7 +250,7 @@ TEST_F(RegionCaptureTest, ATinyDragStillGivesTheSmallestRegion) {
 
 TEST_F(RegionCaptureTest, AKeyCancelsWithAMessageAndLeavesNothing) {
     QTimer::singleShot(50,
-                       [&] { QTest::keyClick(main->captures().regionSelector, Qt::Key_Escape); });
+                       [&] { QTest::keyClick(main->captures().regionSelector(), Qt::Key_Escape); });
     keys.press(DesktopKey);
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("Cropping Aborted")});
     EXPECT_EQ(main->tabs().count(), 0);
@@ -265,7 +266,7 @@ TEST_F(RegionCaptureTest, AMonitorLeftOfThePrimaryGivesTrueDesktopPositions) {
     const QImage shot = main->tabs().at(0)->WorkImage;
     ASSERT_EQ(shot.size(), QSize(100, 50));
     EXPECT_LE(meanDifference(shot, frozen.copy(10, 40, 100, 50)), 2.0);
-    EXPECT_EQ(main->captures().regionSelector->geometry().topLeft(), QPoint(-300, 0));
+    EXPECT_EQ(main->captures().regionSelector()->geometry().topLeft(), QPoint(-300, 0));
 }
 
 } // namespace

@@ -37,15 +37,15 @@ protected:
         file.write(ImageFiles::captureDocument(pattern(640, 480)));
         file.close();
         main->files().RunFiles << path;
-        EXPECT_TRUE(main->tabs().AddImageTab(path));
-        ImageTab& tab = *main->tabs().CurrentTab();
+        EXPECT_TRUE(main->tabs().addImageTab(path));
+        ImageTab& tab = *main->tabs().currentTab();
         // Boxes one below the other, arrows from the right: no drop lands
         // on an earlier box.
         for (int i = 0; i < n; ++i)
             annotate({560, 60 + 130 * i}, {20, 20 + 130 * i}, QStringLiteral("note %1").arg(i));
         return tab;
     }
-    void showEmailPage() { main->PageControl1->setCurrentIndex(0); }
+    void showEmailPage() { control<QTabWidget>(*main, "PageControl1")->setCurrentIndex(0); }
     // A comment linked to the box of comment `master`.
     void link(const Comment& master, QPoint tip) {
         drag(tip, {master.BoxLeft + 60, master.BoxTop + 5});
@@ -54,22 +54,22 @@ protected:
 };
 
 TEST_F(CommentListTest, WithoutTabsTheSheetIsHiddenAndOnlyATabEnablesExpandAndCollapse) {
-    EXPECT_FALSE(list().imgBackGround->isVisibleTo(main->ScrollBox1));
-    EXPECT_FALSE(main->sbTreeExpandAll->isEnabled());
-    EXPECT_FALSE(main->sbTreeCollapseAll->isEnabled());
-    EXPECT_FALSE(main->sbDeleteCommentNodes->isEnabled());
+    EXPECT_FALSE(list().imgBackGround->isVisibleTo(control<QScrollArea>(*main, "ScrollBox1")));
+    EXPECT_FALSE(control<QPushButton>(*main, "sbTreeExpandAll")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*main, "sbTreeCollapseAll")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*main, "sbDeleteCommentNodes")->isEnabled());
 
     openTab(QStringLiteral("first"));
-    EXPECT_TRUE(list().imgBackGround->isVisibleTo(main->ScrollBox1));
-    EXPECT_TRUE(main->sbTreeExpandAll->isEnabled());
-    EXPECT_TRUE(main->sbTreeCollapseAll->isEnabled());
+    EXPECT_TRUE(list().imgBackGround->isVisibleTo(control<QScrollArea>(*main, "ScrollBox1")));
+    EXPECT_TRUE(control<QPushButton>(*main, "sbTreeExpandAll")->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*main, "sbTreeCollapseAll")->isEnabled());
     EXPECT_EQ(group(0).ListLabel->text(), QStringLiteral("first"));
 
     prompter.answer(Prompter::Answer::Yes);
-    main->commands().CloseAll1->trigger();
+    main->commands().action(Command::New)->trigger();
     EXPECT_EQ(list().groupCount(), 0);
-    EXPECT_FALSE(list().imgBackGround->isVisibleTo(main->ScrollBox1));
-    EXPECT_FALSE(main->sbTreeExpandAll->isEnabled());
+    EXPECT_FALSE(list().imgBackGround->isVisibleTo(control<QScrollArea>(*main, "ScrollBox1")));
+    EXPECT_FALSE(control<QPushButton>(*main, "sbTreeExpandAll")->isEnabled());
 }
 
 TEST_F(CommentListTest, GroupsTake29PixelsAndEachShownRow42) {
@@ -90,16 +90,16 @@ TEST_F(CommentListTest, GroupsTake29PixelsAndEachShownRow42) {
     EXPECT_FALSE(group(2).expanded());
     EXPECT_EQ(list().listEnd(), 162 + 29) << "a collapsed group";
     EXPECT_FALSE(row(2, 0).isVisible());
-    main->sbTreeCollapseAll->click();
+    control<QPushButton>(*main, "sbTreeCollapseAll")->click();
     EXPECT_EQ(list().listEnd(), 20 + 3 * 29);
-    main->sbTreeExpandAll->click();
+    control<QPushButton>(*main, "sbTreeExpandAll")->click();
     EXPECT_EQ(list().listEnd(), 162 + 29 + 3 * 42 + 1);
     EXPECT_TRUE(row(2, 2).isVisible());
 
     // The widths follow the list's width.
     main->resize(1200, 800);
     QCoreApplication::processEvents();
-    const int width = main->ScrollBox1->width();
+    const int width = control<QScrollArea>(*main, "ScrollBox1")->width();
     EXPECT_EQ(list().imgBackGround->width(), width - 20);
     EXPECT_EQ(group(1).ListLine->width(), width - 20 - 32);
     EXPECT_EQ(group(1).ListLabel->width(), width - 20 - 58);
@@ -140,7 +140,7 @@ TEST_F(CommentListTest, TypingInARowEditsTheCommentFitsItsBoxAndIsOneStep) {
 
     // One step, taken back as a whole once the list is left.
     main->tabs().activate(0);
-    main->commands().Undo1->trigger();
+    main->commands().action(Command::Undo)->trigger();
     EXPECT_EQ(tab.comment(0).Text, QStringLiteral("short"));
     EXPECT_EQ(row(0, 0).Memo->toPlainText(), QStringLiteral("short"));
     EXPECT_EQ(row(0, 0).Stamp->text(), QStringLiteral("long ago"));
@@ -151,8 +151,8 @@ TEST_F(CommentListTest, UndoAndRedoOfDrawingAndDeletingShowInTheList) {
     annotate({40, 300}, {100, 100}, QStringLiteral("look here"));
     ASSERT_EQ(group(0).rows().size(), 1);
     EXPECT_EQ(row(0, 0).Memo->toPlainText(), QStringLiteral("look here"));
-    QAction* undo = main->commands().Undo1;
-    QAction* redo = main->commands().Redo1;
+    QAction* undo = main->commands().action(Command::Undo);
+    QAction* redo = main->commands().action(Command::Redo);
     undo->trigger(); // the typing
     ASSERT_EQ(group(0).rows().size(), 1);
     EXPECT_EQ(row(0, 0).Memo->toPlainText(), QString());
@@ -164,7 +164,7 @@ TEST_F(CommentListTest, UndoAndRedoOfDrawingAndDeletingShowInTheList) {
     EXPECT_EQ(row(0, 0).Memo->toPlainText(), QStringLiteral("look here"));
 
     prompter.answer(Prompter::Answer::Yes);
-    main->commands().Clear2->trigger();
+    main->commands().action(Command::Clear)->trigger();
     EXPECT_EQ(group(0).rows().size(), 0);
     EXPECT_EQ(list().listEnd(), 20 + 29);
     undo->trigger();
@@ -193,11 +193,11 @@ TEST_P(CommentListDeleteTest, CheckedRowsOfEveryTabGoAfterTheQuestions) {
     showEmailPage();
     check(0, 0);
     check(0, 2);
-    EXPECT_TRUE(main->sbDeleteCommentNodes->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*main, "sbDeleteCommentNodes")->isEnabled());
 
     prompter.answer(Prompter::Answer::Yes);
     prompter.answer(GetParam().linkedAnswer);
-    main->sbDeleteCommentNodes->click();
+    control<QPushButton>(*main, "sbDeleteCommentNodes")->click();
     EXPECT_TRUE(prompter.scriptUsedUp());
     ASSERT_GE(prompter.asked().size(), 2u);
     EXPECT_EQ(prompter.asked()[0].text,
@@ -216,7 +216,7 @@ TEST_P(CommentListDeleteTest, CheckedRowsOfEveryTabGoAfterTheQuestions) {
     }
     EXPECT_EQ(other.count(), 1) << "nothing checked there";
     EXPECT_TRUE(tab.Modified);
-    EXPECT_FALSE(main->sbDeleteCommentNodes->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*main, "sbDeleteCommentNodes")->isEnabled());
 
     // Drawing goes on, on the tab that is shown.
     main->tabs().activate(1);
@@ -227,7 +227,7 @@ TEST_P(CommentListDeleteTest, CheckedRowsOfEveryTabGoAfterTheQuestions) {
 
     // The deletion of a tab is one step of its history.
     main->tabs().activate(0);
-    main->commands().Undo1->trigger();
+    main->commands().action(Command::Undo)->trigger();
     EXPECT_EQ(tab.count(), 4);
     EXPECT_EQ(group(0).rows().size(), 4);
 }
@@ -247,7 +247,7 @@ TEST_F(CommentListTest, NoDeletesNothing) {
     showEmailPage();
     check(0, 1);
     prompter.answer(Prompter::Answer::No);
-    main->sbDeleteCommentNodes->click();
+    control<QPushButton>(*main, "sbDeleteCommentNodes")->click();
     EXPECT_EQ(group(0).rows().size(), 2);
     EXPECT_TRUE(row(0, 1).checked());
 }
