@@ -78,7 +78,8 @@ BENCHMARK(redrawTree)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 void typeInRow(benchmark::State& state) {
     Window window(int(state.range(0)));
-    QPlainTextEdit* memo = window.main->commentList().group(4).rows().first()->Memo;
+    QPlainTextEdit* memo = window.main->commentList().group(4).rows().first()->findChild<QPlainTextEdit*>(
+        QStringLiteral("CommentText"));
     for (auto _ : state)
         memo->insertPlainText(QStringLiteral("x"));
 }

@@ -32,9 +32,9 @@ CommentList::CommentList(Host host, Controls controls, QObject* parent)
     box->viewport()->setPalette(desk);
     box->viewport()->setAutoFillBackground(true);
     m_content->setPalette(desk);
-    imgBackGround = new PaperSheet(m_content);
-    imgBackGround->setObjectName(QStringLiteral("imgBackGround"));
-    imgBackGround->hide();
+    m_sheet = new PaperSheet(m_content);
+    m_sheet->setObjectName(QStringLiteral("imgBackGround"));
+    m_sheet->hide();
     box->installEventFilter(this);
 
     connect(m_controls.expandAll, &QPushButton::clicked, this, &CommentList::expandAll);
@@ -100,7 +100,7 @@ void CommentList::redrawTree() {
     m_controls.expandAll->setEnabled(any);
     m_controls.collapseAll->setEnabled(any);
     if (!any) {
-        imgBackGround->hide();
+        m_sheet->hide();
         m_listEnd = 0;
         m_content->resize(m_controls.scrollBox->viewport()->width(), 0);
         return;
@@ -112,9 +112,9 @@ void CommentList::redrawTree() {
     for (CommentListGroup* group : std::as_const(m_groups))
         end = group->place(y, &y);
     m_listEnd = end;
-    imgBackGround->resize(m_controls.scrollBox->width() - 20, m_listEnd);
-    imgBackGround->lower();
-    imgBackGround->show();
+    m_sheet->resize(m_controls.scrollBox->width() - 20, m_listEnd);
+    m_sheet->lower();
+    m_sheet->show();
     m_content->resize(m_controls.scrollBox->viewport()->width(), m_listEnd);
 }
 
@@ -131,12 +131,12 @@ void CommentList::fitWidths() {
     if (m_stampWidth < 0) {
         for (const CommentListGroup* group : std::as_const(m_groups)) {
             if (!group->rows().isEmpty()) {
-                m_stampWidth = group->rows().first()->Stamp->width();
+                m_stampWidth = group->rows().first()->stampWidth();
                 break;
             }
         }
     }
-    imgBackGround->resize(sheetWidth, m_listEnd);
+    m_sheet->resize(sheetWidth, m_listEnd);
     for (CommentListGroup* group : std::as_const(m_groups))
         group->setWidths(sheetWidth, scrollWidth, memoLeft());
     m_content->resize(m_controls.scrollBox->viewport()->width(), m_listEnd);
@@ -253,9 +253,9 @@ void CommentList::deleteChecked(ImageTab& tab, const QList<const void*>& checked
 QList<BodyText::Tab> CommentList::bodyTabs() const {
     QList<BodyText::Tab> tabs;
     for (const CommentListGroup* group : std::as_const(m_groups)) {
-        BodyText::Tab tab{group->ListLabel->text(), {}};
+        BodyText::Tab tab{group->label(), {}};
         for (const auto& row : group->rows())
-            tab.comments.append({row->number(), row->Stamp->text(), row->typedText()});
+            tab.comments.append({row->number(), row->stampText(), row->typedText()});
         tabs.append(tab);
     }
     return tabs;

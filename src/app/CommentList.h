@@ -59,9 +59,6 @@ public:
     // body of a sent message lists.
     QList<BodyText::Tab> bodyTabs() const;
 
-    // The background: the sheet the list lies on.
-    PaperSheet* imgBackGround = nullptr;
-
 public Q_SLOTS:
     void expandAll();
     void collapseAll();
@@ -87,6 +84,8 @@ private:
     Host m_host;
     Controls m_controls;
     QWidget* m_content = nullptr;
+    // The background: the sheet the list lies on.
+    PaperSheet* m_sheet = nullptr;
     QList<CommentListGroup*> m_groups;
     int m_listEnd = 0;
     int m_stampWidth = -1; // the first time stamp's width

@@ -362,7 +362,7 @@ void MainWindow::createTray() {
 }
 
 void MainWindow::setInitialState() {
-    TempCleanup::CleanTempDocuments(m_tempFolder);
+    TempCleanup::cleanTempDocuments(m_tempFolder);
     m_expandAllButton->setEnabled(false);
     m_collapseAllButton->setEnabled(false);
     m_deleteCommentsButton->setEnabled(false);
@@ -413,10 +413,10 @@ void MainWindow::savePlacement(SettingsStore& store) const {
 }
 
 void MainWindow::deleteTemporaryFiles() {
-    TempCleanup::DeleteRunFiles(m_files.RunFiles, m_files.UserFiles);
+    TempCleanup::deleteRunFiles(m_files.RunFiles, m_files.UserFiles);
     // The image tabs and their comments go with the window.
-    TempCleanup::DeleteGrabLeftovers(m_tempFolder);
-    TempCleanup::CleanTempDocuments(m_tempFolder);
+    TempCleanup::deleteGrabLeftovers(m_tempFolder);
+    TempCleanup::cleanTempDocuments(m_tempFolder);
 }
 
 void MainWindow::updateTrayMenu() {

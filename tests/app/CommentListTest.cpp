@@ -50,25 +50,25 @@ protected:
     void link(const Comment& master, QPoint tip) {
         drag(tip, {master.BoxLeft + 60, master.BoxTop + 5});
     }
-    void check(int g, int r) { row(g, r).CheckBox->click(); }
+    void check(int g, int r) { control<QCheckBox>(row(g, r), "CommentCheck")->click(); }
 };
 
 TEST_F(CommentListTest, WithoutTabsTheSheetIsHiddenAndOnlyATabEnablesExpandAndCollapse) {
-    EXPECT_FALSE(list().imgBackGround->isVisibleTo(control<QScrollArea>(*main, "ScrollBox1")));
+    EXPECT_FALSE(control<QWidget>(*main, "imgBackGround")->isVisibleTo(control<QScrollArea>(*main, "ScrollBox1")));
     EXPECT_FALSE(control<QPushButton>(*main, "sbTreeExpandAll")->isEnabled());
     EXPECT_FALSE(control<QPushButton>(*main, "sbTreeCollapseAll")->isEnabled());
     EXPECT_FALSE(control<QPushButton>(*main, "sbDeleteCommentNodes")->isEnabled());
 
     openTab(QStringLiteral("first"));
-    EXPECT_TRUE(list().imgBackGround->isVisibleTo(control<QScrollArea>(*main, "ScrollBox1")));
+    EXPECT_TRUE(control<QWidget>(*main, "imgBackGround")->isVisibleTo(control<QScrollArea>(*main, "ScrollBox1")));
     EXPECT_TRUE(control<QPushButton>(*main, "sbTreeExpandAll")->isEnabled());
     EXPECT_TRUE(control<QPushButton>(*main, "sbTreeCollapseAll")->isEnabled());
-    EXPECT_EQ(group(0).ListLabel->text(), QStringLiteral("first"));
+    EXPECT_EQ(control<QLabel>(group(0), "ListLabel")->text(), QStringLiteral("first"));
 
     prompter.answer(Prompter::Answer::Yes);
     main->commands().action(Command::New)->trigger();
     EXPECT_EQ(list().groupCount(), 0);
-    EXPECT_FALSE(list().imgBackGround->isVisibleTo(control<QScrollArea>(*main, "ScrollBox1")));
+    EXPECT_FALSE(control<QWidget>(*main, "imgBackGround")->isVisibleTo(control<QScrollArea>(*main, "ScrollBox1")));
     EXPECT_FALSE(control<QPushButton>(*main, "sbTreeExpandAll")->isEnabled());
 }
 
@@ -84,9 +84,9 @@ TEST_F(CommentListTest, GroupsTake29PixelsAndEachShownRow42) {
     EXPECT_EQ(row(1, 0).y(), 49 + 19 + 5);
     EXPECT_EQ(row(1, 1).y(), 49 + 19 + 5 + 42);
     EXPECT_EQ(list().listEnd(), 162 + 29 + 3 * 42 + 1);
-    EXPECT_EQ(list().imgBackGround->height(), list().listEnd());
+    EXPECT_EQ(control<QWidget>(*main, "imgBackGround")->height(), list().listEnd());
 
-    group(2).ListToggle->click();
+    control<QToolButton>(group(2), "ListToggle")->click();
     EXPECT_FALSE(group(2).expanded());
     EXPECT_EQ(list().listEnd(), 162 + 29) << "a collapsed group";
     EXPECT_FALSE(row(2, 0).isVisible());
@@ -100,13 +100,13 @@ TEST_F(CommentListTest, GroupsTake29PixelsAndEachShownRow42) {
     main->resize(1200, 800);
     QCoreApplication::processEvents();
     const int width = control<QScrollArea>(*main, "ScrollBox1")->width();
-    EXPECT_EQ(list().imgBackGround->width(), width - 20);
-    EXPECT_EQ(group(1).ListLine->width(), width - 20 - 32);
-    EXPECT_EQ(group(1).ListLabel->width(), width - 20 - 58);
-    EXPECT_EQ(row(1, 0).Separator->width(), width - 76);
-    const int w = row(1, 0).Stamp->width();
-    EXPECT_EQ(row(1, 1).Memo->x(), w + 104) << "every memo at the first stamp's edge";
-    EXPECT_EQ(row(1, 1).Memo->width(), width - w - 150);
+    EXPECT_EQ(control<QWidget>(*main, "imgBackGround")->width(), width - 20);
+    EXPECT_EQ(control<QLabel>(group(1), "ListLine")->width(), width - 20 - 32);
+    EXPECT_EQ(control<QLabel>(group(1), "ListLabel")->width(), width - 20 - 58);
+    EXPECT_EQ(control<QLabel>(row(1, 0), "CommentLine")->width(), width - 76);
+    const int w = control<QLabel>(row(1, 0), "CommentTimeStamp")->width();
+    EXPECT_EQ(control<QPlainTextEdit>(row(1, 1), "CommentText")->x(), w + 104) << "every memo at the first stamp's edge";
+    EXPECT_EQ(control<QPlainTextEdit>(row(1, 1), "CommentText")->width(), width - w - 150);
 }
 
 TEST_F(CommentListTest, ALinkedRowShowsItsLinkTextAndCannotBeTyped) {
@@ -114,10 +114,10 @@ TEST_F(CommentListTest, ALinkedRowShowsItsLinkTextAndCannotBeTyped) {
     link(tab.comment(0), {500, 400});
     ASSERT_EQ(tab.count(), 2);
     ASSERT_EQ(group(0).rows().size(), 2);
-    EXPECT_TRUE(row(0, 0).Memo->isEnabled());
-    EXPECT_FALSE(row(0, 1).Memo->isEnabled());
-    EXPECT_EQ(row(0, 1).Memo->toPlainText(), QStringLiteral("[Linked to Comment 1]"));
-    EXPECT_EQ(row(0, 1).Header->text(), QStringLiteral("Comment 2"));
+    EXPECT_TRUE(control<QPlainTextEdit>(row(0, 0), "CommentText")->isEnabled());
+    EXPECT_FALSE(control<QPlainTextEdit>(row(0, 1), "CommentText")->isEnabled());
+    EXPECT_EQ(control<QPlainTextEdit>(row(0, 1), "CommentText")->toPlainText(), QStringLiteral("[Linked to Comment 1]"));
+    EXPECT_EQ(control<QLabel>(row(0, 1), "CommentHeader")->text(), QStringLiteral("Comment 2"));
 }
 
 TEST_F(CommentListTest, TypingInARowEditsTheCommentFitsItsBoxAndIsOneStep) {
@@ -129,12 +129,12 @@ TEST_F(CommentListTest, TypingInARowEditsTheCommentFitsItsBoxAndIsOneStep) {
     const QImage before = tab.DisplayImage.copy();
     showEmailPage();
 
-    row(0, 0).Memo->setFocus();
-    row(0, 0).Memo->setPlainText(QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix\nseven\neight"));
+    control<QPlainTextEdit>(row(0, 0), "CommentText")->setFocus();
+    control<QPlainTextEdit>(row(0, 0), "CommentText")->setPlainText(QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix\nseven\neight"));
     EXPECT_EQ(tab.comment(0).Text,
               QStringLiteral("one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix\r\nseven\r\neight"));
     EXPECT_NE(tab.comment(0).TimeStamp, QStringLiteral("long ago"));
-    EXPECT_EQ(row(0, 0).Stamp->text(), tab.comment(0).TimeStamp);
+    EXPECT_EQ(control<QLabel>(row(0, 0), "CommentTimeStamp")->text(), tab.comment(0).TimeStamp);
     EXPECT_GT(tab.comment(0).BoxHeight, height) << "fitted to eight lines";
     EXPECT_NE(tab.DisplayImage, before) << "painted at once";
 
@@ -142,26 +142,26 @@ TEST_F(CommentListTest, TypingInARowEditsTheCommentFitsItsBoxAndIsOneStep) {
     main->tabs().activate(0);
     main->commands().action(Command::Undo)->trigger();
     EXPECT_EQ(tab.comment(0).Text, QStringLiteral("short"));
-    EXPECT_EQ(row(0, 0).Memo->toPlainText(), QStringLiteral("short"));
-    EXPECT_EQ(row(0, 0).Stamp->text(), QStringLiteral("long ago"));
+    EXPECT_EQ(control<QPlainTextEdit>(row(0, 0), "CommentText")->toPlainText(), QStringLiteral("short"));
+    EXPECT_EQ(control<QLabel>(row(0, 0), "CommentTimeStamp")->text(), QStringLiteral("long ago"));
 }
 
 TEST_F(CommentListTest, UndoAndRedoOfDrawingAndDeletingShowInTheList) {
     ImageTab& tab = openTab(QStringLiteral("steps"));
     annotate({40, 300}, {100, 100}, QStringLiteral("look here"));
     ASSERT_EQ(group(0).rows().size(), 1);
-    EXPECT_EQ(row(0, 0).Memo->toPlainText(), QStringLiteral("look here"));
+    EXPECT_EQ(control<QPlainTextEdit>(row(0, 0), "CommentText")->toPlainText(), QStringLiteral("look here"));
     QAction* undo = main->commands().action(Command::Undo);
     QAction* redo = main->commands().action(Command::Redo);
     undo->trigger(); // the typing
     ASSERT_EQ(group(0).rows().size(), 1);
-    EXPECT_EQ(row(0, 0).Memo->toPlainText(), QString());
+    EXPECT_EQ(control<QPlainTextEdit>(row(0, 0), "CommentText")->toPlainText(), QString());
     undo->trigger(); // the drawing
     EXPECT_EQ(group(0).rows().size(), 0);
     redo->trigger();
     redo->trigger();
     ASSERT_EQ(group(0).rows().size(), 1);
-    EXPECT_EQ(row(0, 0).Memo->toPlainText(), QStringLiteral("look here"));
+    EXPECT_EQ(control<QPlainTextEdit>(row(0, 0), "CommentText")->toPlainText(), QStringLiteral("look here"));
 
     prompter.answer(Prompter::Answer::Yes);
     main->commands().action(Command::Clear)->trigger();
@@ -211,7 +211,7 @@ TEST_P(CommentListDeleteTest, CheckedRowsOfEveryTabGoAfterTheQuestions) {
     EXPECT_EQ(texts, GetParam().remaining);
     ASSERT_EQ(group(0).rows().size(), tab.count());
     for (int i = 0; i < tab.count(); ++i) {
-        EXPECT_EQ(row(0, i).Header->text(), QStringLiteral("Comment %1").arg(i + 1));
+        EXPECT_EQ(control<QLabel>(row(0, i), "CommentHeader")->text(), QStringLiteral("Comment %1").arg(i + 1));
         EXPECT_FALSE(row(0, i).checked());
     }
     EXPECT_EQ(other.count(), 1) << "nothing checked there";
@@ -223,7 +223,7 @@ TEST_P(CommentListDeleteTest, CheckedRowsOfEveryTabGoAfterTheQuestions) {
     annotate({50, 400}, {300, 200}, QStringLiteral("after"));
     EXPECT_EQ(other.count(), 2);
     EXPECT_EQ(tab.count(), GetParam().remaining.size());
-    EXPECT_EQ(row(1, 1).Memo->toPlainText(), QStringLiteral("after"));
+    EXPECT_EQ(control<QPlainTextEdit>(row(1, 1), "CommentText")->toPlainText(), QStringLiteral("after"));
 
     // The deletion of a tab is one step of its history.
     main->tabs().activate(0);
@@ -258,19 +258,19 @@ TEST_F(CommentListTest, TheBodyTabsAreWhatTheRowsShow) {
     openTab(QStringLiteral("second"));
     ImageTab& third = openTab(QStringLiteral("third"), 1);
     showEmailPage();
-    row(2, 0).Memo->setPlainText(QStringLiteral("typed\nin the list"));
+    control<QPlainTextEdit>(row(2, 0), "CommentText")->setPlainText(QStringLiteral("typed\nin the list"));
     third.setCaption(QStringLiteral("renamed"));
 
     const QList<BodyText::Tab> tabs = list().bodyTabs();
     ASSERT_EQ(tabs.size(), list().groupCount());
     for (int g = 0; g < tabs.size(); ++g) {
-        EXPECT_EQ(tabs[g].label, group(g).ListLabel->text());
+        EXPECT_EQ(tabs[g].label, control<QLabel>(group(g), "ListLabel")->text());
         ASSERT_EQ(tabs[g].comments.size(), group(g).rows().size());
         for (int r = 0; r < tabs[g].comments.size(); ++r) {
             const BodyText::Comment& c = tabs[g].comments[r];
-            EXPECT_EQ(QStringLiteral("Comment %1").arg(c.number), row(g, r).Header->text());
-            EXPECT_EQ(c.timeStamp, row(g, r).Stamp->text());
-            EXPECT_EQ(CommentListRow::toMemo(c.text), row(g, r).Memo->toPlainText());
+            EXPECT_EQ(QStringLiteral("Comment %1").arg(c.number), control<QLabel>(row(g, r), "CommentHeader")->text());
+            EXPECT_EQ(c.timeStamp, control<QLabel>(row(g, r), "CommentTimeStamp")->text());
+            EXPECT_EQ(CommentListRow::toMemo(c.text), control<QPlainTextEdit>(row(g, r), "CommentText")->toPlainText());
         }
     }
     EXPECT_EQ(tabs[2].label, QStringLiteral("renamed"));
