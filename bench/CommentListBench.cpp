@@ -65,7 +65,9 @@ struct Window {
             }
             main->tabs().at(t)->setPicture(picture, records);
         }
-        main->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(0);
+        main->centralWidget()
+            ->findChild<QTabWidget*>(QStringLiteral("PageControl1"))
+            ->setCurrentIndex(0);
     }
 };
 
@@ -78,8 +80,9 @@ BENCHMARK(redrawTree)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 void typeInRow(benchmark::State& state) {
     Window window(int(state.range(0)));
-    QPlainTextEdit* memo = window.main->commentList().group(4).rows().first()->findChild<QPlainTextEdit*>(
-        QStringLiteral("CommentText"));
+    QPlainTextEdit* memo =
+        window.main->commentList().group(4).rows().first()->findChild<QPlainTextEdit*>(
+            QStringLiteral("CommentText"));
     for (auto _ : state)
         memo->insertPlainText(QStringLiteral("x"));
 }

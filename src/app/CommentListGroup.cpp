@@ -63,7 +63,7 @@ void CommentListGroup::setExpanded(bool expanded) {
 
 void CommentListGroup::showExpander() {
     m_toggle->setIcon(QIcon(m_expanded ? QStringLiteral(":/icons/list-expanded.svg")
-                                         : QStringLiteral(":/icons/list-collapsed.svg")));
+                                       : QStringLiteral(":/icons/list-collapsed.svg")));
     m_toggle->setToolTip(m_expanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
     m_toggle->setAccessibleName(m_toggle->toolTip());
 }

@@ -244,9 +244,9 @@ TEST_F(CommentEditingTest, ASavedDocumentLoadsBackWithTheSameCommentsAndPixels) 
     EXPECT_FALSE(tab.Modified);
 
     prompter.answerFile(path);
-    control<QTabWidget>(*main, "PageControl1")->setCurrentIndex(0);
+    control<QTabWidget>(*main->centralWidget(), "PageControl1")->setCurrentIndex(0);
     main->commands().action(Command::Open)->trigger(); // already open: shows that tab
-    ImageTab reloaded(control<QTabWidget>(*main, "PageControl1"), nullptr);
+    ImageTab reloaded(control<QTabWidget>(*main->centralWidget(), "PageControl1"), nullptr);
     QString why;
     ASSERT_TRUE(reloaded.LoadImageFile(path, &why)) << why.toStdString();
     EXPECT_EQ(reloaded.commentRecords(), tab.commentRecords());

@@ -45,7 +45,9 @@ protected:
             annotate({560, 60 + 130 * i}, {20, 20 + 130 * i}, QStringLiteral("note %1").arg(i));
         return tab;
     }
-    void showEmailPage() { control<QTabWidget>(*main, "PageControl1")->setCurrentIndex(0); }
+    void showEmailPage() {
+        control<QTabWidget>(*main->centralWidget(), "PageControl1")->setCurrentIndex(0);
+    }
     // A comment linked to the box of comment `master`.
     void link(const Comment& master, QPoint tip) {
         drag(tip, {master.BoxLeft + 60, master.BoxTop + 5});
@@ -54,13 +56,15 @@ protected:
 };
 
 TEST_F(CommentListTest, WithoutTabsTheSheetIsHiddenAndOnlyATabEnablesExpandAndCollapse) {
-    EXPECT_FALSE(control<QWidget>(*main, "imgBackGround")->isVisibleTo(control<QScrollArea>(*main, "ScrollBox1")));
+    EXPECT_FALSE(control<QWidget>(*main, "imgBackGround")
+                     ->isVisibleTo(control<QScrollArea>(*main, "ScrollBox1")));
     EXPECT_FALSE(control<QPushButton>(*main, "sbTreeExpandAll")->isEnabled());
     EXPECT_FALSE(control<QPushButton>(*main, "sbTreeCollapseAll")->isEnabled());
     EXPECT_FALSE(control<QPushButton>(*main, "sbDeleteCommentNodes")->isEnabled());
 
     openTab(QStringLiteral("first"));
-    EXPECT_TRUE(control<QWidget>(*main, "imgBackGround")->isVisibleTo(control<QScrollArea>(*main, "ScrollBox1")));
+    EXPECT_TRUE(control<QWidget>(*main, "imgBackGround")
+                    ->isVisibleTo(control<QScrollArea>(*main, "ScrollBox1")));
     EXPECT_TRUE(control<QPushButton>(*main, "sbTreeExpandAll")->isEnabled());
     EXPECT_TRUE(control<QPushButton>(*main, "sbTreeCollapseAll")->isEnabled());
     EXPECT_EQ(control<QLabel>(group(0), "ListLabel")->text(), QStringLiteral("first"));
@@ -68,7 +72,8 @@ TEST_F(CommentListTest, WithoutTabsTheSheetIsHiddenAndOnlyATabEnablesExpandAndCo
     prompter.answer(Prompter::Answer::Yes);
     main->commands().action(Command::New)->trigger();
     EXPECT_EQ(list().groupCount(), 0);
-    EXPECT_FALSE(control<QWidget>(*main, "imgBackGround")->isVisibleTo(control<QScrollArea>(*main, "ScrollBox1")));
+    EXPECT_FALSE(control<QWidget>(*main, "imgBackGround")
+                     ->isVisibleTo(control<QScrollArea>(*main, "ScrollBox1")));
     EXPECT_FALSE(control<QPushButton>(*main, "sbTreeExpandAll")->isEnabled());
 }
 
@@ -105,7 +110,8 @@ TEST_F(CommentListTest, GroupsTake29PixelsAndEachShownRow42) {
     EXPECT_EQ(control<QLabel>(group(1), "ListLabel")->width(), width - 20 - 58);
     EXPECT_EQ(control<QLabel>(row(1, 0), "CommentLine")->width(), width - 76);
     const int w = control<QLabel>(row(1, 0), "CommentTimeStamp")->width();
-    EXPECT_EQ(control<QPlainTextEdit>(row(1, 1), "CommentText")->x(), w + 104) << "every memo at the first stamp's edge";
+    EXPECT_EQ(control<QPlainTextEdit>(row(1, 1), "CommentText")->x(), w + 104)
+        << "every memo at the first stamp's edge";
     EXPECT_EQ(control<QPlainTextEdit>(row(1, 1), "CommentText")->width(), width - w - 150);
 }
 
@@ -116,7 +122,8 @@ TEST_F(CommentListTest, ALinkedRowShowsItsLinkTextAndCannotBeTyped) {
     ASSERT_EQ(group(0).rows().size(), 2);
     EXPECT_TRUE(control<QPlainTextEdit>(row(0, 0), "CommentText")->isEnabled());
     EXPECT_FALSE(control<QPlainTextEdit>(row(0, 1), "CommentText")->isEnabled());
-    EXPECT_EQ(control<QPlainTextEdit>(row(0, 1), "CommentText")->toPlainText(), QStringLiteral("[Linked to Comment 1]"));
+    EXPECT_EQ(control<QPlainTextEdit>(row(0, 1), "CommentText")->toPlainText(),
+              QStringLiteral("[Linked to Comment 1]"));
     EXPECT_EQ(control<QLabel>(row(0, 1), "CommentHeader")->text(), QStringLiteral("Comment 2"));
 }
 
@@ -130,7 +137,8 @@ TEST_F(CommentListTest, TypingInARowEditsTheCommentFitsItsBoxAndIsOneStep) {
     showEmailPage();
 
     control<QPlainTextEdit>(row(0, 0), "CommentText")->setFocus();
-    control<QPlainTextEdit>(row(0, 0), "CommentText")->setPlainText(QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix\nseven\neight"));
+    control<QPlainTextEdit>(row(0, 0), "CommentText")
+        ->setPlainText(QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix\nseven\neight"));
     EXPECT_EQ(tab.comment(0).Text,
               QStringLiteral("one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix\r\nseven\r\neight"));
     EXPECT_NE(tab.comment(0).TimeStamp, QStringLiteral("long ago"));
@@ -142,7 +150,8 @@ TEST_F(CommentListTest, TypingInARowEditsTheCommentFitsItsBoxAndIsOneStep) {
     main->tabs().activate(0);
     main->commands().action(Command::Undo)->trigger();
     EXPECT_EQ(tab.comment(0).Text, QStringLiteral("short"));
-    EXPECT_EQ(control<QPlainTextEdit>(row(0, 0), "CommentText")->toPlainText(), QStringLiteral("short"));
+    EXPECT_EQ(control<QPlainTextEdit>(row(0, 0), "CommentText")->toPlainText(),
+              QStringLiteral("short"));
     EXPECT_EQ(control<QLabel>(row(0, 0), "CommentTimeStamp")->text(), QStringLiteral("long ago"));
 }
 
@@ -150,7 +159,8 @@ TEST_F(CommentListTest, UndoAndRedoOfDrawingAndDeletingShowInTheList) {
     ImageTab& tab = openTab(QStringLiteral("steps"));
     annotate({40, 300}, {100, 100}, QStringLiteral("look here"));
     ASSERT_EQ(group(0).rows().size(), 1);
-    EXPECT_EQ(control<QPlainTextEdit>(row(0, 0), "CommentText")->toPlainText(), QStringLiteral("look here"));
+    EXPECT_EQ(control<QPlainTextEdit>(row(0, 0), "CommentText")->toPlainText(),
+              QStringLiteral("look here"));
     QAction* undo = main->commands().action(Command::Undo);
     QAction* redo = main->commands().action(Command::Redo);
     undo->trigger(); // the typing
@@ -161,7 +171,8 @@ TEST_F(CommentListTest, UndoAndRedoOfDrawingAndDeletingShowInTheList) {
     redo->trigger();
     redo->trigger();
     ASSERT_EQ(group(0).rows().size(), 1);
-    EXPECT_EQ(control<QPlainTextEdit>(row(0, 0), "CommentText")->toPlainText(), QStringLiteral("look here"));
+    EXPECT_EQ(control<QPlainTextEdit>(row(0, 0), "CommentText")->toPlainText(),
+              QStringLiteral("look here"));
 
     prompter.answer(Prompter::Answer::Yes);
     main->commands().action(Command::Clear)->trigger();
@@ -211,7 +222,8 @@ TEST_P(CommentListDeleteTest, CheckedRowsOfEveryTabGoAfterTheQuestions) {
     EXPECT_EQ(texts, GetParam().remaining);
     ASSERT_EQ(group(0).rows().size(), tab.count());
     for (int i = 0; i < tab.count(); ++i) {
-        EXPECT_EQ(control<QLabel>(row(0, i), "CommentHeader")->text(), QStringLiteral("Comment %1").arg(i + 1));
+        EXPECT_EQ(control<QLabel>(row(0, i), "CommentHeader")->text(),
+                  QStringLiteral("Comment %1").arg(i + 1));
         EXPECT_FALSE(row(0, i).checked());
     }
     EXPECT_EQ(other.count(), 1) << "nothing checked there";
@@ -223,7 +235,8 @@ TEST_P(CommentListDeleteTest, CheckedRowsOfEveryTabGoAfterTheQuestions) {
     annotate({50, 400}, {300, 200}, QStringLiteral("after"));
     EXPECT_EQ(other.count(), 2);
     EXPECT_EQ(tab.count(), GetParam().remaining.size());
-    EXPECT_EQ(control<QPlainTextEdit>(row(1, 1), "CommentText")->toPlainText(), QStringLiteral("after"));
+    EXPECT_EQ(control<QPlainTextEdit>(row(1, 1), "CommentText")->toPlainText(),
+              QStringLiteral("after"));
 
     // The deletion of a tab is one step of its history.
     main->tabs().activate(0);
@@ -258,7 +271,8 @@ TEST_F(CommentListTest, TheBodyTabsAreWhatTheRowsShow) {
     openTab(QStringLiteral("second"));
     ImageTab& third = openTab(QStringLiteral("third"), 1);
     showEmailPage();
-    control<QPlainTextEdit>(row(2, 0), "CommentText")->setPlainText(QStringLiteral("typed\nin the list"));
+    control<QPlainTextEdit>(row(2, 0), "CommentText")
+        ->setPlainText(QStringLiteral("typed\nin the list"));
     third.setCaption(QStringLiteral("renamed"));
 
     const QList<BodyText::Tab> tabs = list().bodyTabs();
@@ -268,9 +282,11 @@ TEST_F(CommentListTest, TheBodyTabsAreWhatTheRowsShow) {
         ASSERT_EQ(tabs[g].comments.size(), group(g).rows().size());
         for (int r = 0; r < tabs[g].comments.size(); ++r) {
             const BodyText::Comment& c = tabs[g].comments[r];
-            EXPECT_EQ(QStringLiteral("Comment %1").arg(c.number), control<QLabel>(row(g, r), "CommentHeader")->text());
+            EXPECT_EQ(QStringLiteral("Comment %1").arg(c.number),
+                      control<QLabel>(row(g, r), "CommentHeader")->text());
             EXPECT_EQ(c.timeStamp, control<QLabel>(row(g, r), "CommentTimeStamp")->text());
-            EXPECT_EQ(CommentListRow::toMemo(c.text), control<QPlainTextEdit>(row(g, r), "CommentText")->toPlainText());
+            EXPECT_EQ(CommentListRow::toMemo(c.text),
+                      control<QPlainTextEdit>(row(g, r), "CommentText")->toPlainText());
         }
     }
     EXPECT_EQ(tabs[2].label, QStringLiteral("renamed"));

@@ -82,9 +82,11 @@ protected:
         return path;
     }
 
-    int page() const { return control<QTabWidget>(*main, "PageControl1")->currentIndex(); }
+    int page() const {
+        return control<QTabWidget>(*main->centralWidget(), "PageControl1")->currentIndex();
+    }
     QString currentCaption() const {
-        return control<QTabWidget>(*main, "PageControl1")->tabText(page());
+        return control<QTabWidget>(*main->centralWidget(), "PageControl1")->tabText(page());
     }
 };
 
@@ -92,7 +94,7 @@ TEST_F(ImageTabsTest, DeletingPicksTheRightNeighbourThenTheLastThenTheMailPage) 
     capture(QStringLiteral("screen01.pvt"));
     capture(QStringLiteral("screen02.pvt"));
     capture(QStringLiteral("screen03.pvt"));
-    control<QTabWidget>(*main, "PageControl1")->setCurrentIndex(2);
+    control<QTabWidget>(*main->centralWidget(), "PageControl1")->setCurrentIndex(2);
     for (int i = 0; i < 3; ++i)
         prompter.answer(Prompter::Answer::Yes);
 
@@ -141,18 +143,18 @@ TEST_F(ImageTabsTest, NoDeletingWhileCapturing) {
 TEST_F(ImageTabsTest, NewAsksThenRemovesEveryTab) {
     const QString mine = loadUser(QStringLiteral("a.bmp"));
     const QString shot = capture(QStringLiteral("screen02.pvt"));
-    control<QTabWidget>(*main, "PageControl2")->setCurrentIndex(-1);
+    control<QTabWidget>(*main->centralWidget(), "PageControl2")->setCurrentIndex(-1);
 
     prompter.answer(Prompter::Answer::No);
     main->commands().action(Command::New)->trigger();
     EXPECT_EQ(main->tabs().count(), 2);
-    EXPECT_EQ(control<QTabWidget>(*main, "PageControl2")->currentIndex(), 0)
+    EXPECT_EQ(control<QTabWidget>(*main->centralWidget(), "PageControl2")->currentIndex(), 0)
         << "only the Comments page is shown";
 
     prompter.answer(Prompter::Answer::Yes);
     main->commands().action(Command::New)->trigger();
     EXPECT_TRUE(main->tabs().count() == 0);
-    EXPECT_EQ(control<QTabWidget>(*main, "PageControl1")->count(), 1);
+    EXPECT_EQ(control<QTabWidget>(*main->centralWidget(), "PageControl1")->count(), 1);
     EXPECT_FALSE(QFile::exists(shot));
     EXPECT_TRUE(QFile::exists(mine));
     EXPECT_FALSE(control<QToolButton>(*main, "bnDeleteAll")->isEnabled());
@@ -169,7 +171,7 @@ TEST_F(ImageTabsTest, BadFileLeavesNoTab) {
     prompter.answerFile(broken);
     main->commands().action(Command::Open)->trigger();
     EXPECT_TRUE(main->tabs().count() == 0);
-    EXPECT_EQ(control<QTabWidget>(*main, "PageControl1")->count(), 1);
+    EXPECT_EQ(control<QTabWidget>(*main->centralWidget(), "PageControl1")->count(), 1);
     EXPECT_EQ(page(), 0);
     ASSERT_EQ(prompter.asked().back().kind, QStringLiteral("error"));
     EXPECT_TRUE(QFile::exists(broken)) << "a user's file is never deleted";
@@ -284,7 +286,7 @@ TEST_F(ImageTabsTest, RenameTheFileSystemRefusesKeepsTheNameAndFile) {
     const QString mine = loadUser(QStringLiteral("holiday.bmp"));
     const QString tooLong(160, QChar(0x6F22));
     for (const auto& [page, file] : {std::pair{1, shot}, std::pair{2, mine}}) {
-        control<QTabWidget>(*main, "PageControl1")->setCurrentIndex(page);
+        control<QTabWidget>(*main->centralWidget(), "PageControl1")->setCurrentIndex(page);
         const QString caption = currentCaption();
         prompter.answerInput(tooLong);
         main->tabs().renameTab(page);
@@ -406,7 +408,8 @@ TEST_F(ImageTabsTest, SaveAllBacksUpWhatItWouldReplace) {
         ImageFiles::loadImageFile(target.filePath(QStringLiteral("photo.bmp"))).has_value());
     for (int i = 0; i < main->tabs().count(); ++i)
         EXPECT_FALSE(main->tabs().at(i)->Modified);
-    EXPECT_EQ(control<QTabWidget>(*main, "PageControl1")->tabText(1), QStringLiteral("screen01"))
+    EXPECT_EQ(control<QTabWidget>(*main->centralWidget(), "PageControl1")->tabText(1),
+              QStringLiteral("screen01"))
         << "captions stay";
     EXPECT_EQ(prefs.DefaultSaveFolder, target.path() + QLatin1Char('/'));
 }
@@ -469,7 +472,8 @@ TEST_P(CommandStateTest, FollowsTheTable) {
     const StateCase& c = GetParam();
     for (int i = 0; i < c.images; ++i)
         capture(QStringLiteral("screen0%1.pvt").arg(i + 1));
-    control<QTabWidget>(*main, "PageControl1")->setCurrentIndex(c.mailPage ? 0 : c.images);
+    control<QTabWidget>(*main->centralWidget(), "PageControl1")
+        ->setCurrentIndex(c.mailPage ? 0 : c.images);
 
     for (QObject* o : std::initializer_list<QObject*>{control<QToolButton>(*main, "bnCloseTab"),
                                                       main->commands().action(Command::CloseTab),

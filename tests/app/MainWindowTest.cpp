@@ -112,7 +112,8 @@ TEST_F(MainWindowTest, StartsInTheTrayAfterRemovingOldTemporaryDocuments) {
                           QStringLiteral("start minimized is the default")));
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Pictavo"));
     EXPECT_FALSE(control<QPushButton>(*main, "sbTreeExpandAll")->isEnabled());
-    EXPECT_EQ(control<QTabWidget>(*main, "PageControl1")->tabText(0), QStringLiteral("EMail"));
+    EXPECT_EQ(control<QTabWidget>(*main->centralWidget(), "PageControl1")->tabText(0),
+              QStringLiteral("EMail"));
 }
 
 TEST_F(MainWindowTest, ShownAndMaximizedAtFirstActivationWithItsPlacementAsNormalSize) {
