@@ -50,7 +50,7 @@ struct Window {
         picture.fill(Qt::lightGray);
         for (int t = 0; t < 10; ++t) {
             const QString path = temp.filePath(QStringLiteral("tab%1.pvt").arg(t));
-            main->tabs().AddImageTab(path, picture);
+            main->tabs().addImageTab(path, picture);
             QList<CommentRecord> records;
             for (int i = 0; i < comments / 10; ++i) {
                 CommentRecord r;
@@ -65,20 +65,24 @@ struct Window {
             }
             main->tabs().at(t)->setPicture(picture, records);
         }
-        main->PageControl1->setCurrentIndex(0);
+        main->centralWidget()
+            ->findChild<QTabWidget*>(QStringLiteral("PageControl1"))
+            ->setCurrentIndex(0);
     }
 };
 
 void redrawTree(benchmark::State& state) {
     Window window(int(state.range(0)));
     for (auto _ : state)
-        window.main->commentList().RedrawTree();
+        window.main->commentList().redrawTree();
 }
 BENCHMARK(redrawTree)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 void typeInRow(benchmark::State& state) {
     Window window(int(state.range(0)));
-    QPlainTextEdit* memo = window.main->commentList().group(4).rows().first()->Memo;
+    QPlainTextEdit* memo =
+        window.main->commentList().group(4).rows().first()->findChild<QPlainTextEdit*>(
+            QStringLiteral("CommentText"));
     for (auto _ : state)
         memo->insertPlainText(QStringLiteral("x"));
 }

@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
         file.open(QIODevice::WriteOnly);
         file.write(ImageFiles::captureDocument(picture));
         file.close();
-        main.tabs().AddImageTab(doc);
+        main.tabs().addImageTab(doc);
         picture.save(temp.filePath(QStringLiteral("screen%1.ppm").arg(i + 1)));
     }
 
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
         clock.start();
         QTimer::singleShot(0, &main, [&] {
             gapClock.restart();
-            main.sending().bnSendClick(1);
+            main.sending().send(1);
         });
         while (client.sent.size() <= round)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

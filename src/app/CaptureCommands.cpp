@@ -29,33 +29,31 @@ CaptureCommands::CaptureCommands(Host host, QObject* parent)
     , m_host(std::move(host)) {
     if (!m_host.screen || !m_host.windows || !m_host.hotKeys)
         return;
-    GRAB = std::make_unique<ScreenGrabber>(*m_host.screen);
+    m_grabber = std::make_unique<ScreenGrabber>(*m_host.screen);
     const auto hotKey = [this](int id, void (CaptureCommands::*handler)()) {
         auto* key = new HotKeyRegistration(*m_host.hotKeys, id, this);
         connect(key, &HotKeyRegistration::activated, this, handler);
         return key;
     };
-    HK = hotKey(1, &CaptureCommands::HKHotKey);
-    HKFullScreen = hotKey(2, &CaptureCommands::HKFullScreenHotKey);
-    HKIE = hotKey(3, &CaptureCommands::HKIEHotKey);
+    m_windowKey = hotKey(1, &CaptureCommands::captureForegroundWindow);
+    m_desktopKey = hotKey(2, &CaptureCommands::captureDesktop);
+    m_browserKey = hotKey(3, &CaptureCommands::captureBrowser);
     // A window of its own, not a child: it must show while the main window
     // is hidden.
     m_picker = std::make_unique<WindowPicker>(*m_host.windows, *m_host.hotKeys);
-    windowPicker = m_picker.get();
     m_overlay = std::make_unique<RegionSelector>();
-    regionSelector = m_overlay.get();
     prepareNextFrame();
 }
 
 void CaptureCommands::prepareNextFrame() {
     // The next capture's memory is made ready while nothing waits for it,
     // so a hot key never pays for fresh pages.
-    QTimer::singleShot(0, this, [this] { GRAB->prepareNextFrame(); });
+    QTimer::singleShot(0, this, [this] { m_grabber->prepareNextFrame(); });
 }
 
 CaptureCommands::~CaptureCommands() = default;
 
-void CaptureCommands::LoadHotKeys() {
+void CaptureCommands::loadHotKeys() {
     Preferences& prefs = m_host.prefs;
     struct Entry {
         HotKeyRegistration* key;
@@ -63,10 +61,10 @@ void CaptureCommands::LoadHotKeys() {
         int fallback; // position of the default in the hot-key list
     };
     const Entry entries[] = {
-        {HK, &prefs.HotKey, HotKeyTable::DefaultWindowPosition},
-        {HKFullScreen, &prefs.HotKeyFullScreen, HotKeyTable::DefaultDesktopPosition},
-        {HKIE, &prefs.HotKeyIE, HotKeyTable::DefaultBrowserPosition}};
-    m_host.showHotKeys(prefs.HotKey, prefs.HotKeyFullScreen, prefs.HotKeyIE);
+        {m_windowKey, &prefs.HotKey, HotKeyTable::DefaultWindowPosition},
+        {m_desktopKey, &prefs.HotKeyFullScreen, HotKeyTable::DefaultDesktopPosition},
+        {m_browserKey, &prefs.HotKeyIE, HotKeyTable::DefaultBrowserPosition}};
+    Q_EMIT hotKeysChanged(prefs.HotKey, prefs.HotKeyFullScreen, prefs.HotKeyIE);
     // All three go first, so that two keys that swap combinations do not
     // refuse each other's.
     for (const Entry& e : entries) {
@@ -90,7 +88,7 @@ bool CaptureCommands::hotKeyFree(const QString& combination) const {
     const std::optional<quint16> value = HotKeyTable::valueOf(combination);
     if (!value || !m_host.hotKeys)
         return true;
-    for (const HotKeyRegistration* key : {HK, HKFullScreen, HKIE}) {
+    for (const HotKeyRegistration* key : {m_windowKey, m_desktopKey, m_browserKey}) {
         if (key && key->isRegistered() && key->key() == *value)
             return true;
     }
@@ -109,9 +107,9 @@ QStringList CaptureCommands::refusedHotKeys() const {
         const HotKeyRegistration* key;
         const QString& text;
         const char* capture;
-    } keys[] = {{HK, prefs.HotKey, "the foreground window"},
-                {HKFullScreen, prefs.HotKeyFullScreen, "the desktop"},
-                {HKIE, prefs.HotKeyIE, "Chromium"}};
+    } keys[] = {{m_windowKey, prefs.HotKey, "the foreground window"},
+                {m_desktopKey, prefs.HotKeyFullScreen, "the desktop"},
+                {m_browserKey, prefs.HotKeyIE, "Chromium"}};
     QStringList lines;
     for (const auto& k : keys) {
         if (k.key && k.key->key() != 0 && !k.key->isRegistered())
@@ -125,35 +123,35 @@ void CaptureCommands::onHotKey(CaptureKind kind) {
     if (!m_host.busy.captureAllowed())
         return;
     m_host.endCommentEdit();
-    DoCapture(kind, false);
+    capture(kind, false);
 }
 
-void CaptureCommands::HKHotKey() {
+void CaptureCommands::captureForegroundWindow() {
     onHotKey(CaptureKind::ForegroundWindow);
 }
 
-void CaptureCommands::HKFullScreenHotKey() {
+void CaptureCommands::captureDesktop() {
     onHotKey(CaptureKind::Desktop);
 }
 
-void CaptureCommands::HKIEHotKey() {
+void CaptureCommands::captureBrowser() {
     onHotKey(CaptureKind::BrowserPage);
 }
 
-void CaptureCommands::bnCaptureClick() {
+void CaptureCommands::pickAndCapture() {
     if (!m_host.busy.captureAllowed() || m_host.busy.Capturing)
         return;
     m_host.endCommentEdit();
     m_host.window->hide(); // out of the way of the window to be picked
-    DoCapture(CaptureKind::ForegroundWindow, true);
+    capture(CaptureKind::ForegroundWindow, true);
 }
 
 quint32 CaptureCommands::pickWindow() {
     QEventLoop wait;
-    connect(windowPicker, &WindowPicker::closed, &wait, &QEventLoop::quit);
-    windowPicker->show();
+    connect(m_picker.get(), &WindowPicker::closed, &wait, &QEventLoop::quit);
+    m_picker->show();
     wait.exec();
-    return windowPicker->pickedWindow();
+    return m_picker->pickedWindow();
 }
 
 void CaptureCommands::closeModalWindows() {
@@ -168,7 +166,7 @@ void CaptureCommands::closeModalWindows() {
 }
 
 bool CaptureCommands::grabWindow(CaptureKind kind, bool pick, std::optional<BusyCursor>& busy) {
-    ScreenGrabber& grab = *GRAB;
+    ScreenGrabber& grab = *m_grabber;
     quint32 target = 0;
     if (pick || (kind == CaptureKind::ForegroundWindow && m_host.prefs.SelectWindow)) {
         busy.reset();
@@ -189,10 +187,10 @@ bool CaptureCommands::grabWindow(CaptureKind kind, bool pick, std::optional<Busy
 }
 
 bool CaptureCommands::selectRegion(std::optional<BusyCursor>& busy) {
-    ScreenGrabber& grab = *GRAB;
+    ScreenGrabber& grab = *m_grabber;
     const QRect desktop = m_host.screen->virtualDesktop();
     busy.reset();
-    const std::optional<QRect> region = regionSelector->selectRegion(grab.bitmap(), desktop);
+    const std::optional<QRect> region = m_overlay->selectRegion(grab.bitmap(), desktop);
     if (!region) {
         grab.releaseBitmap();
         if (m_host.window->isVisible()) {
@@ -211,8 +209,8 @@ bool CaptureCommands::selectRegion(std::optional<BusyCursor>& busy) {
     return true;
 }
 
-void CaptureCommands::DoCapture(CaptureKind kind, bool pick) {
-    if (m_host.busy.Capturing || !GRAB)
+void CaptureCommands::capture(CaptureKind kind, bool pick) {
+    if (m_host.busy.Capturing || !m_grabber)
         return;
     if (kind == CaptureKind::BrowserPage)
         return captureBrowserPage(pick);
@@ -222,7 +220,7 @@ void CaptureCommands::DoCapture(CaptureKind kind, bool pick) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     timing.mark(CaptureTiming::Phase::Ready);
 
-    ScreenGrabber& grab = *GRAB;
+    ScreenGrabber& grab = *m_grabber;
     grab.releaseBitmap();
     if (kind == CaptureKind::Desktop) {
         grab.grabDesktop();
@@ -255,7 +253,7 @@ void CaptureCommands::deliver(const QImage& picture, CaptureTiming& timing) {
     timing.report(picture.size());
     closeModalWindows();
     QMetaObject::invokeMethod(
-        this, [this] { m_host.showMain(); }, Qt::QueuedConnection);
+        this, [this] { Q_EMIT showMainRequested(); }, Qt::QueuedConnection);
 }
 
 void CaptureCommands::captureBrowserPage(bool pick) {
@@ -287,8 +285,7 @@ void CaptureCommands::captureBrowserPage(bool pick) {
                 endBrowserPage();
                 // Capturing stays on while the document is written.
                 const FlagGuard capturing(m_host.busy.Capturing);
-                if (m_host.showStatus)
-                    m_host.showStatus(BrowserPageCapture::describe(way));
+                Q_EMIT statusChanged(BrowserPageCapture::describe(way));
                 deliver(page, *timing);
             });
     connect(m_page, &BrowserPageCapture::failed, this, [this](const QString& error) {

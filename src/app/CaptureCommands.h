@@ -28,7 +28,7 @@ struct Preferences;
 struct SessionFiles;
 
 // The capture commands: the three global hot keys, the "Capture" button,
-// the window picker, and DoCapture, which turns the grabbed pixels into a
+// the window picker, and capture, which turns the grabbed pixels into a
 // new image tab.
 class CaptureCommands : public QObject {
     Q_OBJECT
@@ -53,44 +53,43 @@ public:
         std::function<bool(const QString& path, const QImage& picture)> addTab;
         // The editor back to draw mode (after a region was chosen).
         std::function<void()> drawMode;
-        // The caption that names the three hot keys.
-        std::function<void(const QString& window, const QString& desktop, const QString& browser)>
-            showHotKeys;
-        std::function<void()> showMain;
-        // The slots the browser add-in's reports land in, and the status
-        // line that says how a browser page was captured.
+        // The slots the browser add-in's reports land in.
         PageSlots* pageSlots = nullptr;
-        std::function<void(const QString&)> showStatus;
     };
     explicit CaptureCommands(Host host, QObject* parent = nullptr);
     ~CaptureCommands() override;
 
     // False without a screen to grab.
-    bool available() const { return GRAB != nullptr; }
+    bool available() const { return m_grabber != nullptr; }
 
     // Reads the three capture hot keys from the preferences, shows them in
     // the caption and registers them (again, after the preferences' OK).
-    void LoadHotKeys();
+    void loadHotKeys();
     // Whether the combination can be registered now: true when one of our
     // own hot keys holds it, false when another program does.
     bool hotKeyFree(const QString& combination) const;
     // One line per capture whose chosen hot key the system refused.
     QStringList refusedHotKeys() const;
     // `pick` lets the user point at the window.
-    void DoCapture(CaptureKind kind, bool pick);
+    void capture(CaptureKind kind, bool pick);
 
-    std::unique_ptr<ScreenGrabber> GRAB;
-    HotKeyRegistration* HK = nullptr;
-    HotKeyRegistration* HKFullScreen = nullptr;
-    HotKeyRegistration* HKIE = nullptr;
-    WindowPicker* windowPicker = nullptr;
-    RegionSelector* regionSelector = nullptr;
+    // The picker and the region overlay, while a capture shows them.
+    WindowPicker* windowPicker() const { return m_picker.get(); }
+    RegionSelector* regionSelector() const { return m_overlay.get(); }
+
+Q_SIGNALS:
+    // The caption that names the three hot keys follows them.
+    void hotKeysChanged(const QString& window, const QString& desktop, const QString& browser);
+    // A capture became a tab: the main window to the front.
+    void showMainRequested();
+    // The status line says how a browser page was captured.
+    void statusChanged(const QString& text);
 
 public Q_SLOTS:
-    void HKHotKey();
-    void HKFullScreenHotKey();
-    void HKIEHotKey();
-    void bnCaptureClick();
+    void captureForegroundWindow();
+    void captureDesktop();
+    void captureBrowser();
+    void pickAndCapture();
 
 private:
     // Waits, with the windows alive, until the picker closes; its choice.
@@ -113,6 +112,10 @@ private:
     void deliver(const QImage& picture, CaptureTiming& timing);
 
     Host m_host;
+    std::unique_ptr<ScreenGrabber> m_grabber;
+    HotKeyRegistration* m_windowKey = nullptr;
+    HotKeyRegistration* m_desktopKey = nullptr;
+    HotKeyRegistration* m_browserKey = nullptr;
     std::unique_ptr<WindowPicker> m_picker;
     std::unique_ptr<RegionSelector> m_overlay;
     BrowserPageCapture* m_page = nullptr;

@@ -78,65 +78,68 @@ CommentEditing::CommentEditing(Host host, QWidget* window, const QList<QAction*>
     : QObject(window)
     , m_host(std::move(host))
     , m_window(window) {
-    CommentMemo = new QPlainTextEdit(window);
-    CommentMemo->setObjectName(QStringLiteral("CommentMemo"));
-    CommentMemo->setAccessibleName(QStringLiteral("Comment text"));
-    CommentMemo->setFrameShape(QFrame::NoFrame);
-    CommentMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    CommentMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    CommentMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    CommentMemo->hide();
-    connect(CommentMemo, &QPlainTextEdit::textChanged, this, &CommentEditing::CommentMemoChange);
+    m_memo = new QPlainTextEdit(window);
+    m_memo->setObjectName(QStringLiteral("CommentMemo"));
+    m_memo->setAccessibleName(QStringLiteral("Comment text"));
+    m_memo->setFrameShape(QFrame::NoFrame);
+    m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_memo->hide();
+    connect(m_memo, &QPlainTextEdit::textChanged, this, &CommentEditing::memoChanged);
 
-    Panel2 = new QFrame(window);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFixedSize(GripSize, GripSize);
-    Panel2->hide();
-    imgResize = new QLabel(Panel2);
-    imgResize->setObjectName(QStringLiteral("imgResize"));
-    imgResize->setFixedSize(GripSize, GripSize);
-    imgResize->setPixmap(gripPicture());
-    imgResize->setCursor(Qt::SizeFDiagCursor);
-    imgResize->installEventFilter(this);
+    m_gripPanel = new QFrame(window);
+    m_gripPanel->setObjectName(QStringLiteral("Panel2"));
+    m_gripPanel->setFixedSize(GripSize, GripSize);
+    m_gripPanel->hide();
+    m_grip = new QLabel(m_gripPanel);
+    m_grip->setObjectName(QStringLiteral("imgResize"));
+    m_grip->setFixedSize(GripSize, GripSize);
+    m_grip->setPixmap(gripPicture());
+    m_grip->setCursor(Qt::SizeFDiagCursor);
+    m_grip->installEventFilter(this);
 
-    Timer2 = new QTimer(this);
-    Timer2->setObjectName(QStringLiteral("Timer2"));
-    Timer2->setInterval(50);
-    connect(Timer2, &QTimer::timeout, this, &CommentEditing::Timer2Timer);
+    m_redrawTimer = new QTimer(this);
+    m_redrawTimer->setObjectName(QStringLiteral("Timer2"));
+    m_redrawTimer->setInterval(50);
+    connect(m_redrawTimer, &QTimer::timeout, this, &CommentEditing::redrawResized);
 
-    mnuArrow = new QMenu(window);
-    mnuArrow->setObjectName(QStringLiteral("mnuArrow"));
-    ArrowProperties = addEntry(mnuArrow, "ArrowProperties", QStringLiteral("&Properties"));
-    mnuArrow->addSeparator();
-    ArrowDelete = addEntry(mnuArrow, "ArrowDelete", QStringLiteral("&Delete"));
+    m_arrowMenu = new QMenu(window);
+    m_arrowMenu->setObjectName(QStringLiteral("mnuArrow"));
+    m_arrowPropertiesAction =
+        addEntry(m_arrowMenu, "ArrowProperties", QStringLiteral("&Properties"));
+    m_arrowMenu->addSeparator();
+    m_arrowDeleteAction = addEntry(m_arrowMenu, "ArrowDelete", QStringLiteral("&Delete"));
 
-    mnuText = new QMenu(window);
-    mnuText->setObjectName(QStringLiteral("mnuText"));
-    TextProperties = addEntry(mnuText, "TextProperties", QStringLiteral("&Properties"));
-    mnuText->addSeparator();
-    EditText1 = addEntry(mnuText, "EditText1", QStringLiteral("&Edit"));
-    mnuText->addSeparator();
-    TextDelete = addEntry(mnuText, "TextDelete", QStringLiteral("&Delete"));
+    m_textMenu = new QMenu(window);
+    m_textMenu->setObjectName(QStringLiteral("mnuText"));
+    m_textPropertiesAction = addEntry(m_textMenu, "TextProperties", QStringLiteral("&Properties"));
+    m_textMenu->addSeparator();
+    m_editTextAction = addEntry(m_textMenu, "EditText1", QStringLiteral("&Edit"));
+    m_textMenu->addSeparator();
+    m_textDeleteAction = addEntry(m_textMenu, "TextDelete", QStringLiteral("&Delete"));
 
-    mnuImage = new QMenu(window);
-    mnuImage->setObjectName(QStringLiteral("mnuImage"));
+    m_imageMenu = new QMenu(window);
+    m_imageMenu->setObjectName(QStringLiteral("mnuImage"));
     const QStringList imageTexts = {QStringLiteral("&Save image"),
                                     QStringLiteral("&Copy Image to Clipboard"),
                                     QStringLiteral("&Delete image")};
     for (int i = 0; i < imageTexts.size() && i < imageActions.size(); ++i) {
-        QAction* entry = mnuImage->addAction(imageTexts[i]);
+        QAction* entry = m_imageMenu->addAction(imageTexts[i]);
         entry->setObjectName(imageActions[i]->objectName() + QStringLiteral("Image"));
         connect(entry, &QAction::triggered, imageActions[i], &QAction::trigger);
-        mnuImage->addSeparator();
+        m_imageMenu->addSeparator();
     }
-    ImageClear = addEntry(mnuImage, "ImageClear", QStringLiteral("C&lear"));
+    m_clearAction = addEntry(m_imageMenu, "ImageClear", QStringLiteral("C&lear"));
 
-    connect(ArrowProperties, &QAction::triggered, this, &CommentEditing::Properties1Click);
-    connect(TextProperties, &QAction::triggered, this, &CommentEditing::Properties1Click);
-    connect(ArrowDelete, &QAction::triggered, this, &CommentEditing::Delete1Click);
-    connect(TextDelete, &QAction::triggered, this, &CommentEditing::Delete1Click);
-    connect(EditText1, &QAction::triggered, this, &CommentEditing::EditText1Click);
-    connect(ImageClear, &QAction::triggered, this, &CommentEditing::bnClearClick);
+    connect(m_arrowPropertiesAction, &QAction::triggered, this,
+            &CommentEditing::editCommentProperties);
+    connect(m_textPropertiesAction, &QAction::triggered, this,
+            &CommentEditing::editCommentProperties);
+    connect(m_arrowDeleteAction, &QAction::triggered, this, &CommentEditing::deleteSelectedComment);
+    connect(m_textDeleteAction, &QAction::triggered, this, &CommentEditing::deleteSelectedComment);
+    connect(m_editTextAction, &QAction::triggered, this, &CommentEditing::editText);
+    connect(m_clearAction, &QAction::triggered, this, &CommentEditing::clearComments);
 }
 
 CommentEditing::~CommentEditing() = default;
@@ -157,47 +160,48 @@ void CommentEditing::attach(ImageTab* tab) {
                 (this->*handler)(event);
         };
     };
-    connect(view, &ImageView::mousePressed, this, forCurrent(&CommentEditing::ImageMouseDown));
-    connect(view, &ImageView::mouseMoved, this, forCurrent(&CommentEditing::ImageMouseMove));
-    connect(view, &ImageView::mouseReleased, this, forCurrent(&CommentEditing::ImageMouseUp));
-    connect(view, &ImageView::mouseDoubleClicked, this, forCurrent(&CommentEditing::ImageDblClick));
+    connect(view, &ImageView::mousePressed, this, forCurrent(&CommentEditing::mousePressed));
+    connect(view, &ImageView::mouseMoved, this, forCurrent(&CommentEditing::mouseMoved));
+    connect(view, &ImageView::mouseReleased, this, forCurrent(&CommentEditing::mouseReleased));
+    connect(view, &ImageView::mouseDoubleClicked, this,
+            forCurrent(&CommentEditing::mouseDoubleClicked));
 }
 
 void CommentEditing::tabClosing(ImageTab* closing) {
     if (m_stepTab == closing)
         m_stepTab = nullptr; // its history goes with it
     if (m_editTab == closing) {
-        CommentMemo->hide();
-        Panel2->hide();
-        Timer2->stop();
+        m_memo->hide();
+        m_gripPanel->hide();
+        m_redrawTimer->stop();
         m_resizing = false;
         parkControls();
     }
     if (closing == tab())
-        State.reset();
+        m_state.reset();
 }
 
 void CommentEditing::parkControls() {
     // Back to the window: the editor must not go down with a tab's page.
-    CommentMemo->setParent(m_window);
-    Panel2->setParent(m_window);
-    CommentMemo->hide();
-    Panel2->hide();
+    m_memo->setParent(m_window);
+    m_gripPanel->setParent(m_window);
+    m_memo->hide();
+    m_gripPanel->hide();
     m_editTab = nullptr;
 }
 
-void CommentEditing::PageControl1Changing() {
-    EndCommentEdit();
+void CommentEditing::pageChanging() {
+    endCommentEdit();
 }
 
 void CommentEditing::pageChanged() {
-    EndCommentEdit(); // on the tab that was shown
-    Timer2->stop();
+    endCommentEdit(); // on the tab that was shown
+    m_redrawTimer->stop();
     m_resizing = false;
     closeStep(); // a drag or resize the page change cut short
     if (m_editTab && m_editTab != tab())
         parkControls();
-    State.reset();
+    m_state.reset();
 }
 
 QString CommentEditing::timeStampNow() {
@@ -216,33 +220,33 @@ void CommentEditing::setViewCursor(ImageTab* tab, Qt::CursorShape shape) {
 }
 
 QMenu* CommentEditing::attachedMenu() const {
-    switch (State.attachedMenu()) {
+    switch (m_state.attachedMenu()) {
     case DrawingInteraction::Menu::Arrow:
-        return mnuArrow;
+        return m_arrowMenu;
     case DrawingInteraction::Menu::Text:
-        return mnuText;
+        return m_textMenu;
     case DrawingInteraction::Menu::Image:
         break;
     }
-    return mnuImage;
+    return m_imageMenu;
 }
 
 void CommentEditing::applyEffects(ImageTab* tab, const DrawingInteraction::Effects& effects) {
     if (effects.cursorChanged)
         setViewCursor(tab, shapeOf(effects.cursor));
     if (effects.editIndex >= 0)
-        BeginCommentEdit(effects.editIndex);
+        beginCommentEdit(effects.editIndex);
 }
 
 // ---- Mouse on the picture -------------------------------------------------
 
-void CommentEditing::ImageMouseDown(QMouseEvent* event) {
+void CommentEditing::mousePressed(QMouseEvent* event) {
     ImageTab* current = tab();
     if (!current || !m_host.drawMode())
         return;
-    EndCommentEdit();
-    const auto effects = State.press(*current, event->position().toPoint(), event->button());
-    if (State.dragging() || State.bandActive())
+    endCommentEdit();
+    const auto effects = m_state.press(*current, event->position().toPoint(), event->button());
+    if (m_state.dragging() || m_state.bandActive())
         openStep(current, QStringLiteral("Move Comment"));
     applyEffects(current, effects);
 }
@@ -259,24 +263,24 @@ void CommentEditing::closeStep(const QString& text) {
         on->history().commit(text.isEmpty() ? m_stepText : text);
 }
 
-void CommentEditing::ImageMouseMove(QMouseEvent* event) {
+void CommentEditing::mouseMoved(QMouseEvent* event) {
     ImageTab* current = tab();
     if (!current || !m_host.drawMode())
         return;
     if (m_resizing)
-        imgResizeMouseMove(event->globalPosition().toPoint());
-    applyEffects(current, State.move(*current, event->position().toPoint()));
+        gripMoved(event->globalPosition().toPoint());
+    applyEffects(current, m_state.move(*current, event->position().toPoint()));
 }
 
-void CommentEditing::ImageMouseUp(QMouseEvent* event) {
+void CommentEditing::mouseReleased(QMouseEvent* event) {
     ImageTab* current = tab();
     if (!current || !m_host.drawMode())
         return;
-    const QString kind = State.draggingBox()   ? QStringLiteral("Move Comment")
-                         : State.draggingTip() ? QStringLiteral("Move Arrow")
+    const QString kind = m_state.draggingBox()   ? QStringLiteral("Move Comment")
+                         : m_state.draggingTip() ? QStringLiteral("Move Arrow")
                                                : QStringLiteral("New Comment");
     const int before = current->count();
-    const auto effects = State.release(*current, event->position().toPoint(), event->button(),
+    const auto effects = m_state.release(*current, event->position().toPoint(), event->button(),
                                        m_host.prefs.look, timeStampNow());
     const bool linked = current->count() > before && !current->comment(before).isMaster();
     if (m_stepTab == current)
@@ -286,17 +290,17 @@ void CommentEditing::ImageMouseUp(QMouseEvent* event) {
         attachedMenu()->popup(event->globalPosition().toPoint());
 }
 
-void CommentEditing::ImageDblClick(QMouseEvent* event) {
+void CommentEditing::mouseDoubleClicked(QMouseEvent* event) {
     ImageTab* current = tab();
     if (current && m_host.drawMode())
-        State.doubleClick(*current, event->position().toPoint());
+        m_state.doubleClick(*current, event->position().toPoint());
 }
 
 // ---- In-place editor ------------------------------------------------------
 
-void CommentEditing::BeginCommentEdit(int index) {
+void CommentEditing::beginCommentEdit(int index) {
     ImageTab* current = tab();
-    if (!current || !CommentMemo->isHidden() || index < 0 || index >= current->count() ||
+    if (!current || !m_memo->isHidden() || index < 0 || index >= current->count() ||
         !current->comment(index).isMaster())
         return;
     Comment& c = current->comment(index);
@@ -310,39 +314,39 @@ void CommentEditing::BeginCommentEdit(int index) {
 
     placeEditor(current, index);
     {
-        const QSignalBlocker quiet(CommentMemo);
-        CommentMemo->setPlainText(toEditor(c.Text));
+        const QSignalBlocker quiet(m_memo);
+        m_memo->setPlainText(toEditor(c.Text));
     }
-    CommentMemo->moveCursor(QTextCursor::End);
-    CommentMemo->setEnabled(true);
-    CommentMemo->show();
-    CommentMemo->raise();
-    CommentMemo->setFocus();
+    m_memo->moveCursor(QTextCursor::End);
+    m_memo->setEnabled(true);
+    m_memo->show();
+    m_memo->raise();
+    m_memo->setFocus();
     m_gripTag = index;
     // Typing until the editor closes is one step.
     openStep(current, QStringLiteral("Edit Comment Text"));
-    Panel2->move(CommentMemo->x() + CommentMemo->width() - GripSize - 2,
-                 CommentMemo->y() + CommentMemo->height() - 1);
-    Panel2->show();
-    Panel2->raise();
+    m_gripPanel->move(m_memo->x() + m_memo->width() - GripSize - 2,
+                      m_memo->y() + m_memo->height() - 1);
+    m_gripPanel->show();
+    m_gripPanel->raise();
 }
 
 void CommentEditing::placeEditor(ImageTab* current, int index) {
     const Comment& c = current->comment(index);
     // Children of the picture: they scroll with it.
-    if (CommentMemo->parentWidget() != current->view()) {
-        CommentMemo->setParent(current->view());
-        Panel2->setParent(current->view());
+    if (m_memo->parentWidget() != current->view()) {
+        m_memo->setParent(current->view());
+        m_gripPanel->setParent(current->view());
     }
     m_editTab = current;
-    CommentMemo->setFont(Canvas::fontFor(c.FontName, c.FontSize));
-    QPalette palette = CommentMemo->palette();
+    m_memo->setFont(Canvas::fontFor(c.FontName, c.FontSize));
+    QPalette palette = m_memo->palette();
     const QColor paper =
         c.FontBackgroundColor == ColourNone ? QColor(Qt::white) : toQColor(c.FontBackgroundColor);
     palette.setColor(QPalette::Base, paper);
     palette.setColor(QPalette::Text, toQColor(c.FontColor));
-    CommentMemo->setPalette(palette);
-    CommentMemo->setGeometry(editorArea(c));
+    m_memo->setPalette(palette);
+    m_memo->setGeometry(editorArea(c));
 }
 
 void CommentEditing::blankGripStrip(ImageTab* current, int index) {
@@ -359,12 +363,12 @@ void CommentEditing::blankGripStrip(ImageTab* current, int index) {
     canvas->setBrush(saved.BrushColor);
 }
 
-void CommentEditing::EndCommentEdit() {
-    Panel2->hide();
-    if (CommentMemo->isHidden())
+void CommentEditing::endCommentEdit() {
+    m_gripPanel->hide();
+    if (m_memo->isHidden())
         return;
-    CommentMemo->setEnabled(false);
-    CommentMemo->hide();
+    m_memo->setEnabled(false);
+    m_memo->hide();
     ImageTab* edited = editedTab();
     if (!edited) {
         closeStep();
@@ -380,41 +384,41 @@ void CommentEditing::EndCommentEdit() {
     closeStep();
 }
 
-void CommentEditing::CommentMemoChange() {
+void CommentEditing::memoChanged() {
     ImageTab* current = editedTab();
     if (m_inMemoChange || !current || m_gripTag < 0 || m_gripTag >= current->count())
         return;
     m_inMemoChange = true;
-    if (CommentMemo->document()->characterCount() - 1 > MaxCommentLength) {
-        QTextCursor cursor = CommentMemo->textCursor();
+    if (m_memo->document()->characterCount() - 1 > MaxCommentLength) {
+        QTextCursor cursor = m_memo->textCursor();
         cursor.movePosition(QTextCursor::End);
         cursor.setPosition(MaxCommentLength, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     }
     // Through the tab, so the comment list shows the text as it is typed.
-    current->setCommentText(m_gripTag, fromEditor(CommentMemo->toPlainText()), timeStampNow());
-    UpdateComment(m_gripTag);
+    current->setCommentText(m_gripTag, fromEditor(m_memo->toPlainText()), timeStampNow());
+    updateComment(m_gripTag);
     m_inMemoChange = false;
 }
 
-void CommentEditing::EditText1Click() {
+void CommentEditing::editText() {
     if (ImageTab* current = tab())
-        BeginCommentEdit(State.target(*current));
+        beginCommentEdit(m_state.target(*current));
 }
 
 // ---- Resize grip ----------------------------------------------------------
 
 bool CommentEditing::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == imgResize) {
+    if (watched == m_grip) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-            imgResizeMouseDown(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            gripPressed(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
             return true;
         case QEvent::MouseMove:
-            imgResizeMouseMove(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            gripMoved(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
             return true;
         case QEvent::MouseButtonRelease:
-            imgResizeMouseUp();
+            gripReleased();
             return true;
         default:
             break;
@@ -423,7 +427,7 @@ bool CommentEditing::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void CommentEditing::imgResizeMouseDown(const QPoint& globalPos) {
+void CommentEditing::gripPressed(const QPoint& globalPos) {
     ImageTab* current = editedTab();
     if (!current || m_gripTag < 0 || m_gripTag >= current->count())
         return;
@@ -434,15 +438,15 @@ void CommentEditing::imgResizeMouseDown(const QPoint& globalPos) {
         const Comment& c = current->comment(m_gripTag);
         m_resizeStart = globalPos;
         m_startSize = QSize(c.BoxWidth, c.BoxHeight);
-        m_panelStart = Panel2->pos();
-        EndCommentEdit();
+        m_panelStart = m_gripPanel->pos();
+        endCommentEdit();
         openStep(current, QStringLiteral("Resize Comment"));
-        Panel2->show();
+        m_gripPanel->show();
     }
-    Timer2->start();
+    m_redrawTimer->start();
 }
 
-void CommentEditing::imgResizeMouseMove(const QPoint& globalPos) {
+void CommentEditing::gripMoved(const QPoint& globalPos) {
     ImageTab* current = editedTab();
     if (!m_resizing || !current || m_gripTag < 0 || m_gripTag >= current->count())
         return;
@@ -454,14 +458,14 @@ void CommentEditing::imgResizeMouseMove(const QPoint& globalPos) {
     c.updateGeometry();
     if (!step.correction.isNull())
         QCursor::setPos(globalPos - step.correction);
-    Panel2->move(m_panelStart + step.travel);
-    Timer2->start();
+    m_gripPanel->move(m_panelStart + step.travel);
+    m_redrawTimer->start();
 }
 
-void CommentEditing::imgResizeMouseUp() {
+void CommentEditing::gripReleased() {
     ImageTab* current = editedTab();
     m_resizing = false;
-    Timer2->stop();
+    m_redrawTimer->stop();
     if (!current)
         return;
     current->setResizing(false);
@@ -469,8 +473,8 @@ void CommentEditing::imgResizeMouseUp() {
     closeStep();
 }
 
-void CommentEditing::Timer2Timer() {
-    Timer2->stop();
+void CommentEditing::redrawResized() {
+    m_redrawTimer->stop();
     ImageTab* current = editedTab();
     if (!current || m_gripTag < 0 || m_gripTag >= current->count())
         return;
@@ -478,23 +482,23 @@ void CommentEditing::Timer2Timer() {
     blankGripStrip(current, m_gripTag);
     const Comment& c = current->comment(m_gripTag);
     current->displayChanged(c.repaintRect());
-    CommentMemo->resize(editorArea(c).size());
+    m_memo->resize(editorArea(c).size());
 }
 
 // ---- Comment commands -----------------------------------------------------
 
-void CommentEditing::Properties1Click() {
+void CommentEditing::editCommentProperties() {
     ImageTab* current = tab();
     if (!current)
         return;
-    int index = State.target(*current);
+    int index = m_state.target(*current);
     if (index < 0)
         return;
     if (!current->comment(index).isMaster()) {
         index = current->comment(index).LinkedTo;
-        State.select(index);
+        m_state.select(index);
     }
-    EndCommentEdit();
+    endCommentEdit();
     setViewCursor(current, Qt::ArrowCursor);
     Comment& c = current->comment(index);
     CommentLook look;
@@ -513,19 +517,19 @@ void CommentEditing::Properties1Click() {
     });
 }
 
-void CommentEditing::Delete1Click() {
+void CommentEditing::deleteSelectedComment() {
     ImageTab* current = tab();
     if (!current)
         return;
-    const int index = State.target(*current);
+    const int index = m_state.target(*current);
     if (index < 0)
         return;
-    EndCommentEdit();
+    endCommentEdit();
     const Comment& c = current->comment(index);
     const int master = c.isMaster() ? index : c.LinkedTo;
     current->history().begin();
     if (c.isMaster() && current->linkedTo(index).isEmpty()) {
-        Delete1Click2(index);
+        deleteComment(index);
     } else if (m_host.prompter.confirm(
                    QStringLiteral("Do want you to delete all linked comments? "),
                    Prompter::Buttons::YesNo) == Prompter::Answer::Yes) {
@@ -534,16 +538,16 @@ void CommentEditing::Delete1Click() {
         const QList<int> heirs = current->linkedTo(index);
         current->promoteFirstLinked(index);
         for (int heir : heirs)
-            UpdateComment(heir);
-        Delete1Click2(index);
+            updateComment(heir);
+        deleteComment(index);
     } else {
-        Delete1Click2(index);
+        deleteComment(index);
     }
     current->history().commit(QStringLiteral("Delete Comment"));
-    State.clearSelection();
+    m_state.clearSelection();
 }
 
-void CommentEditing::Delete1Click2(int index) {
+void CommentEditing::deleteComment(int index) {
     ImageTab* current = tab();
     if (!current || index < 0 || index >= current->count())
         return;
@@ -552,10 +556,10 @@ void CommentEditing::Delete1Click2(int index) {
         m_gripTag = index == m_gripTag ? -1 : m_gripTag - 1;
     current->history().record(QStringLiteral("Delete Comment"),
                               [&] { current->deleteComment(index); });
-    State.clearSelection();
+    m_state.clearSelection();
 }
 
-void CommentEditing::UpdateComment(int index) {
+void CommentEditing::updateComment(int index) {
     ImageTab* current = tab();
     if (!current || index < 0 || index >= current->count())
         return;
@@ -564,16 +568,16 @@ void CommentEditing::UpdateComment(int index) {
         c.Text = Comment::linkText(c.LinkedTo);
 }
 
-void CommentEditing::bnClearClick() {
+void CommentEditing::clearComments() {
     ImageTab* current = tab();
     if (!current)
         return;
-    EndCommentEdit();
+    endCommentEdit();
     if (m_host.prompter.confirm(QStringLiteral("Are you sure you want to clear all the comments?"),
                                 Prompter::Buttons::YesNo) != Prompter::Answer::Yes)
         return;
     m_gripTag = -1;
     current->history().record(QStringLiteral("Clear Comments"),
                               [&] { current->clearComments(m_host.prefs.look); });
-    State.clearSelection();
+    m_state.clearSelection();
 }

@@ -50,56 +50,42 @@ public:
     void attach(ImageTab* tab);
     // Before a tab goes: editing on it ends and the editor leaves it.
     void tabClosing(ImageTab* tab);
-    // Before another page is shown (PageControl1Changing), and after it.
-    void PageControl1Changing();
+    // Before another page is shown, and after it.
+    void pageChanging();
     void pageChanged();
 
     // The in-place editor.
-    void BeginCommentEdit(int index);
-    void EndCommentEdit();
+    void beginCommentEdit(int index);
+    void endCommentEdit();
 
     // Deletes the selected comment alone (also for the comment list).
-    void Delete1Click2(int index);
+    void deleteComment(int index);
     // The link of a comment changed: its text and row follow.
-    void UpdateComment(int index);
+    void updateComment(int index);
 
     // The time stamp of a comment made or edited now.
     static QString timeStampNow();
 
-    DrawingInteraction State;
-
-    // Controls, by their names.
-    QPlainTextEdit* CommentMemo = nullptr;
-    QFrame* Panel2 = nullptr;
-    QLabel* imgResize = nullptr;
-    QTimer* Timer2 = nullptr;
-    QMenu* mnuArrow = nullptr;
-    QMenu* mnuText = nullptr;
-    QMenu* mnuImage = nullptr;
-    QAction* ArrowProperties = nullptr;
-    QAction* ArrowDelete = nullptr;
-    QAction* TextProperties = nullptr;
-    QAction* EditText1 = nullptr;
-    QAction* TextDelete = nullptr;
-    QAction* ImageClear = nullptr;
+    // Which comment is selected and what the mouse does to it.
+    DrawingInteraction& state() { return m_state; }
 
     // The index of the comment the grip resizes.
     int gripTag() const { return m_gripTag; }
 
 public Q_SLOTS:
-    void ImageMouseDown(QMouseEvent* event);
-    void ImageMouseMove(QMouseEvent* event);
-    void ImageMouseUp(QMouseEvent* event);
-    void ImageDblClick(QMouseEvent* event);
-    void EditText1Click();
-    void Properties1Click();
-    void Delete1Click();
-    void bnClearClick();
-    void CommentMemoChange();
-    void imgResizeMouseDown(const QPoint& globalPos);
-    void imgResizeMouseMove(const QPoint& globalPos);
-    void imgResizeMouseUp();
-    void Timer2Timer();
+    void mousePressed(QMouseEvent* event);
+    void mouseMoved(QMouseEvent* event);
+    void mouseReleased(QMouseEvent* event);
+    void mouseDoubleClicked(QMouseEvent* event);
+    void editText();
+    void editCommentProperties();
+    void deleteSelectedComment();
+    void clearComments();
+    void memoChanged();
+    void gripPressed(const QPoint& globalPos);
+    void gripMoved(const QPoint& globalPos);
+    void gripReleased();
+    void redrawResized();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -132,4 +118,20 @@ private:
     QPoint m_resizeStart;
     QSize m_startSize;
     QPoint m_panelStart;
+
+    DrawingInteraction m_state;
+    // The in-place editor, its grip and the picture's menus.
+    QPlainTextEdit* m_memo = nullptr;
+    QFrame* m_gripPanel = nullptr;
+    QLabel* m_grip = nullptr;
+    QTimer* m_redrawTimer = nullptr;
+    QMenu* m_arrowMenu = nullptr;
+    QMenu* m_textMenu = nullptr;
+    QMenu* m_imageMenu = nullptr;
+    QAction* m_arrowPropertiesAction = nullptr;
+    QAction* m_arrowDeleteAction = nullptr;
+    QAction* m_textPropertiesAction = nullptr;
+    QAction* m_editTextAction = nullptr;
+    QAction* m_textDeleteAction = nullptr;
+    QAction* m_clearAction = nullptr;
 };

@@ -32,19 +32,18 @@ CommentList::CommentList(Host host, Controls controls, QObject* parent)
     box->viewport()->setPalette(desk);
     box->viewport()->setAutoFillBackground(true);
     m_content->setPalette(desk);
-    imgBackGround = new PaperSheet(m_content);
-    imgBackGround->setObjectName(QStringLiteral("imgBackGround"));
-    imgBackGround->hide();
+    m_sheet = new PaperSheet(m_content);
+    m_sheet->setObjectName(QStringLiteral("imgBackGround"));
+    m_sheet->hide();
     box->installEventFilter(this);
 
-    connect(m_controls.expandAll, &QPushButton::clicked, this, &CommentList::sbTreeExpandAllClick);
-    connect(m_controls.collapseAll, &QPushButton::clicked, this,
-            &CommentList::sbTreeCollapseAllClick);
+    connect(m_controls.expandAll, &QPushButton::clicked, this, &CommentList::expandAll);
+    connect(m_controls.collapseAll, &QPushButton::clicked, this, &CommentList::collapseAll);
     connect(m_controls.deleteNodes, &QPushButton::clicked, this,
-            &CommentList::sbDeleteCommentNodesClick);
+            &CommentList::deleteCheckedComments);
     ImageTabs* tabs = &m_host.tabs;
-    connect(tabs, &ImageTabs::tabAdded, this, &CommentList::RedrawTree);
-    connect(tabs, &ImageTabs::allTabsDeleted, this, &CommentList::RedrawTree);
+    connect(tabs, &ImageTabs::tabAdded, this, &CommentList::redrawTree);
+    connect(tabs, &ImageTabs::allTabsDeleted, this, &CommentList::redrawTree);
     connect(tabs, &ImageTabs::currentTabChanged, this, &CommentList::endTyping);
     m_controls.expandAll->setEnabled(false);
     m_controls.collapseAll->setEnabled(false);
@@ -68,9 +67,9 @@ void CommentList::syncGroups() {
             continue;
         }
         auto* group = new CommentListGroup(m_content, tab);
-        connect(group, &CommentListGroup::toggled, this, &CommentList::RedrawTree);
+        connect(group, &CommentListGroup::toggled, this, &CommentList::redrawTree);
         connect(group, &CommentListGroup::rowsChanged, this, [this] {
-            RedrawTree();
+            redrawTree();
             updateDeleteButton();
         });
         connect(group, &CommentListGroup::checkClicked, this, &CommentList::updateDeleteButton);
@@ -91,31 +90,31 @@ void CommentList::tabGone(QObject* tab) {
             break;
         }
     }
-    RedrawTree();
+    redrawTree();
     updateDeleteButton();
 }
 
-void CommentList::RedrawTree() {
+void CommentList::redrawTree() {
     syncGroups();
     const bool any = !m_groups.isEmpty();
     m_controls.expandAll->setEnabled(any);
     m_controls.collapseAll->setEnabled(any);
     if (!any) {
-        imgBackGround->hide();
+        m_sheet->hide();
         m_listEnd = 0;
         m_content->resize(m_controls.scrollBox->viewport()->width(), 0);
         return;
     }
-    Panel3Resize();
+    fitWidths();
     m_controls.scrollBox->verticalScrollBar()->setValue(0);
     int y = 20;
     int end = y;
     for (CommentListGroup* group : std::as_const(m_groups))
         end = group->place(y, &y);
     m_listEnd = end;
-    imgBackGround->resize(m_controls.scrollBox->width() - 20, m_listEnd);
-    imgBackGround->lower();
-    imgBackGround->show();
+    m_sheet->resize(m_controls.scrollBox->width() - 20, m_listEnd);
+    m_sheet->lower();
+    m_sheet->show();
     m_content->resize(m_controls.scrollBox->viewport()->width(), m_listEnd);
 }
 
@@ -123,7 +122,7 @@ int CommentList::memoLeft() const {
     return std::max(0, m_stampWidth) + 104;
 }
 
-void CommentList::Panel3Resize() {
+void CommentList::fitWidths() {
     if (m_resizing)
         return;
     m_resizing = true;
@@ -132,12 +131,12 @@ void CommentList::Panel3Resize() {
     if (m_stampWidth < 0) {
         for (const CommentListGroup* group : std::as_const(m_groups)) {
             if (!group->rows().isEmpty()) {
-                m_stampWidth = group->rows().first()->Stamp->width();
+                m_stampWidth = group->rows().first()->stampWidth();
                 break;
             }
         }
     }
-    imgBackGround->resize(sheetWidth, m_listEnd);
+    m_sheet->resize(sheetWidth, m_listEnd);
     for (CommentListGroup* group : std::as_const(m_groups))
         group->setWidths(sheetWidth, scrollWidth, memoLeft());
     m_content->resize(m_controls.scrollBox->viewport()->width(), m_listEnd);
@@ -146,21 +145,21 @@ void CommentList::Panel3Resize() {
 
 bool CommentList::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_controls.scrollBox && event->type() == QEvent::Resize && !m_groups.isEmpty())
-        Panel3Resize();
+        fitWidths();
     return QObject::eventFilter(watched, event);
 }
 
 void CommentList::setAllExpanded(bool expanded) {
     for (CommentListGroup* group : std::as_const(m_groups))
         group->setExpanded(expanded);
-    RedrawTree();
+    redrawTree();
 }
 
-void CommentList::sbTreeExpandAllClick() {
+void CommentList::expandAll() {
     setAllExpanded(true);
 }
 
-void CommentList::sbTreeCollapseAllClick() {
+void CommentList::collapseAll() {
     setAllExpanded(false);
 }
 
@@ -201,7 +200,7 @@ void CommentList::endTyping() {
         tab->history().commit(QStringLiteral("Edit Comment Text"));
 }
 
-void CommentList::sbDeleteCommentNodesClick() {
+void CommentList::deleteCheckedComments() {
     endTyping();
     QList<QPair<QPointer<ImageTab>, QList<const void*>>> work;
     for (const CommentListGroup* group : std::as_const(m_groups)) {
@@ -222,7 +221,7 @@ void CommentList::sbDeleteCommentNodesClick() {
     for (const auto& [tab, checked] : work)
         if (tab)
             deleteChecked(*tab, checked);
-    RedrawTree();
+    redrawTree();
     updateDeleteButton();
 }
 
@@ -254,9 +253,9 @@ void CommentList::deleteChecked(ImageTab& tab, const QList<const void*>& checked
 QList<BodyText::Tab> CommentList::bodyTabs() const {
     QList<BodyText::Tab> tabs;
     for (const CommentListGroup* group : std::as_const(m_groups)) {
-        BodyText::Tab tab{group->ListLabel->text(), {}};
+        BodyText::Tab tab{group->label(), {}};
         for (const auto& row : group->rows())
-            tab.comments.append({row->number(), row->Stamp->text(), row->typedText()});
+            tab.comments.append({row->number(), row->stampText(), row->typedText()});
         tabs.append(tab);
     }
     return tabs;

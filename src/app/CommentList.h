@@ -46,9 +46,9 @@ public:
     ~CommentList() override;
 
     // Lays the whole list out again from the top.
-    void RedrawTree();
+    void redrawTree();
     // The widths follow the list's width.
-    void Panel3Resize();
+    void fitWidths();
 
     // The groups in tab order.
     int groupCount() const { return int(m_groups.size()); }
@@ -59,13 +59,10 @@ public:
     // body of a sent message lists.
     QList<BodyText::Tab> bodyTabs() const;
 
-    // The background: the sheet the list lies on.
-    PaperSheet* imgBackGround = nullptr;
-
 public Q_SLOTS:
-    void sbTreeExpandAllClick();
-    void sbTreeCollapseAllClick();
-    void sbDeleteCommentNodesClick();
+    void expandAll();
+    void collapseAll();
+    void deleteCheckedComments();
     // Delete is enabled while any row is checked.
     void updateDeleteButton();
 
@@ -87,6 +84,8 @@ private:
     Host m_host;
     Controls m_controls;
     QWidget* m_content = nullptr;
+    // The background: the sheet the list lies on.
+    PaperSheet* m_sheet = nullptr;
     QList<CommentListGroup*> m_groups;
     int m_listEnd = 0;
     int m_stampWidth = -1; // the first time stamp's width

@@ -12,37 +12,37 @@ CommentListGroup::CommentListGroup(QWidget* content, ImageTab* tab)
     , m_tab(tab)
     , m_content(content) {
     setObjectName(QStringLiteral("CommentGroup"));
-    ListToggle = new QToolButton(this);
-    ListToggle->setObjectName(QStringLiteral("ListToggle"));
-    ListToggle->setAutoRaise(true);
-    ListToggle->setFocusPolicy(Qt::NoFocus);
-    ListToggle->setFixedSize(11, 11);
-    ListToggle->setIconSize(QSize(11, 11));
-    ListToggle->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
-    ListToggle->move(20, 1);
-    connect(ListToggle, &QToolButton::clicked, this, [this] {
+    m_toggle = new QToolButton(this);
+    m_toggle->setObjectName(QStringLiteral("ListToggle"));
+    m_toggle->setAutoRaise(true);
+    m_toggle->setFocusPolicy(Qt::NoFocus);
+    m_toggle->setFixedSize(11, 11);
+    m_toggle->setIconSize(QSize(11, 11));
+    m_toggle->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
+    m_toggle->move(20, 1);
+    connect(m_toggle, &QToolButton::clicked, this, [this] {
         setExpanded(!m_expanded);
         Q_EMIT toggled();
     });
     showExpander();
 
-    ListLabel = new QLabel(this);
-    ListLabel->setObjectName(QStringLiteral("ListLabel"));
-    ListLabel->setAutoFillBackground(true);
-    QPalette palette = ListLabel->palette();
+    m_label = new QLabel(this);
+    m_label->setObjectName(QStringLiteral("ListLabel"));
+    m_label->setAutoFillBackground(true);
+    QPalette palette = m_label->palette();
     palette.setColor(QPalette::Window, Qt::white);
-    ListLabel->setPalette(palette);
-    ListLabel->move(ListToggle->geometry().right() + 1 + 10, 0);
-    ListLabel->setText(tab->caption());
+    m_label->setPalette(palette);
+    m_label->move(m_toggle->geometry().right() + 1 + 10, 0);
+    m_label->setText(tab->caption());
 
-    ListLine = new QLabel(this);
-    ListLine->setObjectName(QStringLiteral("ListLine"));
-    ListLine->setScaledContents(true);
-    ListLine->setPixmap(QPixmap(QStringLiteral(":/icons/list-line.svg")));
-    ListLine->setFixedHeight(1);
-    ListLine->move(15, 20);
+    m_line = new QLabel(this);
+    m_line->setObjectName(QStringLiteral("ListLine"));
+    m_line->setScaledContents(true);
+    m_line->setPixmap(QPixmap(QStringLiteral(":/icons/list-line.svg")));
+    m_line->setFixedHeight(1);
+    m_line->move(15, 20);
 
-    connect(tab, &ImageTab::captionChanged, ListLabel, &QLabel::setText);
+    connect(tab, &ImageTab::captionChanged, m_label, &QLabel::setText);
     connect(tab, &ImageTab::commentsEdited, this, &CommentListGroup::tabChanged);
     syncRows();
 }
@@ -62,10 +62,10 @@ void CommentListGroup::setExpanded(bool expanded) {
 }
 
 void CommentListGroup::showExpander() {
-    ListToggle->setIcon(QIcon(m_expanded ? QStringLiteral(":/icons/list-expanded.svg")
-                                         : QStringLiteral(":/icons/list-collapsed.svg")));
-    ListToggle->setToolTip(m_expanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
-    ListToggle->setAccessibleName(ListToggle->toolTip());
+    m_toggle->setIcon(QIcon(m_expanded ? QStringLiteral(":/icons/list-expanded.svg")
+                                       : QStringLiteral(":/icons/list-collapsed.svg")));
+    m_toggle->setToolTip(m_expanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
+    m_toggle->setAccessibleName(m_toggle->toolTip());
 }
 
 void CommentListGroup::tabChanged() {
@@ -143,8 +143,8 @@ void CommentListGroup::setWidths(int sheetWidth, int scrollWidth, int memoLeft) 
     m_scrollWidth = scrollWidth;
     m_memoLeft = memoLeft;
     resize(std::max(0, scrollWidth), 21);
-    ListLine->setFixedWidth(std::max(0, sheetWidth - 32));
-    ListLabel->setFixedWidth(std::max(0, sheetWidth - 58));
+    m_line->setFixedWidth(std::max(0, sheetWidth - 32));
+    m_label->setFixedWidth(std::max(0, sheetWidth - 58));
     for (const auto& row : std::as_const(m_rows)) {
         row->resize(std::max(0, scrollWidth), CommentListRow::Height);
         row->setWidths(scrollWidth - 76, memoLeft, memoWidth());
@@ -158,5 +158,9 @@ int CommentListGroup::memoWidth() const {
 }
 
 int CommentListGroup::toggleTop() const {
-    return y() + ListToggle->y();
+    return y() + m_toggle->y();
+}
+
+QString CommentListGroup::label() const {
+    return m_label->text();
 }

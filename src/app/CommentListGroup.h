@@ -43,9 +43,8 @@ public:
     // The expander's top in the list.
     int toggleTop() const;
 
-    QToolButton* ListToggle = nullptr;
-    QLabel* ListLabel = nullptr;
-    QLabel* ListLine = nullptr;
+    // The tab's name as the header shows it.
+    QString label() const;
 
 Q_SIGNALS:
     // The expander was clicked.
@@ -61,6 +60,9 @@ private:
     void tabChanged();
 
     const QObject* m_key;
+    QToolButton* m_toggle = nullptr;
+    QLabel* m_label = nullptr;
+    QLabel* m_line = nullptr;
     QPointer<ImageTab> m_tab;
     QPointer<QWidget> m_content;
     QList<QPointer<CommentListRow>> m_rows;

@@ -32,77 +32,77 @@ CommentListRow::CommentListRow(QWidget* content, const Comment* comment)
     : QWidget(content)
     , m_comment(comment) {
     setObjectName(QStringLiteral("CommentRow"));
-    CheckBox = new QCheckBox(this);
-    CheckBox->setObjectName(QStringLiteral("CommentCheck"));
-    CheckBox->setFixedWidth(13);
-    CheckBox->move(40, 2);
-    connect(CheckBox, &QCheckBox::clicked, this, &CommentListRow::checkClicked);
+    m_check = new QCheckBox(this);
+    m_check->setObjectName(QStringLiteral("CommentCheck"));
+    m_check->setFixedWidth(13);
+    m_check->move(40, 2);
+    connect(m_check, &QCheckBox::clicked, this, &CommentListRow::checkClicked);
 
-    Icon = new QLabel(this);
-    Icon->setObjectName(QStringLiteral("CommentIcon"));
-    Icon->setFixedSize(20, 18);
-    Icon->move(62, 2);
+    m_icon = new QLabel(this);
+    m_icon->setObjectName(QStringLiteral("CommentIcon"));
+    m_icon->setFixedSize(20, 18);
+    m_icon->move(62, 2);
 
-    Header = whiteLabel(this, "CommentHeader");
-    Header->move(93, 1);
-    Stamp = whiteLabel(this, "CommentTimeStamp");
-    Stamp->move(93, 18);
+    m_header = whiteLabel(this, "CommentHeader");
+    m_header->move(93, 1);
+    m_stamp = whiteLabel(this, "CommentTimeStamp");
+    m_stamp->move(93, 18);
 
-    Memo = new QPlainTextEdit(this);
-    Memo->setObjectName(QStringLiteral("CommentText"));
-    Memo->setFixedHeight(36);
-    Memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo->setTabChangesFocus(true);
-    Memo->installEventFilter(this);
-    connect(Memo, &QPlainTextEdit::textChanged, this, &CommentListRow::memoChanged);
+    m_memo = new QPlainTextEdit(this);
+    m_memo->setObjectName(QStringLiteral("CommentText"));
+    m_memo->setFixedHeight(36);
+    m_memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_memo->setTabChangesFocus(true);
+    m_memo->installEventFilter(this);
+    connect(m_memo, &QPlainTextEdit::textChanged, this, &CommentListRow::memoChanged);
 
-    Separator = new QLabel(this);
-    Separator->setObjectName(QStringLiteral("CommentLine"));
-    Separator->setScaledContents(true);
-    Separator->setPixmap(picture(QStringLiteral("list-line")));
-    Separator->setFixedHeight(1);
-    Separator->move(40, 38);
+    m_separator = new QLabel(this);
+    m_separator->setObjectName(QStringLiteral("CommentLine"));
+    m_separator->setScaledContents(true);
+    m_separator->setPixmap(picture(QStringLiteral("list-line")));
+    m_separator->setFixedHeight(1);
+    m_separator->move(40, 38);
 }
 
 void CommentListRow::showComment(const Comment& c) {
     m_comment = &c;
     m_number = c.number();
     const QString header = QStringLiteral("Comment %1").arg(c.number());
-    if (Header->text() != header) {
-        Header->setText(header);
-        Header->adjustSize();
-        CheckBox->setAccessibleName(QStringLiteral("Select ") + header);
-        Memo->setAccessibleName(header);
+    if (m_header->text() != header) {
+        m_header->setText(header);
+        m_header->adjustSize();
+        m_check->setAccessibleName(QStringLiteral("Select ") + header);
+        m_memo->setAccessibleName(header);
     }
-    if (Stamp->text() != c.TimeStamp) {
-        Stamp->setText(c.TimeStamp);
-        Stamp->adjustSize();
+    if (m_stamp->text() != c.TimeStamp) {
+        m_stamp->setText(c.TimeStamp);
+        m_stamp->adjustSize();
     }
-    if (m_master != c.isMaster() || Icon->pixmap().isNull()) {
+    if (m_master != c.isMaster() || m_icon->pixmap().isNull()) {
         m_master = c.isMaster();
-        Icon->setPixmap(
+        m_icon->setPixmap(
             picture(m_master ? QStringLiteral("comment-own") : QStringLiteral("comment-linked")));
     }
-    Memo->setEnabled(m_master);
+    m_memo->setEnabled(m_master);
     if (typedText() != c.Text) {
-        const QSignalBlocker quiet(Memo); // not typed by the user
-        Memo->setPlainText(toMemo(c.Text));
+        const QSignalBlocker quiet(m_memo); // not typed by the user
+        m_memo->setPlainText(toMemo(c.Text));
     }
 }
 
 void CommentListRow::setWidths(int separatorWidth, int memoLeft, int memoWidth) {
-    Separator->setFixedWidth(std::max(0, separatorWidth));
-    Memo->setGeometry(memoLeft, 0, std::max(0, memoWidth), 36);
+    m_separator->setFixedWidth(std::max(0, separatorWidth));
+    m_memo->setGeometry(memoLeft, 0, std::max(0, memoWidth), 36);
 }
 
 bool CommentListRow::checked() const {
-    return CheckBox->isChecked();
+    return m_check->isChecked();
 }
 
 QString CommentListRow::typedText() const {
-    return fromMemo(Memo->toPlainText());
+    return fromMemo(m_memo->toPlainText());
 }
 
 QString CommentListRow::toMemo(const QString& text) {
@@ -116,9 +116,9 @@ QString CommentListRow::fromMemo(const QString& text) {
 }
 
 void CommentListRow::memoChanged() {
-    if (Memo->document()->characterCount() - 1 > MaxTextLength) {
-        const QSignalBlocker quiet(Memo);
-        QTextCursor cursor = Memo->textCursor();
+    if (m_memo->document()->characterCount() - 1 > MaxTextLength) {
+        const QSignalBlocker quiet(m_memo);
+        QTextCursor cursor = m_memo->textCursor();
         cursor.movePosition(QTextCursor::End);
         cursor.setPosition(MaxTextLength, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
@@ -127,7 +127,15 @@ void CommentListRow::memoChanged() {
 }
 
 bool CommentListRow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Memo && event->type() == QEvent::FocusOut)
+    if (watched == m_memo && event->type() == QEvent::FocusOut)
         Q_EMIT typingEnded();
     return QWidget::eventFilter(watched, event);
+}
+
+QString CommentListRow::stampText() const {
+    return m_stamp->text();
+}
+
+int CommentListRow::stampWidth() const {
+    return m_stamp->width();
 }

@@ -36,12 +36,9 @@ public:
     static QString toMemo(const QString& text);
     static QString fromMemo(const QString& text);
 
-    QCheckBox* CheckBox = nullptr;
-    QLabel* Icon = nullptr;
-    QLabel* Header = nullptr;
-    QLabel* Stamp = nullptr;
-    QPlainTextEdit* Memo = nullptr;
-    QLabel* Separator = nullptr;
+    // The time stamp as the row shows it, and the width it takes.
+    QString stampText() const;
+    int stampWidth() const;
 
 Q_SIGNALS:
     void checkClicked();
@@ -56,6 +53,12 @@ private:
     void memoChanged();
 
     const Comment* m_comment;
+    QCheckBox* m_check = nullptr;
+    QLabel* m_icon = nullptr;
+    QLabel* m_header = nullptr;
+    QLabel* m_stamp = nullptr;
+    QPlainTextEdit* m_memo = nullptr;
+    QLabel* m_separator = nullptr;
     bool m_master = true;
     int m_number = 0;
 };

@@ -24,10 +24,10 @@ CropMode::CropMode(Host host, QObject* parent)
     : QObject(parent)
     , m_host(std::move(host)) {
     MainCommands& c = m_host.commands;
-    connect(c.Draw1, &QAction::triggered, this, &CropMode::bnDrawClick);
-    connect(c.Crop1, &QAction::triggered, this, &CropMode::Crop1Click);
-    connect(c.CropImage, &QAction::triggered, this, &CropMode::bnCropClick);
-    connect(c.Redact1, &QAction::triggered, this, &CropMode::bnRedactClick);
+    connect(c.action(Command::Draw), &QAction::triggered, this, &CropMode::startDrawing);
+    connect(c.action(Command::Crop), &QAction::triggered, this, &CropMode::startCropping);
+    connect(c.action(Command::CropImage), &QAction::triggered, this, &CropMode::cropAsking);
+    connect(c.action(Command::Redact), &QAction::triggered, this, &CropMode::startRedacting);
 
     m_rectangle = new FlashingRectangle(this);
     m_rectangle->setObjectName(QStringLiteral("FlashingRectangle"));
@@ -37,32 +37,32 @@ CropMode::CropMode(Host host, QObject* parent)
     m_rectangle->setExtraWidth(1);
     m_rectangle->setResizeable(false);
 
-    mnuCrop = new QMenu(m_host.window);
-    mnuCrop->setObjectName(QStringLiteral("mnuCrop"));
-    Crop2 = mnuCrop->addAction(QStringLiteral("Crop"));
-    Crop2->setObjectName(QStringLiteral("Crop2"));
-    mnuCrop->addSeparator();
-    Undocrop1 = mnuCrop->addAction(QStringLiteral("Undo crop"));
-    Undocrop1->setObjectName(QStringLiteral("Undocrop1"));
-    UndocropGreyed = mnuCrop->addAction(QStringLiteral("Undo crop"));
-    UndocropGreyed->setObjectName(QStringLiteral("Undocrop2"));
-    UndocropGreyed->setEnabled(false);
-    mnuCrop->addSeparator();
-    SaveImage = mnuCrop->addAction(QStringLiteral("Save Image"));
-    SaveImage->setObjectName(QStringLiteral("SaveImage1"));
-    mnuCrop->addSeparator();
-    DeleteImage = mnuCrop->addAction(QStringLiteral("Delete Image"));
-    DeleteImage->setObjectName(QStringLiteral("DeleteImage1"));
-    connect(Crop2, &QAction::triggered, this, &CropMode::Crop2Click);
-    connect(Undocrop1, &QAction::triggered, this, &CropMode::Undocrop1Click);
-    connect(SaveImage, &QAction::triggered, c.Saveimage2, &QAction::trigger);
-    connect(DeleteImage, &QAction::triggered, c.Deletetab1, &QAction::trigger);
-    connect(mnuCrop, &QMenu::aboutToShow, this, &CropMode::mnuCropPopup);
+    m_menu = new QMenu(m_host.window);
+    m_menu->setObjectName(QStringLiteral("mnuCrop"));
+    m_cropAction = m_menu->addAction(QStringLiteral("Crop"));
+    m_cropAction->setObjectName(QStringLiteral("Crop2"));
+    m_menu->addSeparator();
+    m_undoCropAction = m_menu->addAction(QStringLiteral("Undo crop"));
+    m_undoCropAction->setObjectName(QStringLiteral("Undocrop1"));
+    m_undoCropGreyed = m_menu->addAction(QStringLiteral("Undo crop"));
+    m_undoCropGreyed->setObjectName(QStringLiteral("Undocrop2"));
+    m_undoCropGreyed->setEnabled(false);
+    m_menu->addSeparator();
+    m_saveAction = m_menu->addAction(QStringLiteral("Save Image"));
+    m_saveAction->setObjectName(QStringLiteral("SaveImage1"));
+    m_menu->addSeparator();
+    m_deleteAction = m_menu->addAction(QStringLiteral("Delete Image"));
+    m_deleteAction->setObjectName(QStringLiteral("DeleteImage1"));
+    connect(m_cropAction, &QAction::triggered, this, &CropMode::cropToRectangle);
+    connect(m_undoCropAction, &QAction::triggered, this, &CropMode::undoCrop);
+    connect(m_saveAction, &QAction::triggered, c.action(Command::Save), &QAction::trigger);
+    connect(m_deleteAction, &QAction::triggered, c.action(Command::CloseTab), &QAction::trigger);
+    connect(m_menu, &QMenu::aboutToShow, this, &CropMode::updateCropMenu);
 }
 
 CropMode::~CropMode() = default;
 
-void CropMode::SetMode(Mode m) {
+void CropMode::setMode(Mode m) {
     removeRectangle();
     m_dragging = false;
     m_mode = m;
@@ -71,38 +71,38 @@ void CropMode::SetMode(Mode m) {
 
 void CropMode::showMode() {
     MainCommands& c = m_host.commands;
-    c.Draw1->setChecked(m_mode == Draw);
-    c.Crop1->setChecked(m_mode == Crop);
-    c.CropImage->setChecked(m_mode == Crop);
-    c.Redact1->setChecked(m_mode == Redact);
+    c.action(Command::Draw)->setChecked(m_mode == Draw);
+    c.action(Command::Crop)->setChecked(m_mode == Crop);
+    c.action(Command::CropImage)->setChecked(m_mode == Crop);
+    c.action(Command::Redact)->setChecked(m_mode == Redact);
 }
 
-void CropMode::bnDrawClick() {
+void CropMode::startDrawing() {
     m_host.endCommentEdit();
-    SetMode(Draw);
+    setMode(Draw);
 }
 
-void CropMode::Draw1Click() {
-    SetMode(Draw);
+void CropMode::setDrawMode() {
+    setMode(Draw);
 }
 
-void CropMode::bnRedactClick() {
+void CropMode::startRedacting() {
     m_host.endCommentEdit();
-    SetMode(Redact);
+    setMode(Redact);
 }
 
-void CropMode::Crop1Click() {
-    SetMode(Crop);
+void CropMode::startCropping() {
+    setMode(Crop);
 }
 
-void CropMode::bnCropClick() {
+void CropMode::cropAsking() {
     // The click toggled the button; it shows the mode, also while asking.
     showMode();
     crop(true);
     showMode();
 }
 
-void CropMode::Crop2Click() {
+void CropMode::cropToRectangle() {
     crop(false);
 }
 
@@ -112,7 +112,7 @@ void CropMode::crop(bool ask) {
         return;
     m_host.endCommentEdit();
     if (!hasRectangle()) {
-        SetMode(Crop);
+        setMode(Crop);
         return;
     }
     const bool yes =
@@ -123,10 +123,10 @@ void CropMode::crop(bool ask) {
     if (!yes)
         return;
     current->history().record(QStringLiteral("Crop"), [&] { current->crop(area); });
-    SetMode(Draw);
+    setMode(Draw);
 }
 
-void CropMode::Undocrop1Click() {
+void CropMode::undoCrop() {
     ImageTab* current = tab();
     if (!current || !current->canUndoCrop())
         return;
@@ -134,12 +134,12 @@ void CropMode::Undocrop1Click() {
     current->history().record(QStringLiteral("Uncrop"), [current] { current->undoCrop(); });
 }
 
-void CropMode::mnuCropPopup() {
+void CropMode::updateCropMenu() {
     // A greyed twin stands in for "Undo crop" where there is nothing to undo.
     const ImageTab* current = tab();
     const bool cropped = current && current->canUndoCrop();
-    Undocrop1->setVisible(cropped);
-    UndocropGreyed->setVisible(!cropped);
+    m_undoCropAction->setVisible(cropped);
+    m_undoCropGreyed->setVisible(!cropped);
 }
 
 void CropMode::attach(ImageTab* added) {
@@ -152,10 +152,10 @@ void CropMode::attach(ImageTab* added) {
                 (this->*handler)(event);
         };
     };
-    connect(view, &ImageView::mousePressed, this, forCurrent(&CropMode::ImageMouseDown));
-    connect(view, &ImageView::mouseMoved, this, forCurrent(&CropMode::ImageMouseMove));
-    connect(view, &ImageView::mouseReleased, this, forCurrent(&CropMode::ImageMouseUp));
-    connect(view, &ImageView::mouseDoubleClicked, this, forCurrent(&CropMode::ImageDblClick));
+    connect(view, &ImageView::mousePressed, this, forCurrent(&CropMode::mousePressed));
+    connect(view, &ImageView::mouseMoved, this, forCurrent(&CropMode::mouseMoved));
+    connect(view, &ImageView::mouseReleased, this, forCurrent(&CropMode::mouseReleased));
+    connect(view, &ImageView::mouseDoubleClicked, this, forCurrent(&CropMode::mouseDoubleClicked));
 }
 
 bool CropMode::hasRectangle() const {
@@ -176,7 +176,7 @@ void CropMode::removeRectangle() {
     m_rectangle->setFlashOn(nullptr);
 }
 
-void CropMode::ImageMouseDown(QMouseEvent* event) {
+void CropMode::mousePressed(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
     const QPoint point = clampedTo(tab()->displayImage(), event->position().toPoint());
@@ -184,7 +184,7 @@ void CropMode::ImageMouseDown(QMouseEvent* event) {
     m_pressPoint = m_lastPoint = point;
 }
 
-void CropMode::ImageMouseMove(QMouseEvent* event) {
+void CropMode::mouseMoved(QMouseEvent* event) {
     ImageTab* current = tab();
     current->view()->setCursor(Qt::CrossCursor);
     const QPoint point = clampedTo(current->displayImage(), event->position().toPoint());
@@ -200,14 +200,14 @@ void CropMode::ImageMouseMove(QMouseEvent* event) {
     m_lastPoint = point;
 }
 
-void CropMode::ImageMouseUp(QMouseEvent* event) {
+void CropMode::mouseReleased(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
         m_dragging = false;
     else if (event->button() == Qt::RightButton)
-        mnuCrop->popup(event->globalPosition().toPoint());
+        m_menu->popup(event->globalPosition().toPoint());
 }
 
-void CropMode::ImageDblClick(QMouseEvent* event) {
+void CropMode::mouseDoubleClicked(QMouseEvent* event) {
     if (!hasRectangle() || !rectangle().contains(event->position().toPoint()))
         return;
     m_dragging = false;

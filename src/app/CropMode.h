@@ -39,7 +39,7 @@ public:
     ~CropMode() override;
 
     Mode mode() const { return m_mode; }
-    void SetMode(Mode m);
+    void setMode(Mode m);
     // A new tab's picture reports its mouse here too.
     void attach(ImageTab* tab);
     // The crop rectangle over the picture, or an empty one.
@@ -48,28 +48,20 @@ public:
     // Another tab became the active one: the rectangle goes.
     void currentTabChanged();
 
-    QMenu* mnuCrop = nullptr;
-    QAction* Crop2 = nullptr;
-    QAction* Undocrop1 = nullptr;
-    QAction* UndocropGreyed = nullptr; // the greyed twin of "Undo crop"
-    QAction* SaveImage = nullptr;
-    QAction* DeleteImage = nullptr;
-    FlashingRectangle* m_rectangle = nullptr;
-
 public Q_SLOTS:
-    void bnDrawClick();
-    void Draw1Click();
-    void Crop1Click();
-    void bnCropClick();
-    void bnRedactClick();
-    void Crop2Click();
-    void Undocrop1Click();
-    void mnuCropPopup();
+    void startDrawing();
+    void setDrawMode();
+    void startCropping();
+    void cropAsking();
+    void startRedacting();
+    void cropToRectangle();
+    void undoCrop();
+    void updateCropMenu();
 
-    void ImageMouseDown(QMouseEvent* event);
-    void ImageMouseMove(QMouseEvent* event);
-    void ImageMouseUp(QMouseEvent* event);
-    void ImageDblClick(QMouseEvent* event);
+    void mousePressed(QMouseEvent* event);
+    void mouseMoved(QMouseEvent* event);
+    void mouseReleased(QMouseEvent* event);
+    void mouseDoubleClicked(QMouseEvent* event);
 
 private:
     // Crops the current tab to the rectangle, asking first when `ask`.
@@ -84,4 +76,12 @@ private:
     bool m_dragging = false;
     QPoint m_pressPoint;
     QPoint m_lastPoint;
+    // The picture's context menu in crop mode.
+    QMenu* m_menu = nullptr;
+    QAction* m_cropAction = nullptr;
+    QAction* m_undoCropAction = nullptr;
+    QAction* m_undoCropGreyed = nullptr; // the greyed twin of "Undo crop"
+    QAction* m_saveAction = nullptr;
+    QAction* m_deleteAction = nullptr;
+    FlashingRectangle* m_rectangle = nullptr;
 };

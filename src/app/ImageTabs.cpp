@@ -29,8 +29,8 @@ const QString SaveFilter =
 ImageTabs::ImageTabs(Host host, QObject* parent)
     : QObject(parent)
     , m_host(std::move(host)) {
-    connect(m_host.pages, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
-    connect(m_host.pages, &QTabWidget::tabBarDoubleClicked, this, &ImageTabs::PageControl1DblClick);
+    connect(m_host.pages, &QTabWidget::currentChanged, this, [this] { followCurrentPage(); });
+    connect(m_host.pages, &QTabWidget::tabBarDoubleClicked, this, &ImageTabs::renameTab);
 }
 
 ImageTabs::~ImageTabs() {
@@ -53,11 +53,11 @@ void ImageTabs::activate(int index) {
     m_host.pages->setCurrentIndex(index + 1);
 }
 
-bool ImageTabs::AddImageTab(const QString& path) {
-    return AddImageTab(path, QImage());
+bool ImageTabs::addImageTab(const QString& path) {
+    return addImageTab(path, QImage());
 }
 
-bool ImageTabs::AddImageTab(const QString& path, const QImage& written) {
+bool ImageTabs::addImageTab(const QString& path, const QImage& written) {
     CommentEditing& editing = *m_host.editing;
     editing.pageChanged(); // the new tab starts with nothing selected
     auto* tab = new ImageTab(m_host.pages, this);
@@ -82,19 +82,19 @@ bool ImageTabs::AddImageTab(const QString& path, const QImage& written) {
         m_memory.hold(static_cast<AnnotatedImage*>(tab),
                       AnnotatedImage::pictureBytes(written, false));
     } else if (!tab->loadImageFile(path, &why, m_memory)) {
-        DeleteTab(true);
+        deleteCurrentTab(true);
         m_host.prompter.error(QStringLiteral("Unable to load \"%1\".\r%2").arg(path, why));
         return false;
     }
-    PageControl1Change();
+    followCurrentPage();
     Q_EMIT tabAdded();
     return true;
 }
 
-void ImageTabs::PageControl1Change() {
+void ImageTabs::followCurrentPage() {
     const int n = count();
     const int page = m_host.pages->currentIndex();
-    m_host.pagesChanged(n, page);
+    Q_EMIT pagesChanged(n, page);
 
     ImageTab* before = m_current;
     m_current = page > 0 && page <= n ? m_tabs[page - 1] : nullptr;
@@ -106,8 +106,8 @@ void ImageTabs::PageControl1Change() {
         m_current->redrawComments();
 }
 
-void ImageTabs::bnCloseTabClick() {
-    DeleteTab(false);
+void ImageTabs::closeCurrentTab() {
+    deleteCurrentTab(false);
 }
 
 void ImageTabs::destroyTab(ImageTab* tab) {
@@ -121,7 +121,7 @@ void ImageTabs::destroyTab(ImageTab* tab) {
     delete tab;
 }
 
-void ImageTabs::DeleteTab(bool silent) {
+void ImageTabs::deleteCurrentTab(bool silent) {
     if (m_host.busy.Capturing) {
         m_host.prompter.information(QStringLiteral("Capturing in progress.\rDelete cannot be "
                                                    "performed at this time.\rPlease try again "
@@ -131,7 +131,7 @@ void ImageTabs::DeleteTab(bool silent) {
     const int page = m_host.pages->currentIndex();
     if (page <= 0 || page > count())
         return;
-    m_host.editing->EndCommentEdit();
+    m_host.editing->endCommentEdit();
     if (!silent &&
         m_host.prompter.confirm(QStringLiteral("Are you sure you want to delete this image?"),
                                 Prompter::Buttons::YesNo) != Prompter::Answer::Yes)
@@ -143,10 +143,10 @@ void ImageTabs::DeleteTab(bool silent) {
         // new last; with none left, the "EMail" page.
         m_host.pages->setCurrentIndex(qMin(page, count()));
     }
-    PageControl1Change();
+    followCurrentPage();
 }
 
-void ImageTabs::bnDeleteAllClick() {
+void ImageTabs::closeAllTabs() {
     if (m_host.prompter.confirm(QStringLiteral("Are you sure you want to delete all images?"),
                                 Prompter::Buttons::YesNo) == Prompter::Answer::Yes) {
         {
@@ -157,12 +157,12 @@ void ImageTabs::bnDeleteAllClick() {
         }
         m_current = nullptr;
         Q_EMIT currentTabChanged();
-        m_host.pagesChanged(0, 0);
+        Q_EMIT pagesChanged(0, 0);
     }
     Q_EMIT allTabsDeleted();
 }
 
-void ImageTabs::PageControl1DblClick(int index) {
+void ImageTabs::renameTab(int index) {
     if (index <= 0 || index > count())
         return;
     ImageTab* tab = m_tabs[index - 1];
@@ -191,10 +191,10 @@ void ImageTabs::PageControl1DblClick(int index) {
     tab->setBackingFile(*target);
 }
 
-void ImageTabs::Copyimagetoclipboard1Click() {
+void ImageTabs::copyImage() {
     if (!m_current)
         return;
-    m_host.editing->EndCommentEdit();
+    m_host.editing->endCommentEdit();
     // The visible area of the page, one pixel short in each direction, taken
     // from the picture's top-left corner whatever the scroll position.
     const QSize area = m_current->scrollArea()->viewport()->size();
@@ -219,10 +219,10 @@ QString ImageTabs::askImageToLoad() {
 void ImageTabs::loadUserFile(const QString& path) {
     const BusyCursor busy;
     m_host.files.addUserFile(path);
-    AddImageTab(path);
+    addImageTab(path);
 }
 
-void ImageTabs::bnLoadFromFileClick() {
+void ImageTabs::loadImage() {
     const QString path = askImageToLoad();
     if (path.isEmpty())
         return;
@@ -232,7 +232,7 @@ void ImageTabs::bnLoadFromFileClick() {
         loadUserFile(path);
 }
 
-void ImageTabs::OpenFiles(const QStringList& files) {
+void ImageTabs::openFiles(const QStringList& files) {
     for (const QString& file : files) {
         const QString path = QFileInfo(file).absoluteFilePath();
         if (const int open = indexOfFile(path); open >= 0)
@@ -240,10 +240,10 @@ void ImageTabs::OpenFiles(const QStringList& files) {
         else
             loadUserFile(path);
     }
-    m_host.showMain();
+    Q_EMIT showMainRequested();
 }
 
-bool ImageTabs::SaveImageFile(ImageTab* tab, const QString& path) {
+bool ImageTabs::saveImageFile(ImageTab* tab, const QString& path) {
     QString why;
     const BusyCursor busy;
     switch (ImageFiles::saveImageFile(path, tab->picture(), m_host.prefs.JpegQuality, &why)) {
@@ -264,13 +264,13 @@ QString ImageTabs::saveFolder() const {
     return prefs.DefaultSaveFolder.isEmpty() ? prefs.PVFolder : prefs.DefaultSaveFolder;
 }
 
-void ImageTabs::bnSaveToFileClick() {
+void ImageTabs::saveCurrentTab() {
     if (!m_current)
         return;
-    m_host.editing->EndCommentEdit();
+    m_host.editing->endCommentEdit();
     const QString path = m_host.prompter.saveFileName(QStringLiteral("Save image to file"),
                                                       saveFolder(), QString(), SaveFilter);
-    if (path.isEmpty() || !SaveImageFile(m_current, path))
+    if (path.isEmpty() || !saveImageFile(m_current, path))
         return;
     m_host.prefs.DefaultSaveFolder = QFileInfo(path).absolutePath();
     m_host.files.addUserFile(path);
@@ -280,8 +280,8 @@ void ImageTabs::bnSaveToFileClick() {
     m_current->markSaved();
 }
 
-void ImageTabs::bnSaveAllClick() {
-    m_host.editing->EndCommentEdit();
+void ImageTabs::saveAllTabs() {
+    m_host.editing->endCommentEdit();
     QString folder =
         m_host.prompter
             .folderName(QStringLiteral("Select folder to save the files to"), saveFolder())
@@ -303,7 +303,7 @@ void ImageTabs::bnSaveAllClick() {
                     .arg(target, why));
             continue;
         }
-        if (SaveImageFile(tab, target))
+        if (saveImageFile(tab, target))
             tab->markSaved();
     }
 }

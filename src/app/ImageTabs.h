@@ -30,10 +30,6 @@ public:
         QString tempFolder;
         QTabWidget* pages;       // PageControl1
         CommentEditing* editing; // ends and moves the in-place editor
-        // The tab count or the page changed: commands follow.
-        std::function<void(int imageTabs, int page)> pagesChanged;
-        // The main window to the front.
-        std::function<void()> showMain;
     };
     explicit ImageTabs(Host host, QObject* parent = nullptr);
     ~ImageTabs() override;
@@ -41,23 +37,23 @@ public:
     int count() const { return int(m_tabs.size()); }
     ImageTab* at(int index) const { return m_tabs.value(index); }
     // The tab of the active page; null on the "EMail" page.
-    ImageTab* CurrentTab() const { return m_current; }
+    ImageTab* currentTab() const { return m_current; }
     // The tab whose backing file is `path`, or -1.
     int indexOfFile(const QString& path) const;
 
     // Adds a tab for the file; false (and no tab) for a bad file.  A
     // capture passes the picture it has just written, so the tab need not
     // read it back.
-    bool AddImageTab(const QString& path, const QImage& written);
-    bool AddImageTab(const QString& path);
+    bool addImageTab(const QString& path, const QImage& written);
+    bool addImageTab(const QString& path);
     // Writes a tab with the save dispatch; false when nothing was written
     // (the user has been told why).
-    bool SaveImageFile(ImageTab* tab, const QString& path);
+    bool saveImageFile(ImageTab* tab, const QString& path);
     // Makes tab `index` the active page.
     void activate(int index);
     // Opens files given on the command line or by a later start, each as
     // "Load image" does.
-    void OpenFiles(const QStringList& files);
+    void openFiles(const QStringList& files);
     // Opens a file the user chose, as "Load image" does.
     void loadUserFile(const QString& path);
     // The file dialog of "Load image"; empty when cancelled.
@@ -68,16 +64,20 @@ public:
     PictureMemory& pictureMemory() { return m_memory; }
 
 public Q_SLOTS:
-    void PageControl1Change();
-    void PageControl1DblClick(int index);
-    void bnCloseTabClick();
-    void bnDeleteAllClick();
-    void bnLoadFromFileClick();
-    void bnSaveToFileClick();
-    void bnSaveAllClick();
-    void Copyimagetoclipboard1Click();
+    void followCurrentPage();
+    void renameTab(int index);
+    void closeCurrentTab();
+    void closeAllTabs();
+    void loadImage();
+    void saveCurrentTab();
+    void saveAllTabs();
+    void copyImage();
 
 Q_SIGNALS:
+    // The tab count or the page changed: commands follow.
+    void pagesChanged(int imageTabs, int page);
+    // Files were opened from outside: the main window to the front.
+    void showMainRequested();
     // Another tab became the active one, or a new tab came (or the last
     // went); whoever marks something on the old tab lets go of it.
     void currentTabChanged();
@@ -86,7 +86,7 @@ Q_SIGNALS:
     void allTabsDeleted();
 
 private:
-    void DeleteTab(bool silent);
+    void deleteCurrentTab(bool silent);
     void destroyTab(ImageTab* tab);
     QString saveFolder() const;
 

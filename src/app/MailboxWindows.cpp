@@ -28,7 +28,7 @@ MailboxHost mailboxHost(const MailboxWindows::Host& h, MessageStore& store, QSet
 
 } // namespace
 
-void MailboxWindows::ManageOutbox() {
+void MailboxWindows::manageOutbox() {
     MessageStore* store = m_host.store();
     if (!store || !store->isOpen())
         return;
@@ -36,17 +36,17 @@ void MailboxWindows::ManageOutbox() {
     if (!m_outbox)
         m_outbox =
             std::make_unique<OutboxWindow>(mailboxHost(m_host, *store, m_settings), m_host.window);
-    m_outbox->openMessage = openMessage;
+    m_outbox->openMessage = m_openMessage;
     m_outbox->exec();
 }
 
-void MailboxWindows::ManageSent() {
+void MailboxWindows::manageSent() {
     MessageStore* store = m_host.store();
     if (!store || !store->isOpen())
         return;
     m_host.endCommentEdit();
     SentItemsWindow sent(mailboxHost(m_host, *store, m_settings), m_host.window);
-    sent.openMessage = openMessage;
-    sent.pickRecipients = pickRecipients;
+    sent.openMessage = m_openMessage;
+    sent.pickRecipients = m_pickRecipients;
     sent.exec();
 }

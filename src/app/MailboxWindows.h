@@ -39,17 +39,22 @@ public:
     void setSettings(QSettings* settings) { m_settings = settings; }
 
     // The message viewer and the recipient picker, from their own parts.
-    std::function<void(Mailbox, qint64 id)> openMessage;
-    std::function<bool(QStringList& to, QStringList& cc, QStringList& bcc)> pickRecipients;
+    using MessageOpener = std::function<void(Mailbox, qint64 id)>;
+    using RecipientChooser =
+        std::function<bool(QStringList& to, QStringList& cc, QStringList& bcc)>;
+    void setMessageOpener(MessageOpener open) { m_openMessage = std::move(open); }
+    void setRecipientPicker(RecipientChooser pick) { m_pickRecipients = std::move(pick); }
 
     // Both modal; nothing without an open message store.
-    void ManageOutbox();
-    void ManageSent();
+    void manageOutbox();
+    void manageSent();
     OutboxWindow* outbox() const { return m_outbox.get(); }
 
 private:
     Host m_host;
     QSettings* m_settings = nullptr;
+    MessageOpener m_openMessage;
+    RecipientChooser m_pickRecipients;
     // Parented to the main window for its place on screen, owned here.
     std::unique_ptr<OutboxWindow> m_outbox;
 };

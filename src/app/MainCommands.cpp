@@ -8,6 +8,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <optional>
+
 namespace {
 
 QIcon icon(const QString& name) {
@@ -23,261 +25,276 @@ MainCommands::MainCommands(QWidget* window)
     createToolbar(window);
     createFormatMenu();
     createSendMenu();
-    DisableImageCommands(false);
+    disableImageCommands(false);
+}
+
+QAction* MainCommands::make(Command command, const char* name, const char* text,
+                            const char* iconName) {
+    auto* action = new QAction(icon(QLatin1String(iconName)), QString::fromUtf8(text), this);
+    action->setObjectName(QLatin1String(name));
+    m_actions[size_t(command)] = action;
+    return action;
 }
 
 void MainCommands::createActions() {
     struct Entry {
-        QAction* MainCommands::*member;
+        Command command;
         const char* name;
         const char* text;
         const char* icon;
     };
     static const Entry entries[] = {
-        {&MainCommands::CloseAll1, "CloseAll1", "New", "new"},
-        {&MainCommands::Loadimage2, "Loadimage2", "Load image", "load"},
-        {&MainCommands::Saveimage2, "Saveimage2", "Save image", "save"},
-        {&MainCommands::SaveAll1, "SaveAll1", "Save All", "saveall"},
-        {&MainCommands::ZipFileAll1, "ZipFileAll1", "Zip All", "zip"},
-        {&MainCommands::Properties1, "Properties1", "Properties", "properties"},
-        {&MainCommands::Close1, "Close1", "Close", "quit"},
-        {&MainCommands::Shutdown2, "Shutdown2", "Shutdown", "shutdown"},
-        {&MainCommands::Undo1, "Undo1", "Undo", "undo"},
-        {&MainCommands::Redo1, "Redo1", "Redo", "redo"},
-        {&MainCommands::Deletetab1, "Deletetab1", "Delete tab", "closetab"},
-        {&MainCommands::Clear2, "Clear2", "Clear", "clear"},
-        {&MainCommands::Draw1, "Draw1", "Draw", "draw"},
-        {&MainCommands::Crop1, "Crop1", "Crop", "crop"},
-        {&MainCommands::Redact1, "Redact1", "Redact", "redact"},
-        {&MainCommands::Copyimagetoclipboard1, "Copyimagetoclipboard1", "Copy image to clipboard",
-         "copy"},
-        {&MainCommands::Send1, "Send1", "Send current image", "send"},
-        {&MainCommands::SendAll2, "SendAll2", "Send all images", "send"},
-        {&MainCommands::ManageOutbox1, "ManageOutbox1", "Manage Outbox", "outbox"},
-        {&MainCommands::HelpContents1, "HelpContents1", "Help Contents", "help"},
-        {&MainCommands::WhatsNew1, "WhatsNew1", "&Whats New", "web"},
-        {&MainCommands::FAQ1, "FAQ1", "FA&Q", "web"},
-        {&MainCommands::Forum1, "Forum1", "&Forum", "web"},
-        {&MainCommands::Reportabug1, "Reportabug1", "Report a bug", "web"},
-        {&MainCommands::Tellafriend1, "Tellafriend1", "Tell a friend", "mail"},
-        {&MainCommands::Tellus1, "Tellus1", "Tell us what you think", "mail"},
-        {&MainCommands::About1, "About1", "A&bout", "about"},
-        {&MainCommands::Loadimage1, "Loadimage1", "&Load image", "load"},
-        {&MainCommands::EditImages1, "EditImages1", "&Edit", "edit"},
-        {&MainCommands::Options1, "Options1", "&Properties", "properties"},
-        {&MainCommands::Shutdown1, "Shutdown1", "&Shutdown", "shutdown"},
-        {&MainCommands::DrawingProperties, "DrawingProperties", "Drawing properties", "properties"},
-        {&MainCommands::CropImage, "CropImage", "Crop image", "crop"},
-        {&MainCommands::ManageSent, "ManageSent", "Manage sent messages", "sent"},
-        {&MainCommands::CaptureWindow, "CaptureWindow", "Capture", "capture"},
+        {Command::New, "CloseAll1", "New", "new"},
+        {Command::Open, "Loadimage2", "Load image", "load"},
+        {Command::Save, "Saveimage2", "Save image", "save"},
+        {Command::SaveAll, "SaveAll1", "Save All", "saveall"},
+        {Command::ZipAll, "ZipFileAll1", "Zip All", "zip"},
+        {Command::Preferences, "Properties1", "Properties", "properties"},
+        {Command::Close, "Close1", "Close", "quit"},
+        {Command::Shutdown, "Shutdown2", "Shutdown", "shutdown"},
+        {Command::Undo, "Undo1", "Undo", "undo"},
+        {Command::Redo, "Redo1", "Redo", "redo"},
+        {Command::CloseTab, "Deletetab1", "Delete tab", "closetab"},
+        {Command::Clear, "Clear2", "Clear", "clear"},
+        {Command::Draw, "Draw1", "Draw", "draw"},
+        {Command::Crop, "Crop1", "Crop", "crop"},
+        {Command::Redact, "Redact1", "Redact", "redact"},
+        {Command::CopyImage, "Copyimagetoclipboard1", "Copy image to clipboard", "copy"},
+        {Command::Send, "Send1", "Send current image", "send"},
+        {Command::SendAll, "SendAll2", "Send all images", "send"},
+        {Command::ManageOutbox, "ManageOutbox1", "Manage Outbox", "outbox"},
+        {Command::HelpContents, "HelpContents1", "Help Contents", "help"},
+        {Command::WhatsNew, "WhatsNew1", "&Whats New", "web"},
+        {Command::Faq, "FAQ1", "FA&Q", "web"},
+        {Command::Forum, "Forum1", "&Forum", "web"},
+        {Command::ReportBug, "Reportabug1", "Report a bug", "web"},
+        {Command::TellAFriend, "Tellafriend1", "Tell a friend", "mail"},
+        {Command::TellUs, "Tellus1", "Tell us what you think", "mail"},
+        {Command::About, "About1", "A&bout", "about"},
+        {Command::TrayOpen, "Loadimage1", "&Load image", "load"},
+        {Command::TrayShowImages, "EditImages1", "&Edit", "edit"},
+        {Command::TrayPreferences, "Options1", "&Properties", "properties"},
+        {Command::TrayShutdown, "Shutdown1", "&Shutdown", "shutdown"},
+        {Command::DrawingProperties, "DrawingProperties", "Drawing properties", "properties"},
+        {Command::CropImage, "CropImage", "Crop image", "crop"},
+        {Command::ManageSent, "ManageSent", "Manage sent messages", "sent"},
+        {Command::CaptureWindow, "CaptureWindow", "Capture", "capture"},
     };
-    for (const Entry& e : entries) {
-        auto* action = new QAction(icon(QLatin1String(e.icon)), QString::fromUtf8(e.text), this);
-        action->setObjectName(QLatin1String(e.name));
-        this->*e.member = action;
-    }
-    Deletetab1->setShortcut(QKeySequence(Qt::Key_Delete));
+    for (const Entry& e : entries)
+        make(e.command, e.name, e.text, e.icon);
+    action(Command::CloseTab)->setShortcut(QKeySequence(Qt::Key_Delete));
     // The desktop's keys; both redo keys, as users of either family expect.
-    Undo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    Redo1->setShortcuts(
+    QAction* undo = action(Command::Undo);
+    QAction* redo = action(Command::Redo);
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    redo->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    Undo1->setEnabled(false);
-    Redo1->setEnabled(false);
-    HelpContents1->setShortcut(QKeySequence(Qt::Key_F1));
-    HelpContents1->setShortcutContext(Qt::ApplicationShortcut);
+    undo->setEnabled(false);
+    redo->setEnabled(false);
+    action(Command::HelpContents)->setShortcut(QKeySequence(Qt::Key_F1));
+    action(Command::HelpContents)->setShortcutContext(Qt::ApplicationShortcut);
 
     // Draw, crop and redact are one radio group; drawing is where the user
     // starts.
     // The toolbar's "Crop image" shows the same state but asks before it
     // crops, so it is a command of its own that the mode keeps in step.
     auto* modes = new QActionGroup(this);
-    for (QAction* mode : {Draw1, Crop1, Redact1}) {
+    const QList<QAction*> modeActions{action(Command::Draw), action(Command::Crop),
+                                      action(Command::Redact)};
+    for (QAction* mode : modeActions) {
         mode->setCheckable(true);
         modes->addAction(mode);
     }
-    Draw1->setChecked(true);
-    CropImage->setCheckable(true);
+    action(Command::Draw)->setChecked(true);
+    action(Command::CropImage)->setCheckable(true);
 
-    Mode1 = new QMenu(QStringLiteral("Mode"), m_window);
-    Mode1->setObjectName(QStringLiteral("Mode1"));
-    Mode1->setIcon(icon(QStringLiteral("draw")));
-    Mode1->addActions({Draw1, Crop1, Redact1});
+    m_modeMenu = new QMenu(QStringLiteral("Mode"), m_window);
+    m_modeMenu->setObjectName(QStringLiteral("Mode1"));
+    m_modeMenu->setIcon(icon(QStringLiteral("draw")));
+    m_modeMenu->addActions(modeActions);
+    m_actions[size_t(Command::Mode)] = m_modeMenu->menuAction();
 }
 
 void MainCommands::createToolbar(QWidget* window) {
-    tbOperations = new QToolBar(window);
-    tbOperations->setObjectName(QStringLiteral("tbOperations"));
-    tbOperations->setIconSize(QSize(24, 24));
-    tbOperations->setMovable(false);
-    tbOperations->setFloatable(false);
+    m_toolbar = new QToolBar(window);
+    m_toolbar->setObjectName(QStringLiteral("tbOperations"));
+    m_toolbar->setIconSize(QSize(24, 24));
+    m_toolbar->setMovable(false);
+    m_toolbar->setFloatable(false);
 
     // Left to right; a separator follows where the last field says so.  A
-    // button without an action is a menu (or a command of a later part).
+    // button without a command is a menu (or a command of a later part).
     struct Button {
-        QToolButton* MainCommands::*member;
-        QAction* MainCommands::*action;
+        std::optional<Command> command;
         const char* name;
         const char* hint;
         const char* icon;
         bool separatorAfter;
     };
     static const Button buttons[] = {
-        {&MainCommands::bnDeleteAll, &MainCommands::CloseAll1, "bnDeleteAll", "New", "", false},
-        {&MainCommands::bnLoadFromFile, &MainCommands::Loadimage2, "bnLoadFromFile", "Load image",
-         "", false},
-        {&MainCommands::bnSaveToFile, &MainCommands::Saveimage2, "bnSaveToFile", "Save image as",
-         "", false},
-        {&MainCommands::bnCloseTab, &MainCommands::Deletetab1, "bnCloseTab", "Delete tab", "",
-         true},
-        {&MainCommands::bnProperties, &MainCommands::DrawingProperties, "bnProperties",
-         "Drawing properties", "", false},
-        {&MainCommands::bnDraw, &MainCommands::Draw1, "bnDraw", "Draw mode", "", false},
-        {&MainCommands::bnCrop, &MainCommands::CropImage, "bnCrop", "Crop image", "", false},
-        {&MainCommands::bnRedact, &MainCommands::Redact1, "bnRedact", "Redact area", "", true},
-        {&MainCommands::bnSend, nullptr, "bnSend", "Send ", "send", false},
-        {&MainCommands::bnManageOutbox, &MainCommands::ManageOutbox1, "bnManageOutbox",
-         "Manage Outbox", "", false},
-        {&MainCommands::bnManageSent, &MainCommands::ManageSent, "bnManageSent",
-         "Manage sent messages", "", false},
-        {&MainCommands::bnFormat, nullptr, "bnFormat", "Format", "format", true},
-        {&MainCommands::bnCapture, &MainCommands::CaptureWindow, "bnCapture", "Capture", "", false},
-        {&MainCommands::bnQuit, &MainCommands::Close1, "bnQuit", "Close", "", false},
+        {Command::New, "bnDeleteAll", "New", "", false},
+        {Command::Open, "bnLoadFromFile", "Load image", "", false},
+        {Command::Save, "bnSaveToFile", "Save image as", "", false},
+        {Command::CloseTab, "bnCloseTab", "Delete tab", "", true},
+        {Command::DrawingProperties, "bnProperties", "Drawing properties", "", false},
+        {Command::Draw, "bnDraw", "Draw mode", "", false},
+        {Command::CropImage, "bnCrop", "Crop image", "", false},
+        {Command::Redact, "bnRedact", "Redact area", "", true},
+        {std::nullopt, "bnSend", "Send ", "send", false},
+        {Command::ManageOutbox, "bnManageOutbox", "Manage Outbox", "", false},
+        {Command::ManageSent, "bnManageSent", "Manage sent messages", "", false},
+        {std::nullopt, "bnFormat", "Format", "format", true},
+        {Command::CaptureWindow, "bnCapture", "Capture", "", false},
+        {Command::Close, "bnQuit", "Close", "", false},
     };
     for (const Button& b : buttons) {
-        auto* button = new QToolButton(tbOperations);
+        auto* button = new QToolButton(m_toolbar);
         button->setObjectName(QLatin1String(b.name));
         button->setAutoRaise(true);
         const QString hint = QLatin1String(b.hint);
-        if (b.action) {
-            QAction* action = this->*b.action;
+        if (b.command) {
+            QAction* command = action(*b.command);
             // The button copies the action's tool tip whenever the action
             // changes, so the hint lives on the action; menus do not show it.
-            action->setToolTip(hint);
-            button->setDefaultAction(action);
+            command->setToolTip(hint);
+            button->setDefaultAction(command);
         } else {
             button->setIcon(icon(QLatin1String(b.icon)));
             button->setToolTip(hint);
         }
         // An icon button is known to screen readers by its hint.
         button->setAccessibleName(hint.trimmed());
-        tbOperations->addWidget(button);
-        this->*b.member = button;
+        m_toolbar->addWidget(button);
         if (b.separatorAfter)
-            tbOperations->addSeparator();
+            m_toolbar->addSeparator();
     }
+    m_sendButton = m_toolbar->findChild<QToolButton*>(QStringLiteral("bnSend"));
+    m_formatButton = m_toolbar->findChild<QToolButton*>(QStringLiteral("bnFormat"));
+    connect(m_sendButton, &QToolButton::clicked, this, &MainCommands::sendButtonClicked);
 }
 
 void MainCommands::createFormatMenu() {
-    mnuFormat = new QMenu(bnFormat);
-    mnuFormat->setObjectName(QStringLiteral("mnuFormat"));
-    FormatGroup = new QActionGroup(mnuFormat);
-    const auto format = [this](const QString& name, const QString& text, int value) {
-        QAction* entry = mnuFormat->addAction(text);
+    m_formatMenu = new QMenu(m_formatButton);
+    m_formatMenu->setObjectName(QStringLiteral("mnuFormat"));
+    m_formats = new QActionGroup(m_formatMenu);
+    const auto format = [this](Command command, const QString& name, const QString& text,
+                               int value) {
+        QAction* entry = m_formatMenu->addAction(text);
         entry->setObjectName(name);
         entry->setCheckable(true);
         entry->setData(value);
-        FormatGroup->addAction(entry);
-        return entry;
+        m_formats->addAction(entry);
+        m_actions[size_t(command)] = entry;
     };
-    NoCompression1 = format(QStringLiteral("NoCompression1"), QStringLiteral("No Compression"),
-                            FormatNoCompression);
-    Zip1 = format(QStringLiteral("Zip1"), QStringLiteral("Zip"), FormatZip);
-    SelfExtractedZip1 = format(QStringLiteral("SelfExtractedZip1"),
-                               QStringLiteral("SelfExtracted Zip"), FormatSelfExtracted);
-    Viewer1 = format(QStringLiteral("Viewer1"), QStringLiteral("Viewer"), FormatViewer);
-    Viewer1->setVisible(false);
-    bnFormat->setMenu(mnuFormat);
-    bnFormat->setPopupMode(QToolButton::InstantPopup);
-    connect(FormatGroup, &QActionGroup::triggered, this,
+    format(Command::NoCompression, QStringLiteral("NoCompression1"),
+           QStringLiteral("No Compression"), FormatNoCompression);
+    format(Command::Zip, QStringLiteral("Zip1"), QStringLiteral("Zip"), FormatZip);
+    format(Command::SelfExtractingZip, QStringLiteral("SelfExtractedZip1"),
+           QStringLiteral("SelfExtracted Zip"), FormatSelfExtracted);
+    format(Command::Viewer, QStringLiteral("Viewer1"), QStringLiteral("Viewer"), FormatViewer);
+    action(Command::Viewer)->setVisible(false);
+    m_formatButton->setMenu(m_formatMenu);
+    m_formatButton->setPopupMode(QToolButton::InstantPopup);
+    connect(m_formats, &QActionGroup::triggered, this,
             [this](QAction* entry) { Q_EMIT formatChosen(entry->data().toInt()); });
 }
 
 void MainCommands::createSendMenu() {
-    mnuSend = new QMenu(bnSend);
-    mnuSend->setObjectName(QStringLiteral("mnuSend"));
-    All1 = mnuSend->addAction(QStringLiteral("&All"));
-    All1->setObjectName(QStringLiteral("All1"));
-    mnuSend->addSeparator();
-    Current1 = mnuSend->addAction(QStringLiteral("&Current"));
-    Current1->setObjectName(QStringLiteral("Current1"));
-    connect(mnuSend, &QMenu::aboutToShow, this, &MainCommands::mnuSendPopup);
+    m_sendMenu = new QMenu(m_sendButton);
+    m_sendMenu->setObjectName(QStringLiteral("mnuSend"));
+    QAction* all = m_sendMenu->addAction(QStringLiteral("&All"));
+    all->setObjectName(QStringLiteral("All1"));
+    m_actions[size_t(Command::SendAllImages)] = all;
+    m_sendMenu->addSeparator();
+    QAction* current = m_sendMenu->addAction(QStringLiteral("&Current"));
+    current->setObjectName(QStringLiteral("Current1"));
+    m_actions[size_t(Command::SendCurrentImage)] = current;
+    connect(m_sendMenu, &QMenu::aboutToShow, this, &MainCommands::updateSendMenu);
+}
+
+bool MainCommands::sendAsksWhich() const {
+    return m_sendButton->menu() != nullptr;
 }
 
 void MainCommands::showFormat(int format) {
-    for (QAction* entry : FormatGroup->actions())
+    for (QAction* entry : m_formats->actions())
         entry->setChecked(entry->data().toInt() == format);
 }
 
 QList<QAction*> MainCommands::imageCommands() const {
-    return {Deletetab1, Saveimage2,        CloseAll1,   Draw1,  CropImage,
-            Redact1,    DrawingProperties, ZipFileAll1, Clear2, Mode1->menuAction(),
-            Send1};
+    QList<QAction*> commands;
+    for (Command command : {Command::CloseTab, Command::Save, Command::New, Command::Draw,
+                            Command::CropImage, Command::Redact, Command::DrawingProperties,
+                            Command::ZipAll, Command::Clear, Command::Mode, Command::Send})
+        commands << action(command);
+    return commands;
 }
 
-void MainCommands::DisableImageCommands(bool oneImage) {
-    SaveAll1->setEnabled(false);
-    SendAll2->setEnabled(false);
+void MainCommands::disableImageCommands(bool oneImage) {
+    action(Command::SaveAll)->setEnabled(false);
+    action(Command::SendAll)->setEnabled(false);
     if (!oneImage) {
         for (QAction* command : imageCommands())
             command->setEnabled(false);
-        bnSend->setEnabled(false);
+        m_sendButton->setEnabled(false);
     }
-    UpdateLookAlikes();
+    updateLookAlikes();
 }
 
-void MainCommands::EnableImageCommands(bool severalImages) {
+void MainCommands::enableImageCommands(bool severalImages) {
     for (QAction* command : imageCommands())
         command->setEnabled(true);
-    bnSend->setEnabled(true);
+    m_sendButton->setEnabled(true);
     if (severalImages) {
-        SaveAll1->setEnabled(true);
-        SendAll2->setEnabled(true);
+        action(Command::SaveAll)->setEnabled(true);
+        action(Command::SendAll)->setEnabled(true);
     }
-    UpdateLookAlikes();
+    updateLookAlikes();
 }
 
 void MainCommands::pageChanged(int imageTabs, int page) {
     m_page = page;
     if (imageTabs <= 1)
-        DisableImageCommands(imageTabs == 1);
+        disableImageCommands(imageTabs == 1);
     if (imageTabs > 0)
-        EnableImageCommands(imageTabs > 1);
+        enableImageCommands(imageTabs > 1);
     setSendForm(imageTabs);
     if (page <= 0 || page > imageTabs) {
         // The "EMail" page: nothing to delete, clear or crop there.
-        for (QAction* command :
-             {Deletetab1, Clear2, Mode1->menuAction(), Draw1, CropImage, Redact1})
-            command->setEnabled(false);
+        for (Command command : {Command::CloseTab, Command::Clear, Command::Mode, Command::Draw,
+                                Command::CropImage, Command::Redact})
+            action(command)->setEnabled(false);
     }
-    UpdateLookAlikes();
+    updateLookAlikes();
 }
 
-void MainCommands::UpdateLookAlikes() {
+void MainCommands::updateLookAlikes() {
     // A disabled entry is its own look-alike: it stays in place, greyed, so
     // the menus always show the same captions.  "Copy image to clipboard"
     // follows "Delete tab".
-    Send1->setEnabled(m_page > 0);
-    Copyimagetoclipboard1->setEnabled(Deletetab1->isEnabled());
+    action(Command::Send)->setEnabled(m_page > 0);
+    action(Command::CopyImage)->setEnabled(action(Command::CloseTab)->isEnabled());
 }
 
 void MainCommands::setTrayEntriesEnabled(bool enabled) {
-    for (QAction* entry : {Shutdown1, EditImages1, Loadimage1, Options1})
-        entry->setEnabled(enabled);
-    UpdateLookAlikes();
+    for (Command entry : {Command::TrayShutdown, Command::TrayShowImages, Command::TrayOpen,
+                          Command::TrayPreferences})
+        action(entry)->setEnabled(enabled);
+    updateLookAlikes();
 }
 
 void MainCommands::setSendForm(int imageTabs) {
     // With two images or more "Send" asks which; with one it sends it.
     if (imageTabs >= 2) {
-        bnSend->setMenu(mnuSend);
-        bnSend->setPopupMode(QToolButton::InstantPopup);
+        m_sendButton->setMenu(m_sendMenu);
+        m_sendButton->setPopupMode(QToolButton::InstantPopup);
     } else if (imageTabs == 1) {
-        bnSend->setMenu(nullptr);
-        bnSend->setPopupMode(QToolButton::DelayedPopup);
+        m_sendButton->setMenu(nullptr);
+        m_sendButton->setPopupMode(QToolButton::DelayedPopup);
     }
 }
 
-void MainCommands::mnuSendPopup() {
-    All1->setEnabled(true);
-    Current1->setEnabled(m_page > 0);
+void MainCommands::updateSendMenu() {
+    action(Command::SendAllImages)->setEnabled(true);
+    action(Command::SendCurrentImage)->setEnabled(m_page > 0);
 }

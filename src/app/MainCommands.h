@@ -2,12 +2,68 @@
 
 #include <QObject>
 
+#include <array>
+
 class QAction;
 class QActionGroup;
 class QMenu;
 class QToolBar;
 class QToolButton;
 class QWidget;
+
+// The commands of the main window, one action each.
+enum class Command {
+    // File menu.
+    New, // also the toolbar's "New"
+    Open,
+    Save,
+    SaveAll,
+    ZipAll,
+    Preferences,
+    Close, // also the toolbar's "Close"
+    Shutdown,
+    // Edit menu.
+    Undo, // named after the step: "Undo Move Comment"
+    Redo,
+    CloseTab,
+    Clear,
+    Mode, // the "Mode" submenu's own entry
+    Draw,
+    Crop,
+    Redact,
+    CopyImage,
+    // E-mail menu.
+    Send, // the current image
+    SendAll,
+    ManageOutbox,
+    // Help menu.
+    HelpContents,
+    WhatsNew,
+    Faq,
+    Forum,
+    ReportBug,
+    TellAFriend,
+    TellUs,
+    About,
+    // Tray menu.
+    TrayOpen,
+    TrayShowImages,
+    TrayPreferences,
+    TrayShutdown,
+    // Commands of the toolbar alone.
+    DrawingProperties, // the drawing page only
+    CropImage,         // crop, asking first
+    ManageSent,
+    CaptureWindow,
+    // The send format (the "Format" button's menu).
+    NoCompression,
+    Zip,
+    SelfExtractingZip,
+    Viewer,
+    // "Send" with several images: which to send.
+    SendAllImages,
+    SendCurrentImage,
+};
 
 // The commands of the main window: one action per command, shared by its
 // menu entries and its toolbar button, and the rules that switch them on
@@ -18,87 +74,15 @@ class MainCommands : public QObject {
 public:
     explicit MainCommands(QWidget* window);
 
-    // File menu.
-    QAction* CloseAll1 = nullptr; // "New", also bnDeleteAll
-    QAction* Loadimage2 = nullptr;
-    QAction* Saveimage2 = nullptr;
-    QAction* SaveAll1 = nullptr;
-    QAction* ZipFileAll1 = nullptr;
-    QAction* Properties1 = nullptr;
-    QAction* Close1 = nullptr; // also bnQuit
-    QAction* Shutdown2 = nullptr;
-    // Edit menu.
-    QAction* Undo1 = nullptr; // named after the step: "Undo Move Comment"
-    QAction* Redo1 = nullptr;
-    QAction* Deletetab1 = nullptr; // also bnCloseTab
-    QAction* Clear2 = nullptr;
-    QMenu* Mode1 = nullptr;
-    QAction* Draw1 = nullptr; // also bnDraw
-    QAction* Crop1 = nullptr;
-    QAction* Redact1 = nullptr; // also bnRedact
-    QAction* Copyimagetoclipboard1 = nullptr;
-    // E-mail menu.
-    QAction* Send1 = nullptr;
-    QAction* SendAll2 = nullptr;
-    QAction* ManageOutbox1 = nullptr; // also bnManageOutbox
-    // Help menu.
-    QAction* HelpContents1 = nullptr;
-    QAction* WhatsNew1 = nullptr;
-    QAction* FAQ1 = nullptr;
-    QAction* Forum1 = nullptr;
-    QAction* Reportabug1 = nullptr;
-    QAction* Tellafriend1 = nullptr;
-    QAction* Tellus1 = nullptr;
-    QAction* About1 = nullptr;
-    // Tray menu.
-    QAction* Loadimage1 = nullptr;
-    QAction* EditImages1 = nullptr;
-    QAction* Options1 = nullptr;
-    QAction* Shutdown1 = nullptr;
-    // Commands of the toolbar alone.
-    QAction* DrawingProperties = nullptr; // bnProperties: the drawing page only
-    QAction* CropImage = nullptr;         // bnCrop: crop, asking first
-    QAction* ManageSent = nullptr;        // bnManageSent
-    QAction* CaptureWindow = nullptr;     // bnCapture
+    QAction* action(Command command) const { return m_actions[size_t(command)]; }
+    QToolBar* toolbar() const { return m_toolbar; }
+    QMenu* modeMenu() const { return m_modeMenu; }
+    // With two images or more the "Send" button asks which to send.
+    bool sendAsksWhich() const;
 
-    QToolBar* tbOperations = nullptr;
-    QToolButton* bnDeleteAll = nullptr;
-    QToolButton* bnLoadFromFile = nullptr;
-    QToolButton* bnSaveToFile = nullptr;
-    QToolButton* bnCloseTab = nullptr;
-    QToolButton* bnProperties = nullptr;
-    QToolButton* bnDraw = nullptr;
-    QToolButton* bnCrop = nullptr;
-    QToolButton* bnRedact = nullptr;
-    QToolButton* bnSend = nullptr;
-    QToolButton* bnManageOutbox = nullptr;
-    QToolButton* bnManageSent = nullptr;
-    QToolButton* bnFormat = nullptr;
-    QToolButton* bnCapture = nullptr;
-    QToolButton* bnQuit = nullptr;
-
-    // The send format (bnFormat's menu) and "Send" with several images.
-    QMenu* mnuFormat = nullptr;
-    QActionGroup* FormatGroup = nullptr;
-    QAction* NoCompression1 = nullptr;
-    QAction* Zip1 = nullptr;
-    QAction* SelfExtractedZip1 = nullptr;
-    QAction* Viewer1 = nullptr;
-    QMenu* mnuSend = nullptr;
-    QAction* All1 = nullptr;
-    QAction* Current1 = nullptr;
-
-    // The commands that need an image, off (all of them, or only those
-    // that need two when `oneImage`) and on (those that need two too when
-    // `severalImages`).
-    void DisableImageCommands(bool oneImage);
-    void EnableImageCommands(bool severalImages);
     // After a page change: `imageTabs` tabs exist, page `page` shows
     // (0 is the "EMail" page).
     void pageChanged(int imageTabs, int page);
-    // Entries that copy another's state, and "Send current image", which
-    // needs an image page in front.
-    void UpdateLookAlikes();
     // The tray menu's entries: greyed while the program is busy.
     void setTrayEntriesEnabled(bool enabled);
     // Checks the format entry of the preferences' value.
@@ -106,17 +90,39 @@ public:
 
 Q_SIGNALS:
     void formatChosen(int format);
+    // The toolbar's "Send" button itself, not an entry of its menu.
+    void sendButtonClicked();
 
 private:
-    // The commands that need an image (bnSend too, which has no action).
+    static constexpr size_t CommandCount = size_t(Command::SendCurrentImage) + 1;
+
+    // The commands that need an image, off (all of them, or only those
+    // that need two when `oneImage`) and on (those that need two too when
+    // `severalImages`).
+    void disableImageCommands(bool oneImage);
+    void enableImageCommands(bool severalImages);
+    // Entries that copy another's state, and "Send current image", which
+    // needs an image page in front.
+    void updateLookAlikes();
+    // The commands that need an image (the Send button too, which has no
+    // action).
     QList<QAction*> imageCommands() const;
+    QAction* make(Command command, const char* name, const char* text, const char* icon);
     void createActions();
     void createToolbar(QWidget* window);
     void createFormatMenu();
     void createSendMenu();
     void setSendForm(int imageTabs);
-    void mnuSendPopup();
+    void updateSendMenu();
 
     QWidget* m_window;
+    std::array<QAction*, CommandCount> m_actions{};
+    QMenu* m_modeMenu = nullptr;
+    QToolBar* m_toolbar = nullptr;
+    QToolButton* m_sendButton = nullptr;
+    QToolButton* m_formatButton = nullptr;
+    QMenu* m_formatMenu = nullptr;
+    QActionGroup* m_formats = nullptr;
+    QMenu* m_sendMenu = nullptr;
     int m_page = 0;
 };

@@ -70,7 +70,7 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     resize(904, 606);
 
     m_commands = new MainCommands(this);
-    preferencesDialog =
+    m_preferencesDialog =
         new PreferencesDialog(m_prefs, m_prompter, this); // the compose page's accounts
     createMenus();
     createPages();
@@ -82,14 +82,14 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(new LogoBand(this));
-    layout->addWidget(m_commands->tbOperations);
-    layout->addWidget(PageControl1, 1);
+    layout->addWidget(m_commands->toolbar());
+    layout->addWidget(m_pages, 1);
     setCentralWidget(central);
 
     createParts(services);
     connectCommands();
     connectMail();
-    FormCreate();
+    setInitialState();
 }
 
 MainWindow::~MainWindow() {
@@ -100,257 +100,280 @@ MainWindow::~MainWindow() {
 
 void MainWindow::createParts(Services& services) {
     MainCommands& c = *m_commands;
-    CommentEditing::Host editingHost{
-        m_prompter, m_prefs, [this] { return m_tabs->CurrentTab(); },
-        [this](CommentLook& look) { return preferencesDialog->editCommentLook(look); },
-        [this] { return m_crop->mode() == CropMode::Draw; }};
-    m_editing = new CommentEditing(std::move(editingHost), this,
-                                   {c.Saveimage2, c.Copyimagetoclipboard1, c.Deletetab1});
+    m_editing = new CommentEditing(
+        {.prompter = m_prompter,
+         .prefs = m_prefs,
+         .currentTab = [this] { return m_tabs->currentTab(); },
+         .editCommentLook =
+             [this](CommentLook& look) { return m_preferencesDialog->editCommentLook(look); },
+         .drawMode = [this] { return m_crop->mode() == CropMode::Draw; }},
+        this, {c.action(Command::Save), c.action(Command::CopyImage), c.action(Command::CloseTab)});
 
-    ImageTabs::Host tabsHost{m_prompter,
-                             m_prefs,
-                             m_files,
-                             m_busy,
-                             m_tempFolder,
-                             PageControl1,
-                             m_editing,
-                             [this](int n, int page) { m_commands->pageChanged(n, page); },
-                             [this] { ShowMain(); }};
-    m_tabs = new ImageTabs(std::move(tabsHost), this);
-    m_commentList = new CommentList(
-        {m_prompter, m_prefs, *m_tabs,
-         [this] {
-             m_editing->EndCommentEdit();
-             m_editing->State.reset();
-         }},
-        {sbTreeExpandAll, sbTreeCollapseAll, sbDeleteCommentNodes, ScrollBox1}, this);
+    m_tabs = new ImageTabs({.prompter = m_prompter,
+                            .prefs = m_prefs,
+                            .files = m_files,
+                            .busy = m_busy,
+                            .tempFolder = m_tempFolder,
+                            .pages = m_pages,
+                            .editing = m_editing},
+                           this);
+    connect(m_tabs, &ImageTabs::pagesChanged, m_commands, &MainCommands::pageChanged);
+    connect(m_tabs, &ImageTabs::showMainRequested, this, &MainWindow::showMain);
+    m_commentList = new CommentList({.prompter = m_prompter,
+                                     .prefs = m_prefs,
+                                     .tabs = *m_tabs,
+                                     .beforeDelete =
+                                         [this] {
+                                             m_editing->endCommentEdit();
+                                             m_editing->state().reset();
+                                         }},
+                                    {.expandAll = m_expandAllButton,
+                                     .collapseAll = m_collapseAllButton,
+                                     .deleteNodes = m_deleteCommentsButton,
+                                     .scrollBox = m_commentScroll},
+                                    this);
 
-    CropMode::Host cropHost{m_prompter, c, [this] { return m_tabs->CurrentTab(); },
-                            [this] { m_editing->EndCommentEdit(); },
-                            [this] { m_editing->State.ignoreNextPress(); }};
-    m_crop = new CropMode(std::move(cropHost), this);
-    new UndoCommands(
-        {c, *m_tabs, [this] { m_editing->EndCommentEdit(); }, [this] { m_editing->State.reset(); }},
+    m_crop = new CropMode({.prompter = m_prompter,
+                           .commands = c,
+                           .currentTab = [this] { return m_tabs->currentTab(); },
+                           .endCommentEdit = [this] { m_editing->endCommentEdit(); },
+                           .ignoreNextPress = [this] { m_editing->state().ignoreNextPress(); },
+                           .window = this},
+                          this);
+    new UndoCommands({.commands = c,
+                      .tabs = *m_tabs,
+                      .endCommentEdit = [this] { m_editing->endCommentEdit(); },
+                      .resetSelection = [this] { m_editing->state().reset(); }},
+                     this);
+    new RedactMode(
+        {.tabs = *m_tabs, .active = [this] { return m_crop->mode() == CropMode::Redact; }}, this);
+
+    m_captures = new CaptureCommands(
+        {.prompter = m_prompter,
+         .prefs = m_prefs,
+         .busy = m_busy,
+         .files = m_files,
+         .tempFolder = m_tempFolder,
+         .screen = services.screen,
+         .windows = services.windows,
+         .hotKeys = services.hotKeys,
+         .window = this,
+         .endCommentEdit = [this] { m_editing->endCommentEdit(); },
+         .pageCount = [this] { return m_pages->count(); },
+         .addTab = [this](const QString& path,
+                          const QImage& picture) { return m_tabs->addImageTab(path, picture); },
+         .drawMode = [this] { m_crop->setMode(CropMode::Draw); },
+         .pageSlots = &m_page},
         this);
-    new RedactMode({*m_tabs, [this] { return m_crop->mode() == CropMode::Redact; }}, this);
+    connect(m_captures, &CaptureCommands::hotKeysChanged, this, &MainWindow::setHotKeyCaption);
+    connect(m_captures, &CaptureCommands::showMainRequested, this, &MainWindow::showMain);
+    connect(m_captures, &CaptureCommands::statusChanged, m_statusText, &QLabel::setText);
 
-    CaptureCommands::Host captureHost{
-        m_prompter,
-        m_prefs,
-        m_busy,
-        m_files,
-        m_tempFolder,
-        services.screen,
-        services.windows,
-        services.hotKeys,
-        this,
-        [this] { m_editing->EndCommentEdit(); },
-        [this] { return PageControl1->count(); },
-        [this](const QString& path, const QImage& picture) {
-            return m_tabs->AddImageTab(path, picture);
-        },
-        [this] { m_crop->SetMode(CropMode::Draw); },
-        [this](const QString& w, const QString& d, const QString& b) { SetHotKeyCaption(w, d, b); },
-        [this] { ShowMain(); }};
-    captureHost.pageSlots = &m_page;
-    captureHost.showStatus = [this](const QString& text) { StatusText->setText(text); };
-    m_captures = new CaptureCommands(std::move(captureHost), this);
-
-    preferencesDialog->setHotKeyCheck(
+    m_preferencesDialog->setHotKeyCheck(
         [this](const QString& keys) { return m_captures->hotKeyFree(keys); });
-    preferencesDialog->setTempFilesCleaner([this] { MailFiles::DeleteTempFolders(m_tempFolder); });
+    m_preferencesDialog->setTempFilesCleaner([this] { MailFiles::DeleteTempFolders(m_tempFolder); });
 
-    SendCommands::Host sendHost{m_prompter,
-                                m_prefs,
-                                *m_tabs,
-                                c,
-                                m_tempFolder,
-                                QCoreApplication::applicationDirPath() +
-                                    QStringLiteral("/unzipsfx"),
-                                services.mailClient};
-    sendHost.account = [this]() -> const EmailAccount& {
-        return preferencesDialog->accounts().current();
-    };
-    sendHost.dataModule = [this] { return m_dataModule; };
-    sendHost.endCommentEdit = [this] { m_editing->EndCommentEdit(); };
-    sendHost.drawMode = [this] { m_crop->SetMode(CropMode::Draw); };
-    sendHost.showGeneralPreferences = [this] {
-        return preferencesDialog->showTabs(PreferencesDialog::Tab::General);
-    };
-    sendHost.status = [this](const QString& text) { StatusText->setText(text); };
-    sendHost.progress = [this](int percent) { ProgressBar1->setValue(percent); };
-    sendHost.setBusy = [this](bool busy) {
+    m_sending = new SendCommands(
+        {.prompter = m_prompter,
+         .prefs = m_prefs,
+         .tabs = *m_tabs,
+         .commands = c,
+         .tempFolder = m_tempFolder,
+         .stub = QCoreApplication::applicationDirPath() + QStringLiteral("/unzipsfx"),
+         .mailClient = services.mailClient,
+         .account = [this]() -> const EmailAccount& {
+             return m_preferencesDialog->accounts().current();
+         },
+         .dataModule = [this] { return m_dataModule; },
+         .endCommentEdit = [this] { m_editing->endCommentEdit(); },
+         .drawMode = [this] { m_crop->setMode(CropMode::Draw); },
+         .showGeneralPreferences =
+             [this] { return m_preferencesDialog->showTabs(PreferencesDialog::Tab::General); }},
+        this);
+    connect(m_sending, &SendCommands::statusChanged, m_statusText, &QLabel::setText);
+    connect(m_sending, &SendCommands::progressChanged, m_progressBar, &QProgressBar::setValue);
+    connect(m_sending, &SendCommands::busyChanged, this, [this](bool busy) {
         // Captures and the tray's entries wait for the packing as they wait
         // for a mailbox window's sending.
         m_busy.Sending = busy;
-        for (QWidget* waiting : QList<QWidget*>{menuBar(), m_commands->tbOperations, PageControl1})
+        for (QWidget* waiting : QList<QWidget*>{menuBar(), m_commands->toolbar(), m_pages})
             waiting->setEnabled(!busy);
-    };
-    m_sending = new SendCommands(std::move(sendHost), this);
-    m_sending->bodyTabs = [this] { return m_commentList->bodyTabs(); };
+    });
+    m_sending->setBodyTabs([this] { return m_commentList->bodyTabs(); });
 }
 
 void MainWindow::connectCommands() {
     MainCommands& c = *m_commands;
-    connect(c.Close1, &QAction::triggered, this, &MainWindow::bnQuitClick);
-    connect(c.Shutdown2, &QAction::triggered, this, &MainWindow::Shutdown1Click);
-    connect(c.Shutdown1, &QAction::triggered, this, &MainWindow::Shutdown1Click);
-    connect(c.EditImages1, &QAction::triggered, this, &MainWindow::EditImagesClick);
-    connect(c.Loadimage1, &QAction::triggered, this, &MainWindow::Loadimage1Click);
-    connect(c.DrawingProperties, &QAction::triggered, this, &MainWindow::bnPropertiesClick);
-    connect(c.Properties1, &QAction::triggered, this, &MainWindow::Options1Click);
-    connect(c.Options1, &QAction::triggered, this, &MainWindow::Options1Click);
-    connect(c.HelpContents1, &QAction::triggered, this, &MainWindow::HelpContents1Click);
-    connect(c.WhatsNew1, &QAction::triggered, this, [this] { openLink(m_links.whatsNew); });
-    connect(c.FAQ1, &QAction::triggered, this, [this] { openLink(m_links.faq); });
-    connect(c.Forum1, &QAction::triggered, this, [this] { openLink(m_links.forum); });
-    connect(c.Reportabug1, &QAction::triggered, this, [this] { openLink(m_links.reportBug); });
-    connect(c.Tellafriend1, &QAction::triggered, this,
+    connect(c.action(Command::Close), &QAction::triggered, this, &MainWindow::closeToTray);
+    connect(c.action(Command::Shutdown), &QAction::triggered, this, &MainWindow::shutDown);
+    connect(c.action(Command::TrayShutdown), &QAction::triggered, this, &MainWindow::shutDown);
+    connect(c.action(Command::TrayShowImages), &QAction::triggered, this, &MainWindow::showImages);
+    connect(c.action(Command::TrayOpen), &QAction::triggered, this, &MainWindow::openImage);
+    connect(c.action(Command::DrawingProperties), &QAction::triggered, this,
+            &MainWindow::showDrawingPreferences);
+    connect(c.action(Command::Preferences), &QAction::triggered, this,
+            &MainWindow::showPreferences);
+    connect(c.action(Command::TrayPreferences), &QAction::triggered, this,
+            &MainWindow::showPreferences);
+    connect(c.action(Command::HelpContents), &QAction::triggered, this, &MainWindow::showHelp);
+    connect(c.action(Command::WhatsNew), &QAction::triggered, this,
+            [this] { openLink(m_links.whatsNew); });
+    connect(c.action(Command::Faq), &QAction::triggered, this, [this] { openLink(m_links.faq); });
+    connect(c.action(Command::Forum), &QAction::triggered, this,
+            [this] { openLink(m_links.forum); });
+    connect(c.action(Command::ReportBug), &QAction::triggered, this,
+            [this] { openLink(m_links.reportBug); });
+    connect(c.action(Command::TellAFriend), &QAction::triggered, this,
             [this] { m_shell.open(m_links.tellAFriend()); });
-    connect(c.Tellus1, &QAction::triggered, this,
+    connect(c.action(Command::TellUs), &QAction::triggered, this,
             [this] { m_shell.open(m_links.tellUsWhatYouThink()); });
-    connect(c.About1, &QAction::triggered, this, &MainWindow::About1Click);
+    connect(c.action(Command::About), &QAction::triggered, this, &MainWindow::showAbout);
     connect(&c, &MainCommands::formatChosen, this, [this](int format) { m_prefs.Format = format; });
 
     ImageTabs* tabs = m_tabs;
-    connect(c.CloseAll1, &QAction::triggered, tabs, &ImageTabs::bnDeleteAllClick);
-    connect(c.Loadimage2, &QAction::triggered, tabs, &ImageTabs::bnLoadFromFileClick);
-    connect(c.Saveimage2, &QAction::triggered, tabs, &ImageTabs::bnSaveToFileClick);
-    connect(c.SaveAll1, &QAction::triggered, tabs, &ImageTabs::bnSaveAllClick);
-    connect(c.Deletetab1, &QAction::triggered, tabs, &ImageTabs::bnCloseTabClick);
-    connect(c.Copyimagetoclipboard1, &QAction::triggered, tabs,
-            &ImageTabs::Copyimagetoclipboard1Click);
-    connect(c.Clear2, &QAction::triggered, m_editing, &CommentEditing::bnClearClick);
+    connect(c.action(Command::New), &QAction::triggered, tabs, &ImageTabs::closeAllTabs);
+    connect(c.action(Command::Open), &QAction::triggered, tabs, &ImageTabs::loadImage);
+    connect(c.action(Command::Save), &QAction::triggered, tabs, &ImageTabs::saveCurrentTab);
+    connect(c.action(Command::SaveAll), &QAction::triggered, tabs, &ImageTabs::saveAllTabs);
+    connect(c.action(Command::CloseTab), &QAction::triggered, tabs, &ImageTabs::closeCurrentTab);
+    connect(c.action(Command::CopyImage), &QAction::triggered, tabs, &ImageTabs::copyImage);
+    connect(c.action(Command::Clear), &QAction::triggered, m_editing,
+            &CommentEditing::clearComments);
     connect(tabs, &ImageTabs::currentTabChanged, m_crop, &CropMode::currentTabChanged);
     connect(tabs, &ImageTabs::tabAdded, this,
             [this] { m_crop->attach(m_tabs->at(m_tabs->count() - 1)); });
-    connect(tabs, &ImageTabs::allTabsDeleted, this, [this] { PageControl2->setCurrentIndex(0); });
+    connect(tabs, &ImageTabs::allTabsDeleted, this, [this] { m_commentTabs->setCurrentIndex(0); });
     // "New" answered with Yes leaves no tab; the message starts afresh too.
     connect(tabs, &ImageTabs::allTabsDeleted, m_compose, [this] {
         if (m_tabs->count() == 0)
             m_compose->NewMessage();
     });
-    connect(c.CaptureWindow, &QAction::triggered, m_captures, &CaptureCommands::bnCaptureClick);
-    m_mailboxes =
-        new MailboxWindows({this, [this] { return m_dataModule; }, m_prompter, m_busy, m_prefs,
-                            preferencesDialog->accounts(), [this] { m_editing->EndCommentEdit(); }},
-                           this);
-    connect(c.ManageOutbox1, &QAction::triggered, m_mailboxes, &MailboxWindows::ManageOutbox);
-    connect(c.ManageSent, &QAction::triggered, m_mailboxes, &MailboxWindows::ManageSent);
+    connect(c.action(Command::CaptureWindow), &QAction::triggered, m_captures,
+            &CaptureCommands::pickAndCapture);
+    m_mailboxes = new MailboxWindows({this, [this] { return m_dataModule; }, m_prompter, m_busy,
+                                      m_prefs, m_preferencesDialog->accounts(),
+                                      [this] { m_editing->endCommentEdit(); }},
+                                     this);
+    connect(c.action(Command::ManageOutbox), &QAction::triggered, m_mailboxes,
+            &MailboxWindows::manageOutbox);
+    connect(c.action(Command::ManageSent), &QAction::triggered, m_mailboxes,
+            &MailboxWindows::manageSent);
 }
 
-void MainWindow::LoadHotKeys() {
-    m_captures->LoadHotKeys();
+void MainWindow::loadHotKeys() {
+    m_captures->loadHotKeys();
     updateTrayHint();
 }
 
 void MainWindow::updateTrayHint() {
     QStringList lines{QStringLiteral("Pictavo")};
     lines += m_captures->refusedHotKeys();
-    TrayIcon->setToolTip(lines.join(QLatin1Char('\n')));
+    m_trayIcon->setToolTip(lines.join(QLatin1Char('\n')));
 }
 
-void MainWindow::OpenFiles(const QStringList& files) {
-    m_tabs->OpenFiles(files);
+void MainWindow::openFiles(const QStringList& files) {
+    m_tabs->openFiles(files);
 }
 
 void MainWindow::createMenus() {
     const MainCommands& c = *m_commands;
-    QMenuBar* MainMenu1 = menuBar();
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    QMenuBar* menus = menuBar();
+    menus->setObjectName(QStringLiteral("MainMenu1"));
 
-    QMenu* file = MainMenu1->addMenu(QStringLiteral("&File"));
-    file->addActions({c.CloseAll1, c.Loadimage2, c.Saveimage2, c.SaveAll1});
+    QMenu* file = menus->addMenu(QStringLiteral("&File"));
+    file->addActions({c.action(Command::New), c.action(Command::Open), c.action(Command::Save),
+                      c.action(Command::SaveAll)});
     file->addSeparator();
-    file->addAction(c.ZipFileAll1);
+    file->addAction(c.action(Command::ZipAll));
     file->addSeparator();
-    file->addAction(c.Properties1);
+    file->addAction(c.action(Command::Preferences));
     file->addSeparator();
-    file->addAction(c.Close1);
+    file->addAction(c.action(Command::Close));
     file->addSeparator();
-    file->addAction(c.Shutdown2);
+    file->addAction(c.action(Command::Shutdown));
 
-    QMenu* edit = MainMenu1->addMenu(QStringLiteral("&Edit"));
-    edit->addActions({c.Undo1, c.Redo1});
+    QMenu* edit = menus->addMenu(QStringLiteral("&Edit"));
+    edit->addActions({c.action(Command::Undo), c.action(Command::Redo)});
     edit->addSeparator();
-    edit->addAction(c.Deletetab1);
+    edit->addAction(c.action(Command::CloseTab));
     edit->addSeparator();
-    edit->addAction(c.Clear2);
+    edit->addAction(c.action(Command::Clear));
     edit->addSeparator();
-    edit->addMenu(c.Mode1);
+    edit->addMenu(c.modeMenu());
     edit->addSeparator();
-    edit->addAction(c.Copyimagetoclipboard1);
+    edit->addAction(c.action(Command::CopyImage));
 
-    QMenu* mail = MainMenu1->addMenu(QStringLiteral("E&Mail"));
-    mail->addActions({c.Send1, c.SendAll2});
+    QMenu* mail = menus->addMenu(QStringLiteral("E&Mail"));
+    mail->addActions({c.action(Command::Send), c.action(Command::SendAll)});
     mail->addSeparator();
-    mail->addAction(c.ManageOutbox1);
+    mail->addAction(c.action(Command::ManageOutbox));
 
-    QMenu* help = MainMenu1->addMenu(QStringLiteral("&Help"));
-    help->addAction(c.HelpContents1);
+    QMenu* help = menus->addMenu(QStringLiteral("&Help"));
+    help->addAction(c.action(Command::HelpContents));
     QMenu* web = help->addMenu(icon(QStringLiteral("web")), QStringLiteral("Pictavo on the Web"));
-    web->addActions({c.WhatsNew1, c.FAQ1, c.Forum1, c.Reportabug1});
+    web->addActions({c.action(Command::WhatsNew), c.action(Command::Faq), c.action(Command::Forum),
+                     c.action(Command::ReportBug)});
     QMenu* letters = help->addMenu(icon(QStringLiteral("mail")), QStringLiteral("Pictavo E-mail"));
-    letters->addActions({c.Tellafriend1, c.Tellus1});
+    letters->addActions({c.action(Command::TellAFriend), c.action(Command::TellUs)});
     help->addSeparator();
-    help->addAction(c.About1);
+    help->addAction(c.action(Command::About));
 }
 
 void MainWindow::createStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
-    StatusText = new QLabel(bar);
-    StatusText->setObjectName(QStringLiteral("StatusText"));
-    StatusText->setFixedWidth(378);
-    ProgressBar1 = new QProgressBar(bar);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->setValue(0);
-    StatusText2 = new QLabel(bar);
-    StatusText2->setObjectName(QStringLiteral("StatusText2"));
-    bar->addWidget(StatusText);
-    bar->addWidget(ProgressBar1, 1);
-    bar->addWidget(StatusText2, 1);
+    m_statusText = new QLabel(bar);
+    m_statusText->setObjectName(QStringLiteral("StatusText"));
+    m_statusText->setFixedWidth(378);
+    m_progressBar = new QProgressBar(bar);
+    m_progressBar->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setValue(0);
+    m_statusNote = new QLabel(bar);
+    m_statusNote->setObjectName(QStringLiteral("StatusText2"));
+    bar->addWidget(m_statusText);
+    bar->addWidget(m_progressBar, 1);
+    bar->addWidget(m_statusNote, 1);
 }
 
 void MainWindow::createTray() {
     const MainCommands& c = *m_commands;
-    mnuMain = new QMenu(this);
-    mnuMain->setObjectName(QStringLiteral("mnuMain"));
-    mnuMain->addAction(c.Loadimage1);
-    mnuMain->addSeparator();
-    mnuMain->addAction(c.EditImages1);
-    mnuMain->addSeparator();
-    mnuMain->addAction(c.Options1);
-    mnuMain->addSeparator();
-    mnuMain->addAction(c.Shutdown1);
-    connect(mnuMain, &QMenu::aboutToShow, this, &MainWindow::mnuMainPopup);
+    m_trayMenu = new QMenu(this);
+    m_trayMenu->setObjectName(QStringLiteral("mnuMain"));
+    m_trayMenu->addAction(c.action(Command::TrayOpen));
+    m_trayMenu->addSeparator();
+    m_trayMenu->addAction(c.action(Command::TrayShowImages));
+    m_trayMenu->addSeparator();
+    m_trayMenu->addAction(c.action(Command::TrayPreferences));
+    m_trayMenu->addSeparator();
+    m_trayMenu->addAction(c.action(Command::TrayShutdown));
+    connect(m_trayMenu, &QMenu::aboutToShow, this, &MainWindow::updateTrayMenu);
 
-    TrayIcon = new QSystemTrayIcon(icon(QStringLiteral("pictavo")), this);
-    TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
-    TrayIcon->setToolTip(QStringLiteral("Pictavo"));
-    TrayIcon->setContextMenu(mnuMain);
-    connect(TrayIcon, &QSystemTrayIcon::activated, this,
+    m_trayIcon = new QSystemTrayIcon(icon(QStringLiteral("pictavo")), this);
+    m_trayIcon->setObjectName(QStringLiteral("TrayIcon"));
+    m_trayIcon->setToolTip(QStringLiteral("Pictavo"));
+    m_trayIcon->setContextMenu(m_trayMenu);
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason why) {
                 if (why == QSystemTrayIcon::DoubleClick)
-                    EditImagesClick();
+                    showImages();
             });
-    TrayIcon->show();
+    m_trayIcon->show();
 }
 
-void MainWindow::FormCreate() {
-    TempCleanup::CleanTempDocuments(m_tempFolder);
-    sbTreeExpandAll->setEnabled(false);
-    sbTreeCollapseAll->setEnabled(false);
-    sbDeleteCommentNodes->setEnabled(false);
-    PageControl2->setCurrentIndex(0);
+void MainWindow::setInitialState() {
+    TempCleanup::cleanTempDocuments(m_tempFolder);
+    m_expandAllButton->setEnabled(false);
+    m_collapseAllButton->setEnabled(false);
+    m_deleteCommentsButton->setEnabled(false);
+    m_commentTabs->setCurrentIndex(0);
 }
 
 bool MainWindow::trayAvailable() const {
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-bool MainWindow::LoadSettings(SettingsStore& store, const SettingsEnvironment& env,
+bool MainWindow::loadSettings(SettingsStore& store, const SettingsEnvironment& env,
                               bool storeOpen) {
     if (!storeOpen) {
         m_prompter.error(QLatin1String(SettingsStore::CreateErrorText));
@@ -365,18 +388,18 @@ bool MainWindow::LoadSettings(SettingsStore& store, const SettingsEnvironment& e
 
     // Without a notification area a hidden window could not be reached.
     if (!m_prefs.StartMinimized || !trayAvailable())
-        ShowMain();
+        showMain();
     return true;
 }
 
-void MainWindow::SetHotKeyCaption(const QString& window, const QString& desktop,
+void MainWindow::setHotKeyCaption(const QString& window, const QString& desktop,
                                   const QString& browser) {
     setWindowTitle(QStringLiteral("Pictavo v2.0 (Foreground Window - %1, Desktop - %2, "
                                   "Chromium Content - %3)")
                        .arg(window, desktop, browser));
 }
 
-void MainWindow::SavePlacement(SettingsStore& store) const {
+void MainWindow::savePlacement(SettingsStore& store) const {
     // The normal rectangle of the window's client area: restoring it with
     // setGeometry() puts the window back exactly, with no drift by the size
     // of the frame the window manager adds.
@@ -389,14 +412,14 @@ void MainWindow::SavePlacement(SettingsStore& store) const {
                         ScreenAreas::desktop(placement.rect));
 }
 
-void MainWindow::FormDestroy() {
-    TempCleanup::DeleteRunFiles(m_files.RunFiles, m_files.UserFiles);
+void MainWindow::deleteTemporaryFiles() {
+    TempCleanup::deleteRunFiles(m_files.RunFiles, m_files.UserFiles);
     // The image tabs and their comments go with the window.
-    TempCleanup::DeleteGrabLeftovers(m_tempFolder);
-    TempCleanup::CleanTempDocuments(m_tempFolder);
+    TempCleanup::deleteGrabLeftovers(m_tempFolder);
+    TempCleanup::cleanTempDocuments(m_tempFolder);
 }
 
-void MainWindow::mnuMainPopup() {
+void MainWindow::updateTrayMenu() {
     // While a capture, a sending, a start-up question or a dialog of ours
     // is under way the menu still opens, with its entries greyed.
     const QWidget* modal = QApplication::activeModalWidget();
@@ -404,37 +427,37 @@ void MainWindow::mnuMainPopup() {
     m_commands->setTrayEntriesEnabled(free);
 }
 
-void MainWindow::EditImagesClick() {
+void MainWindow::showImages() {
     if (m_busy.StartupPrompt)
         return;
-    ShowMain();
+    showMain();
 }
 
-void MainWindow::Loadimage1Click() {
+void MainWindow::openImage() {
     const QString path = m_tabs->askImageToLoad();
     if (path.isEmpty())
         return;
     m_tabs->loadUserFile(path);
-    ShowMain();
+    showMain();
 }
 
-void MainWindow::bnQuitClick() {
+void MainWindow::closeToTray() {
     if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) {
-        Shutdown1Click();
+        shutDown();
         return;
     }
-    QMetaObject::invokeMethod(this, &MainWindow::MinimizeToTray, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &MainWindow::minimizeToTray, Qt::QueuedConnection);
 }
 
-void MainWindow::MinimizeToTray() {
+void MainWindow::minimizeToTray() {
     if (trayAvailable())
         hide();
     else
         showMinimized(); // no tray to come back from: keep it in the task bar
 }
 
-void MainWindow::Shutdown1Click() {
-    m_editing->EndCommentEdit();
+void MainWindow::shutDown() {
+    m_editing->endCommentEdit();
     const bool proceed = askShutdownQuestions(*this, m_prompter, m_files.RunFiles,
                                               m_files.UserFiles, m_prefs.PVFolder);
     m_endSessionAllowed = m_shuttingDown = proceed;
@@ -442,22 +465,22 @@ void MainWindow::Shutdown1Click() {
         Q_EMIT terminationRequested();
 }
 
-bool MainWindow::QueryEndSession() {
+bool MainWindow::queryEndSession() {
     m_endSessionAllowed = false;
-    Shutdown1Click();
+    shutDown();
     return m_endSessionAllowed;
 }
 
 void MainWindow::showMainWindow() {
     if (isHidden())
-        ShowMain();
+        showMain();
 }
 
 void MainWindow::activateTab(int tab) {
     m_tabs->activate(tab);
 }
 
-void MainWindow::ShowMain() {
+void MainWindow::showMain() {
     if (isHidden() || isMinimized()) {
         // Map first, then leave the minimized state, so the window manager
         // de-iconifies a window that was minimized before it was hidden.
@@ -469,14 +492,14 @@ void MainWindow::ShowMain() {
     activateWindow();
 }
 
-void MainWindow::UserMessage(quint32 message, quint32 wParam, quint32 lParam) {
+void MainWindow::userMessage(quint32 message, quint32 wParam, quint32 lParam) {
     if (message == WM_SHOWMAIN)
-        ShowMain();
+        showMain();
     else
         applyPageMessage(m_page, message, wParam, lParam);
 }
 
-void MainWindow::HelpContents1Click() {
+void MainWindow::showHelp() {
     const QString file = HelpLinks::findHelpFile(m_helpFolders);
     if (file.isEmpty()) {
         m_prompter.error(QLatin1String(HelpLinks::HelpMissingText));
@@ -489,12 +512,12 @@ void MainWindow::openLink(const QString& url) {
     m_shell.open(QUrl(url));
 }
 
-void MainWindow::About1Click() {
+void MainWindow::showAbout() {
     AboutDialog about(this);
     about.exec();
 }
 
-void MainWindow::FormActivate() {
+void MainWindow::maximizeOnFirstActivation() {
     // An activation that arrives after the window was hidden again must
     // not bring it back.
     if (m_activated || !isVisible())
@@ -505,7 +528,7 @@ void MainWindow::FormActivate() {
 
 bool MainWindow::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate)
-        FormActivate();
+        maximizeOnFirstActivation();
     return QMainWindow::event(event);
 }
 
@@ -517,7 +540,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     event->ignore();
-    QMetaObject::invokeMethod(this, &MainWindow::MinimizeToTray, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &MainWindow::minimizeToTray, Qt::QueuedConnection);
 }
 
 void MainWindow::changeEvent(QEvent* event) {
@@ -526,33 +549,33 @@ void MainWindow::changeEvent(QEvent* event) {
         QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
 }
 
-bool MainWindow::showPreferences(bool drawingOnly) {
+bool MainWindow::runPreferencesDialog(bool drawingOnly) {
     // The controls show the preferences as they are now: loading them or a
     // comment's Properties may have changed them since the last showing.
-    preferencesDialog->loadDrawingControls();
+    m_preferencesDialog->loadDrawingControls();
     using Tab = PreferencesDialog::Tab;
     const PreferencesDialog::Tabs all = {Tab::General, Tab::Drawing, Tab::JPEG, Tab::Database,
                                          Tab::Paths};
-    return preferencesDialog->showTabs(drawingOnly ? PreferencesDialog::Tabs(Tab::Drawing) : all);
+    return m_preferencesDialog->showTabs(drawingOnly ? PreferencesDialog::Tabs(Tab::Drawing) : all);
 }
 
-void MainWindow::showProperties(bool drawingOnly) {
-    m_editing->EndCommentEdit();
-    const bool ok = showPreferences(drawingOnly);
+void MainWindow::editPreferences(bool drawingOnly) {
+    m_editing->endCommentEdit();
+    const bool ok = runPreferencesDialog(drawingOnly);
     m_compose->UpdateMainFromCB();
     if (!ok)
         return;
     m_tabs->drawingDefaultsChanged();
     if (!drawingOnly)
-        LoadHotKeys(); // the chosen keys take effect, and the caption follows
+        loadHotKeys(); // the chosen keys take effect, and the caption follows
 }
 
-void MainWindow::bnPropertiesClick() {
-    showProperties(true);
+void MainWindow::showDrawingPreferences() {
+    editPreferences(true);
 }
 
-void MainWindow::Options1Click() {
-    showProperties(false);
+void MainWindow::showPreferences() {
+    editPreferences(false);
 }
 
 int MainWindow::tabCount() const {
@@ -568,5 +591,5 @@ QString MainWindow::tabBackingFile(int tab) const {
 }
 
 bool MainWindow::saveTab(int tab, const QString& path) {
-    return m_tabs->SaveImageFile(m_tabs->at(tab), path);
+    return m_tabs->saveImageFile(m_tabs->at(tab), path);
 }

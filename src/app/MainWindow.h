@@ -75,25 +75,25 @@ public:
     // Start-up: reads the main window's settings, sets the command state and
     // shows the window unless it shall start minimized.  False when the
     // settings store could not be created (the user has been told).
-    bool LoadSettings(SettingsStore& store, const SettingsEnvironment& env, bool storeOpen);
-    void SetHotKeyCaption(const QString& window, const QString& desktop, const QString& browser);
+    bool loadSettings(SettingsStore& store, const SettingsEnvironment& env, bool storeOpen);
+    void setHotKeyCaption(const QString& window, const QString& desktop, const QString& browser);
     // Reads the capture hot keys from the preferences and registers them.
-    void LoadHotKeys();
+    void loadHotKeys();
 
     // Exit: the window's placement, then the temporary files of the run.
-    void SavePlacement(SettingsStore& store) const;
-    void FormDestroy();
+    void savePlacement(SettingsStore& store) const;
+    void deleteTemporaryFiles();
 
     // The answer to the desktop's "may the session end?".
-    bool QueryEndSession();
+    bool queryEndSession();
 
     // A message from outside or posted to ourselves.
-    void UserMessage(quint32 message, quint32 wParam, quint32 lParam);
+    void userMessage(quint32 message, quint32 wParam, quint32 lParam);
     // Brings the window to the front (WM_SHOWMAIN).
-    void ShowMain();
+    void showMain();
     // Opens files given on the command line or by a later start, each as
     // "Load image" does, and brings the window to the front.
-    void OpenFiles(const QStringList& files);
+    void openFiles(const QStringList& files);
 
     bool trayAvailable() const;
 
@@ -105,7 +105,7 @@ public:
     CropMode& cropMode() const { return *m_crop; }
     CaptureCommands& captures() const { return *m_captures; }
     SendCommands& sending() const { return *m_sending; }
-    PreferencesDialog& properties() const { return *preferencesDialog; }
+    PreferencesDialog& properties() const { return *m_preferencesDialog; }
     ComposePage& compose() const { return *m_compose; }
     MessageStore* dataModule() const { return m_dataModule; }
     MailboxWindows& mailboxes() const { return *m_mailboxes; }
@@ -116,31 +116,17 @@ public:
     const PageSlots& pageSlots() const { return m_page; }
     bool shuttingDown() const { return m_shuttingDown; }
 
-    // Controls, by their names.
-    QTabWidget* PageControl1 = nullptr;
-    QWidget* tsEmail = nullptr;
-    QTabWidget* PageControl2 = nullptr;
-    QPushButton* sbTreeExpandAll = nullptr;
-    QPushButton* sbTreeCollapseAll = nullptr;
-    QPushButton* sbDeleteCommentNodes = nullptr;
-    QScrollArea* ScrollBox1 = nullptr;
-    QLabel* StatusText = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-    QLabel* StatusText2 = nullptr;
-    QSystemTrayIcon* TrayIcon = nullptr;
-    QMenu* mnuMain = nullptr;
-
 public Q_SLOTS:
-    void EditImagesClick();
-    void Loadimage1Click();
-    void bnQuitClick();
-    void Shutdown1Click();
-    void mnuMainPopup();
-    void HelpContents1Click();
-    void About1Click();
+    void showImages();
+    void openImage();
+    void closeToTray();
+    void shutDown();
+    void updateTrayMenu();
+    void showHelp();
+    void showAbout();
     // Preferences: the drawing page alone (toolbar) or the whole dialog.
-    void bnPropertiesClick();
-    void Options1Click();
+    void showDrawingPreferences();
+    void showPreferences();
 
 Q_SIGNALS:
     // The shutdown has been decided; the application ends its loop.
@@ -169,14 +155,14 @@ private:
     void createTray();
     // The preferences dialog, with its drawing page only or with all its
     // pages; true on OK.
-    bool showPreferences(bool drawingOnly);
+    bool runPreferencesDialog(bool drawingOnly);
     // The same from the toolbar or the menus: new defaults reach every tab.
-    void showProperties(bool drawingOnly);
-    void FormActivate();
+    void editPreferences(bool drawingOnly);
+    void maximizeOnFirstActivation();
     // The tray's hint names the captures whose hot key another program holds.
     void updateTrayHint();
-    void MinimizeToTray();
-    void FormCreate();
+    void minimizeToTray();
+    void setInitialState();
     void openLink(const QString& url);
 
     Prompter& m_prompter;
@@ -205,10 +191,25 @@ private:
     SendCommands* m_sending = nullptr;
     MailboxWindows* m_mailboxes = nullptr;
     // The preferences dialog, alive for the whole run.
-    PreferencesDialog* preferencesDialog = nullptr;
+    PreferencesDialog* m_preferencesDialog = nullptr;
     // The "EMail" page's compose panel and the desktop's address books.
     NoSystemAddressBook m_systemBook;
     SystemAddressBook* m_book = nullptr;
     SubjectDialog* m_subject = nullptr;
     ComposePage* m_compose = nullptr;
+
+    // The frame: the page control, whose first page is "EMail" with the
+    // comments below the compose panel, the status bar and the tray.
+    QTabWidget* m_pages = nullptr;
+    QWidget* m_emailPage = nullptr;
+    QTabWidget* m_commentTabs = nullptr;
+    QPushButton* m_expandAllButton = nullptr;
+    QPushButton* m_collapseAllButton = nullptr;
+    QPushButton* m_deleteCommentsButton = nullptr;
+    QScrollArea* m_commentScroll = nullptr;
+    QLabel* m_statusText = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+    QLabel* m_statusNote = nullptr;
+    QSystemTrayIcon* m_trayIcon = nullptr;
+    QMenu* m_trayMenu = nullptr;
 };

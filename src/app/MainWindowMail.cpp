@@ -10,16 +10,16 @@
 // windows open the viewer and, for a forward, the recipient picker.
 void MainWindow::connectMail() {
     m_sending->setCompose(m_compose);
-    m_sending->showOutbox = [this] { m_mailboxes->ManageOutbox(); };
-    m_mailboxes->openMessage = [this](Mailbox box, qint64 id) {
+    m_sending->setShowOutbox([this] { m_mailboxes->manageOutbox(); });
+    m_mailboxes->setMessageOpener([this](Mailbox box, qint64 id) {
         if (!m_dataModule)
             return;
         MessageViewer viewer(*m_dataModule, box, id, m_prompter, this);
         viewer.setPreferences(&m_prefs);
         viewer.setSettingsStore(m_settingsStore);
         viewer.exec();
-    };
-    m_mailboxes->pickRecipients = [this](QStringList& to, QStringList& cc, QStringList& bcc) {
+    });
+    m_mailboxes->setRecipientPicker([this](QStringList& to, QStringList& cc, QStringList& bcc) {
         RecipientPicker& picker = m_compose->picker();
         picker.setLists({to, cc, bcc});
         if (picker.pick() != QDialog::Accepted)
@@ -29,5 +29,5 @@ void MainWindow::connectMail() {
         cc = chosen[RecipientPicker::CC];
         bcc = chosen[RecipientPicker::BCC];
         return true;
-    };
+    });
 }

@@ -13,27 +13,27 @@
 // panel above and the comments and the message body below; the image tabs
 // follow it as pages of their own.
 void MainWindow::createPages() {
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setDocumentMode(true);
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("PageControl1"));
+    m_pages->setDocumentMode(true);
 
-    tsEmail = new QWidget(PageControl1);
-    tsEmail->setObjectName(QStringLiteral("tsEmail"));
-    auto* splitter = new QSplitter(Qt::Vertical, tsEmail);
+    m_emailPage = new QWidget(m_pages);
+    m_emailPage->setObjectName(QStringLiteral("tsEmail"));
+    auto* splitter = new QSplitter(Qt::Vertical, m_emailPage);
     ComposePage::Host composeHost{
-        m_prompter,   m_prefs,  preferencesDialog->accounts(), m_book ? *m_book : m_systemBook,
+        m_prompter,   m_prefs,  m_preferencesDialog->accounts(), m_book ? *m_book : m_systemBook,
         m_dataModule, m_subject};
-    composeHost.openPreferences = [this] { Options1Click(); };
+    composeHost.openPreferences = [this] { showPreferences(); };
     composeHost.setAccountSetupRequest = [this](bool on) {
-        preferencesDialog->setAccountSetupRequest(on);
+        m_preferencesDialog->setAccountSetupRequest(on);
     };
     m_compose = new ComposePage(std::move(composeHost), splitter);
     splitter->addWidget(m_compose);
 
     // The lower half: the comments of all images.
-    PageControl2 = new QTabWidget(splitter);
-    PageControl2->setObjectName(QStringLiteral("PageControl2"));
-    auto* comments = new QWidget(PageControl2);
+    m_commentTabs = new QTabWidget(splitter);
+    m_commentTabs->setObjectName(QStringLiteral("PageControl2"));
+    auto* comments = new QWidget(m_commentTabs);
     comments->setObjectName(QStringLiteral("tsComments"));
     auto* commentsLayout = new QVBoxLayout(comments);
     auto* buttonBar = new QHBoxLayout;
@@ -43,28 +43,28 @@ void MainWindow::createPages() {
         button->setFixedSize(99, 25);
         return button;
     };
-    sbTreeExpandAll = treeButton(QStringLiteral("sbTreeExpandAll"), QStringLiteral("Expand All"));
-    sbTreeCollapseAll =
+    m_expandAllButton = treeButton(QStringLiteral("sbTreeExpandAll"), QStringLiteral("Expand All"));
+    m_collapseAllButton =
         treeButton(QStringLiteral("sbTreeCollapseAll"), QStringLiteral("Collapse All"));
-    sbDeleteCommentNodes =
+    m_deleteCommentsButton =
         treeButton(QStringLiteral("sbDeleteCommentNodes"), QStringLiteral("Delete"));
-    buttonBar->addWidget(sbTreeExpandAll);
-    buttonBar->addWidget(sbTreeCollapseAll);
-    buttonBar->addWidget(sbDeleteCommentNodes);
+    buttonBar->addWidget(m_expandAllButton);
+    buttonBar->addWidget(m_collapseAllButton);
+    buttonBar->addWidget(m_deleteCommentsButton);
     buttonBar->addStretch(1);
     commentsLayout->addLayout(buttonBar);
     // The list lays its groups and rows out itself (CommentList).
-    ScrollBox1 = new QScrollArea(comments);
-    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-    commentsLayout->addWidget(ScrollBox1, 1);
-    PageControl2->addTab(comments, QStringLiteral("Comments"));
-    PageControl2->addTab(m_compose->bodyPage(), QStringLiteral("EMail Body"));
-    splitter->addWidget(PageControl2);
+    m_commentScroll = new QScrollArea(comments);
+    m_commentScroll->setObjectName(QStringLiteral("ScrollBox1"));
+    commentsLayout->addWidget(m_commentScroll, 1);
+    m_commentTabs->addTab(comments, QStringLiteral("Comments"));
+    m_commentTabs->addTab(m_compose->bodyPage(), QStringLiteral("EMail Body"));
+    splitter->addWidget(m_commentTabs);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
 
-    auto* emailLayout = new QVBoxLayout(tsEmail);
+    auto* emailLayout = new QVBoxLayout(m_emailPage);
     emailLayout->setContentsMargins(0, 0, 0, 0);
     emailLayout->addWidget(splitter);
-    PageControl1->addTab(tsEmail, QStringLiteral("EMail"));
+    m_pages->addTab(m_emailPage, QStringLiteral("EMail"));
 }

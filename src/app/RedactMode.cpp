@@ -34,7 +34,7 @@ RedactMode::RedactMode(Host host, QObject* parent)
 RedactMode::~RedactMode() = default;
 
 ImageTab* RedactMode::tab() const {
-    return m_host.tabs.CurrentTab();
+    return m_host.tabs.currentTab();
 }
 
 void RedactMode::attach(ImageTab* added) {
@@ -49,9 +49,9 @@ void RedactMode::attach(ImageTab* added) {
                 cancel(); // the mode changed under the drag
         };
     };
-    connect(view, &ImageView::mousePressed, this, forCurrent(&RedactMode::ImageMouseDown));
-    connect(view, &ImageView::mouseMoved, this, forCurrent(&RedactMode::ImageMouseMove));
-    connect(view, &ImageView::mouseReleased, this, forCurrent(&RedactMode::ImageMouseUp));
+    connect(view, &ImageView::mousePressed, this, forCurrent(&RedactMode::mousePressed));
+    connect(view, &ImageView::mouseMoved, this, forCurrent(&RedactMode::mouseMoved));
+    connect(view, &ImageView::mouseReleased, this, forCurrent(&RedactMode::mouseReleased));
 }
 
 void RedactMode::cancel() {
@@ -67,7 +67,7 @@ bool RedactMode::redact(const QRect& area) {
            current->history().record(QStringLiteral("Redact"), [&] { current->redact(area); });
 }
 
-void RedactMode::ImageMouseDown(QMouseEvent* event) {
+void RedactMode::mousePressed(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
     cancel();
@@ -75,7 +75,7 @@ void RedactMode::ImageMouseDown(QMouseEvent* event) {
     m_pressPoint = clampedTo(tab()->displayImage(), event->position().toPoint());
 }
 
-void RedactMode::ImageMouseMove(QMouseEvent* event) {
+void RedactMode::mouseMoved(QMouseEvent* event) {
     ImageTab* current = tab();
     current->view()->setCursor(Qt::CrossCursor);
     if (!m_dragging)
@@ -90,7 +90,7 @@ void RedactMode::ImageMouseMove(QMouseEvent* event) {
     m_rectangle->setRect(m_area);
 }
 
-void RedactMode::ImageMouseUp(QMouseEvent* event) {
+void RedactMode::mouseReleased(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !m_dragging)
         return;
     const QRect area = m_area;

@@ -29,12 +29,10 @@ public:
     // the picture.
     bool redact(const QRect& area);
 
-    FlashingRectangle* m_rectangle = nullptr;
-
 public Q_SLOTS:
-    void ImageMouseDown(QMouseEvent* event);
-    void ImageMouseMove(QMouseEvent* event);
-    void ImageMouseUp(QMouseEvent* event);
+    void mousePressed(QMouseEvent* event);
+    void mouseMoved(QMouseEvent* event);
+    void mouseReleased(QMouseEvent* event);
 
 private:
     void attach(ImageTab* tab);
@@ -45,4 +43,5 @@ private:
     bool m_dragging = false;
     QPoint m_pressPoint;
     QRect m_area;
+    FlashingRectangle* m_rectangle = nullptr;
 };

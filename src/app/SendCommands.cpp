@@ -27,12 +27,10 @@ struct SendCommands::Busy {
     explicit Busy(SendCommands& owner)
         : m_owner(owner) {
         m_owner.m_busy = true;
-        if (m_owner.m_host.setBusy)
-            m_owner.m_host.setBusy(true);
+        Q_EMIT m_owner.busyChanged(true);
     }
     ~Busy() {
-        if (m_owner.m_host.setBusy)
-            m_owner.m_host.setBusy(false);
+        Q_EMIT m_owner.busyChanged(false);
         m_owner.m_busy = false;
     }
     SendCommands& m_owner;
@@ -49,12 +47,12 @@ SendCommands::SendCommands(Host host, QObject* parent)
         m_ownClient = std::move(own);
     }
     MainCommands& c = m_host.commands;
-    connect(c.All1, &QAction::triggered, this, [this] { bnSendClick(1); });
-    connect(c.SendAll2, &QAction::triggered, this, [this] { bnSendClick(1); });
-    connect(c.Current1, &QAction::triggered, this, [this] { bnSendClick(2); });
-    connect(c.Send1, &QAction::triggered, this, [this] { bnSendClick(2); });
-    connect(c.bnSend, &QToolButton::clicked, this, [this] { bnSendClick(0); });
-    connect(c.ZipFileAll1, &QAction::triggered, this, &SendCommands::bnZipAndExitClick);
+    connect(c.action(Command::SendAllImages), &QAction::triggered, this, [this] { send(1); });
+    connect(c.action(Command::SendAll), &QAction::triggered, this, [this] { send(1); });
+    connect(c.action(Command::SendCurrentImage), &QAction::triggered, this, [this] { send(2); });
+    connect(c.action(Command::Send), &QAction::triggered, this, [this] { send(2); });
+    connect(&c, &MainCommands::sendButtonClicked, this, [this] { send(0); });
+    connect(c.action(Command::ZipAll), &QAction::triggered, this, &SendCommands::zipAll);
 }
 
 SendCommands::~SendCommands() = default;
@@ -73,7 +71,7 @@ template <class Work> auto SendCommands::offThread(Work work) -> decltype(work()
     return std::move(*result);
 }
 
-void SendCommands::bnSendClick(int tag) {
+void SendCommands::send(int tag) {
     if (m_busy)
         return;
     if (m_host.endCommentEdit)
@@ -96,34 +94,34 @@ void SendCommands::bnSendClick(int tag) {
         return;
     }
     bool outbox = false;
-    if (m_host.commands.bnSend->menu()) {
+    if (m_host.commands.sendAsksWhich()) {
         if (tag == 0)
             return; // the menu asks which
-        outbox = SendImages(tag);
-    } else if (tabs.CurrentTab() || tabs.count() < 2) {
+        outbox = sendImages(tag);
+    } else if (tabs.currentTab() || tabs.count() < 2) {
         if (tabs.count() == 1)
             tabs.activate(0);
-        outbox = SendImages(2);
+        outbox = sendImages(2);
     } else {
         m_host.prompter.information(QLatin1String(SelectTabText));
         return;
     }
-    if (outbox && showOutbox)
-        showOutbox();
+    if (outbox && m_showOutbox)
+        m_showOutbox();
 }
 
-bool SendCommands::SendImages(int which) {
+bool SendCommands::sendImages(int which) {
     if (!m_compose) {
         m_host.prompter.error(QStringLiteral("There is no compose page to take the recipients "
                                              "and the subject from."));
         return false;
     }
     buildBody();
-    return m_host.prefs.UseDefaultEmailClient ? SendByMailClient(which) : SendToOutbox(which);
+    return m_host.prefs.UseDefaultEmailClient ? sendByMailClient(which) : sendToOutbox(which);
 }
 
 void SendCommands::buildBody() {
-    const QList<BodyText::Tab> tabs = bodyTabs ? bodyTabs() : QList<BodyText::Tab>();
+    const QList<BodyText::Tab> tabs = m_bodyTabs ? m_bodyTabs() : QList<BodyText::Tab>();
     m_bodyLines = BodyText::BodyLines(m_compose->bodyMemoLines(), tabs);
     m_bodyText = BodyText::Join(m_bodyLines);
 }
@@ -133,7 +131,7 @@ QList<Packager::Image> SendCommands::imagesToSend(int which) {
     if (which == 1) {
         for (int i = 0; i < m_host.tabs.count(); ++i)
             chosen << m_host.tabs.at(i);
-    } else if (ImageTab* current = m_host.tabs.CurrentTab()) {
+    } else if (ImageTab* current = m_host.tabs.currentTab()) {
         chosen << current;
     }
     QList<Packager::Image> images;
@@ -156,7 +154,7 @@ Packager::Options SendCommands::options() const {
     return o;
 }
 
-std::optional<Packager::Package> SendCommands::PackImages(int which) {
+std::optional<Packager::Package> SendCommands::packImages(int which) {
     if (m_compose->subject().size() > 160)
         m_compose->setSubject(m_compose->subject().left(160));
     const Packager::Options o = options();
@@ -167,7 +165,7 @@ std::optional<Packager::Package> SendCommands::PackImages(int which) {
     if (o.sendFormat == Packager::SelfExtracting && !o.subject.isEmpty()) {
         const QString target = Packager::ArchivePath(o).chopped(4) + QStringLiteral(".exe");
         if (QFileInfo::exists(target)) {
-            replace = MakeSFX1FileExists(QFileInfo(target).fileName());
+            replace = confirmOverwrite(QFileInfo(target).fileName());
             // Gone before the new one is made: an archive that then fails
             // must not leave the old one to be sent in its place.
             if (replace)
@@ -176,11 +174,11 @@ std::optional<Packager::Package> SendCommands::PackImages(int which) {
     }
     Packager::Callbacks callbacks;
     callbacks.progress = [this](int percent) {
-        QMetaObject::invokeMethod(this, [this, percent] { ZIPProgress(percent); });
+        QMetaObject::invokeMethod(this, [this, percent] { showZipProgress(percent); });
     };
     callbacks.overwrite = [replace](const QString&) { return replace; };
-    if (o.sendFormat > Packager::NoCompression && m_host.status)
-        m_host.status(QStringLiteral("Zipping..."));
+    if (o.sendFormat > Packager::NoCompression)
+        Q_EMIT statusChanged(QStringLiteral("Zipping..."));
 
     QString why;
     std::optional<Packager::Package> package;
@@ -189,7 +187,7 @@ std::optional<Packager::Package> SendCommands::PackImages(int which) {
         package = offThread([&] { return Packager::PackImages(images, o, callbacks, &why); });
     }
     if (!package) {
-        CleanUpPackage({});
+        cleanUpPackage({});
         m_host.prompter.error(why);
     } else if (package->failed) {
         m_host.prompter.error(package->problem);
@@ -197,21 +195,19 @@ std::optional<Packager::Package> SendCommands::PackImages(int which) {
     return package;
 }
 
-void SendCommands::CleanUpPackage(const Packager::Package& package) {
+void SendCommands::cleanUpPackage(const Packager::Package& package) {
     Packager::CleanUpPackage(package);
-    if (m_host.status)
-        m_host.status(QString());
-    ZIPProgress(0);
+    Q_EMIT statusChanged(QString());
+    showZipProgress(0);
 }
 
-bool SendCommands::MakeSFX1FileExists(const QString& name) {
+bool SendCommands::confirmOverwrite(const QString& name) {
     return m_host.prompter.confirm(name + QStringLiteral(" already exists, overwrite?"),
                                    Prompter::Buttons::YesNo) == Prompter::Answer::Yes;
 }
 
-void SendCommands::ZIPProgress(int percent) {
-    if (m_host.progress)
-        m_host.progress(percent);
+void SendCommands::showZipProgress(int percent) {
+    Q_EMIT progressChanged(percent);
 }
 
 bool SendCommands::recipientsGiven(const std::function<bool()>& given) {
@@ -223,15 +219,15 @@ bool SendCommands::recipientsGiven(const std::function<bool()>& given) {
     return true;
 }
 
-bool SendCommands::SendByMailClient(int which) {
+bool SendCommands::sendByMailClient(int which) {
     if (!recipientsGiven([this] { return !m_compose->toText().trimmed().isEmpty(); }))
         return false;
-    const std::optional<Packager::Package> package = PackImages(which);
+    const std::optional<Packager::Package> package = packImages(which);
     // A message without its pictures is not handed on: the user has been
     // told why, and sends again.
     if (!package || package->failed) {
         if (package)
-            CleanUpPackage(*package);
+            cleanUpPackage(*package);
         return false;
     }
     QString why;
@@ -241,7 +237,7 @@ bool SendCommands::SendByMailClient(int which) {
         m_host.prompter.error(QLatin1String(NoFolderText) + QStringLiteral("\r") + why);
     else if (!(files = HandOver::MoveInto(folder, package->attachments(), &why)))
         m_host.prompter.error(why);
-    CleanUpPackage(*package);
+    cleanUpPackage(*package);
     if (!files)
         return false;
 
@@ -270,7 +266,7 @@ void SendCommands::handOver(const QString& body, const QStringList& files) {
     });
 }
 
-bool SendCommands::SendToOutbox(int which) {
+bool SendCommands::sendToOutbox(int which) {
     while (m_host.account().FromEmail.isEmpty()) {
         m_host.prompter.error(QLatin1String(NoSenderText));
         if (!m_host.showGeneralPreferences())
@@ -286,11 +282,11 @@ bool SendCommands::SendToOutbox(int which) {
                                              "cannot take the message."));
         return false;
     }
-    const std::optional<Packager::Package> package = PackImages(which);
+    const std::optional<Packager::Package> package = packImages(which);
     if (!package)
         return false;
     if (package->failed) {
-        CleanUpPackage(*package);
+        cleanUpPackage(*package);
         return true;
     }
     for (const QString& file : package->attachments()) {
@@ -300,7 +296,7 @@ bool SendCommands::SendToOutbox(int which) {
                                "In order to attach this file please rename it and try again.\r\n"
                                "The new filename must be less or equal to 249 characters.")
                     .arg(file.left(20), file.right(20)));
-            CleanUpPackage(*package);
+            cleanUpPackage(*package);
             return false;
         }
         message.attachments << MailAttachment::temp(file);
@@ -322,16 +318,15 @@ bool SendCommands::SendToOutbox(int which) {
             QStringLiteral("The message could not be put into the Outbox: %1\r\r"
                            "The packed pictures are kept: %2")
                 .arg(stored.error, package->attachments().join(QStringLiteral(", "))));
-        if (m_host.status)
-            m_host.status(QString());
-        ZIPProgress(0);
+        Q_EMIT statusChanged(QString());
+        showZipProgress(0);
         return false;
     }
-    CleanUpPackage(*package);
+    cleanUpPackage(*package);
     return true;
 }
 
-void SendCommands::bnZipAndExitClick() {
+void SendCommands::zipAll() {
     if (m_busy)
         return;
     const QString target = m_host.prompter.saveFileName(
@@ -346,7 +341,7 @@ void SendCommands::bnZipAndExitClick() {
     }
     Packager::Callbacks callbacks;
     callbacks.progress = [this](int percent) {
-        QMetaObject::invokeMethod(this, [this, percent] { ZIPProgress(percent); });
+        QMetaObject::invokeMethod(this, [this, percent] { showZipProgress(percent); });
     };
     // The save dialog has asked about replacing the file already.
     callbacks.overwrite = [](const QString&) { return true; };
@@ -357,7 +352,7 @@ void SendCommands::bnZipAndExitClick() {
         Busy busy(*this);
         written = offThread([&] { return Packager::ZipAll(images, target, o, callbacks, &why); });
     }
-    ZIPProgress(0);
+    showZipProgress(0);
     if (!written)
         m_host.prompter.error(why);
 }

@@ -44,10 +44,6 @@ public:
         std::function<void()> drawMode;
         // The preferences with their page "General" only; true on OK.
         std::function<bool()> showGeneralPreferences;
-        std::function<void(const QString&)> status;
-        std::function<void(int percent)> progress;
-        // Greys (true) and frees the commands that must wait for packing.
-        std::function<void(bool)> setBusy;
     };
     SendCommands(Host host, QObject* parent = nullptr);
     ~SendCommands() override;
@@ -56,16 +52,18 @@ public:
     // exists, and sending says so.
     void setCompose(ComposeFields* compose) { m_compose = compose; }
     // Opens the Outbox window after a message was queued; may stay empty.
-    std::function<void()> showOutbox;
+    void setShowOutbox(std::function<void()> showOutbox) { m_showOutbox = std::move(showOutbox); }
     // The tabs and their comments as the comment list shows them, for the
     // body; set by the window that owns both.
-    std::function<QList<BodyText::Tab>()> bodyTabs;
+    void setBodyTabs(std::function<QList<BodyText::Tab>()> bodyTabs) {
+        m_bodyTabs = std::move(bodyTabs);
+    }
 
     // Packing is under way.
     bool busy() const { return m_busy; }
     // What the last send put into the body.
-    const QStringList& BodyLines() const { return m_bodyLines; }
-    const QString& BodyText() const { return m_bodyText; }
+    const QStringList& bodyLines() const { return m_bodyLines; }
+    const QString& bodyText() const { return m_bodyText; }
 
     static constexpr const char* NoImagesText = "There are no images to send.";
     static constexpr const char* SelectTabText =
@@ -76,27 +74,34 @@ public:
     static constexpr const char* NoClientText =
         "No desktop mail client could be started, so the message was not sent.";
 
+Q_SIGNALS:
+    // The status line's text; empty clears it.
+    void statusChanged(const QString& text);
+    void progressChanged(int percent);
+    // Packing starts (true) or ends: the commands that must wait grey.
+    void busyChanged(bool busy);
+
 public Q_SLOTS:
     // tag 1: all images, 2: the current one, 0: the Send button itself.
-    void bnSendClick(int tag = 0);
+    void send(int tag = 0);
     // 1 all, 2 current; true when the Outbox window shall open.
-    bool SendImages(int which);
-    void bnZipAndExitClick();
+    bool sendImages(int which);
+    void zipAll();
 
 public:
-    bool SendByMailClient(int which);
-    bool SendToOutbox(int which);
+    bool sendByMailClient(int which);
+    bool sendToOutbox(int which);
     // `name` exists: true to replace it.
-    bool MakeSFX1FileExists(const QString& name);
-    void ZIPProgress(int percent);
+    bool confirmOverwrite(const QString& name);
+    void showZipProgress(int percent);
 
 private:
     struct Busy;
     void buildBody();
     QList<Packager::Image> imagesToSend(int which);
     Packager::Options options() const;
-    std::optional<Packager::Package> PackImages(int which);
-    void CleanUpPackage(const Packager::Package& package);
+    std::optional<Packager::Package> packImages(int which);
+    void cleanUpPackage(const Packager::Package& package);
     bool recipientsGiven(const std::function<bool()>& given);
     void handOver(const QString& body, const QStringList& files);
     template <class Work> auto offThread(Work work) -> decltype(work());
@@ -105,6 +110,8 @@ private:
     std::unique_ptr<MailClient> m_ownClient;
     MailClient* m_client = nullptr;
     ComposeFields* m_compose = nullptr;
+    std::function<void()> m_showOutbox;
+    std::function<QList<BodyText::Tab>()> m_bodyTabs;
     bool m_busy = false;
     QStringList m_bodyLines;
     QString m_bodyText;

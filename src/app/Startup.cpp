@@ -158,10 +158,10 @@ int runPictavo(int& argc, char** argv) {
         store.loadPreferences(prefs);
         accounts.load(main.properties().accounts());
         subjectBuilder.loadProjects();
-        main.LoadHotKeys();
+        main.loadHotKeys();
     }
     SettingsEnvironment env{defaultDocumentsFolder(), FontNameBox::installedFamilies(), {}};
-    main.LoadSettings(store, env, storeOpen);
+    main.loadSettings(store, env, storeOpen);
     if (!tempError.isEmpty())
         prompter.warning(QStringLiteral("Unable to create the temporary folder:\r") + tempError);
     for (const QString& problem : systemBook->warnings())
@@ -182,10 +182,10 @@ int runPictavo(int& argc, char** argv) {
     main.mailboxes().setSettings(&settings);
 
     X11UserMessages userMessages(quint32(main.winId()), [&main](quint32 m, quint32 w, quint32 l) {
-        main.UserMessage(m, w, l);
+        main.userMessage(m, w, l);
     });
     QObject::connect(&instance, &SingleInstance::activationRequested, &main,
-                     &MainWindow::OpenFiles);
+                     &MainWindow::openFiles);
     // exit(), not quit(): quit() would first ask every window to close, and
     // the main window refuses that by design.
     QObject::connect(
@@ -193,13 +193,13 @@ int runPictavo(int& argc, char** argv) {
         Qt::QueuedConnection);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &main,
                      [&main](QSessionManager& sm) {
-                         if (!main.QueryEndSession())
+                         if (!main.queryEndSession())
                              sm.cancel();
                      });
     if (!files.isEmpty())
-        main.OpenFiles(files);
+        main.openFiles(files);
     if (qEnvironmentVariableIsSet("PICTAVO_EXIT_WHEN_READY"))
-        QTimer::singleShot(0, &main, &MainWindow::Shutdown1Click);
+        QTimer::singleShot(0, &main, &MainWindow::shutDown);
     // A first start, or an account without a server or a sender, goes to the
     // account setup as soon as the loop runs (after a shutdown asked for
     // above, nothing opens).
@@ -214,9 +214,9 @@ int runPictavo(int& argc, char** argv) {
     // the temporary files of the run go.
     if (storeOpen || store.open()) {
         store.save(prefs, [&] { accounts.save(main.properties().accounts()); });
-        main.SavePlacement(store);
+        main.savePlacement(store);
     }
-    main.FormDestroy();
+    main.deleteTemporaryFiles();
     TempFolder::releaseFallback();
     return rc;
 }

@@ -27,7 +27,7 @@ bool isTabBitmapName(const QString& name) {
 
 namespace TempCleanup {
 
-void CleanTempDocuments(const QString& folder) {
+void cleanTempDocuments(const QString& folder) {
     for (const QFileInfo& file : filesIn(folder)) {
         const QString name = file.fileName();
         if (name.endsWith(QLatin1String(".pvt"), Qt::CaseInsensitive))
@@ -40,14 +40,14 @@ void CleanTempDocuments(const QString& folder) {
     }
 }
 
-void DeleteRunFiles(const QStringList& runFiles, const QStringList& userFiles) {
+void deleteRunFiles(const QStringList& runFiles, const QStringList& userFiles) {
     for (const QString& path : runFiles) {
         if (!userFiles.contains(path, Qt::CaseSensitive))
             QFile::remove(path);
     }
 }
 
-void DeleteGrabLeftovers(const QString& folder) {
+void deleteGrabLeftovers(const QString& folder) {
     for (const QFileInfo& file : filesIn(folder)) {
         const QString name = file.fileName();
         if (name.size() != 9 || !name.startsWith(QLatin1String("PV"), Qt::CaseInsensitive))

@@ -11,14 +11,14 @@ namespace TempCleanup {
 // ("pvt" + 1 to 4 hexadecimal digits + ".bmp", regular files only) that a
 // killed run left behind.  `folder` must be the program's private temporary
 // folder, where no other program puts such names.
-void CleanTempDocuments(const QString& folder);
+void cleanTempDocuments(const QString& folder);
 
 // The files made during this run, except those the user loaded or saved
 // (exact, case-sensitive comparison of the paths).
-void DeleteRunFiles(const QStringList& runFiles, const QStringList& userFiles);
+void deleteRunFiles(const QStringList& runFiles, const QStringList& userFiles);
 
 // Left-over image files of the grabber and the encoder: "PV" names of
 // exactly nine characters ending in ".BMP" or ".JPG", any case.
-void DeleteGrabLeftovers(const QString& folder);
+void deleteGrabLeftovers(const QString& folder);
 
 } // namespace TempCleanup

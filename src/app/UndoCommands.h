@@ -27,8 +27,8 @@ public:
     explicit UndoCommands(Host host, QObject* parent = nullptr);
 
 public Q_SLOTS:
-    void Undo1Click();
-    void Redo1Click();
+    void undo();
+    void redo();
 
 private:
     void currentTabChanged();

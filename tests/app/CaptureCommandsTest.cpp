@@ -68,7 +68,7 @@ protected:
                                                                  &screen,
                                                                  &windows,
                                                                  &keys});
-        main->LoadHotKeys();
+        main->loadHotKeys();
     }
 
     QString document(int n) const {
@@ -93,7 +93,8 @@ TEST_F(CaptureCommandsTest, DesktopKeyMakesATabOfTheScreen) {
     ASSERT_EQ(main->tabs().count(), 1);
     EXPECT_TRUE(QFile::exists(document(1)));
     EXPECT_TRUE(main->files().RunFiles.contains(document(1)));
-    EXPECT_EQ(main->PageControl1->tabText(1), QStringLiteral("screen01"));
+    EXPECT_EQ(control<QTabWidget>(*main->centralWidget(), "PageControl1")->tabText(1),
+              QStringLiteral("screen01"));
     const QImage shot = main->tabs().at(0)->workImage();
     ASSERT_EQ(shot.size(), QSize(320, 200));
     EXPECT_LE(meanDifference(shot, screen.screen()), 2.0);
@@ -121,7 +122,8 @@ TEST_F(CaptureCommandsTest, DocumentsAreNumberedByPagesAndSkipNamesInUse) {
     QFile(document(4)).open(QIODevice::WriteOnly);
     keys.press(DesktopKey);
     EXPECT_TRUE(QFile::exists(document(5)));
-    EXPECT_EQ(main->PageControl1->tabText(4), QStringLiteral("screen05"));
+    EXPECT_EQ(control<QTabWidget>(*main->centralWidget(), "PageControl1")->tabText(4),
+              QStringLiteral("screen05"));
 }
 
 TEST_F(CaptureCommandsTest, NoCaptureWhileSendingOrDuringAStartupQuestion) {
@@ -129,7 +131,7 @@ TEST_F(CaptureCommandsTest, NoCaptureWhileSendingOrDuringAStartupQuestion) {
         main->busy().*busy = true;
         keys.press(WindowKey);
         keys.press(DesktopKey);
-        main->commands().CaptureWindow->trigger();
+        main->commands().action(Command::CaptureWindow)->trigger();
         main->busy().*busy = false;
     }
     EXPECT_TRUE(main->tabs().count() == 0);
@@ -160,7 +162,7 @@ TEST_F(CaptureCommandsTest, PickerCapturesTheChildUnderThePointer) {
     int tabsDuringPick = -1;
     // While the picker waits, a second capture is refused, then Space picks.
     QTimer::singleShot(100, [&] {
-        EXPECT_TRUE(main->captures().windowPicker->isVisible());
+        EXPECT_TRUE(main->captures().windowPicker()->isVisible());
         EXPECT_TRUE(keys.isRegistered(PickSpace));
         EXPECT_TRUE(main->isHidden()) << "the Capture button hides the window first";
         keys.press(DesktopKey);
@@ -168,12 +170,12 @@ TEST_F(CaptureCommandsTest, PickerCapturesTheChildUnderThePointer) {
         keys.press(PickSpace);
     });
     main->show();
-    main->commands().CaptureWindow->trigger();
+    main->commands().action(Command::CaptureWindow)->trigger();
     EXPECT_EQ(tabsDuringPick, 0) << "a capture is running";
     ASSERT_EQ(main->tabs().count(), 1);
     EXPECT_EQ(main->tabs().at(0)->workImage().size(), QSize(30, 20)) << "the button alone";
     EXPECT_FALSE(keys.isRegistered(PickSpace)) << "Space goes back to the other programs";
-    EXPECT_EQ(main->captures().windowPicker->geometry(), QRect(60, 50, 30, 20))
+    EXPECT_EQ(main->captures().windowPicker()->geometry(), QRect(60, 50, 30, 20))
         << "the frame sat on the button";
 }
 
@@ -209,7 +211,7 @@ protected:
         prefs.SelectScreenSize = true;
     }
     void send(QEvent::Type type, QPoint at) {
-        auto* image = control<QLabel>(*main->captures().regionSelector, "Image1");
+         main->captures().regionSelector()->Image1;=auto* image = control<QLabel>(*main->captures().regionSelector(), "Image1");= main->captures().regionSelector()->Image1;
         QMouseEvent event(type, QPointF(at), QPointF(image->mapToGlobal(at)),
                           type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                           type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
@@ -219,7 +221,7 @@ protected:
     // The desktop key, and once the overlay is up a drag over it.
     void captureDragging(QPoint from, QPoint to) {
         QTimer::singleShot(50, [=] {
-            EXPECT_TRUE(main->captures().regionSelector->isVisible());
+            EXPECT_TRUE(main->captures().regionSelector()->isVisible());
             send(QEvent::MouseButtonPress, from);
             send(QEvent::MouseMove, (from + to) / 2);
             send(QEvent::MouseMove, to);
@@ -231,7 +233,7 @@ protected:
 
 TEST_F(RegionCaptureTest, TheRegionComesFromTheFrozenDesktopAndDrawingResumes) {
     const QImage frozen = screen.screen();
-    main->commands().Crop1->trigger();
+    main->commands().action(Command::Crop)->trigger();
     captureDragging({200, 150}, {40, 30}); // bottom-right to top-left
     ASSERT_EQ(main->tabs().count(), 1);
     const QImage shot = main->tabs().at(0)->workImage();
@@ -250,7 +252,7 @@ TEST_F(RegionCaptureTest, ATinyDragStillGivesTheSmallestRegion) {
 
 TEST_F(RegionCaptureTest, AKeyCancelsWithAMessageAndLeavesNothing) {
     QTimer::singleShot(50,
-                       [&] { QTest::keyClick(main->captures().regionSelector, Qt::Key_Escape); });
+                       [&] { QTest::keyClick(main->captures().regionSelector(), Qt::Key_Escape); });
     keys.press(DesktopKey);
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("Cropping Aborted")});
     EXPECT_EQ(main->tabs().count(), 0);
@@ -266,7 +268,7 @@ TEST_F(RegionCaptureTest, AMonitorLeftOfThePrimaryGivesTrueDesktopPositions) {
     const QImage shot = main->tabs().at(0)->workImage();
     ASSERT_EQ(shot.size(), QSize(100, 50));
     EXPECT_LE(meanDifference(shot, frozen.copy(10, 40, 100, 50)), 2.0);
-    EXPECT_EQ(main->captures().regionSelector->geometry().topLeft(), QPoint(-300, 0));
+    EXPECT_EQ(main->captures().regionSelector()->geometry().topLeft(), QPoint(-300, 0));
 }
 
 } // namespace

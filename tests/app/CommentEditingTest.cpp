@@ -1,4 +1,5 @@
 #include "app/CommentEditing.h"
+#include "Controls.h"
 #include "MainWindowFixture.h"
 #include "app/CaptureCommands.h"
 #include "app/ImageTabs.h"
@@ -41,9 +42,9 @@ protected:
     void rightClick(QPoint at) {
         send(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
         click(at, Qt::RightButton);
-        editing().mnuArrow->hide();
-        editing().mnuText->hide();
-        editing().mnuImage->hide();
+        control<QMenu>(*main, "mnuArrow")->hide();
+        control<QMenu>(*main, "mnuText")->hide();
+        control<QMenu>(*main, "mnuImage")->hide();
     }
     QPoint header(const Comment& c) const { return {c.BoxLeft + 20, c.BoxTop + 2}; }
     QPoint body(const Comment& c) const { return {c.BoxLeft + 20, c.BoxTop + 40}; }
@@ -62,16 +63,19 @@ TEST_F(CommentEditingTest, DragCreatesAMasterAndTypingGoesIntoItsText) {
     EXPECT_EQ(QPoint(c.BoxLeft, c.BoxTop), QPoint(200, 150));
     EXPECT_EQ(QSize(c.BoxWidth, c.BoxHeight), QSize(220, 120));
     EXPECT_TRUE(tab.isModified());
-    ASSERT_FALSE(editing().CommentMemo->isHidden()) << "a new master opens the editor";
-    EXPECT_EQ(editing().CommentMemo->parentWidget(), view());
-    EXPECT_FALSE(editing().Panel2->isHidden());
-    EXPECT_EQ(editing().Panel2->geometry().bottomRight(),
-              editing().CommentMemo->geometry().bottomRight() + QPoint(-2, 13 - 1));
+    ASSERT_FALSE(control<QPlainTextEdit>(*main, "CommentMemo")->isHidden())
+        << "a new master opens the editor";
+    EXPECT_EQ(control<QPlainTextEdit>(*main, "CommentMemo")->parentWidget(), view());
+    EXPECT_FALSE(control<QFrame>(*main, "Panel2")->isHidden());
+    EXPECT_EQ(control<QFrame>(*main, "Panel2")->geometry().bottomRight(),
+              control<QPlainTextEdit>(*main, "CommentMemo")->geometry().bottomRight() +
+                  QPoint(-2, 13 - 1));
 
-    editing().CommentMemo->setPlainText(QStringLiteral("first line\nsecond"));
+    control<QPlainTextEdit>(*main, "CommentMemo")
+        ->setPlainText(QStringLiteral("first line\nsecond"));
     EXPECT_EQ(c.Text, QStringLiteral("first line\r\nsecond"));
     click({500, 400}); // elsewhere: the edit ends, the box fits its two lines
-    EXPECT_TRUE(editing().CommentMemo->isHidden());
+    EXPECT_TRUE(control<QPlainTextEdit>(*main, "CommentMemo")->isHidden());
     const int h = Canvas::lineHeight(prefs.look.titleFontName, prefs.look.titleFontSize);
     EXPECT_EQ(c.BoxHeight, h + 2 * h + 9);
     EXPECT_EQ(tab.count(), 1) << "a click makes nothing";
@@ -100,8 +104,9 @@ TEST_F(CommentEditingTest, DroppingOnABoxLinksAndOnAnArrowheadMakesAMaster) {
     EXPECT_EQ(linked.LinkedTo, 0);
     EXPECT_EQ(linked.Text, QStringLiteral("[Linked to Comment 1]"));
     EXPECT_EQ(QPoint(linked.BoxLeft, linked.BoxTop), QPoint(first.BoxLeft, first.BoxTop));
-    EXPECT_TRUE(editing().CommentMemo->isHidden()) << "a link opens no editor";
-    EXPECT_EQ(editing().State.lastSelectedIndex(), 0) << "the box it joined is selected";
+    EXPECT_TRUE(control<QPlainTextEdit>(*main, "CommentMemo")->isHidden())
+        << "a link opens no editor";
+    EXPECT_EQ(editing().state().lastSelectedIndex(), 0) << "the box it joined is selected";
 
     drag({600, 400}, arrow(first));
     ASSERT_EQ(tab.count(), 3);
@@ -139,19 +144,20 @@ TEST_F(CommentEditingTest, TheGripNeverMakesABoxSmallerThanTheMinimumUnlessTheEd
     ImageTab& tab = openPicture();
     drag({50, 50}, {300, 200}); // the editor is open on it
     Comment& c = tab.comment(0);
-    const QPoint start = editing().imgResize->mapToGlobal(QPoint(6, 6));
+    const QPoint start = control<QLabel>(*main, "imgResize")->mapToGlobal(QPoint(6, 6));
 
-    editing().imgResizeMouseDown(start);
-    EXPECT_TRUE(editing().CommentMemo->isHidden()) << "resizing ends the edit";
-    EXPECT_FALSE(editing().Panel2->isHidden());
-    editing().imgResizeMouseMove(start + QPoint(-500, -500));
+    editing().gripPressed(start);
+    EXPECT_TRUE(control<QPlainTextEdit>(*main, "CommentMemo")->isHidden())
+        << "resizing ends the edit";
+    EXPECT_FALSE(control<QFrame>(*main, "Panel2")->isHidden());
+    editing().gripMoved(start + QPoint(-500, -500));
     EXPECT_EQ(QSize(c.BoxWidth, c.BoxHeight), QSize(100, 45));
-    editing().imgResizeMouseMove(start + QPoint(30, 10));
+    editing().gripMoved(start + QPoint(30, 10));
     EXPECT_EQ(QSize(c.BoxWidth, c.BoxHeight), QSize(250, 130));
-    editing().imgResizeMouseMove(start + QPoint(900, 900));
+    editing().gripMoved(start + QPoint(900, 900));
     EXPECT_EQ(c.BoxLeft + c.BoxWidth, 640 - 5 - c.PenWidth) << "the picture's edge";
     EXPECT_EQ(c.BoxTop + c.BoxHeight, 480 - 5 - c.PenWidth);
-    editing().imgResizeMouseUp();
+    editing().gripReleased();
     EXPECT_FALSE(tab.resizing());
     EXPECT_TRUE(tab.isModified());
 }
@@ -174,7 +180,7 @@ TEST_F(CommentEditingTest, DeletingAMasterAsksAboutItsGroup) {
         prompter.answer(test.answer);
 
         rightClick(header(master));
-        editing().TextDelete->trigger();
+        control<QAction>(*main, "TextDelete")->trigger();
         EXPECT_EQ(prompter.texts().last(),
                   QStringLiteral("Do want you to delete all linked comments? "));
         ASSERT_EQ(tab.count(), test.left);
@@ -201,7 +207,7 @@ TEST_F(CommentEditingTest, DeletingTheSecondOfFourRenumbersAndRelinks) {
     ASSERT_EQ(tab.comment(3).LinkedTo, 2);
 
     rightClick(body(two));
-    editing().TextDelete->trigger();
+    control<QAction>(*main, "TextDelete")->trigger();
     EXPECT_TRUE(prompter.texts().isEmpty()) << "a lone master goes without a question";
     ASSERT_EQ(tab.count(), 3);
     EXPECT_EQ(tab.comment(1).Text, QStringLiteral("three"));
@@ -216,12 +222,12 @@ TEST_F(CommentEditingTest, ClearAsksThenShowsThePlainPicture) {
     annotate({20, 20}, {200, 100}, QStringLiteral("x"));
     tab.setModified(false);
     prompter.answer(Prompter::Answer::No);
-    main->commands().Clear2->trigger();
+    main->commands().action(Command::Clear)->trigger();
     EXPECT_EQ(tab.count(), 1);
     EXPECT_FALSE(tab.isModified());
 
     prompter.answer(Prompter::Answer::Yes);
-    editing().ImageClear->trigger();
+    control<QAction>(*main, "ImageClear")->trigger();
     EXPECT_EQ(tab.count(), 0);
     EXPECT_TRUE(tab.isModified());
     EXPECT_EQ(tab.displayImage(), tab.workImage());
@@ -236,13 +242,13 @@ TEST_F(CommentEditingTest, ASavedDocumentLoadsBackWithTheSameCommentsAndPixels) 
     annotate({600, 440}, {100, 300}, QStringLiteral("second"));
     const QString path = temp.filePath(QStringLiteral("annotated.pv"));
     prompter.answerFile(path);
-    main->commands().Saveimage2->trigger();
+    main->commands().action(Command::Save)->trigger();
     EXPECT_FALSE(tab.isModified());
 
     prompter.answerFile(path);
-    main->PageControl1->setCurrentIndex(0);
-    main->commands().Loadimage2->trigger(); // already open: shows that tab
-    ImageTab reloaded(main->PageControl1, nullptr);
+    control<QTabWidget>(*main->centralWidget(), "PageControl1")->setCurrentIndex(0);
+    main->commands().action(Command::Open)->trigger(); // already open: shows that tab
+    ImageTab reloaded(control<QTabWidget>(*main->centralWidget(), "PageControl1"), nullptr);
     QString why;
     ASSERT_TRUE(reloaded.loadImageFile(path, &why)) << why.toStdString();
     EXPECT_EQ(reloaded.commentRecords(), tab.commentRecords());
@@ -266,7 +272,7 @@ TEST_F(CommentEditingTest, PropertiesOfAnArrowChangeItsWholeBoxButNotTheDefaults
     const CommentLook defaults = prefs.look;
 
     rightClick(arrow(linked));
-    ASSERT_EQ(editing().State.target(tab), 1) << "the arrow is what the menu acts on";
+    ASSERT_EQ(editing().state().target(tab), 1) << "the arrow is what the menu acts on";
     PreferencesDialog& dialog = main->properties();
     QTimer::singleShot(0, &dialog, [&] {
         EXPECT_EQ(control<QTabWidget>(dialog, "PageControl1")->currentWidget(),
@@ -277,7 +283,7 @@ TEST_F(CommentEditingTest, PropertiesOfAnArrowChangeItsWholeBoxButNotTheDefaults
         penWidth->setCurrentIndex(3);
         dialog.confirmAndClose();
     });
-    editing().ArrowProperties->trigger();
+    control<QAction>(*main, "ArrowProperties")->trigger();
 
     for (const Comment* c : {static_cast<const Comment*>(&master), &linked}) {
         EXPECT_EQ(c->TitleColor, 0x00FF00u);
@@ -332,7 +338,7 @@ TEST_F(CommentEditingTest, NewDrawingDefaultsReachEveryTabAndNewComments) {
         control<ColourBox>(dialog, "cbLineColor")->setColour(0x0000FF);
         dialog.confirmAndClose();
     });
-    main->commands().bnProperties->click();
+    control<QToolButton>(*main, "bnProperties")->click();
 
     for (const ImageTab* tab : {&first, &second})
         EXPECT_EQ(tab->displayState().PenColor, 0x0000FFu);

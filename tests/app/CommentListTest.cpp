@@ -37,39 +37,44 @@ protected:
         file.write(ImageFiles::captureDocument(pattern(640, 480)));
         file.close();
         main->files().RunFiles << path;
-        EXPECT_TRUE(main->tabs().AddImageTab(path));
-        ImageTab& tab = *main->tabs().CurrentTab();
+        EXPECT_TRUE(main->tabs().addImageTab(path));
+        ImageTab& tab = *main->tabs().currentTab();
         // Boxes one below the other, arrows from the right: no drop lands
         // on an earlier box.
         for (int i = 0; i < n; ++i)
             annotate({560, 60 + 130 * i}, {20, 20 + 130 * i}, QStringLiteral("note %1").arg(i));
         return tab;
     }
-    void showEmailPage() { main->PageControl1->setCurrentIndex(0); }
+    void showEmailPage() {
+        control<QTabWidget>(*main->centralWidget(), "PageControl1")->setCurrentIndex(0);
+    }
     // A comment linked to the box of comment `master`.
     void link(const Comment& master, QPoint tip) {
         drag(tip, {master.BoxLeft + 60, master.BoxTop + 5});
     }
-    void check(int g, int r) { row(g, r).CheckBox->click(); }
+    void check(int g, int r) { control<QCheckBox>(row(g, r), "CommentCheck")->click(); }
 };
 
 TEST_F(CommentListTest, WithoutTabsTheSheetIsHiddenAndOnlyATabEnablesExpandAndCollapse) {
-    EXPECT_FALSE(list().imgBackGround->isVisibleTo(main->ScrollBox1));
-    EXPECT_FALSE(main->sbTreeExpandAll->isEnabled());
-    EXPECT_FALSE(main->sbTreeCollapseAll->isEnabled());
-    EXPECT_FALSE(main->sbDeleteCommentNodes->isEnabled());
+    EXPECT_FALSE(control<QWidget>(*main, "imgBackGround")
+                     ->isVisibleTo(control<QScrollArea>(*main, "ScrollBox1")));
+    EXPECT_FALSE(control<QPushButton>(*main, "sbTreeExpandAll")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*main, "sbTreeCollapseAll")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*main, "sbDeleteCommentNodes")->isEnabled());
 
     openTab(QStringLiteral("first"));
-    EXPECT_TRUE(list().imgBackGround->isVisibleTo(main->ScrollBox1));
-    EXPECT_TRUE(main->sbTreeExpandAll->isEnabled());
-    EXPECT_TRUE(main->sbTreeCollapseAll->isEnabled());
-    EXPECT_EQ(group(0).ListLabel->text(), QStringLiteral("first"));
+    EXPECT_TRUE(control<QWidget>(*main, "imgBackGround")
+                    ->isVisibleTo(control<QScrollArea>(*main, "ScrollBox1")));
+    EXPECT_TRUE(control<QPushButton>(*main, "sbTreeExpandAll")->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*main, "sbTreeCollapseAll")->isEnabled());
+    EXPECT_EQ(control<QLabel>(group(0), "ListLabel")->text(), QStringLiteral("first"));
 
     prompter.answer(Prompter::Answer::Yes);
-    main->commands().CloseAll1->trigger();
+    main->commands().action(Command::New)->trigger();
     EXPECT_EQ(list().groupCount(), 0);
-    EXPECT_FALSE(list().imgBackGround->isVisibleTo(main->ScrollBox1));
-    EXPECT_FALSE(main->sbTreeExpandAll->isEnabled());
+    EXPECT_FALSE(control<QWidget>(*main, "imgBackGround")
+                     ->isVisibleTo(control<QScrollArea>(*main, "ScrollBox1")));
+    EXPECT_FALSE(control<QPushButton>(*main, "sbTreeExpandAll")->isEnabled());
 }
 
 TEST_F(CommentListTest, GroupsTake29PixelsAndEachShownRow42) {
@@ -84,29 +89,30 @@ TEST_F(CommentListTest, GroupsTake29PixelsAndEachShownRow42) {
     EXPECT_EQ(row(1, 0).y(), 49 + 19 + 5);
     EXPECT_EQ(row(1, 1).y(), 49 + 19 + 5 + 42);
     EXPECT_EQ(list().listEnd(), 162 + 29 + 3 * 42 + 1);
-    EXPECT_EQ(list().imgBackGround->height(), list().listEnd());
+    EXPECT_EQ(control<QWidget>(*main, "imgBackGround")->height(), list().listEnd());
 
-    group(2).ListToggle->click();
+    control<QToolButton>(group(2), "ListToggle")->click();
     EXPECT_FALSE(group(2).expanded());
     EXPECT_EQ(list().listEnd(), 162 + 29) << "a collapsed group";
     EXPECT_FALSE(row(2, 0).isVisible());
-    main->sbTreeCollapseAll->click();
+    control<QPushButton>(*main, "sbTreeCollapseAll")->click();
     EXPECT_EQ(list().listEnd(), 20 + 3 * 29);
-    main->sbTreeExpandAll->click();
+    control<QPushButton>(*main, "sbTreeExpandAll")->click();
     EXPECT_EQ(list().listEnd(), 162 + 29 + 3 * 42 + 1);
     EXPECT_TRUE(row(2, 2).isVisible());
 
     // The widths follow the list's width.
     main->resize(1200, 800);
     QCoreApplication::processEvents();
-    const int width = main->ScrollBox1->width();
-    EXPECT_EQ(list().imgBackGround->width(), width - 20);
-    EXPECT_EQ(group(1).ListLine->width(), width - 20 - 32);
-    EXPECT_EQ(group(1).ListLabel->width(), width - 20 - 58);
-    EXPECT_EQ(row(1, 0).Separator->width(), width - 76);
-    const int w = row(1, 0).Stamp->width();
-    EXPECT_EQ(row(1, 1).Memo->x(), w + 104) << "every memo at the first stamp's edge";
-    EXPECT_EQ(row(1, 1).Memo->width(), width - w - 150);
+    const int width = control<QScrollArea>(*main, "ScrollBox1")->width();
+    EXPECT_EQ(control<QWidget>(*main, "imgBackGround")->width(), width - 20);
+    EXPECT_EQ(control<QLabel>(group(1), "ListLine")->width(), width - 20 - 32);
+    EXPECT_EQ(control<QLabel>(group(1), "ListLabel")->width(), width - 20 - 58);
+    EXPECT_EQ(control<QLabel>(row(1, 0), "CommentLine")->width(), width - 76);
+    const int w = control<QLabel>(row(1, 0), "CommentTimeStamp")->width();
+    EXPECT_EQ(control<QPlainTextEdit>(row(1, 1), "CommentText")->x(), w + 104)
+        << "every memo at the first stamp's edge";
+    EXPECT_EQ(control<QPlainTextEdit>(row(1, 1), "CommentText")->width(), width - w - 150);
 }
 
 TEST_F(CommentListTest, ALinkedRowShowsItsLinkTextAndCannotBeTyped) {
@@ -114,10 +120,11 @@ TEST_F(CommentListTest, ALinkedRowShowsItsLinkTextAndCannotBeTyped) {
     link(tab.comment(0), {500, 400});
     ASSERT_EQ(tab.count(), 2);
     ASSERT_EQ(group(0).rows().size(), 2);
-    EXPECT_TRUE(row(0, 0).Memo->isEnabled());
-    EXPECT_FALSE(row(0, 1).Memo->isEnabled());
-    EXPECT_EQ(row(0, 1).Memo->toPlainText(), QStringLiteral("[Linked to Comment 1]"));
-    EXPECT_EQ(row(0, 1).Header->text(), QStringLiteral("Comment 2"));
+    EXPECT_TRUE(control<QPlainTextEdit>(row(0, 0), "CommentText")->isEnabled());
+    EXPECT_FALSE(control<QPlainTextEdit>(row(0, 1), "CommentText")->isEnabled());
+    EXPECT_EQ(control<QPlainTextEdit>(row(0, 1), "CommentText")->toPlainText(),
+              QStringLiteral("[Linked to Comment 1]"));
+    EXPECT_EQ(control<QLabel>(row(0, 1), "CommentHeader")->text(), QStringLiteral("Comment 2"));
 }
 
 TEST_F(CommentListTest, TypingInARowEditsTheCommentFitsItsBoxAndIsOneStep) {
@@ -129,42 +136,46 @@ TEST_F(CommentListTest, TypingInARowEditsTheCommentFitsItsBoxAndIsOneStep) {
     const QImage before = tab.displayImage().copy();
     showEmailPage();
 
-    row(0, 0).Memo->setFocus();
-    row(0, 0).Memo->setPlainText(QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix\nseven\neight"));
+    control<QPlainTextEdit>(row(0, 0), "CommentText")->setFocus();
+    control<QPlainTextEdit>(row(0, 0), "CommentText")
+        ->setPlainText(QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix\nseven\neight"));
     EXPECT_EQ(tab.comment(0).Text,
               QStringLiteral("one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix\r\nseven\r\neight"));
     EXPECT_NE(tab.comment(0).TimeStamp, QStringLiteral("long ago"));
-    EXPECT_EQ(row(0, 0).Stamp->text(), tab.comment(0).TimeStamp);
+    EXPECT_EQ(control<QLabel>(row(0, 0), "CommentTimeStamp")->text(), tab.comment(0).TimeStamp);
     EXPECT_GT(tab.comment(0).BoxHeight, height) << "fitted to eight lines";
     EXPECT_NE(tab.displayImage(), before) << "painted at once";
 
     // One step, taken back as a whole once the list is left.
     main->tabs().activate(0);
-    main->commands().Undo1->trigger();
+    main->commands().action(Command::Undo)->trigger();
     EXPECT_EQ(tab.comment(0).Text, QStringLiteral("short"));
-    EXPECT_EQ(row(0, 0).Memo->toPlainText(), QStringLiteral("short"));
-    EXPECT_EQ(row(0, 0).Stamp->text(), QStringLiteral("long ago"));
+    EXPECT_EQ(control<QPlainTextEdit>(row(0, 0), "CommentText")->toPlainText(),
+              QStringLiteral("short"));
+    EXPECT_EQ(control<QLabel>(row(0, 0), "CommentTimeStamp")->text(), QStringLiteral("long ago"));
 }
 
 TEST_F(CommentListTest, UndoAndRedoOfDrawingAndDeletingShowInTheList) {
     ImageTab& tab = openTab(QStringLiteral("steps"));
     annotate({40, 300}, {100, 100}, QStringLiteral("look here"));
     ASSERT_EQ(group(0).rows().size(), 1);
-    EXPECT_EQ(row(0, 0).Memo->toPlainText(), QStringLiteral("look here"));
-    QAction* undo = main->commands().Undo1;
-    QAction* redo = main->commands().Redo1;
+    EXPECT_EQ(control<QPlainTextEdit>(row(0, 0), "CommentText")->toPlainText(),
+              QStringLiteral("look here"));
+    QAction* undo = main->commands().action(Command::Undo);
+    QAction* redo = main->commands().action(Command::Redo);
     undo->trigger(); // the typing
     ASSERT_EQ(group(0).rows().size(), 1);
-    EXPECT_EQ(row(0, 0).Memo->toPlainText(), QString());
+    EXPECT_EQ(control<QPlainTextEdit>(row(0, 0), "CommentText")->toPlainText(), QString());
     undo->trigger(); // the drawing
     EXPECT_EQ(group(0).rows().size(), 0);
     redo->trigger();
     redo->trigger();
     ASSERT_EQ(group(0).rows().size(), 1);
-    EXPECT_EQ(row(0, 0).Memo->toPlainText(), QStringLiteral("look here"));
+    EXPECT_EQ(control<QPlainTextEdit>(row(0, 0), "CommentText")->toPlainText(),
+              QStringLiteral("look here"));
 
     prompter.answer(Prompter::Answer::Yes);
-    main->commands().Clear2->trigger();
+    main->commands().action(Command::Clear)->trigger();
     EXPECT_EQ(group(0).rows().size(), 0);
     EXPECT_EQ(list().listEnd(), 20 + 29);
     undo->trigger();
@@ -193,11 +204,11 @@ TEST_P(CommentListDeleteTest, CheckedRowsOfEveryTabGoAfterTheQuestions) {
     showEmailPage();
     check(0, 0);
     check(0, 2);
-    EXPECT_TRUE(main->sbDeleteCommentNodes->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*main, "sbDeleteCommentNodes")->isEnabled());
 
     prompter.answer(Prompter::Answer::Yes);
     prompter.answer(GetParam().linkedAnswer);
-    main->sbDeleteCommentNodes->click();
+    control<QPushButton>(*main, "sbDeleteCommentNodes")->click();
     EXPECT_TRUE(prompter.scriptUsedUp());
     ASSERT_GE(prompter.asked().size(), 2u);
     EXPECT_EQ(prompter.asked()[0].text,
@@ -211,23 +222,25 @@ TEST_P(CommentListDeleteTest, CheckedRowsOfEveryTabGoAfterTheQuestions) {
     EXPECT_EQ(texts, GetParam().remaining);
     ASSERT_EQ(group(0).rows().size(), tab.count());
     for (int i = 0; i < tab.count(); ++i) {
-        EXPECT_EQ(row(0, i).Header->text(), QStringLiteral("Comment %1").arg(i + 1));
+        EXPECT_EQ(control<QLabel>(row(0, i), "CommentHeader")->text(),
+                  QStringLiteral("Comment %1").arg(i + 1));
         EXPECT_FALSE(row(0, i).checked());
     }
     EXPECT_EQ(other.count(), 1) << "nothing checked there";
     EXPECT_TRUE(tab.isModified());
-    EXPECT_FALSE(main->sbDeleteCommentNodes->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*main, "sbDeleteCommentNodes")->isEnabled());
 
     // Drawing goes on, on the tab that is shown.
     main->tabs().activate(1);
     annotate({50, 400}, {300, 200}, QStringLiteral("after"));
     EXPECT_EQ(other.count(), 2);
     EXPECT_EQ(tab.count(), GetParam().remaining.size());
-    EXPECT_EQ(row(1, 1).Memo->toPlainText(), QStringLiteral("after"));
+    EXPECT_EQ(control<QPlainTextEdit>(row(1, 1), "CommentText")->toPlainText(),
+              QStringLiteral("after"));
 
     // The deletion of a tab is one step of its history.
     main->tabs().activate(0);
-    main->commands().Undo1->trigger();
+    main->commands().action(Command::Undo)->trigger();
     EXPECT_EQ(tab.count(), 4);
     EXPECT_EQ(group(0).rows().size(), 4);
 }
@@ -247,7 +260,7 @@ TEST_F(CommentListTest, NoDeletesNothing) {
     showEmailPage();
     check(0, 1);
     prompter.answer(Prompter::Answer::No);
-    main->sbDeleteCommentNodes->click();
+    control<QPushButton>(*main, "sbDeleteCommentNodes")->click();
     EXPECT_EQ(group(0).rows().size(), 2);
     EXPECT_TRUE(row(0, 1).checked());
 }
@@ -258,19 +271,22 @@ TEST_F(CommentListTest, TheBodyTabsAreWhatTheRowsShow) {
     openTab(QStringLiteral("second"));
     ImageTab& third = openTab(QStringLiteral("third"), 1);
     showEmailPage();
-    row(2, 0).Memo->setPlainText(QStringLiteral("typed\nin the list"));
+    control<QPlainTextEdit>(row(2, 0), "CommentText")
+        ->setPlainText(QStringLiteral("typed\nin the list"));
     third.setCaption(QStringLiteral("renamed"));
 
     const QList<BodyText::Tab> tabs = list().bodyTabs();
     ASSERT_EQ(tabs.size(), list().groupCount());
     for (int g = 0; g < tabs.size(); ++g) {
-        EXPECT_EQ(tabs[g].label, group(g).ListLabel->text());
+        EXPECT_EQ(tabs[g].label, control<QLabel>(group(g), "ListLabel")->text());
         ASSERT_EQ(tabs[g].comments.size(), group(g).rows().size());
         for (int r = 0; r < tabs[g].comments.size(); ++r) {
             const BodyText::Comment& c = tabs[g].comments[r];
-            EXPECT_EQ(QStringLiteral("Comment %1").arg(c.number), row(g, r).Header->text());
-            EXPECT_EQ(c.timeStamp, row(g, r).Stamp->text());
-            EXPECT_EQ(CommentListRow::toMemo(c.text), row(g, r).Memo->toPlainText());
+            EXPECT_EQ(QStringLiteral("Comment %1").arg(c.number),
+                      control<QLabel>(row(g, r), "CommentHeader")->text());
+            EXPECT_EQ(c.timeStamp, control<QLabel>(row(g, r), "CommentTimeStamp")->text());
+            EXPECT_EQ(CommentListRow::toMemo(c.text),
+                      control<QPlainTextEdit>(row(g, r), "CommentText")->toPlainText());
         }
     }
     EXPECT_EQ(tabs[2].label, QStringLiteral("renamed"));

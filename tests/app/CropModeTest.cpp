@@ -1,4 +1,5 @@
 #include "app/CropMode.h"
+#include "Controls.h"
 #include "MainWindowFixture.h"
 #include "app/MainCommands.h"
 
@@ -20,7 +21,7 @@ protected:
 
     // Crop mode and a rectangle dragged from one corner to the other.
     void dragRectangle(QPoint from, QPoint to) {
-        commands().Crop1->trigger();
+        commands().action(Command::Crop)->trigger();
         drag(from, to);
     }
     void doubleClick(QPoint at) {
@@ -29,18 +30,19 @@ protected:
     }
     // The entries "Undo crop" shows before the crop menu opens.
     std::pair<bool, bool> undoCropEntries() {
-        Q_EMIT crop().mnuCrop->aboutToShow();
-        return {crop().Undocrop1->isVisible(), crop().UndocropGreyed->isVisible()};
+        Q_EMIT control<QMenu>(*main, "mnuCrop")->aboutToShow();
+        return {control<QAction>(*main, "Undocrop1")->isVisible(),
+                control<QAction>(*main, "Undocrop2")->isVisible()};
     }
 };
 
 TEST_F(CropModeTest, CropImageWithoutARectangleOnlyEntersCropMode) {
     ImageTab& tab = openPicture(300, 200);
-    commands().CropImage->trigger();
+    commands().action(Command::CropImage)->trigger();
     EXPECT_EQ(crop().mode(), CropMode::Crop);
-    EXPECT_TRUE(commands().bnCrop->isChecked());
-    EXPECT_TRUE(commands().Crop1->isChecked());
-    EXPECT_FALSE(commands().bnDraw->isChecked());
+    EXPECT_TRUE(control<QToolButton>(*main, "bnCrop")->isChecked());
+    EXPECT_TRUE(commands().action(Command::Crop)->isChecked());
+    EXPECT_FALSE(control<QToolButton>(*main, "bnDraw")->isChecked());
     EXPECT_TRUE(prompter.texts().isEmpty()) << "nothing to ask about yet";
     EXPECT_EQ(tab.workImage().size(), QSize(300, 200));
 }
@@ -53,30 +55,30 @@ TEST_F(CropModeTest, NoKeepsTheImageAndTheModeYesCropsAndGoesBackToDrawing) {
     EXPECT_EQ(crop().rectangle(), QRect(40, 30, 100, 60));
 
     prompter.answer(Prompter::Answer::No);
-    commands().CropImage->trigger();
+    commands().action(Command::CropImage)->trigger();
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("Do you want to crop the image?")});
     EXPECT_FALSE(crop().hasRectangle()) << "No takes the rectangle away";
     EXPECT_EQ(crop().mode(), CropMode::Crop);
-    EXPECT_TRUE(commands().bnCrop->isChecked());
+    EXPECT_TRUE(control<QToolButton>(*main, "bnCrop")->isChecked());
     EXPECT_EQ(tab.workImage().size(), QSize(300, 200));
     EXPECT_FALSE(tab.isModified());
 
     drag({40, 30}, {140, 90});
     prompter.answer(Prompter::Answer::Yes);
-    commands().CropImage->trigger();
+    commands().action(Command::CropImage)->trigger();
     EXPECT_EQ(tab.workImage(), original.copy(40, 30, 100, 60));
     EXPECT_EQ(view()->size(), QSize(100, 60)) << "the page shows the cropped picture";
     EXPECT_TRUE(tab.isModified()) << "a crop is a change the shutdown asks about";
     EXPECT_EQ(crop().mode(), CropMode::Draw);
-    EXPECT_TRUE(commands().bnDraw->isChecked());
-    EXPECT_FALSE(commands().bnCrop->isChecked());
+    EXPECT_TRUE(control<QToolButton>(*main, "bnDraw")->isChecked());
+    EXPECT_FALSE(control<QToolButton>(*main, "bnCrop")->isChecked());
 }
 
 TEST_F(CropModeTest, ARectangleDraggedBeyondTheEdgeStopsAtThePicture) {
     ImageTab& tab = openPicture(300, 200);
     dragRectangle({250, 150}, {500, 400});
     EXPECT_EQ(crop().rectangle(), QRect(250, 150, 50, 50));
-    crop().Crop2->trigger(); // the menu's Crop does not ask
+    control<QAction>(*main, "Crop2")->trigger(); // the menu's Crop does not ask
     EXPECT_TRUE(prompter.texts().isEmpty());
     EXPECT_EQ(tab.workImage().size(), QSize(50, 50));
 }
@@ -90,16 +92,16 @@ TEST_F(CropModeTest, TwoCropsAndUndoBringEveryCommentBack) {
     EXPECT_EQ(undoCropEntries(), std::make_pair(false, true)) << "greyed when never cropped";
 
     dragRectangle({20, 30}, {260, 230});
-    crop().Crop2->trigger();
+    control<QAction>(*main, "Crop2")->trigger();
     dragRectangle({10, 10}, {150, 120});
-    crop().Crop2->trigger();
+    control<QAction>(*main, "Crop2")->trigger();
     ASSERT_EQ(tab.workImage().size(), QSize(140, 110));
     EXPECT_EQ(tab.count(), 2) << "a crop never deletes comments";
     EXPECT_EQ(tab.comment(0).TipX, 50 - 30);
     EXPECT_EQ(undoCropEntries(), std::make_pair(true, false));
 
     tab.setModified(false);
-    crop().Undocrop1->trigger();
+    control<QAction>(*main, "Undocrop1")->trigger();
     EXPECT_EQ(tab.commentRecords(), before);
     EXPECT_EQ(tab.displayImage(), shown) << "the very pixels of the uncropped document";
     EXPECT_TRUE(tab.isModified());
@@ -124,11 +126,11 @@ TEST_F(CropModeTest, DoubleClickInsideTheRectangleCropsWithoutAsking) {
 TEST_F(CropModeTest, TheRectangleGoesWithADrawModeOrAnotherTab) {
     openPicture(300, 200);
     dragRectangle({40, 30}, {140, 90});
-    commands().Draw1->trigger();
+    commands().action(Command::Draw)->trigger();
     EXPECT_FALSE(crop().hasRectangle());
 
     dragRectangle({40, 30}, {140, 90});
-    main->PageControl1->setCurrentIndex(0);
+    control<QTabWidget>(*main->centralWidget(), "PageControl1")->setCurrentIndex(0);
     EXPECT_FALSE(crop().hasRectangle());
     EXPECT_EQ(crop().mode(), CropMode::Crop) << "the mode belongs to the window";
 }

@@ -3,6 +3,7 @@
 #include "app/MainCommands.h"
 #include "app/MainWindow.h"
 
+#include "Controls.h"
 #include "FullDisk.h"
 #include "ScriptedPrompter.h"
 #include "document/ImageFiles.h"
@@ -70,37 +71,41 @@ protected:
         file.write(ImageFiles::captureDocument(picture(80, 60, 0xffcc8800)));
         file.close();
         main->files().RunFiles << path;
-        EXPECT_TRUE(main->tabs().AddImageTab(path));
+        EXPECT_TRUE(main->tabs().addImageTab(path));
         return path;
     }
 
     QString loadUser(const QString& name) {
         const QString path = userImage(name);
         prompter.answerFile(path);
-        main->commands().Loadimage2->trigger();
+        main->commands().action(Command::Open)->trigger();
         return path;
     }
 
-    int page() const { return main->PageControl1->currentIndex(); }
-    QString currentCaption() const { return main->PageControl1->tabText(page()); }
+    int page() const {
+        return control<QTabWidget>(*main->centralWidget(), "PageControl1")->currentIndex();
+    }
+    QString currentCaption() const {
+        return control<QTabWidget>(*main->centralWidget(), "PageControl1")->tabText(page());
+    }
 };
 
 TEST_F(ImageTabsTest, DeletingPicksTheRightNeighbourThenTheLastThenTheMailPage) {
     capture(QStringLiteral("screen01.pvt"));
     capture(QStringLiteral("screen02.pvt"));
     capture(QStringLiteral("screen03.pvt"));
-    main->PageControl1->setCurrentIndex(2);
+    control<QTabWidget>(*main->centralWidget(), "PageControl1")->setCurrentIndex(2);
     for (int i = 0; i < 3; ++i)
         prompter.answer(Prompter::Answer::Yes);
 
-    main->commands().Deletetab1->trigger();
+    main->commands().action(Command::CloseTab)->trigger();
     EXPECT_EQ(currentCaption(), QStringLiteral("screen03")) << "the tab to the right";
-    main->commands().Deletetab1->trigger();
+    main->commands().action(Command::CloseTab)->trigger();
     EXPECT_EQ(currentCaption(), QStringLiteral("screen01")) << "the new last tab";
-    main->commands().Deletetab1->trigger();
+    main->commands().action(Command::CloseTab)->trigger();
     EXPECT_EQ(page(), 0) << "the EMail page";
     EXPECT_TRUE(main->tabs().count() == 0);
-    EXPECT_FALSE(main->commands().bnSaveToFile->isEnabled());
+    EXPECT_FALSE(control<QToolButton>(*main, "bnSaveToFile")->isEnabled());
     EXPECT_EQ(prompter.texts(),
               QStringList(3, QStringLiteral("Are you sure you want to delete this image?")));
 }
@@ -112,13 +117,13 @@ TEST_F(ImageTabsTest, DeletingRemovesCapturesButNeverTheUsersFile) {
     EXPECT_TRUE(QFile::exists(bitmap)) << "the tab reserves its bitmap name";
 
     prompter.answer(Prompter::Answer::No);
-    main->commands().Deletetab1->trigger();
+    main->commands().action(Command::CloseTab)->trigger();
     EXPECT_EQ(main->tabs().count(), 2) << "No keeps the tab";
 
     prompter.answer(Prompter::Answer::Yes);
     prompter.answer(Prompter::Answer::Yes);
-    main->commands().Deletetab1->trigger();
-    main->commands().Deletetab1->trigger();
+    main->commands().action(Command::CloseTab)->trigger();
+    main->commands().action(Command::CloseTab)->trigger();
     EXPECT_FALSE(QFile::exists(shot));
     EXPECT_FALSE(QFile::exists(bitmap));
     EXPECT_TRUE(QFile::exists(mine));
@@ -127,7 +132,7 @@ TEST_F(ImageTabsTest, DeletingRemovesCapturesButNeverTheUsersFile) {
 TEST_F(ImageTabsTest, NoDeletingWhileCapturing) {
     capture(QStringLiteral("screen01.pvt"));
     main->busy().Capturing = true;
-    main->commands().Deletetab1->trigger();
+    main->commands().action(Command::CloseTab)->trigger();
     EXPECT_EQ(main->tabs().count(), 1);
     EXPECT_EQ(prompter.texts(),
               QStringList{QStringLiteral(
@@ -138,20 +143,21 @@ TEST_F(ImageTabsTest, NoDeletingWhileCapturing) {
 TEST_F(ImageTabsTest, NewAsksThenRemovesEveryTab) {
     const QString mine = loadUser(QStringLiteral("a.bmp"));
     const QString shot = capture(QStringLiteral("screen02.pvt"));
-    main->PageControl2->setCurrentIndex(-1);
+    control<QTabWidget>(*main->centralWidget(), "PageControl2")->setCurrentIndex(-1);
 
     prompter.answer(Prompter::Answer::No);
-    main->commands().CloseAll1->trigger();
+    main->commands().action(Command::New)->trigger();
     EXPECT_EQ(main->tabs().count(), 2);
-    EXPECT_EQ(main->PageControl2->currentIndex(), 0) << "only the Comments page is shown";
+    EXPECT_EQ(control<QTabWidget>(*main->centralWidget(), "PageControl2")->currentIndex(), 0)
+        << "only the Comments page is shown";
 
     prompter.answer(Prompter::Answer::Yes);
-    main->commands().CloseAll1->trigger();
+    main->commands().action(Command::New)->trigger();
     EXPECT_TRUE(main->tabs().count() == 0);
-    EXPECT_EQ(main->PageControl1->count(), 1);
+    EXPECT_EQ(control<QTabWidget>(*main->centralWidget(), "PageControl1")->count(), 1);
     EXPECT_FALSE(QFile::exists(shot));
     EXPECT_TRUE(QFile::exists(mine));
-    EXPECT_FALSE(main->commands().bnDeleteAll->isEnabled());
+    EXPECT_FALSE(control<QToolButton>(*main, "bnDeleteAll")->isEnabled());
     EXPECT_EQ(prompter.texts().last(),
               QStringLiteral("Are you sure you want to delete all images?"));
 }
@@ -163,9 +169,9 @@ TEST_F(ImageTabsTest, BadFileLeavesNoTab) {
     file.write("\x10\x00\x00\x00not a jpeg at all", 21);
     file.close();
     prompter.answerFile(broken);
-    main->commands().Loadimage2->trigger();
+    main->commands().action(Command::Open)->trigger();
     EXPECT_TRUE(main->tabs().count() == 0);
-    EXPECT_EQ(main->PageControl1->count(), 1);
+    EXPECT_EQ(control<QTabWidget>(*main->centralWidget(), "PageControl1")->count(), 1);
     EXPECT_EQ(page(), 0);
     ASSERT_EQ(prompter.asked().back().kind, QStringLiteral("error"));
     EXPECT_TRUE(QFile::exists(broken)) << "a user's file is never deleted";
@@ -189,12 +195,12 @@ TEST_F(ImageTabsTest, OpenPicturesTogetherStayUnderTheMemoryLimit) {
     // A capture is already in memory: it is counted, never refused.
     const QString shot = tempPath(QStringLiteral("screen01.pvt"));
     main->files().RunFiles << shot;
-    ASSERT_TRUE(main->tabs().AddImageTab(shot, picture(80, 60, 0xff00ff00)));
+    ASSERT_TRUE(main->tabs().addImageTab(shot, picture(80, 60, 0xff00ff00)));
     EXPECT_EQ(memory.used(), 2 * 12288 + 80 * 60 * 4);
 
     // Closing tabs gives their memory back.
     prompter.answer(Prompter::Answer::Yes);
-    main->commands().CloseAll1->trigger();
+    main->commands().action(Command::New)->trigger();
     EXPECT_EQ(memory.used(), 0);
     loadUser(QStringLiteral("three.bmp"));
     EXPECT_EQ(main->tabs().count(), 1);
@@ -204,7 +210,7 @@ TEST_F(ImageTabsTest, LoadingAnOpenFileActivatesItsTab) {
     const QString first = loadUser(QStringLiteral("first.bmp"));
     loadUser(QStringLiteral("second.bmp"));
     prompter.answerFile(first);
-    main->commands().Loadimage2->trigger();
+    main->commands().action(Command::Open)->trigger();
     EXPECT_EQ(main->tabs().count(), 2);
     EXPECT_EQ(page(), 1);
     EXPECT_TRUE(main->files().UserFiles.contains(first));
@@ -227,7 +233,7 @@ class RenameTest : public ImageTabsTest, public ::testing::WithParamInterface<Re
 TEST_P(RenameTest, MovesTheTabsFileIntoTheTemporaryFolder) {
     const QString shot = capture(QStringLiteral("screen01.pvt"));
     prompter.answerInput(GetParam().typed);
-    main->tabs().PageControl1DblClick(1);
+    main->tabs().renameTab(1);
     EXPECT_EQ(currentCaption(), QString::fromUtf8(GetParam().caption));
     const QString target = tempPath(QString::fromUtf8(GetParam().file));
     EXPECT_EQ(main->tabs().at(0)->backingFile(), target);
@@ -256,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ImageTabsTest, RenameKeepsTheFirst160Characters) {
     capture(QStringLiteral("screen01.pvt"));
     prompter.answerInput(QString(200, QLatin1Char('x')));
-    main->tabs().PageControl1DblClick(1);
+    main->tabs().renameTab(1);
     EXPECT_EQ(currentCaption(), QString(160, QLatin1Char('x')));
 }
 
@@ -267,7 +273,7 @@ TEST_F(ImageTabsTest, RenameNeverTakesOverAnotherFile) {
     other.close();
     capture(QStringLiteral("screen01.pvt"));
     prompter.answerInput(QStringLiteral("abc"));
-    main->tabs().PageControl1DblClick(1);
+    main->tabs().renameTab(1);
     EXPECT_EQ(main->tabs().at(0)->backingFile(), tempPath(QStringLiteral("abc (2).pvt")));
     EXPECT_EQ(currentCaption(), QStringLiteral("abc (2)"));
     ASSERT_TRUE(other.open(QIODevice::ReadOnly));
@@ -280,10 +286,10 @@ TEST_F(ImageTabsTest, RenameTheFileSystemRefusesKeepsTheNameAndFile) {
     const QString mine = loadUser(QStringLiteral("holiday.bmp"));
     const QString tooLong(160, QChar(0x6F22));
     for (const auto& [page, file] : {std::pair{1, shot}, std::pair{2, mine}}) {
-        main->PageControl1->setCurrentIndex(page);
+        control<QTabWidget>(*main->centralWidget(), "PageControl1")->setCurrentIndex(page);
         const QString caption = currentCaption();
         prompter.answerInput(tooLong);
-        main->tabs().PageControl1DblClick(page);
+        main->tabs().renameTab(page);
         EXPECT_EQ(currentCaption(), caption);
         EXPECT_EQ(main->tabs().at(page - 1)->backingFile(), file);
         EXPECT_TRUE(QFile::exists(file));
@@ -301,13 +307,13 @@ TEST_F(ImageTabsTest, RenameTreatsADanglingLinkAsTaken) {
     ASSERT_TRUE(QFile::link(pointedAt, tempPath(QStringLiteral("abc.pvt"))));
     capture(QStringLiteral("screen01.pvt"));
     prompter.answerInput(QStringLiteral("abc"));
-    main->tabs().PageControl1DblClick(1);
+    main->tabs().renameTab(1);
     EXPECT_EQ(main->tabs().at(0)->backingFile(), tempPath(QStringLiteral("abc (2).pvt")));
     EXPECT_FALSE(QFile::exists(pointedAt));
 
     loadUser(QStringLiteral("holiday.bmp")); // copied, not moved
     prompter.answerInput(QStringLiteral("abc"));
-    main->tabs().PageControl1DblClick(2);
+    main->tabs().renameTab(2);
     EXPECT_EQ(main->tabs().at(1)->backingFile(), tempPath(QStringLiteral("abc (3).pvt")));
     EXPECT_FALSE(QFile::exists(pointedAt));
 }
@@ -315,7 +321,7 @@ TEST_F(ImageTabsTest, RenameTreatsADanglingLinkAsTaken) {
 TEST_F(ImageTabsTest, RenamingAUsersFileCopiesIt) {
     const QString mine = loadUser(QStringLiteral("holiday.bmp"));
     prompter.answerInput(QStringLiteral("trip"));
-    main->tabs().PageControl1DblClick(1);
+    main->tabs().renameTab(1);
     EXPECT_TRUE(QFile::exists(mine));
     EXPECT_TRUE(QFile::exists(tempPath(QStringLiteral("trip.pvt"))));
 }
@@ -326,7 +332,7 @@ TEST_F(ImageTabsTest, SaveAsMakesTheFileTheUsersAndUnsupportedChangesNothing) {
 
     const QString bad = user.filePath(QStringLiteral("shot.png"));
     prompter.answerFile(bad);
-    main->commands().Saveimage2->trigger();
+    main->commands().action(Command::Save)->trigger();
     EXPECT_EQ(prompter.texts().last(), QStringLiteral("Unsupported File Format!"));
     EXPECT_FALSE(QFile::exists(bad));
     EXPECT_EQ(main->tabs().at(0)->backingFile(), shot);
@@ -334,7 +340,7 @@ TEST_F(ImageTabsTest, SaveAsMakesTheFileTheUsersAndUnsupportedChangesNothing) {
 
     const QString good = user.filePath(QStringLiteral("Meeting.pv"));
     prompter.answerFile(good);
-    main->commands().Saveimage2->trigger();
+    main->commands().action(Command::Save)->trigger();
     EXPECT_TRUE(QFile::exists(good));
     EXPECT_EQ(currentCaption(), QStringLiteral("Meeting"));
     EXPECT_EQ(main->tabs().at(0)->backingFile(), good);
@@ -352,14 +358,14 @@ TEST_F(ImageTabsTest, SavesOnAFullDiskSayWhyAndChangeNothing) {
         for (int x = 0; x < noise.width(); ++x)
             noise.setPixel(x, y, state = state * 1664525u + 1013904223u);
     const QString shot = tempPath(QStringLiteral("screen01.pvt"));
-    ASSERT_TRUE(main->tabs().AddImageTab(shot, noise));
+    ASSERT_TRUE(main->tabs().addImageTab(shot, noise));
     main->tabs().at(0)->setModified(true);
     const QString savedFolder = prefs.DefaultSaveFolder;
 
     for (const char* name : {"full.pv", "full.bmp", "full.jpg"}) {
         const QString target = disk.filePath(QLatin1String(name));
         prompter.answerFile(target);
-        main->commands().Saveimage2->trigger();
+        main->commands().action(Command::Save)->trigger();
         EXPECT_EQ(prompter.texts().last(),
                   QStringLiteral("Unable to save \"%1\".\r%2").arg(target, disk.reason()));
         EXPECT_FALSE(QFile::exists(target)) << name;
@@ -371,10 +377,10 @@ TEST_F(ImageTabsTest, SavesOnAFullDiskSayWhyAndChangeNothing) {
     EXPECT_EQ(prefs.DefaultSaveFolder, savedFolder);
 
     // Save All needs two tabs.
-    ASSERT_TRUE(main->tabs().AddImageTab(tempPath(QStringLiteral("screen02.pvt")), noise));
+    ASSERT_TRUE(main->tabs().addImageTab(tempPath(QStringLiteral("screen02.pvt")), noise));
     const qsizetype asked = prompter.asked().size();
     prompter.answerFile(disk.filePath(QString()));
-    main->commands().SaveAll1->trigger();
+    main->commands().action(Command::SaveAll)->trigger();
     ASSERT_GT(prompter.asked().size(), asked + 1) << "the folder, then the failure";
     EXPECT_TRUE(prompter.texts().last().endsWith(disk.reason()));
     EXPECT_TRUE(main->tabs().at(0)->isModified()) << "Save All";
@@ -392,7 +398,7 @@ TEST_F(ImageTabsTest, SaveAllBacksUpWhatItWouldReplace) {
         main->tabs().at(i)->setModified(true);
 
     prompter.answerFile(target.path() + QStringLiteral("  "));
-    main->commands().SaveAll1->trigger();
+    main->commands().action(Command::SaveAll)->trigger();
     QFile backup(target.filePath(QStringLiteral("Backup of screen01.pv")));
     ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
     EXPECT_EQ(backup.readAll(), QByteArray("last week"));
@@ -402,7 +408,9 @@ TEST_F(ImageTabsTest, SaveAllBacksUpWhatItWouldReplace) {
         ImageFiles::loadImageFile(target.filePath(QStringLiteral("photo.bmp"))).has_value());
     for (int i = 0; i < main->tabs().count(); ++i)
         EXPECT_FALSE(main->tabs().at(i)->isModified());
-    EXPECT_EQ(main->PageControl1->tabText(1), QStringLiteral("screen01")) << "captions stay";
+    EXPECT_EQ(control<QTabWidget>(*main->centralWidget(), "PageControl1")->tabText(1),
+              QStringLiteral("screen01"))
+        << "captions stay";
     EXPECT_EQ(prefs.DefaultSaveFolder, target.path() + QLatin1Char('/'));
 }
 
@@ -418,7 +426,7 @@ TEST_F(ImageTabsTest, SaveAllOnAFullDiskKeepsTheOlderBackupAndTheFile) {
     main->tabs().at(0)->setModified(true);
 
     prompter.answerFile(disk.filePath(QString()));
-    main->commands().SaveAll1->trigger();
+    main->commands().action(Command::SaveAll)->trigger();
     EXPECT_TRUE(prompter.texts().last().contains(QLatin1String("could not be backed up")))
         << prompter.texts().last().toStdString();
     QFile backup(disk.filePath(QStringLiteral("Backup of screen01.pv")));
@@ -433,8 +441,8 @@ TEST_F(ImageTabsTest, SaveAllOnAFullDiskKeepsTheOlderBackupAndTheFile) {
 TEST_F(ImageTabsTest, ClipboardGetsTheVisibleAreaLessOnePixel) {
     capture(QStringLiteral("screen01.pvt"));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-    const QSize visible = main->tabs().CurrentTab()->scrollArea()->viewport()->size();
-    main->commands().Copyimagetoclipboard1->trigger();
+    const QSize visible = main->tabs().currentTab()->scrollArea()->viewport()->size();
+    main->commands().action(Command::CopyImage)->trigger();
     const QImage copied = QGuiApplication::clipboard()->image();
     EXPECT_EQ(copied.size(), visible - QSize(1, 1));
     const QRgb corner = copied.pixel(2, 2); // the capture's colour, through JPEG
@@ -464,35 +472,40 @@ TEST_P(CommandStateTest, FollowsTheTable) {
     const StateCase& c = GetParam();
     for (int i = 0; i < c.images; ++i)
         capture(QStringLiteral("screen0%1.pvt").arg(i + 1));
-    main->PageControl1->setCurrentIndex(c.mailPage ? 0 : c.images);
+    control<QTabWidget>(*main->centralWidget(), "PageControl1")
+        ->setCurrentIndex(c.mailPage ? 0 : c.images);
 
-    for (QObject* o :
-         std::initializer_list<QObject*>{main->commands().bnCloseTab, main->commands().Deletetab1,
-                                         main->commands().Copyimagetoclipboard1})
+    for (QObject* o : std::initializer_list<QObject*>{control<QToolButton>(*main, "bnCloseTab"),
+                                                      main->commands().action(Command::CloseTab),
+                                                      main->commands().action(Command::CopyImage)})
         EXPECT_EQ(o->property("enabled").toBool(), c.tabCommands) << o->objectName().toStdString();
     for (QObject* o : std::initializer_list<QObject*>{
-             main->commands().bnDraw, main->commands().bnCrop, main->commands().Mode1->menuAction(),
-             main->commands().Clear2})
+             control<QToolButton>(*main, "bnDraw"), control<QToolButton>(*main, "bnCrop"),
+             main->commands().action(Command::Mode), main->commands().action(Command::Clear)})
         EXPECT_EQ(o->property("enabled").toBool(), c.modeCommands) << o->objectName().toStdString();
     for (QObject* o : std::initializer_list<QObject*>{
-             main->commands().bnSaveToFile, main->commands().Saveimage2,
-             main->commands().bnDeleteAll, main->commands().CloseAll1, main->commands().bnSend,
-             main->commands().bnProperties, main->commands().ZipFileAll1})
+             control<QToolButton>(*main, "bnSaveToFile"), main->commands().action(Command::Save),
+             control<QToolButton>(*main, "bnDeleteAll"), main->commands().action(Command::New),
+             control<QToolButton>(*main, "bnSend"), control<QToolButton>(*main, "bnProperties"),
+             main->commands().action(Command::ZipAll)})
         EXPECT_EQ(o->property("enabled").toBool(), c.fileCommands) << o->objectName().toStdString();
-    EXPECT_EQ(main->commands().Send1->isEnabled(), c.sendCurrent);
-    EXPECT_EQ(main->commands().SaveAll1->isEnabled(), c.allCommands);
-    EXPECT_EQ(main->commands().SendAll2->isEnabled(), c.allCommands);
-    EXPECT_EQ(main->commands().bnSend->menu() != nullptr, c.sendMenu);
+    EXPECT_EQ(main->commands().action(Command::Send)->isEnabled(), c.sendCurrent);
+    EXPECT_EQ(main->commands().action(Command::SaveAll)->isEnabled(), c.allCommands);
+    EXPECT_EQ(main->commands().action(Command::SendAll)->isEnabled(), c.allCommands);
+    EXPECT_EQ(control<QToolButton>(*main, "bnSend")->menu() != nullptr, c.sendMenu);
     for (QObject* o : std::initializer_list<QObject*>{
-             main->commands().bnLoadFromFile, main->commands().bnManageOutbox,
-             main->commands().bnManageSent, main->commands().bnFormat, main->commands().bnCapture,
-             main->commands().bnQuit, main->commands().Loadimage2, main->commands().Close1,
-             main->commands().Shutdown2, main->commands().ManageOutbox1})
+             control<QToolButton>(*main, "bnLoadFromFile"),
+             control<QToolButton>(*main, "bnManageOutbox"),
+             control<QToolButton>(*main, "bnManageSent"), control<QToolButton>(*main, "bnFormat"),
+             control<QToolButton>(*main, "bnCapture"), control<QToolButton>(*main, "bnQuit"),
+             main->commands().action(Command::Open), main->commands().action(Command::Close),
+             main->commands().action(Command::Shutdown),
+             main->commands().action(Command::ManageOutbox)})
         EXPECT_TRUE(o->property("enabled").toBool()) << o->objectName().toStdString();
     if (c.sendMenu) {
-        main->commands().mnuSend->aboutToShow();
-        EXPECT_TRUE(main->commands().All1->isEnabled());
-        EXPECT_EQ(main->commands().Current1->isEnabled(), !c.mailPage);
+        control<QMenu>(*main, "mnuSend")->aboutToShow();
+        EXPECT_TRUE(main->commands().action(Command::SendAllImages)->isEnabled());
+        EXPECT_EQ(main->commands().action(Command::SendCurrentImage)->isEnabled(), !c.mailPage);
     }
 }
 
@@ -509,20 +522,21 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ImageTabsTest, SendButtonKeepsItsLastFormWhenTheLastImageGoes) {
     capture(QStringLiteral("screen01.pvt"));
     capture(QStringLiteral("screen02.pvt"));
-    ASSERT_NE(main->commands().bnSend->menu(), nullptr);
+    ASSERT_NE(control<QToolButton>(*main, "bnSend")->menu(), nullptr);
     prompter.answer(Prompter::Answer::Yes);
-    main->commands().Deletetab1->trigger();
-    EXPECT_EQ(main->commands().bnSend->menu(), nullptr) << "one image: its click sends";
+    main->commands().action(Command::CloseTab)->trigger();
+    EXPECT_EQ(control<QToolButton>(*main, "bnSend")->menu(), nullptr)
+        << "one image: its click sends";
     prompter.answer(Prompter::Answer::Yes);
-    main->commands().Deletetab1->trigger();
-    EXPECT_EQ(main->commands().bnSend->menu(), nullptr);
-    EXPECT_FALSE(main->commands().bnSend->isEnabled());
+    main->commands().action(Command::CloseTab)->trigger();
+    EXPECT_EQ(control<QToolButton>(*main, "bnSend")->menu(), nullptr);
+    EXPECT_FALSE(control<QToolButton>(*main, "bnSend")->isEnabled());
 }
 
 TEST_F(ImageTabsTest, FilesFromTheCommandLineOpenAsUserFiles) {
     const QString a = userImage(QStringLiteral("a.bmp"));
     const QString b = userImage(QStringLiteral("b.bmp"));
-    main->OpenFiles({a, b, a});
+    main->openFiles({a, b, a});
     EXPECT_EQ(main->tabs().count(), 2) << "an open file is not opened twice";
     EXPECT_TRUE(main->files().UserFiles.contains(a));
     EXPECT_TRUE(main->files().UserFiles.contains(b));

@@ -56,10 +56,12 @@ TEST(MailboxWindows, TheMainWindowsCommandsOpenTheOutboxAndSentItems) {
                      nullptr,
                      nullptr,
                      &store});
-    EXPECT_EQ(openedBy(main.commands().ManageOutbox1), QStringLiteral("Manage Outbox"));
-    EXPECT_EQ(openedBy(main.commands().ManageSent), QStringLiteral("Sent Items"));
+    EXPECT_EQ(openedBy(main.commands().action(Command::ManageOutbox)),
+              QStringLiteral("Manage Outbox"));
+    EXPECT_EQ(openedBy(main.commands().action(Command::ManageSent)), QStringLiteral("Sent Items"));
     const OutboxWindow* outbox = main.mailboxes().outbox();
-    EXPECT_EQ(openedBy(main.commands().ManageOutbox1), QStringLiteral("Manage Outbox"));
+    EXPECT_EQ(openedBy(main.commands().action(Command::ManageOutbox)),
+              QStringLiteral("Manage Outbox"));
     EXPECT_EQ(main.mailboxes().outbox(), outbox) << "made once, shown again";
     // No account yet: each showing says so.
     EXPECT_EQ(prompter.texts().count(QStringLiteral("Enter SMTP server name.")), 3);

@@ -7,6 +7,7 @@
 #include "app/ImageTabs.h"
 #include "app/MainWindow.h"
 
+#include "Controls.h"
 #include "ScriptedPrompter.h"
 #include "TestComments.h"
 #include "document/ImageFiles.h"
@@ -63,11 +64,11 @@ protected:
         file.write(ImageFiles::captureDocument(pattern(w, h)));
         file.close();
         main->files().RunFiles << path;
-        EXPECT_TRUE(main->tabs().AddImageTab(path));
-        return *main->tabs().CurrentTab();
+        EXPECT_TRUE(main->tabs().addImageTab(path));
+        return *main->tabs().currentTab();
     }
 
-    ImageView* view() const { return main->tabs().CurrentTab()->view(); }
+    ImageView* view() const { return main->tabs().currentTab()->view(); }
     CommentEditing& editing() const { return main->editing(); }
 
     void send(QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held) {
@@ -86,11 +87,11 @@ protected:
     // A new master comment with a text typed into the editor.
     Comment& annotate(QPoint tip, QPoint corner, const QString& text = {}) {
         drag(tip, corner);
-        ImageTab& tab = *main->tabs().CurrentTab();
+        ImageTab& tab = *main->tabs().currentTab();
         Comment& made = tab.comment(tab.count() - 1);
         if (!text.isEmpty())
-            editing().CommentMemo->setPlainText(text);
-        editing().EndCommentEdit();
+            control<QPlainTextEdit>(*main, "CommentMemo")->setPlainText(text);
+        editing().endCommentEdit();
         return made;
     }
 };

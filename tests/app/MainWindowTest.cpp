@@ -4,6 +4,7 @@
 #include "app/MainCommands.h"
 #include "settings/PreferencesDialog.h"
 
+#include "Controls.h"
 #include "ScriptedPrompter.h"
 #include "TestEnvironment.h"
 #include "WaitFor.h"
@@ -93,7 +94,7 @@ protected:
         SettingsStore store(settings);
         const bool open = store.open();
         store.loadPreferences(prefs);
-        return main->LoadSettings(
+        return main->loadSettings(
             store, {temp.path() + QLatin1Char('/'), {QStringLiteral("DejaVu Sans")}, {}}, open);
     }
 };
@@ -106,12 +107,13 @@ TEST_F(MainWindowTest, StartsInTheTrayAfterRemovingOldTemporaryDocuments) {
     EXPECT_TRUE(QFile::exists(temp.filePath(QStringLiteral("keep.pv"))));
 
     ASSERT_TRUE(loadSettings());
-    EXPECT_TRUE(main->TrayIcon->isVisible());
+    EXPECT_TRUE(control<QSystemTrayIcon>(*main, "TrayIcon")->isVisible());
     EXPECT_TRUE(staysTrue([&] { return !main->isVisible(); },
                           QStringLiteral("start minimized is the default")));
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Pictavo"));
-    EXPECT_FALSE(main->sbTreeExpandAll->isEnabled());
-    EXPECT_EQ(main->PageControl1->tabText(0), QStringLiteral("EMail"));
+    EXPECT_FALSE(control<QPushButton>(*main, "sbTreeExpandAll")->isEnabled());
+    EXPECT_EQ(control<QTabWidget>(*main->centralWidget(), "PageControl1")->tabText(0),
+              QStringLiteral("EMail"));
 }
 
 TEST_F(MainWindowTest, ShownAndMaximizedAtFirstActivationWithItsPlacementAsNormalSize) {
@@ -120,9 +122,9 @@ TEST_F(MainWindowTest, ShownAndMaximizedAtFirstActivationWithItsPlacementAsNorma
                              "[Common]\nMainForm=\"200,0,1,100,80,900,700\"\n"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return main->isMaximized(); }, 5000));
     EXPECT_EQ(main->normalGeometry().size(), QSize(800, 620));
-    EXPECT_TRUE(main->commands().SelfExtractedZip1->isChecked());
+    EXPECT_TRUE(main->commands().action(Command::SelfExtractingZip)->isChecked());
 
-    main->commands().Zip1->trigger();
+    main->commands().action(Command::Zip)->trigger();
     EXPECT_EQ(prefs.Format, FormatZip);
 }
 
@@ -139,7 +141,7 @@ TEST_F(MainWindowTest, CloseBoxMinimizeAndCloseButtonOnlyHide) {
 
     main->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return main->isHidden(); }, 3000)) << "close box";
-    main->EditImagesClick();
+    main->showImages();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
 
     // The minimize box, pressed through the window manager once it manages
@@ -161,15 +163,15 @@ TEST_F(MainWindowTest, CloseBoxMinimizeAndCloseButtonOnlyHide) {
     }
     EXPECT_TRUE(hidden) << "window manager: " << (x.minimized(quint32(main->winId())) ? "" : "not ")
                         << "minimized; Qt: state " << int(main->windowState());
-    main->ShowMain();
+    main->showMain();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
     EXPECT_FALSE(main->isMinimized());
 
-    QTest::mouseClick(main->commands().bnQuit, Qt::LeftButton);
+    QTest::mouseClick(control<QToolButton>(*main, "bnQuit"), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return main->isHidden(); }, 3000)) << "Close button";
     EXPECT_EQ(ended.count(), 0);
 
-    QTest::mouseClick(main->commands().bnQuit, Qt::LeftButton, Qt::ShiftModifier);
+    QTest::mouseClick(control<QToolButton>(*main, "bnQuit"), Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(ended.count(), 1) << "Close with Shift shuts down";
     EXPECT_TRUE(main->shuttingDown());
 }
@@ -178,7 +180,7 @@ TEST_F(MainWindowTest, TrayEditDoesNothingDuringAStartupQuestion) {
     create();
     ASSERT_TRUE(loadSettings());
     main->busy().StartupPrompt = true;
-    main->EditImagesClick();
+    main->showImages();
     EXPECT_TRUE(staysTrue([&] { return !main->isVisible(); },
                           QStringLiteral("hidden during a start-up question")));
 }
@@ -189,14 +191,14 @@ TEST_F(MainWindowTest, TrayMenuIsGreyedWhileBusy) {
     for (bool BusyFlags::*busy :
          {&BusyFlags::Capturing, &BusyFlags::Sending, &BusyFlags::StartupPrompt}) {
         main->busy().*busy = true;
-        main->mnuMainPopup();
-        EXPECT_FALSE(main->commands().Shutdown1->isEnabled());
-        EXPECT_FALSE(main->commands().EditImages1->isEnabled());
+        main->updateTrayMenu();
+        EXPECT_FALSE(main->commands().action(Command::TrayShutdown)->isEnabled());
+        EXPECT_FALSE(main->commands().action(Command::TrayShowImages)->isEnabled());
         main->busy().*busy = false;
     }
-    main->mnuMainPopup();
-    EXPECT_TRUE(main->commands().Shutdown1->isEnabled());
-    EXPECT_TRUE(main->commands().EditImages1->isEnabled());
+    main->updateTrayMenu();
+    EXPECT_TRUE(main->commands().action(Command::TrayShutdown)->isEnabled());
+    EXPECT_TRUE(main->commands().action(Command::TrayShowImages)->isEnabled());
 }
 
 TEST_F(MainWindowTest, TrayMenuOpensGreyedWhileThePreferencesAreShown) {
@@ -229,14 +231,15 @@ TEST_F(MainWindowTest, TrayMenuOpensGreyedWhileThePreferencesAreShown) {
                                QString::number(icon->winId()), QString::number(centre.x()),
                                QString::number(centre.y()), QStringLiteral("click"),
                                QStringLiteral("3")});
-            menuShown = QTest::qWaitFor([&] { return main->mnuMain->isVisible(); }, 2000);
+            menuShown = QTest::qWaitFor(
+                [&] { return control<QMenu>(*main, "mnuMain")->isVisible(); }, 2000);
         }
-        entriesGreyed =
-            !main->commands().Options1->isEnabled() && !main->commands().Shutdown1->isEnabled();
-        main->mnuMain->close();
+        entriesGreyed = !main->commands().action(Command::TrayPreferences)->isEnabled() &&
+                        !main->commands().action(Command::TrayShutdown)->isEnabled();
+        control<QMenu>(*main, "mnuMain")->close();
         dialog->close();
     });
-    main->commands().Options1->trigger();
+    main->commands().action(Command::TrayPreferences)->trigger();
     EXPECT_TRUE(menuShown);
     EXPECT_TRUE(entriesGreyed);
 }
@@ -244,26 +247,32 @@ TEST_F(MainWindowTest, TrayMenuOpensGreyedWhileThePreferencesAreShown) {
 TEST_F(MainWindowTest, NoImageCommandState) {
     create();
     ASSERT_TRUE(loadSettings());
-    for (QWidget* off : {(QWidget*)main->commands().bnCloseTab, (QWidget*)main->commands().bnDraw,
-                         (QWidget*)main->commands().bnCrop, (QWidget*)main->commands().bnSaveToFile,
-                         (QWidget*)main->commands().bnDeleteAll, (QWidget*)main->commands().bnSend,
-                         (QWidget*)main->commands().bnProperties})
+    for (QWidget* off : {(QWidget*)control<QToolButton>(*main, "bnCloseTab"),
+                         (QWidget*)control<QToolButton>(*main, "bnDraw"),
+                         (QWidget*)control<QToolButton>(*main, "bnCrop"),
+                         (QWidget*)control<QToolButton>(*main, "bnSaveToFile"),
+                         (QWidget*)control<QToolButton>(*main, "bnDeleteAll"),
+                         (QWidget*)control<QToolButton>(*main, "bnSend"),
+                         (QWidget*)control<QToolButton>(*main, "bnProperties")})
         EXPECT_FALSE(off->isEnabled()) << off->objectName().toStdString();
     for (QAction* off :
-         {main->commands().Deletetab1, main->commands().Copyimagetoclipboard1,
-          main->commands().Clear2, main->commands().Saveimage2, main->commands().CloseAll1,
-          main->commands().ZipFileAll1, main->commands().Send1, main->commands().SaveAll1,
-          main->commands().SendAll2})
+         {main->commands().action(Command::CloseTab), main->commands().action(Command::CopyImage),
+          main->commands().action(Command::Clear), main->commands().action(Command::Save),
+          main->commands().action(Command::New), main->commands().action(Command::ZipAll),
+          main->commands().action(Command::Send), main->commands().action(Command::SaveAll),
+          main->commands().action(Command::SendAll)})
         EXPECT_FALSE(off->isEnabled()) << off->objectName().toStdString();
-    for (QWidget* on : {(QWidget*)main->commands().bnFormat, (QWidget*)main->commands().bnQuit})
+    for (QWidget* on : {(QWidget*)control<QToolButton>(*main, "bnFormat"),
+                        (QWidget*)control<QToolButton>(*main, "bnQuit")})
         EXPECT_TRUE(on->isEnabled()) << on->objectName().toStdString();
     for (QAction* on :
-         {main->commands().Close1, main->commands().Shutdown2, main->commands().HelpContents1,
-          main->commands().About1, main->commands().Tellus1})
+         {main->commands().action(Command::Close), main->commands().action(Command::Shutdown),
+          main->commands().action(Command::HelpContents), main->commands().action(Command::About),
+          main->commands().action(Command::TellUs)})
         EXPECT_TRUE(on->isEnabled()) << on->objectName().toStdString();
-    EXPECT_TRUE(main->commands().bnDraw->isChecked());
-    EXPECT_FALSE(main->commands().Viewer1->isVisible());
-    EXPECT_EQ(main->commands().bnSend->toolTip(), QStringLiteral("Send "));
+    EXPECT_TRUE(control<QToolButton>(*main, "bnDraw")->isChecked());
+    EXPECT_FALSE(main->commands().action(Command::Viewer)->isVisible());
+    EXPECT_EQ(control<QToolButton>(*main, "bnSend")->toolTip(), QStringLiteral("Send "));
 }
 
 TEST_F(MainWindowTest, StoreThatCannotBeCreatedIsReportedAndTheWindowStaysHidden) {
@@ -273,7 +282,7 @@ TEST_F(MainWindowTest, StoreThatCannotBeCreatedIsReportedAndTheWindowStaysHidden
     QFile(config.path()).open(QIODevice::WriteOnly); // a file stands in its place
     QSettings settings(config.path() + QStringLiteral("/Pictavo.conf"), QSettings::IniFormat);
     SettingsStore store(settings);
-    EXPECT_FALSE(main->LoadSettings(store, {}, store.open()));
+    EXPECT_FALSE(main->loadSettings(store, {}, store.open()));
     EXPECT_EQ(prompter.texts(),
               QStringList{
                   QStringLiteral("Unable to create application key: Software\\Kestrova\\Pictavo")});
@@ -284,17 +293,17 @@ TEST_F(MainWindowTest, StoreThatCannotBeCreatedIsReportedAndTheWindowStaysHidden
 
 TEST_F(MainWindowTest, HelpContentsOpensTheHelpFileOrSaysItIsMissing) {
     create();
-    main->commands().HelpContents1->trigger();
+    main->commands().action(Command::HelpContents)->trigger();
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("Pictavo Help file not found!")});
     EXPECT_TRUE(shell.opened.isEmpty());
 
     QFile(temp.filePath(QStringLiteral("Pictavo.html"))).open(QIODevice::WriteOnly);
-    main->commands().HelpContents1->trigger();
+    main->commands().action(Command::HelpContents)->trigger();
     ASSERT_EQ(shell.opened.size(), 1);
     EXPECT_EQ(shell.opened[0], QUrl::fromLocalFile(temp.filePath(QStringLiteral("Pictavo.html"))));
 
-    main->commands().Forum1->trigger();
-    main->commands().Tellus1->trigger();
+    main->commands().action(Command::Forum)->trigger();
+    main->commands().action(Command::TellUs)->trigger();
     ASSERT_EQ(shell.opened.size(), 3);
     EXPECT_EQ(shell.opened[1], QUrl(HelpLinks{}.forum));
     EXPECT_EQ(shell.opened[2].scheme(), QStringLiteral("mailto"));
@@ -302,7 +311,7 @@ TEST_F(MainWindowTest, HelpContentsOpensTheHelpFileOrSaysItIsMissing) {
 
 TEST_F(MainWindowTest, HotKeyCaption) {
     create();
-    main->SetHotKeyCaption(QStringLiteral("Ctrl+F1"), QStringLiteral("Ctrl+Alt+D"),
+    main->setHotKeyCaption(QStringLiteral("Ctrl+F1"), QStringLiteral("Ctrl+Alt+D"),
                            QStringLiteral("Shift+F3"));
     EXPECT_EQ(main->windowTitle(),
               QStringLiteral("Pictavo v2.0 (Foreground Window - Ctrl+F1, Desktop - Ctrl+Alt+D, "
@@ -313,7 +322,7 @@ TEST_F(MainWindowTest, ClientMessageFromAnotherProgramSetsThePageView) {
     create();
     const quint32 window = quint32(main->winId());
     X11UserMessages filter(window,
-                           [this](quint32 m, quint32 w, quint32 l) { main->UserMessage(m, w, l); });
+                           [this](quint32 m, quint32 w, quint32 l) { main->userMessage(m, w, l); });
     ASSERT_TRUE(filter.isActive());
 
     // The add-in's side: its own connection to the X server.
@@ -348,7 +357,7 @@ TEST_F(MainWindowTest, EndOfSessionAsksAndCancelRefusesIt) {
     main->madeUpTabs = {temp.filePath(QStringLiteral("screen01.pvt"))};
     QFile(main->madeUpTabs[0]).open(QIODevice::WriteOnly);
     prompter.answer(Prompter::Answer::Cancel);
-    EXPECT_FALSE(main->QueryEndSession());
+    EXPECT_FALSE(main->queryEndSession());
     EXPECT_EQ(prompter.texts().last(), QStringLiteral("Save changes?"));
     EXPECT_TRUE(main->isVisible()) << "the question is asked over the window";
     EXPECT_EQ(ended.count(), 0);
@@ -356,7 +365,7 @@ TEST_F(MainWindowTest, EndOfSessionAsksAndCancelRefusesIt) {
     EXPECT_TRUE(QFile::exists(main->madeUpTabs[0]));
 
     main->madeUpTabs.clear();
-    EXPECT_TRUE(main->QueryEndSession()) << "nothing to save: the session may end";
+    EXPECT_TRUE(main->queryEndSession()) << "nothing to save: the session may end";
     EXPECT_EQ(ended.count(), 1);
     EXPECT_TRUE(main->shuttingDown());
 }
@@ -372,7 +381,7 @@ TEST_F(MainWindowTest, ExitCleanUpRemovesTheRunsFilesButNotTheUsers) {
     QFile(saved).open(QIODevice::WriteOnly);
     main->files().RunFiles = {saved, made[2]};
     main->files().UserFiles = {saved};
-    main->FormDestroy();
+    main->deleteTemporaryFiles();
     for (const QString& path : made)
         EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
     EXPECT_TRUE(QFile::exists(saved));

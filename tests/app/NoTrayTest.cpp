@@ -35,7 +35,7 @@ TEST(NoNotificationArea, MainWindowIsShownAndStaysReachable) {
     MainWindow main({prompter, prefs, shell, HelpLinks{}, {}, dir.path() + QLatin1Char('/')});
     QSettings settings(dir.filePath(QStringLiteral("p.conf")), QSettings::IniFormat);
     SettingsStore store(settings);
-    ASSERT_TRUE(main.LoadSettings(store, {dir.path() + QLatin1Char('/'), {}, {}}, store.open()));
+    ASSERT_TRUE(main.loadSettings(store, {dir.path() + QLatin1Char('/'), {}, {}}, store.open()));
     EXPECT_TRUE(main.isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return main.isMaximized(); }, 3000));
 

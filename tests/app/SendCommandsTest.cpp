@@ -1,5 +1,6 @@
 #include "app/SendCommands.h"
 
+#include "Controls.h"
 #include "MainWindowFixture.h"
 #include "accounts/AccountTable.h"
 #include "app/MainCommands.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -96,7 +98,7 @@ protected:
         main = std::make_unique<MainWindow>(services);
         main->show();
         main->sending().setCompose(&compose);
-        main->sending().showOutbox = [this] { ++outboxShown; };
+        main->sending().setShowOutbox([this] { ++outboxShown; });
         account.FromName = QStringLiteral("Ann Lee");
         account.FromEmail = QStringLiteral("ann@example.org");
         account.SMTPServer = QStringLiteral("smtp.example.org");
@@ -120,7 +122,7 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(ImageFiles::captureDocument(pattern(320, 240)));
         file.close();
-        EXPECT_TRUE(main->tabs().AddImageTab(path));
+        EXPECT_TRUE(main->tabs().addImageTab(path));
         ImageTab& tab = *main->tabs().at(main->tabs().count() - 1);
         CommentRecord comment = linkedRecord(150, 40, 40, 200, QSize(140, 90));
         comment.Text = text;
@@ -140,10 +142,10 @@ protected:
 };
 
 TEST_F(SendTest, NothingToSendOrNoComposePageIsSaid) {
-    main->sending().bnSendClick();
+    main->sending().send();
     addTab(QStringLiteral("screen01.pvt"));
     main->sending().setCompose(nullptr);
-    main->commands().bnSend->click();
+    control<QToolButton>(*main, "bnSend")->click();
     ASSERT_EQ(prompter.texts().size(), 2);
     EXPECT_EQ(prompter.texts()[0], QLatin1String(SendCommands::NoImagesText));
     EXPECT_TRUE(prompter.texts()[1].contains(QStringLiteral("no compose page")));
@@ -163,7 +165,7 @@ TEST_F(SendTest, TheMailClientGetsCopiesOfThePicturesWithTheirCommentsAndTheUser
     account.Signature = QStringLiteral("Ann\r\nSales");
     setAccount();
 
-    main->commands().SendAll2->trigger();
+    main->commands().action(Command::SendAll)->trigger();
 
     ASSERT_EQ(client.sent.size(), 1);
     const MailHandOver& got = client.sent.first();
@@ -184,7 +186,7 @@ TEST_F(SendTest, TheMailClientGetsCopiesOfThePicturesWithTheirCommentsAndTheUser
     EXPECT_LT(meanDifference(got.attachments[2], third.displayImage(), QRect(150, 40, 140, 90)), 6);
     EXPECT_GT(meanDifference(got.attachments[2], third.workImage(), QRect(150, 40, 140, 90)), 20);
 
-    EXPECT_EQ(got.body, main->sending().BodyText() + QStringLiteral("\r\nAnn\r\nSales"));
+    EXPECT_EQ(got.body, main->sending().bodyText() + QStringLiteral("\r\nAnn\r\nSales"));
     EXPECT_TRUE(got.body.startsWith(QStringLiteral("Hello\r\n\r\nscreen01\r\n   Comment 1 [")));
     EXPECT_TRUE(leftInZipFolder().isEmpty());
     EXPECT_EQ(outboxShown, 0);
@@ -200,15 +202,16 @@ TEST_F(SendTest, TheCurrentImageGoesAsAZipNamedAfterTheSubjectWithEveryTabsComme
     QList<int> progress;
     // The bar moves while the commands that must wait are greyed.
     bool greyedWhileMoving = false, freeWhileMoving = false;
-    QObject::connect(main->ProgressBar1, &QProgressBar::valueChanged, [&](int value) {
-        progress << value;
-        if (value > 0)
-            (main->commands().tbOperations->isEnabled() && main->busy().captureAllowed()
-                 ? freeWhileMoving
-                 : greyedWhileMoving) = true;
-    });
+    QObject::connect(
+        control<QProgressBar>(*main, "ProgressBar1"), &QProgressBar::valueChanged, [&](int value) {
+            progress << value;
+            if (value > 0)
+                (main->commands().toolbar()->isEnabled() && main->busy().captureAllowed()
+                     ? freeWhileMoving
+                     : greyedWhileMoving) = true;
+        });
 
-    main->commands().Current1->trigger();
+    main->commands().action(Command::SendCurrentImage)->trigger();
 
     ASSERT_EQ(client.sent.size(), 1);
     const QStringList files = client.sent.first().attachments;
@@ -219,21 +222,21 @@ TEST_F(SendTest, TheCurrentImageGoesAsAZipNamedAfterTheSubjectWithEveryTabsComme
     EXPECT_EQ(code, 0);
     EXPECT_EQ(QString::fromUtf8(tool("unzip", {"-Z1", files[0]})).trimmed(), "two.jpg");
     for (const char* label : {"one", "two", "three"})
-        EXPECT_TRUE(main->sending().BodyLines().contains(QLatin1String(label)));
+        EXPECT_TRUE(main->sending().bodyLines().contains(QLatin1String(label)));
     // The archive in the temporary folder is gone; the copy stays for the client.
     EXPECT_FALSE(QFileInfo::exists(tempFolder + QStringLiteral("Report12crashpart2.zip")));
     EXPECT_TRUE(greyedWhileMoving);
     EXPECT_FALSE(freeWhileMoving);
     EXPECT_EQ(progress.last(), 0);
-    EXPECT_TRUE(main->commands().tbOperations->isEnabled());
+    EXPECT_TRUE(main->commands().toolbar()->isEnabled());
     EXPECT_TRUE(main->busy().captureAllowed()) << "captures wait no longer";
-    EXPECT_TRUE(main->StatusText->text().isEmpty());
+    EXPECT_TRUE(control<QLabel>(*main, "StatusText")->text().isEmpty());
 }
 
 TEST_F(SendTest, AnEmptyToAsksForRecipientsUntilThePickerIsCancelled) {
     addTab(QStringLiteral("screen01.pvt"));
     compose.to.clear();
-    main->commands().bnSend->click();
+    control<QToolButton>(*main, "bnSend")->click();
     EXPECT_EQ(compose.resolutions, 1);
     EXPECT_EQ(prompter.texts(), QStringList{QLatin1String(SendCommands::NoRecipientText)});
     EXPECT_TRUE(client.sent.isEmpty());
@@ -241,19 +244,19 @@ TEST_F(SendTest, AnEmptyToAsksForRecipientsUntilThePickerIsCancelled) {
 
     // From the "EMail" page the only image is brought to the front and sent.
     compose.picked = QStringLiteral("cy@example.org");
-    main->PageControl1->setCurrentIndex(0);
-    main->commands().bnSend->click();
+    control<QTabWidget>(*main->centralWidget(), "PageControl1")->setCurrentIndex(0);
+    control<QToolButton>(*main, "bnSend")->click();
     ASSERT_EQ(client.sent.size(), 1);
     EXPECT_EQ(client.sent.first().addresses(MailHandOver::To), QStringList{"cy@example.org"});
     EXPECT_EQ(client.sent.first().attachments.size(), 1);
-    EXPECT_EQ(main->PageControl1->currentIndex(), 1);
+    EXPECT_EQ(control<QTabWidget>(*main->centralWidget(), "PageControl1")->currentIndex(), 1);
 }
 
 TEST_F(SendTest, FailuresOfTheMailPathAreSaidAndNoEmptyMessageIsHandedOver) {
     addTab(QStringLiteral("screen01.pvt"));
     // No stub beside the test program: the self-extracting archive fails.
     prefs.Format = FormatSelfExtracted;
-    main->commands().bnSend->click();
+    control<QToolButton>(*main, "bnSend")->click();
     EXPECT_TRUE(client.sent.isEmpty());
     ASSERT_EQ(prompter.texts().size(), 1);
     EXPECT_EQ(prompter.texts()[0], Packager::SfxMissingText);
@@ -261,7 +264,7 @@ TEST_F(SendTest, FailuresOfTheMailPathAreSaidAndNoEmptyMessageIsHandedOver) {
 
     prefs.Format = FormatZip;
     client.handsOver = false;
-    main->commands().bnSend->click();
+    control<QToolButton>(*main, "bnSend")->click();
     ASSERT_EQ(prompter.texts().size(), 2);
     EXPECT_TRUE(prompter.texts()[1].startsWith(QLatin1String(SendCommands::NoClientText)));
     EXPECT_TRUE(prompter.texts()[1].contains(QStringLiteral("Use default email client")));
@@ -274,7 +277,7 @@ TEST_F(SendTest, ReplacingALeftoverSelfExtractingArchiveNeverSendsTheOldOne) {
     const QString leftover = tempFolder + QStringLiteral("Old.exe");
     QFile(leftover).open(QIODevice::WriteOnly);
     prompter.answer(Prompter::Answer::Yes);
-    main->commands().bnSend->click();
+    control<QToolButton>(*main, "bnSend")->click();
     // The stub is missing here, so no new archive comes about either.
     EXPECT_EQ(prompter.texts(),
               (QStringList{"Old.exe already exists, overwrite?", Packager::SfxMissingText}));
@@ -288,7 +291,7 @@ TEST_F(SendTest, TheOutboxQueuesTheAnnotatedArchiveAndEachSendItsOwnAttachments)
     ImageTab& tab = addTab(QStringLiteral("screen01.pvt"));
     compose.subjectText = QStringLiteral("First");
     compose.attachments = userFile(QStringLiteral("notes.txt"));
-    main->commands().bnSend->click();
+    control<QToolButton>(*main, "bnSend")->click();
     EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join('|').toStdString();
     ASSERT_EQ(outboxShown, 1);
 
@@ -298,7 +301,7 @@ TEST_F(SendTest, TheOutboxQueuesTheAnnotatedArchiveAndEachSendItsOwnAttachments)
     addTab(QStringLiteral("screen02.pvt"));
     compose.subjectText = QStringLiteral("Second");
     compose.attachments = temp.filePath(QStringLiteral("gone.txt"));
-    main->commands().SendAll2->trigger();
+    main->commands().action(Command::SendAll)->trigger();
     ASSERT_EQ(outboxShown, 2);
 
     const QList<MessageRow> rows = store.messages(Mailbox::Outbox);
@@ -336,7 +339,7 @@ TEST_F(SendTest, AFailedStoreIsSaidAndKeepsThePackage) {
     addTab(QStringLiteral("screen01.pvt"));
     compose.subjectText = QStringLiteral("Kept");
     ASSERT_TRUE(store.connection().exec("DROP TABLE Outbox"));
-    main->commands().bnSend->click();
+    control<QToolButton>(*main, "bnSend")->click();
     EXPECT_EQ(outboxShown, 0);
     ASSERT_EQ(prompter.texts().size(), 1);
     EXPECT_TRUE(prompter.texts()[0].contains(QStringLiteral("could not be put into the Outbox")));
@@ -356,7 +359,7 @@ TEST_F(SendTest, TheOutboxWithoutSenderOffersTheGeneralPage) {
             dialog->reject();
         }
     });
-    main->commands().bnSend->click();
+    control<QToolButton>(*main, "bnSend")->click();
     EXPECT_EQ(prompter.texts(), QStringList{"Enter Your Email Address."});
     EXPECT_FALSE(shownTitle.isEmpty());
     EXPECT_EQ(outboxShown, 0);
@@ -366,7 +369,7 @@ TEST_F(SendTest, TheOutboxWithoutSenderOffersTheGeneralPage) {
         if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
             dialog->reject();
     });
-    EXPECT_FALSE(main->sending().SendImages(2));
+    EXPECT_FALSE(main->sending().sendImages(2));
     EXPECT_EQ(prompter.texts().last(), QLatin1String(SendCommands::NoSenderText));
     EXPECT_TRUE(store.messages(Mailbox::Outbox).isEmpty());
 }
@@ -376,7 +379,7 @@ TEST_F(SendTest, ZipAllWritesEveryPictureAsShown) {
     addTab(QStringLiteral("two.pvt"));
     const QString target = temp.filePath(QStringLiteral("all.zip"));
     prompter.answerFile(target);
-    main->commands().ZipFileAll1->trigger();
+    main->commands().action(Command::ZipAll)->trigger();
     int code = -1;
     tool("unzip", {"-t", target}, &code);
     EXPECT_EQ(code, 0);

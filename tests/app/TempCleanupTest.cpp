@@ -36,7 +36,7 @@ TEST_F(TempCleanupTest, TemporaryDocumentsGoAndNothingElse) {
     QFile(precious).open(QIODevice::WriteOnly);
     QFile::link(precious, temp.filePath(QStringLiteral("link.pvt")));
 
-    TempCleanup::CleanTempDocuments(temp.path());
+    TempCleanup::cleanTempDocuments(temp.path());
     EXPECT_EQ(left(), (QStringList{QStringLiteral("a.pv"), QStringLiteral("a.pvtx"),
                                    QStringLiteral("folder.pvt"), QStringLiteral("notes.txt"),
                                    QStringLiteral("pvt")}));
@@ -54,7 +54,7 @@ TEST_F(TempCleanupTest, TabBitmapsOfAKilledRunGoWithTheDocuments) {
     QFile(precious).open(QIODevice::WriteOnly);
     QFile::link(precious, temp.filePath(QStringLiteral("pvt4D.bmp")));
 
-    TempCleanup::CleanTempDocuments(temp.path());
+    TempCleanup::cleanTempDocuments(temp.path());
     EXPECT_EQ(left(), (QStringList{QStringLiteral("PVT1.bmp"), QStringLiteral("pvt.bmp"),
                                    QStringLiteral("pvt1.BMP"), QStringLiteral("pvt1.bmp.txt"),
                                    QStringLiteral("pvt1.jpg"), QStringLiteral("pvt12345.bmp"),
@@ -67,7 +67,7 @@ TEST_F(TempCleanupTest, RunFilesGoUnlessTheUserLoadedOrSavedThem) {
     const QString capture = make(QStringLiteral("screen01.pvt"));
     const QString renamed = make(QStringLiteral("meeting.pvt"));
     const QString saved = make(QStringLiteral("Meeting.pvt"));
-    TempCleanup::DeleteRunFiles({capture, renamed, saved}, {saved, renamed.toUpper()});
+    TempCleanup::deleteRunFiles({capture, renamed, saved}, {saved, renamed.toUpper()});
     EXPECT_FALSE(QFile::exists(capture));
     EXPECT_FALSE(QFile::exists(renamed)) << "the comparison is exact, case included";
     EXPECT_TRUE(QFile::exists(saved));
@@ -79,7 +79,7 @@ TEST_F(TempCleanupTest, GrabLeftoversAreExactlyNineCharacterPvImages) {
           "pvt1AB.bmp", "pvt1.bmp", "pvt1A.png", "xvt1A.bmp", "pvt1Abmp", "screen01.pvt"})
         make(QLatin1String(name));
     QDir(temp.path()).mkdir(QStringLiteral("pvt3C.bmp"));
-    TempCleanup::DeleteGrabLeftovers(temp.path());
+    TempCleanup::deleteGrabLeftovers(temp.path());
     EXPECT_EQ(left(), (QStringList{QStringLiteral("pvt1.bmp"), QStringLiteral("pvt1A.png"),
                                    QStringLiteral("pvt1AB.bmp"), QStringLiteral("pvt1Abmp"),
                                    QStringLiteral("pvt3C.bmp"), QStringLiteral("screen01.pvt"),

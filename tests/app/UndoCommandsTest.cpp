@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "MainWindowFixture.h"
 #include "app/CropMode.h"
 #include "app/MainCommands.h"
@@ -18,8 +19,8 @@ namespace {
 class UndoCommandsTest : public MainWindowFixture {
 protected:
     MainCommands& commands() const { return main->commands(); }
-    QAction* undo() const { return commands().Undo1; }
-    QAction* redo() const { return commands().Redo1; }
+    QAction* undo() const { return commands().action(Command::Undo); }
+    QAction* redo() const { return commands().action(Command::Redo); }
     QPoint header(const Comment& c) const { return {c.BoxLeft + 30, c.BoxTop + 3}; }
     void press(const QKeySequence& keys) {
         QApplication::setActiveWindow(main.get());
@@ -58,9 +59,10 @@ TEST_F(UndoCommandsTest, ADragIsOneStepNamedAfterItAndTheKeysTakeItBackAndDoItAg
 TEST_F(UndoCommandsTest, TypingInTheEditorIsOneStepPerEditingSession) {
     ImageTab& tab = openPicture();
     drag({40, 300}, {100, 100}); // a new comment opens the editor
-    ASSERT_FALSE(editing().CommentMemo->isHidden());
-    QTest::keyClicks(editing().CommentMemo, QStringLiteral("several words"));
-    editing().EndCommentEdit();
+    ASSERT_FALSE(control<QPlainTextEdit>(*main, "CommentMemo")->isHidden());
+    QTest::keyClicks(control<QPlainTextEdit>(*main, "CommentMemo"),
+                     QStringLiteral("several words"));
+    editing().endCommentEdit();
     EXPECT_EQ(tab.comment(0).Text, QStringLiteral("several words"));
     EXPECT_EQ(undo()->text(), QStringLiteral("Undo Edit Comment Text"));
 
@@ -76,11 +78,11 @@ TEST_F(UndoCommandsTest, TypingInTheEditorIsOneStepPerEditingSession) {
 TEST_F(UndoCommandsTest, UndoWhileTypingEndsTheSessionAndTakesItBack) {
     ImageTab& tab = openPicture();
     annotate({40, 300}, {100, 100}, QStringLiteral("first"));
-    editing().BeginCommentEdit(0);
-    ASSERT_FALSE(editing().CommentMemo->isHidden());
-    QTest::keyClicks(editing().CommentMemo, QStringLiteral(" and more"));
+    editing().beginCommentEdit(0);
+    ASSERT_FALSE(control<QPlainTextEdit>(*main, "CommentMemo")->isHidden());
+    QTest::keyClicks(control<QPlainTextEdit>(*main, "CommentMemo"), QStringLiteral(" and more"));
     undo()->trigger();
-    EXPECT_TRUE(editing().CommentMemo->isHidden());
+    EXPECT_TRUE(control<QPlainTextEdit>(*main, "CommentMemo")->isHidden());
     EXPECT_EQ(tab.comment(0).Text, QStringLiteral("first"));
 }
 
@@ -88,7 +90,7 @@ TEST_F(UndoCommandsTest, ModifiedFollowsTheSavedState) {
     ImageTab& tab = openPicture();
     annotate({40, 300}, {100, 100}, QStringLiteral("saved"));
     prompter.answerFile(temp.filePath(QStringLiteral("saved.pv")));
-    commands().Saveimage2->trigger();
+    commands().action(Command::Save)->trigger();
     ASSERT_FALSE(tab.isModified());
 
     drag(header(tab.comment(0)), header(tab.comment(0)) + QPoint(50, 50));
@@ -110,9 +112,9 @@ TEST_F(UndoCommandsTest, EachTabHasItsOwnHistoryAndTheEmailPageNone) {
     annotate({40, 300}, {100, 100}, QStringLiteral("one"));
     ImageTab& second = openPicture(300, 200);
     EXPECT_FALSE(undo()->isEnabled()) << "the new tab has nothing to undo";
-    main->PageControl1->setCurrentIndex(1);
+    control<QTabWidget>(*main->centralWidget(), "PageControl1")->setCurrentIndex(1);
     EXPECT_EQ(undo()->text(), QStringLiteral("Undo Edit Comment Text"));
-    main->PageControl1->setCurrentIndex(0);
+    control<QTabWidget>(*main->centralWidget(), "PageControl1")->setCurrentIndex(0);
     EXPECT_FALSE(undo()->isEnabled());
     EXPECT_EQ(undo()->text(), QStringLiteral("Undo"));
     undo()->trigger();
@@ -123,11 +125,11 @@ TEST_F(UndoCommandsTest, EachTabHasItsOwnHistoryAndTheEmailPageNone) {
 TEST_F(UndoCommandsTest, CropAndUndoCropAreStepsToo) {
     ImageTab& tab = openPicture(300, 200);
     const QImage whole = tab.displayImage().copy();
-    commands().Crop1->trigger();
+    commands().action(Command::Crop)->trigger();
     drag({40, 30}, {140, 90});
-    main->cropMode().Crop2->trigger();
+    control<QAction>(*main, "Crop2")->trigger();
     ASSERT_EQ(tab.workImage().size(), QSize(100, 60));
-    main->cropMode().Undocrop1->trigger();
+    control<QAction>(*main, "Undocrop1")->trigger();
     EXPECT_EQ(undo()->text(), QStringLiteral("Undo Uncrop"));
     undo()->trigger();
     EXPECT_EQ(tab.displayImage().size(), QSize(100, 60));
@@ -206,12 +208,12 @@ protected:
         file.write(ImageFiles::captureDocument(detailed));
         file.close();
         main->files().RunFiles << path;
-        EXPECT_TRUE(main->tabs().AddImageTab(path));
-        return *main->tabs().CurrentTab();
+        EXPECT_TRUE(main->tabs().addImageTab(path));
+        return *main->tabs().currentTab();
     }
     void redactByHand(ImageTab& tab) {
-        commands().Redact1->trigger();
-        ASSERT_TRUE(commands().bnRedact->isChecked());
+        commands().action(Command::Redact)->trigger();
+        ASSERT_TRUE(control<QToolButton>(*main, "bnRedact")->isChecked());
         // The far corner is the pointer's pixel edge: one more each way.
         const int comments = tab.count();
         drag(area.topLeft(), area.bottomRight() + QPoint(1, 1));
@@ -239,7 +241,7 @@ TEST_F(RedactTest, NoSavedOrExportedPictureHoldsTheRedactedPixels) {
         const std::string file = name.toStdString();
         const QString path = temp.filePath(name);
         prompter.answerFile(path);
-        commands().Saveimage2->trigger();
+        commands().action(Command::Save)->trigger();
         const auto loaded = ImageFiles::loadImageFile(path);
         ASSERT_TRUE(loaded) << file;
         const Blocks saved = blocks(loaded->image);
@@ -254,13 +256,13 @@ TEST_F(RedactTest, NoSavedOrExportedPictureHoldsTheRedactedPixels) {
 TEST_F(RedactTest, UndoCropKeepsTheRedactionOnlyUndoBringsItBack) {
     ImageTab& tab = openPicture(300, 200);
     const QImage clean = tab.workImage().copy();
-    commands().Crop1->trigger();
+    commands().action(Command::Crop)->trigger();
     drag({30, 20}, {230, 150});
-    main->cropMode().Crop2->trigger();
+    control<QAction>(*main, "Crop2")->trigger();
     ASSERT_EQ(tab.cropOffset(), QPoint(30, 20));
-    commands().Redact1->trigger();
+    commands().action(Command::Redact)->trigger();
     drag(area.topLeft() - QPoint(30, 20), area.bottomRight() - QPoint(29, 19));
-    main->cropMode().Undocrop1->trigger();
+    control<QAction>(*main, "Undocrop1")->trigger();
     ASSERT_EQ(tab.workImage().size(), QSize(300, 200));
     EXPECT_EQ(blocks(tab.workImage()).spread, 0) << "the original was redacted too";
     EXPECT_EQ(blocks(tab.displayImage()).spread, 0);
@@ -268,7 +270,7 @@ TEST_F(RedactTest, UndoCropKeepsTheRedactionOnlyUndoBringsItBack) {
     undo()->trigger(); // the uncrop
     undo()->trigger(); // the redaction
     EXPECT_EQ(tab.workImage(), clean.copy(30, 20, 200, 130));
-    main->cropMode().Undocrop1->trigger();
+    control<QAction>(*main, "Undocrop1")->trigger();
     EXPECT_EQ(tab.workImage(), clean) << "the history kept it for this run";
 }
 
@@ -277,11 +279,11 @@ TEST_F(RedactTest, AReopenedDocumentHasNoHistoryToBringItBack) {
     redactByHand(tab);
     const QString path = temp.filePath(QStringLiteral("redacted.pv"));
     prompter.answerFile(path);
-    commands().Saveimage2->trigger();
+    commands().action(Command::Save)->trigger();
     const QString copy = temp.filePath(QStringLiteral("mailed.pv"));
     ASSERT_TRUE(QFile::copy(path, copy)); // as another run would find it
-    main->tabs().OpenFiles({copy});
-    ImageTab& reopened = *main->tabs().CurrentTab();
+    main->tabs().openFiles({copy});
+    ImageTab& reopened = *main->tabs().currentTab();
     ASSERT_NE(&reopened, &tab);
     EXPECT_FALSE(undo()->isEnabled());
     EXPECT_LT(distance(reopened.workImage(), tab.workImage()), 3);

@@ -74,8 +74,8 @@ TEST(PreferencesHotKeyXTest, AKeyHeldByAnotherClientIsNotedUntilAnotherIsChosen)
                      screen.get(),
                      windows.get(),
                      hotKeys.get()});
-    main.LoadHotKeys();
-    EXPECT_EQ(main.TrayIcon->toolTip(),
+    main.loadHotKeys();
+    EXPECT_EQ(control<QSystemTrayIcon>(main, "TrayIcon")->toolTip(),
               QStringLiteral("Pictavo\nNo hot key for the foreground window: Ctrl+F1 is in use "
                              "by another program"));
 
@@ -92,9 +92,9 @@ TEST(PreferencesHotKeyXTest, AKeyHeldByAnotherClientIsNotedUntilAnotherIsChosen)
         if (dialog.isVisible())
             dialog.reject();
     });
-    main.Options1Click();
+    main.showPreferences();
     EXPECT_EQ(prefs.HotKey, QStringLiteral("Ctrl+F5"));
-    EXPECT_EQ(main.TrayIcon->toolTip(), QStringLiteral("Pictavo"));
+    EXPECT_EQ(control<QSystemTrayIcon>(main, "TrayIcon")->toolTip(), QStringLiteral("Pictavo"));
     EXPECT_TRUE(main.windowTitle().contains(QStringLiteral("Ctrl+F5")))
         << main.windowTitle().toStdString();
 }
