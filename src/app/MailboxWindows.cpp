@@ -36,7 +36,7 @@ void MailboxWindows::ManageOutbox() {
     if (!m_outbox)
         m_outbox =
             std::make_unique<OutboxWindow>(mailboxHost(m_host, *store, m_settings), m_host.window);
-    m_outbox->openMessage = openMessage;
+    m_outbox->setMessageOpener(openMessage);
     m_outbox->exec();
 }
 
@@ -46,7 +46,7 @@ void MailboxWindows::ManageSent() {
         return;
     m_host.endCommentEdit();
     SentItemsWindow sent(mailboxHost(m_host, *store, m_settings), m_host.window);
-    sent.openMessage = openMessage;
-    sent.pickRecipients = pickRecipients;
+    sent.setMessageOpener(openMessage);
+    sent.setRecipientPicker(pickRecipients);
     sent.exec();
 }
