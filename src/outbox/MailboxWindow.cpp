@@ -309,7 +309,7 @@ void MailboxWindow::updateRecordLabel() {
         QStringLiteral("%1 of %2").arg(m_model->currentNumber()).arg(m_model->messageCount()));
 }
 
-void MailboxWindow::move(int to) {
+void MailboxWindow::moveCurrent(int to) {
     if (m_model->messageCount() == 0 || selectedId() == 0)
         return;
     m_model->move(MailboxModel::Move(to));
@@ -317,16 +317,16 @@ void MailboxWindow::move(int to) {
 }
 
 void MailboxWindow::showFirst() {
-    move(int(MailboxModel::Move::First));
+    moveCurrent(int(MailboxModel::Move::First));
 }
 void MailboxWindow::showPrevious() {
-    move(int(MailboxModel::Move::Prior));
+    moveCurrent(int(MailboxModel::Move::Prior));
 }
 void MailboxWindow::showNext() {
-    move(int(MailboxModel::Move::Next));
+    moveCurrent(int(MailboxModel::Move::Next));
 }
 void MailboxWindow::showLast() {
-    move(int(MailboxModel::Move::Last));
+    moveCurrent(int(MailboxModel::Move::Last));
 }
 
 void MailboxWindow::deleteCurrent() {

@@ -120,7 +120,7 @@ protected:
 private:
     void prepareForShow();
     void saveLayout();
-    void move(int to);
+    void moveCurrent(int to);
     void selectCurrent();
     void sendingDone(bool ok, const QString& error);
     void updateRecordLabel();
