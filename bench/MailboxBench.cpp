@@ -119,11 +119,12 @@ int window(const QString& dir) {
     QtPrompter prompter;
     const MailboxHost host = windowHost(dm, prompter, sending);
     OutboxWindow w(host);
+    QWidget* list = w.findChild<QTableView*>(QStringLiteral("StringGrid1"))->viewport();
     w.show();
-    w.StringGrid1->viewport()->repaint();
+    list->repaint();
     const qint64 open = clock.restart();
     w.model().sortByColumn(MailboxModel::Subject);
-    w.StringGrid1->viewport()->repaint();
+    list->repaint();
     const qint64 sort = clock.elapsed();
     std::printf("open and first paint: %lld ms, sort by subject: %lld ms (%d rows)\n",
                 (long long)open, (long long)sort, w.model().messageCount());
@@ -176,6 +177,7 @@ int inProcess(const QString& dir, int rounds) {
     const MailboxHost host = windowHost(dm, prompter, sending);
     const long before = residentKb();
     OutboxWindow w(host);
+    QWidget* list = w.findChild<QTableView*>(QStringLiteral("StringGrid1"))->viewport();
     const size_t heapBefore = mallinfo2().uordblks;
     std::vector<double> query, open, sort;
     long cells = 0;
@@ -184,11 +186,11 @@ int inProcess(const QString& dir, int rounds) {
         query.push_back(queryMs(db, &cells));
         clock.start();
         w.show();
-        w.StringGrid1->viewport()->repaint();
+        list->repaint();
         open.push_back(double(clock.nsecsElapsed()) / 1e6);
         clock.start();
         w.model().sortByColumn(MailboxModel::Subject);
-        w.StringGrid1->viewport()->repaint();
+        list->repaint();
         sort.push_back(double(clock.nsecsElapsed()) / 1e6);
         if (round == 0)
             std::printf("first showing in the process: open and paint %.2f ms, sort by subject "

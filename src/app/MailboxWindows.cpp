@@ -36,7 +36,7 @@ void MailboxWindows::manageOutbox() {
     if (!m_outbox)
         m_outbox =
             std::make_unique<OutboxWindow>(mailboxHost(m_host, *store, m_settings), m_host.window);
-    m_outbox->openMessage = m_openMessage;
+    m_outbox->setMessageOpener(m_openMessage);
     m_outbox->exec();
 }
 
@@ -46,7 +46,7 @@ void MailboxWindows::manageSent() {
         return;
     m_host.endCommentEdit();
     SentItemsWindow sent(mailboxHost(m_host, *store, m_settings), m_host.window);
-    sent.openMessage = m_openMessage;
-    sent.pickRecipients = m_pickRecipients;
+    sent.setMessageOpener(m_openMessage);
+    sent.setRecipientPicker(m_pickRecipients);
     sent.exec();
 }

@@ -51,15 +51,15 @@ void FakeSmtpTransport::run(const Job& job) {
         return;
     }
     if (!m_connected) {
-        Q_EMIT status(QStringLiteral("Resolving hostname %1.").arg(settings.host));
-        Q_EMIT status(QStringLiteral("Connecting to %1.").arg(settings.host));
+        Q_EMIT status(QStringLiteral("Resolving hostname %1.").arg(m_settings.host));
+        Q_EMIT status(QStringLiteral("Connecting to %1.").arg(m_settings.host));
         Q_EMIT status(QStringLiteral("Connected."));
         m_connected = true;
-        ++connections;
+        ++m_connections;
     }
     Q_EMIT workBegin(job.message.message.size());
     Q_EMIT work(job.message.message.size() / 2);
-    if (hold)
+    if (m_hold)
         m_held = job;
     else
         finish(job);
@@ -72,7 +72,7 @@ void FakeSmtpTransport::finish(const Job& job) {
             return;
         }
         if (!m_verdicts.take(job.ticket)) {
-            ++withdrawn;
+            ++m_withdrawn;
             ++m_sends;
             m_connected = false;
             fail(QStringLiteral("Not sent: withdrawn before its end."), true);
@@ -81,10 +81,10 @@ void FakeSmtpTransport::finish(const Job& job) {
     }
     Q_EMIT work(job.message.message.size());
     Q_EMIT workEnd();
-    const QString reply = m_sends < replies.size() ? replies[m_sends] : QString();
+    const QString reply = m_sends < m_replies.size() ? m_replies[m_sends] : QString();
     ++m_sends;
     if (reply.isEmpty()) {
-        sent << job.message;
+        m_sent << job.message;
         m_busy = false;
         Q_EMIT finished(true, QString());
         pump();

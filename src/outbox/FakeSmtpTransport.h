@@ -22,7 +22,7 @@ public:
 
     using SmtpTransport::SmtpTransport;
 
-    void setSettings(const SmtpSettings& settings) override { this->settings = settings; }
+    void setSettings(const SmtpSettings& settings) override { m_settings = settings; }
     bool isConnected() const override { return m_connected; }
     void send(const SmtpEnvelope& envelope, const QByteArray& message) override;
     quint64 sendHeld(const SmtpEnvelope& envelope, const QByteArray& message) override;
@@ -30,20 +30,20 @@ public:
     void disconnectFromHost() override;
     void abort() override;
 
+    // The reply to each send in turn: empty accepts, a text is the error.
+    // Sends past the end are accepted.
+    void setReplies(const QStringList& replies) { m_replies = replies; }
+    // Sends wait for release() or abort().
+    void setHold(bool hold) { m_hold = hold; }
     // Lets a held send finish as its reply says.
     void release();
     bool holding() const { return m_held.has_value(); }
 
-    SmtpSettings settings;
-    QList<Sent> sent;
-    // The reply to each send in turn: empty accepts, a text is the error.
-    // Sends past the end are accepted.
-    QStringList replies;
-    // Sends wait for release() or abort().
-    bool hold = false;
-    int connections = 0;
+    const SmtpSettings& settings() const { return m_settings; }
+    const QList<Sent>& sent() const { return m_sent; }
+    int connections() const { return m_connections; }
     // Held sends told not to end.
-    int withdrawn = 0;
+    int withdrawn() const { return m_withdrawn; }
 
 private:
     struct Job {
@@ -58,6 +58,12 @@ private:
     void finish(const Job& job);
     void fail(const QString& why, bool started);
 
+    SmtpSettings m_settings;
+    QList<Sent> m_sent;
+    QStringList m_replies;
+    bool m_hold = false;
+    int m_connections = 0;
+    int m_withdrawn = 0;
     bool m_connected = false;
     int m_sends = 0;
     quint64 m_tickets = 0;

@@ -196,7 +196,7 @@ void MailboxSender::sent(bool ok, const QString& error) {
 }
 
 bool MailboxSender::dispose(qint64 id, QString* error) {
-    if (moveToSent && !moveToSent()) {
+    if (m_moveToSent && !m_moveToSent()) {
         const StoreResult deleted = m_store.deleteMessage(Mailbox::Outbox, id);
         Q_EMIT log(deleted ? QStringLiteral("Deleted from Outbox")
                            : QStringLiteral("Not deleted from Outbox: ") + deleted.error);

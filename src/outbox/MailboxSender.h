@@ -22,7 +22,7 @@ public:
     ~MailboxSender() override;
 
     // Whether a message sent from the Outbox moves to Sent (else it goes).
-    std::function<bool()> moveToSent = [] { return true; };
+    void setMoveToSent(std::function<bool()> moveToSent) { m_moveToSent = std::move(moveToSent); }
 
     // The Outbox message `id`, then the connection is closed.
     void send(qint64 id);
@@ -76,6 +76,7 @@ private:
 
     MessageStore& m_store;
     SmtpTransport& m_transport;
+    std::function<bool()> m_moveToSent = [] { return true; };
     Job m_job = Job::None;
     Mailbox m_box = Mailbox::Outbox;
     QList<qint64> m_ids;

@@ -44,63 +44,64 @@ MailboxWindow::MailboxWindow(MailboxHost host, MailboxKind kind, QWidget* parent
 
     auto* logo = new LogoBand(this);
     logo->setFixedHeight(39);
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     QStyle* s = style();
-    bnFirst = addButton(QStringLiteral("bnFirst"), QStringLiteral("First"),
-                        s->standardIcon(QStyle::SP_MediaSkipBackward));
-    bnPrior = addButton(QStringLiteral("bnPrior"), QStringLiteral("Prior"),
-                        s->standardIcon(QStyle::SP_MediaSeekBackward));
-    bnNext = addButton(QStringLiteral("bnNext"), QStringLiteral("Next"),
-                       s->standardIcon(QStyle::SP_MediaSeekForward));
-    bnLast = addButton(QStringLiteral("bnLast"), QStringLiteral("Last"),
-                       s->standardIcon(QStyle::SP_MediaSkipForward));
-    bnDelete = addButton(QStringLiteral("bnDelete"), QStringLiteral("Delete"),
-                         s->standardIcon(QStyle::SP_TrashIcon));
-    for (QToolButton* b : {bnFirst, bnPrior, bnNext, bnLast, bnDelete})
+    m_firstButton = addButton(QStringLiteral("bnFirst"), QStringLiteral("First"),
+                              s->standardIcon(QStyle::SP_MediaSkipBackward));
+    m_previousButton = addButton(QStringLiteral("bnPrior"), QStringLiteral("Prior"),
+                                 s->standardIcon(QStyle::SP_MediaSeekBackward));
+    m_nextButton = addButton(QStringLiteral("bnNext"), QStringLiteral("Next"),
+                             s->standardIcon(QStyle::SP_MediaSeekForward));
+    m_lastButton = addButton(QStringLiteral("bnLast"), QStringLiteral("Last"),
+                             s->standardIcon(QStyle::SP_MediaSkipForward));
+    m_deleteButton = addButton(QStringLiteral("bnDelete"), QStringLiteral("Delete"),
+                               s->standardIcon(QStyle::SP_TrashIcon));
+    for (QToolButton* b :
+         {m_firstButton, m_previousButton, m_nextButton, m_lastButton, m_deleteButton})
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    lblRecord = new QLabel(ToolBar1);
-    lblRecord->setObjectName(QStringLiteral("lblRecord"));
-    lblRecord->setMinimumWidth(90);
-    lblRecord->setAlignment(Qt::AlignCenter);
-    ToolBar1->addWidget(lblRecord);
-    bnSend = addButton(QStringLiteral("bnSend"), m_kind.sendText);
-    bnCancel = addButton(QStringLiteral("bnCancel"), QStringLiteral("Cancel"));
-    bnCancel->setEnabled(false);
-    m_cancelAction = ToolBar1->actions().constLast();
-    RzProgressBar1 = new QProgressBar(ToolBar1);
-    RzProgressBar1->setObjectName(QStringLiteral("RzProgressBar1"));
-    RzProgressBar1->setAccessibleName(QStringLiteral("Progress"));
-    RzProgressBar1->setRange(0, 100);
-    RzProgressBar1->setValue(0);
-    RzProgressBar1->setMaximumWidth(160);
-    ToolBar1->addWidget(RzProgressBar1);
-    bnClose = addButton(QStringLiteral("bnClose"), QStringLiteral("Close"));
+    m_recordLabel = new QLabel(m_toolBar);
+    m_recordLabel->setObjectName(QStringLiteral("lblRecord"));
+    m_recordLabel->setMinimumWidth(90);
+    m_recordLabel->setAlignment(Qt::AlignCenter);
+    m_toolBar->addWidget(m_recordLabel);
+    m_sendButton = addButton(QStringLiteral("bnSend"), m_kind.sendText);
+    m_cancelButton = addButton(QStringLiteral("bnCancel"), QStringLiteral("Cancel"));
+    m_cancelButton->setEnabled(false);
+    m_cancelAction = m_toolBar->actions().constLast();
+    m_progressBar = new QProgressBar(m_toolBar);
+    m_progressBar->setObjectName(QStringLiteral("RzProgressBar1"));
+    m_progressBar->setAccessibleName(QStringLiteral("Progress"));
+    m_progressBar->setRange(0, 100);
+    m_progressBar->setValue(0);
+    m_progressBar->setMaximumWidth(160);
+    m_toolBar->addWidget(m_progressBar);
+    m_closeButton = addButton(QStringLiteral("bnClose"), QStringLiteral("Close"));
 
     m_model = new MailboxModel(this);
-    StringGrid1 = new QTableView(this);
-    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    StringGrid1->setAccessibleName(m_kind.caption);
-    StringGrid1->setModel(m_model);
-    StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGrid1->setShowGrid(true);
-    StringGrid1->setCornerButtonEnabled(false);
-    if (auto* corner = StringGrid1->findChild<QAbstractButton*>())
+    m_messageList = new QTableView(this);
+    m_messageList->setObjectName(QStringLiteral("StringGrid1"));
+    m_messageList->setAccessibleName(m_kind.caption);
+    m_messageList->setModel(m_model);
+    m_messageList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_messageList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_messageList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_messageList->setShowGrid(true);
+    m_messageList->setCornerButtonEnabled(false);
+    if (auto* corner = m_messageList->findChild<QAbstractButton*>())
         corner->setAccessibleName(QStringLiteral("Select all"));
-    StringGrid1->setWordWrap(false);
-    StringGrid1->verticalHeader()->hide();
-    StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    StringGrid1->verticalHeader()->setDefaultSectionSize(18);
-    QHeaderView* header = StringGrid1->horizontalHeader();
+    m_messageList->setWordWrap(false);
+    m_messageList->verticalHeader()->hide();
+    m_messageList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_messageList->verticalHeader()->setDefaultSectionSize(18);
+    QHeaderView* header = m_messageList->horizontalHeader();
     header->setSectionsClickable(true);
     header->setHighlightSections(false);
     header->setStretchLastSection(false);
     // A press on a header picks the sort candidate, it never selects.
-    disconnect(header, &QHeaderView::sectionPressed, StringGrid1, nullptr);
-    disconnect(header, &QHeaderView::sectionEntered, StringGrid1, nullptr);
+    disconnect(header, &QHeaderView::sectionPressed, m_messageList, nullptr);
+    disconnect(header, &QHeaderView::sectionEntered, m_messageList, nullptr);
     connect(header, &QHeaderView::sectionPressed, this, [this](int c) { m_sortCandidate = c; });
     connect(header, &QHeaderView::sectionClicked, this, [this](int c) {
         if (c != std::exchange(m_sortCandidate, -1))
@@ -109,57 +110,57 @@ MailboxWindow::MailboxWindow(MailboxHost host, MailboxKind kind, QWidget* parent
         m_model->sortByColumn(c);
         selectRow(m_model->rowOf(id));
     });
-    mmStatus = new QPlainTextEdit(this);
-    mmStatus->setObjectName(QStringLiteral("mmStatus"));
-    mmStatus->setAccessibleName(QStringLiteral("Status"));
-    mmStatus->setReadOnly(true);
-    mmStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    RzSplitter1 = new QSplitter(Qt::Vertical, this);
-    RzSplitter1->setObjectName(QStringLiteral("RzSplitter1"));
-    RzSplitter1->addWidget(StringGrid1);
-    RzSplitter1->addWidget(mmStatus);
-    RzSplitter1->setChildrenCollapsible(false);
-    RzSplitter1->setSizes({m_kind.splitterPosition, m_kind.size.height()});
+    m_statusLog = new QPlainTextEdit(this);
+    m_statusLog->setObjectName(QStringLiteral("mmStatus"));
+    m_statusLog->setAccessibleName(QStringLiteral("Status"));
+    m_statusLog->setReadOnly(true);
+    m_statusLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->setObjectName(QStringLiteral("RzSplitter1"));
+    m_splitter->addWidget(m_messageList);
+    m_splitter->addWidget(m_statusLog);
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setSizes({m_kind.splitterPosition, m_kind.size.height()});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(logo);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(RzSplitter1, 1);
+    layout->addWidget(m_toolBar);
+    layout->addWidget(m_splitter, 1);
 
     m_transport =
         m_host.makeTransport ? m_host.makeTransport() : std::make_unique<CurlSmtpTransport>();
     m_sender = new MailboxSender(m_host.store, *m_transport, this);
     if (m_host.moveToSent)
-        m_sender->moveToSent = m_host.moveToSent;
-    connect(m_sender, &MailboxSender::log, mmStatus, &QPlainTextEdit::appendPlainText);
+        m_sender->setMoveToSent(m_host.moveToSent);
+    connect(m_sender, &MailboxSender::log, m_statusLog, &QPlainTextEdit::appendPlainText);
     connect(m_sender, &MailboxSender::done, this, &MailboxWindow::sendingDone);
 
-    connect(bnFirst, &QToolButton::clicked, this, &MailboxWindow::bnFirstClick);
-    connect(bnPrior, &QToolButton::clicked, this, &MailboxWindow::bnPriorClick);
-    connect(bnNext, &QToolButton::clicked, this, &MailboxWindow::bnNextClick);
-    connect(bnLast, &QToolButton::clicked, this, &MailboxWindow::bnLastClick);
-    connect(bnDelete, &QToolButton::clicked, this, &MailboxWindow::bnDeleteClick);
-    connect(StringGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(m_firstButton, &QToolButton::clicked, this, &MailboxWindow::showFirst);
+    connect(m_previousButton, &QToolButton::clicked, this, &MailboxWindow::showPrevious);
+    connect(m_nextButton, &QToolButton::clicked, this, &MailboxWindow::showNext);
+    connect(m_lastButton, &QToolButton::clicked, this, &MailboxWindow::showLast);
+    connect(m_deleteButton, &QToolButton::clicked, this, &MailboxWindow::deleteCurrent);
+    connect(m_messageList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& index) {
                 // Locating the message of the selected row.
                 if (const qint64 id = m_model->idAt(index.row()))
                     m_model->setCurrentId(id);
                 updateRecordLabel();
             });
-    connect(StringGrid1, &QTableView::doubleClicked, this, &MailboxWindow::StringGrid1DblClick);
-    connect(bnCancel, &QToolButton::clicked, this, &MailboxWindow::bnCancelClick);
-    connect(bnClose, &QToolButton::clicked, this, &MailboxWindow::bnCloseClick);
-    connect(m_sender, &MailboxSender::cancelEnabled, bnCancel, &QWidget::setEnabled);
-    connect(m_sender, &MailboxSender::progress, RzProgressBar1, &QProgressBar::setValue);
+    connect(m_messageList, &QTableView::doubleClicked, this, &MailboxWindow::openMessageAt);
+    connect(m_cancelButton, &QToolButton::clicked, this, &MailboxWindow::cancelSending);
+    connect(m_closeButton, &QToolButton::clicked, this, &QWidget::close);
+    connect(m_sender, &MailboxSender::cancelEnabled, m_cancelButton, &QWidget::setEnabled);
+    connect(m_sender, &MailboxSender::progress, m_progressBar, &QProgressBar::setValue);
 }
 
 MailboxWindow::~MailboxWindow() = default;
 
 // A window's own commands go before "Cancel", the progress bar and "Close".
 QToolButton* MailboxWindow::addButton(const QString& name, const QString& text, const QIcon& icon) {
-    auto* button = new QToolButton(ToolBar1);
+    auto* button = new QToolButton(m_toolBar);
     button->setObjectName(name);
     button->setText(text);
     button->setToolTip(text);
@@ -167,20 +168,20 @@ QToolButton* MailboxWindow::addButton(const QString& name, const QString& text, 
     button->setIcon(icon);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     if (m_cancelAction)
-        ToolBar1->insertWidget(m_cancelAction, button);
+        m_toolBar->insertWidget(m_cancelAction, button);
     else
-        ToolBar1->addWidget(button);
+        m_toolBar->addWidget(button);
     return button;
 }
 
 void MailboxWindow::showEvent(QShowEvent* event) {
     if (!event->spontaneous())
-        FormShow();
+        prepareForShow();
     QDialog::showEvent(event);
 }
 
-void MailboxWindow::FormShow() {
-    mmStatus->clear();
+void MailboxWindow::prepareForShow() {
+    m_statusLog->clear();
     int sortState = 0;
     QSettings* s = m_host.settings;
     if (s && s->childGroups().contains(QLatin1String(CommonGroup))) {
@@ -203,7 +204,7 @@ void MailboxWindow::FormShow() {
         sortState = s->value(m_kind.sortValue, 0).toInt();
         s->endGroup();
     }
-    FormActivate();
+    prepareAccount();
     fillList();
     if (sortState != 0)
         m_model->applySortState(sortState);
@@ -213,15 +214,15 @@ void MailboxWindow::FormShow() {
 void MailboxWindow::setSplitterPosition(int position) {
     // Laid out first: a splitter scales sizes given to it to what it has.
     layout()->activate();
-    const QList<int> sizes = RzSplitter1->sizes();
+    const QList<int> sizes = m_splitter->sizes();
     const int total = sizes.value(0) + sizes.value(1);
-    RzSplitter1->setSizes({position, qMax(1, total - position)});
+    m_splitter->setSizes({position, qMax(1, total - position)});
 }
 
 void MailboxWindow::done(int result) {
     if (m_host.sending)
         return; // closing is refused while a send runs
-    FormClose();
+    saveLayout();
     QDialog::done(result);
 }
 
@@ -233,15 +234,15 @@ void MailboxWindow::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
-void MailboxWindow::FormClose() {
+void MailboxWindow::saveLayout() {
     QSettings* s = m_host.settings;
     if (!s || !s->childGroups().contains(QLatin1String(CommonGroup)))
         return;
     s->beginGroup(QLatin1String(CommonGroup));
     const QString p = m_kind.layoutPrefix;
-    s->setValue(p + QStringLiteral("Splitter Position"), RzSplitter1->sizes().value(0));
+    s->setValue(p + QStringLiteral("Splitter Position"), m_splitter->sizes().value(0));
     for (int n = 0; n < 5; ++n) {
-        m_columns[n].width = StringGrid1->columnWidth(n);
+        m_columns[n].width = m_messageList->columnWidth(n);
         s->setValue(p + QStringLiteral("DBColumn Width %1").arg(n), m_columns[n].width);
         s->setValue(p + QStringLiteral("DBColumn Field %1").arg(n), m_columns[n].field);
     }
@@ -249,8 +250,8 @@ void MailboxWindow::FormClose() {
     s->endGroup();
 }
 
-bool MailboxWindow::FormActivate() {
-    RzProgressBar1->setValue(0);
+bool MailboxWindow::prepareAccount() {
+    m_progressBar->setValue(0);
     if (takeSettings())
         return true;
     m_host.prompter.error(QStringLiteral("Enter SMTP server name."));
@@ -274,22 +275,22 @@ bool MailboxWindow::takeSettings() {
 }
 
 void MailboxWindow::fillList() {
-    StringGrid1->setUpdatesEnabled(false);
+    m_messageList->setUpdatesEnabled(false);
     m_model->fill(m_host.store, m_kind.box);
     for (int n = 0; n < 5; ++n)
-        StringGrid1->setColumnWidth(n, m_columns[n].width);
-    StringGrid1->setColumnHidden(MailboxModel::ID, true);
-    StringGrid1->setColumnHidden(MailboxModel::DateTimeStamp, true);
-    StringGrid1->setUpdatesEnabled(true);
+        m_messageList->setColumnWidth(n, m_columns[n].width);
+    m_messageList->setColumnHidden(MailboxModel::ID, true);
+    m_messageList->setColumnHidden(MailboxModel::DateTimeStamp, true);
+    m_messageList->setUpdatesEnabled(true);
     selectCurrent();
 }
 
 void MailboxWindow::selectRow(int row) {
     if (row < 0) {
-        StringGrid1->selectionModel()->clearCurrentIndex();
-        StringGrid1->clearSelection();
+        m_messageList->selectionModel()->clearCurrentIndex();
+        m_messageList->clearSelection();
     } else {
-        StringGrid1->setCurrentIndex(m_model->index(row, 0));
+        m_messageList->setCurrentIndex(m_model->index(row, 0));
     }
     updateRecordLabel();
 }
@@ -299,36 +300,36 @@ void MailboxWindow::selectCurrent() {
 }
 
 qint64 MailboxWindow::selectedId() const {
-    const QModelIndex index = StringGrid1->currentIndex();
+    const QModelIndex index = m_messageList->currentIndex();
     return index.isValid() ? m_model->idAt(index.row()) : 0;
 }
 
 void MailboxWindow::updateRecordLabel() {
-    lblRecord->setText(
+    m_recordLabel->setText(
         QStringLiteral("%1 of %2").arg(m_model->currentNumber()).arg(m_model->messageCount()));
 }
 
-void MailboxWindow::move(int to) {
+void MailboxWindow::moveCurrent(int to) {
     if (m_model->messageCount() == 0 || selectedId() == 0)
         return;
     m_model->move(MailboxModel::Move(to));
     selectCurrent();
 }
 
-void MailboxWindow::bnFirstClick() {
-    move(int(MailboxModel::Move::First));
+void MailboxWindow::showFirst() {
+    moveCurrent(int(MailboxModel::Move::First));
 }
-void MailboxWindow::bnPriorClick() {
-    move(int(MailboxModel::Move::Prior));
+void MailboxWindow::showPrevious() {
+    moveCurrent(int(MailboxModel::Move::Prior));
 }
-void MailboxWindow::bnNextClick() {
-    move(int(MailboxModel::Move::Next));
+void MailboxWindow::showNext() {
+    moveCurrent(int(MailboxModel::Move::Next));
 }
-void MailboxWindow::bnLastClick() {
-    move(int(MailboxModel::Move::Last));
+void MailboxWindow::showLast() {
+    moveCurrent(int(MailboxModel::Move::Last));
 }
 
-void MailboxWindow::bnDeleteClick() {
+void MailboxWindow::deleteCurrent() {
     if (m_model->messageCount() == 0 || selectedId() == 0 || m_host.sending)
         return;
     const StoreResult deleted = m_host.store.deleteMessage(m_kind.box, m_model->currentId());
@@ -337,25 +338,25 @@ void MailboxWindow::bnDeleteClick() {
     fillList();
 }
 
-void MailboxWindow::StringGrid1DblClick(const QModelIndex& index) {
+void MailboxWindow::openMessageAt(const QModelIndex& index) {
     const qint64 id = m_model->idAt(index.row());
     if (!id)
         return;
     m_model->setCurrentId(id);
-    if (m_host.sending || !openMessage)
+    if (m_host.sending || !m_openMessage)
         return;
-    openMessage(m_kind.box, id);
+    m_openMessage(m_kind.box, id);
     fillList(); // the viewer may have changed the subject
 }
 
 bool MailboxWindow::canSend() const {
-    return m_model->messageCount() > 0 && selectedId() != 0 && !bnCancel->isEnabled() &&
+    return m_model->messageCount() > 0 && selectedId() != 0 && !m_cancelButton->isEnabled() &&
            !m_host.sending;
 }
 
 bool MailboxWindow::reachable() {
     const QString host = m_host.account ? m_host.account().SMTPServer.trimmed() : QString();
-    const bool ok = m_host.isConnected ? m_host.isConnected(host) : IsConnected(host);
+    const bool ok = m_host.isConnected ? m_host.isConnected(host) : ::isConnected(host);
     if (!ok)
         m_host.prompter.information(QStringLiteral("You need to be connected to send emails."));
     return ok;
@@ -365,12 +366,12 @@ void MailboxWindow::beginSending() {
     // The account may have changed since the window showed.
     takeSettings();
     m_host.sending = true;
-    bnClose->setEnabled(false);
+    m_closeButton->setEnabled(false);
 }
 
 void MailboxWindow::endSending() {
     m_host.sending = false;
-    bnClose->setEnabled(true);
+    m_closeButton->setEnabled(true);
     fillList();
 }
 
@@ -380,10 +381,6 @@ void MailboxWindow::sendingDone(bool ok, const QString& error) {
         m_host.prompter.error(error);
 }
 
-void MailboxWindow::bnCancelClick() {
+void MailboxWindow::cancelSending() {
     m_sender->cancel();
-}
-
-void MailboxWindow::bnCloseClick() {
-    close();
 }

@@ -39,7 +39,7 @@ struct MailboxHost {
     QSettings* settings = nullptr;
     // The connection to the mail server; the real one when not given.
     std::function<std::unique_ptr<SmtpTransport>()> makeTransport;
-    // Whether mail can go out at all (Reachability's IsConnected).
+    // Whether mail can go out at all (Reachability's isConnected).
     std::function<bool(const QString& host)> isConnected;
     // Certificate authorities besides the system's (a company's own).
     QString caFile;
@@ -71,24 +71,10 @@ public:
     MailboxWindow(MailboxHost host, MailboxKind kind, QWidget* parent = nullptr);
     ~MailboxWindow() override;
 
-    // A double click on a message; nothing happens without it.
-    std::function<void(Mailbox, qint64 id)> openMessage;
-
-    // Controls, by their names.
-    QToolBar* ToolBar1 = nullptr;
-    QToolButton* bnFirst = nullptr;
-    QToolButton* bnPrior = nullptr;
-    QToolButton* bnNext = nullptr;
-    QToolButton* bnLast = nullptr;
-    QToolButton* bnDelete = nullptr;
-    QLabel* lblRecord = nullptr;
-    QToolButton* bnSend = nullptr;
-    QToolButton* bnCancel = nullptr;
-    QProgressBar* RzProgressBar1 = nullptr;
-    QToolButton* bnClose = nullptr;
-    QSplitter* RzSplitter1 = nullptr;
-    QTableView* StringGrid1 = nullptr;
-    QPlainTextEdit* mmStatus = nullptr;
+    // What a double click on a message does; nothing happens without it.
+    void setMessageOpener(std::function<void(Mailbox, qint64 id)> opener) {
+        m_openMessage = std::move(opener);
+    }
 
     MailboxModel& model() const { return *m_model; }
     MailboxSender& sender() const { return *m_sender; }
@@ -99,13 +85,13 @@ public:
     void setSplitterPosition(int position);
 
 public Q_SLOTS:
-    void bnFirstClick();
-    void bnPriorClick();
-    void bnNextClick();
-    void bnLastClick();
-    void bnDeleteClick();
-    void bnCancelClick();
-    void bnCloseClick();
+    // The arrow buttons: they go by table order, not by the list's.
+    void showFirst();
+    void showPrevious();
+    void showNext();
+    void showLast();
+    void deleteCurrent();
+    void cancelSending();
 
 protected:
     // The guards every send shares: messages there, a row with an ID, no
@@ -113,7 +99,7 @@ protected:
     bool canSend() const;
     // The connection settings of the current account; false (the user told)
     // without a server.
-    bool FormActivate();
+    bool prepareAccount();
     bool takeSettings();
     // Reachability, with the message when there is none.
     bool reachable();
@@ -124,22 +110,40 @@ protected:
     // The list again in table order, the current message selected.
     void fillList();
     QToolButton* addButton(const QString& name, const QString& text, const QIcon& icon = {});
+    QToolButton* sendButton() const { return m_sendButton; }
+    QTableView* messageList() const { return m_messageList; }
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void done(int result) override;
 
-    MailboxHost m_host;
-    const MailboxKind m_kind;
-
 private:
-    void FormShow();
-    void FormClose();
-    void move(int to);
+    void prepareForShow();
+    void saveLayout();
+    void moveCurrent(int to);
     void selectCurrent();
     void sendingDone(bool ok, const QString& error);
     void updateRecordLabel();
-    void StringGrid1DblClick(const QModelIndex& index);
+    void openMessageAt(const QModelIndex& index);
+
+    MailboxHost m_host;
+    const MailboxKind m_kind;
+    std::function<void(Mailbox, qint64 id)> m_openMessage;
+
+    QToolBar* m_toolBar = nullptr;
+    QToolButton* m_firstButton = nullptr;
+    QToolButton* m_previousButton = nullptr;
+    QToolButton* m_nextButton = nullptr;
+    QToolButton* m_lastButton = nullptr;
+    QToolButton* m_deleteButton = nullptr;
+    QLabel* m_recordLabel = nullptr;
+    QToolButton* m_sendButton = nullptr;
+    QToolButton* m_cancelButton = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+    QToolButton* m_closeButton = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QTableView* m_messageList = nullptr;
+    QPlainTextEdit* m_statusLog = nullptr;
 
     MailboxModel* m_model = nullptr;
     std::unique_ptr<SmtpTransport> m_transport;

@@ -17,19 +17,19 @@ OutboxWindow::OutboxWindow(MailboxHost host, QWidget* parent)
                      {100, 100, 293, 92, 64},
                      QStringLiteral("Send")},
                     parent) {
-    bnSendAll = addButton(QStringLiteral("bnSendAll"), QStringLiteral("Send all messages"));
-    connect(bnSend, &QToolButton::clicked, this, &OutboxWindow::bnSendClick);
-    connect(bnSendAll, &QToolButton::clicked, this, &OutboxWindow::bnSendAllClick);
+    m_sendAllButton = addButton(QStringLiteral("bnSendAll"), QStringLiteral("Send all messages"));
+    connect(sendButton(), &QToolButton::clicked, this, &OutboxWindow::sendCurrent);
+    connect(m_sendAllButton, &QToolButton::clicked, this, &OutboxWindow::sendAll);
 }
 
-void OutboxWindow::bnSendClick() {
+void OutboxWindow::sendCurrent() {
     if (!canSend() || !reachable())
         return;
     beginSending();
     sender().send(model().currentId());
 }
 
-void OutboxWindow::bnSendAllClick() {
+void OutboxWindow::sendAll() {
     if (!canSend() || !reachable())
         return;
     beginSending();

@@ -8,9 +8,10 @@ class OutboxWindow : public MailboxWindow {
 public:
     explicit OutboxWindow(MailboxHost host, QWidget* parent = nullptr);
 
-    QToolButton* bnSendAll = nullptr;
-
 public Q_SLOTS:
-    void bnSendClick();
-    void bnSendAllClick();
+    void sendCurrent();
+    void sendAll();
+
+private:
+    QToolButton* m_sendAllButton = nullptr;
 };

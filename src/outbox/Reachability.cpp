@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-bool IsConnected(const QList<QHostAddress>& ownAddresses, const QString& smtpHost,
+bool isConnected(const QList<QHostAddress>& ownAddresses, const QString& smtpHost,
                  const std::function<QList<QHostAddress>(const QString&)>& resolve) {
     for (const QHostAddress& address : ownAddresses) {
         if (!address.isLoopback() && !address.isLinkLocal())
@@ -26,7 +26,7 @@ bool IsConnected(const QList<QHostAddress>& ownAddresses, const QString& smtpHos
                        [](const QHostAddress& a) { return a.isLoopback(); });
 }
 
-bool IsConnected(const QString& smtpHost) {
-    return IsConnected(QNetworkInterface::allAddresses(), smtpHost,
+bool isConnected(const QString& smtpHost) {
+    return isConnected(QNetworkInterface::allAddresses(), smtpHost,
                        [](const QString& name) { return QHostInfo::fromName(name).addresses(); });
 }

@@ -27,22 +27,23 @@ SentItemsWindow::SentItemsWindow(MailboxHost host, QWidget* parent)
                      {100, 100, 300, 86, 77},
                      QStringLiteral("Send again")},
                     parent) {
-    bnForward = addButton(QStringLiteral("bnForward"), QStringLiteral("Forward"));
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    connect(PopupMenu1->addAction(QStringLiteral("Send again")), &QAction::triggered, this,
-            &SentItemsWindow::bnSendClick);
-    connect(PopupMenu1->addAction(QStringLiteral("Forward")), &QAction::triggered, this,
-            &SentItemsWindow::bnForwardClick);
-    StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(StringGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        PopupMenu1->popup(StringGrid1->viewport()->mapToGlobal(at));
+    m_forwardButton = addButton(QStringLiteral("bnForward"), QStringLiteral("Forward"));
+    m_contextMenu = new QMenu(this);
+    m_contextMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    connect(m_contextMenu->addAction(QStringLiteral("Send again")), &QAction::triggered, this,
+            &SentItemsWindow::sendCurrentAgain);
+    connect(m_contextMenu->addAction(QStringLiteral("Forward")), &QAction::triggered, this,
+            &SentItemsWindow::forwardCurrent);
+    QTableView* list = messageList();
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
+        m_contextMenu->popup(list->viewport()->mapToGlobal(at));
     });
-    connect(bnSend, &QToolButton::clicked, this, &SentItemsWindow::bnSendClick);
-    connect(bnForward, &QToolButton::clicked, this, &SentItemsWindow::bnForwardClick);
+    connect(sendButton(), &QToolButton::clicked, this, &SentItemsWindow::sendCurrentAgain);
+    connect(m_forwardButton, &QToolButton::clicked, this, &SentItemsWindow::forwardCurrent);
 }
 
-void SentItemsWindow::bnSendClick() {
+void SentItemsWindow::sendCurrentAgain() {
     if (!canSend())
         return;
     if (prompter().confirm(AlreadySent + QStringLiteral("Do you want to send it again?"),
@@ -54,7 +55,7 @@ void SentItemsWindow::bnSendClick() {
     sender().sendAgain(model().currentId());
 }
 
-void SentItemsWindow::bnForwardClick() {
+void SentItemsWindow::forwardCurrent() {
     if (!canSend())
         return;
     if (prompter().confirm(AlreadySent + QStringLiteral("Do you want to forward it?"),
@@ -65,7 +66,7 @@ void SentItemsWindow::bnForwardClick() {
     beginSending();
     MailAddressList lists[3];
     for (;;) {
-        if (!pickRecipients || !pickRecipients(m_to, m_cc, m_bcc)) {
+        if (!m_pickRecipients || !m_pickRecipients(m_to, m_cc, m_bcc)) {
             endSending();
             return;
         }

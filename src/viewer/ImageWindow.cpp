@@ -41,63 +41,63 @@ ImageWindow::ImageWindow(QWidget* parent)
     toolBar->setFixedHeight(ToolBarHeight);
     auto* buttons = new QHBoxLayout(toolBar);
     buttons->setContentsMargins(4, 4, 4, 4);
-    ToolButton1 =
+    m_previousButton =
         stepButton(toolBar, "ToolButton1", QStringLiteral("Previous Image"), QStyle::SP_ArrowBack);
-    ToolButton2 =
+    m_nextButton =
         stepButton(toolBar, "ToolButton2", QStringLiteral("Next Image"), QStyle::SP_ArrowForward);
-    buttons->addWidget(ToolButton1);
-    buttons->addWidget(ToolButton2);
+    buttons->addWidget(m_previousButton);
+    buttons->addWidget(m_nextButton);
     buttons->addStretch(1);
 
-    ScrollBox1 = new QScrollArea(this);
-    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-    ScrollBox1->setFrameShape(QFrame::NoFrame);
-    ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1 = new QLabel(ScrollBox1);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    ScrollBox1->setWidget(Image1);
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setObjectName(QStringLiteral("ScrollBox1"));
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_pictureLabel = new QLabel(m_scrollArea);
+    m_pictureLabel->setObjectName(QStringLiteral("Image1"));
+    m_scrollArea->setWidget(m_pictureLabel);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(toolBar);
-    layout->addWidget(ScrollBox1, 1);
+    layout->addWidget(m_scrollArea, 1);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Close1 = PopupMenu1->addAction(QStringLiteral("Close"));
-    Close1->setObjectName(QStringLiteral("Close1"));
-    ScrollBox1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ScrollBox1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(ScrollBox1->mapToGlobal(at)); });
+    m_contextMenu = new QMenu(this);
+    m_contextMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    m_closeAction = m_contextMenu->addAction(QStringLiteral("Close"));
+    m_closeAction->setObjectName(QStringLiteral("Close1"));
+    m_scrollArea->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_scrollArea, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { m_contextMenu->popup(m_scrollArea->mapToGlobal(at)); });
 
-    connect(ToolButton1, &QToolButton::clicked, this, &ImageWindow::ToolButton1Click);
-    connect(ToolButton2, &QToolButton::clicked, this, &ImageWindow::ToolButton2Click);
-    connect(Close1, &QAction::triggered, this, &ImageWindow::Close1Click);
+    connect(m_previousButton, &QToolButton::clicked, this, &ImageWindow::showPrevious);
+    connect(m_nextButton, &QToolButton::clicked, this, &ImageWindow::showNext);
+    connect(m_closeAction, &QAction::triggered, this, &QDialog::reject);
 }
 
 void ImageWindow::setPicture(const QImage& picture) {
     m_picture = picture;
-    Image1->setPixmap(QPixmap::fromImage(picture));
-    Image1->resize(picture.size());
+    m_pictureLabel->setPixmap(QPixmap::fromImage(picture));
+    m_pictureLabel->resize(picture.size());
 }
 
 void ImageWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    FormShow();
+    prepareForShow();
 }
 
-void ImageWindow::FormShow() {
+void ImageWindow::prepareForShow() {
     placeWindow();
-    ToolButton1->setEnabled(m_index > 0);
-    ToolButton2->setEnabled(m_index < m_lastIndex);
+    m_previousButton->setEnabled(m_index > 0);
+    m_nextButton->setEnabled(m_index < m_lastIndex);
     // At the end of the way the direction turns, so that clicking on
     // without moving the mouse walks back through the pictures.
-    if (m_direction == Next && !ToolButton2->isEnabled() && ToolButton1->isEnabled())
+    if (m_direction == Next && !m_nextButton->isEnabled() && m_previousButton->isEnabled())
         m_direction = Previous;
-    else if (m_direction == Previous && !ToolButton1->isEnabled() && ToolButton2->isEnabled())
+    else if (m_direction == Previous && !m_previousButton->isEnabled() && m_nextButton->isEnabled())
         m_direction = Next;
-    QToolButton* ahead = m_direction == Next ? ToolButton2 : ToolButton1;
+    QToolButton* ahead = m_direction == Next ? m_nextButton : m_previousButton;
     if (ahead->isEnabled())
         QCursor::setPos(ahead->mapToGlobal(ahead->rect().center() + QPoint(4, 4)));
 }
@@ -122,38 +122,30 @@ void ImageWindow::placeWindow() {
          work.top() + (work.height() - outer.height()) / 2);
 }
 
-void ImageWindow::ToolButton1Click() {
+void ImageWindow::showPrevious() {
     if (m_index > 0) {
         --m_index;
         accept();
     }
 }
 
-void ImageWindow::ToolButton2Click() {
+void ImageWindow::showNext() {
     if (m_index < m_lastIndex) {
         ++m_index;
         accept();
     }
 }
 
-void ImageWindow::Close1Click() {
-    reject();
-}
-
 void ImageWindow::keyPressEvent(QKeyEvent* event) {
-    FormKeyDown(event);
-}
-
-void ImageWindow::FormKeyDown(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_PageUp:
-        ToolButton1Click();
+        showPrevious();
         break;
     case Qt::Key_PageDown:
-        ToolButton2Click();
+        showNext();
         break;
     case Qt::Key_Escape:
-        Close1Click();
+        reject();
         break;
     default:
         QDialog::keyPressEvent(event);

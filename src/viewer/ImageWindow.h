@@ -32,26 +32,25 @@ public:
     void setDirection(int direction) { m_direction = direction; }
     int direction() const { return m_direction; }
 
-    QToolButton* ToolButton1 = nullptr; // "Previous Image"
-    QToolButton* ToolButton2 = nullptr; // "Next Image"
-    QScrollArea* ScrollBox1 = nullptr;
-    QLabel* Image1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* Close1 = nullptr;
-
 public Q_SLOTS:
-    void ToolButton1Click();
-    void ToolButton2Click();
-    void Close1Click();
-    void FormShow();
+    // A step closes the window with the index of the picture to show next.
+    void showPrevious();
+    void showNext();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void FormKeyDown(QKeyEvent* event);
+    void prepareForShow();
     void placeWindow();
+
+    QToolButton* m_previousButton = nullptr;
+    QToolButton* m_nextButton = nullptr;
+    QScrollArea* m_scrollArea = nullptr;
+    QLabel* m_pictureLabel = nullptr;
+    QMenu* m_contextMenu = nullptr;
+    QAction* m_closeAction = nullptr;
 
     QImage m_picture;
     int m_index = 0;

@@ -44,111 +44,112 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, QWidget* b
 
 } // namespace
 
-MessageViewer::MessageViewer(MessageStore& dm, Mailbox box, qint64 id, Prompter& prompter,
+MessageViewer::MessageViewer(MessageStore& store, Mailbox box, qint64 id, Prompter& prompter,
                              QWidget* parent)
     : QDialog(parent)
-    , m_store(dm)
+    , m_store(store)
     , m_box(box)
     , m_id(id)
     , m_prompter(prompter) {
-    FormCreate();
+    createControls();
     // Sent mail is a record of what went out.
     if (box == Mailbox::Sent) {
-        DBEdit1->setReadOnly(true);
-        DBMemo1->setReadOnly(true);
-        bnOK->hide();
+        m_subjectEdit->setReadOnly(true);
+        m_bodyEdit->setReadOnly(true);
+        m_okButton->hide();
     }
 }
 
 MessageViewer::~MessageViewer() {
-    FormClose();
+    closeDown();
 }
 
-void MessageViewer::FormCreate() {
+void MessageViewer::createControls() {
     setObjectName(QStringLiteral("frmEditMessage"));
     setWindowTitle(QStringLiteral("Message View"));
     setMinimumSize(300, 200);
     resize(481, 540);
 
-    DBEdit1 = new QLineEdit(this);
-    DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
-    label(this, "Label1", QStringLiteral("Subject:"), DBEdit1);
+    m_subjectEdit = new QLineEdit(this);
+    m_subjectEdit->setObjectName(QStringLiteral("DBEdit1"));
+    label(this, "Label1", QStringLiteral("Subject:"), m_subjectEdit);
 
-    lvAttachments = new QListWidget(this);
-    lvAttachments->setObjectName(QStringLiteral("lvAttachments"));
-    lvAttachments->setIconSize(QSize(16, 16));
-    lvAttachments->setSelectionMode(QAbstractItemView::SingleSelection);
-    lvAttachments->setContextMenuPolicy(Qt::CustomContextMenu);
-    label(this, "Label2", QStringLiteral("Attachments:"), lvAttachments);
+    m_attachmentList = new QListWidget(this);
+    m_attachmentList->setObjectName(QStringLiteral("lvAttachments"));
+    m_attachmentList->setIconSize(QSize(16, 16));
+    m_attachmentList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_attachmentList->setContextMenuPolicy(Qt::CustomContextMenu);
+    label(this, "Label2", QStringLiteral("Attachments:"), m_attachmentList);
 
-    PopupMenuAttachments = new QMenu(this);
-    PopupMenuAttachments->setObjectName(QStringLiteral("PopupMenuAttachments"));
-    Open1 = PopupMenuAttachments->addAction(QStringLiteral("Open"));
-    Open1->setObjectName(QStringLiteral("Open1"));
-    PopupMenuAttachments->setDefaultAction(Open1);
-    SaveAs1 = PopupMenuAttachments->addAction(QStringLiteral("Save As"));
-    SaveAs1->setObjectName(QStringLiteral("SaveAs1"));
-    SaveAll1 = PopupMenuAttachments->addAction(QStringLiteral("Save All"));
-    SaveAll1->setObjectName(QStringLiteral("SaveAll1"));
+    m_attachmentMenu = new QMenu(this);
+    m_attachmentMenu->setObjectName(QStringLiteral("PopupMenuAttachments"));
+    m_openAction = m_attachmentMenu->addAction(QStringLiteral("Open"));
+    m_openAction->setObjectName(QStringLiteral("Open1"));
+    m_attachmentMenu->setDefaultAction(m_openAction);
+    m_saveAsAction = m_attachmentMenu->addAction(QStringLiteral("Save As"));
+    m_saveAsAction->setObjectName(QStringLiteral("SaveAs1"));
+    m_saveAllAction = m_attachmentMenu->addAction(QStringLiteral("Save All"));
+    m_saveAllAction->setObjectName(QStringLiteral("SaveAll1"));
 
-    DBMemo1 = new QPlainTextEdit(this);
-    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
-    DBMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    label(this, "Label3", QStringLiteral("Message text:"), DBMemo1);
+    m_bodyEdit = new QPlainTextEdit(this);
+    m_bodyEdit->setObjectName(QStringLiteral("DBMemo1"));
+    m_bodyEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    label(this, "Label3", QStringLiteral("Message text:"), m_bodyEdit);
 
-    ScrollBox1 = new QScrollArea(this);
-    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-    ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ScrollBox1->setWidget(new QWidget(ScrollBox1));
-    lbImages = label(this, "Label4", QStringLiteral("Images:"), ScrollBox1);
+    m_thumbnailArea = new QScrollArea(this);
+    m_thumbnailArea->setObjectName(QStringLiteral("ScrollBox1"));
+    m_thumbnailArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_thumbnailArea->setWidget(new QWidget(m_thumbnailArea));
+    m_imagesLabel = label(this, "Label4", QStringLiteral("Images:"), m_thumbnailArea);
 
-    bnOK = new QPushButton(QStringLiteral("OK"), this);
-    bnOK->setObjectName(QStringLiteral("bnOK"));
-    bnOK->setEnabled(false);
-    bnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    bnCancel->setObjectName(QStringLiteral("bnCancel"));
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("bnOK"));
+    m_okButton->setEnabled(false);
+    m_cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancelButton->setObjectName(QStringLiteral("bnCancel"));
 
-    ArrangeTimer = new QTimer(this);
-    ArrangeTimer->setObjectName(QStringLiteral("ArrangeTimer"));
-    ArrangeTimer->setInterval(1000);
+    m_arrangeTimer = new QTimer(this);
+    m_arrangeTimer->setObjectName(QStringLiteral("ArrangeTimer"));
+    m_arrangeTimer->setInterval(1000);
 
-    m_border = 2 * ScrollBox1->frameWidth();
+    m_border = 2 * m_thumbnailArea->frameWidth();
 
-    connect(DBEdit1, &QLineEdit::textEdited, this, &MessageViewer::DBMemo1Change);
-    connect(DBMemo1, &QPlainTextEdit::textChanged, this, &MessageViewer::DBMemo1Change);
-    connect(bnOK, &QPushButton::clicked, this, &MessageViewer::bnOKClick);
-    connect(bnCancel, &QPushButton::clicked, this, &MessageViewer::bnCancelClick);
-    connect(ArrangeTimer, &QTimer::timeout, this, &MessageViewer::ArrangeTimerTimer);
-    connect(lvAttachments, &QWidget::customContextMenuRequested, this,
-            &MessageViewer::lvAttachmentsMenu);
-    connect(lvAttachments, &QListWidget::itemDoubleClicked, this, &MessageViewer::Open1Click);
-    connect(Open1, &QAction::triggered, this, &MessageViewer::Open1Click);
-    connect(SaveAs1, &QAction::triggered, this, &MessageViewer::SaveAs1Click);
-    connect(SaveAll1, &QAction::triggered, this, &MessageViewer::SaveAll1Click);
-    FormResize();
+    connect(m_subjectEdit, &QLineEdit::textEdited, this, &MessageViewer::markEdited);
+    connect(m_bodyEdit, &QPlainTextEdit::textChanged, this, &MessageViewer::markEdited);
+    connect(m_okButton, &QPushButton::clicked, this, &MessageViewer::saveAndAccept);
+    connect(m_cancelButton, &QPushButton::clicked, this, &MessageViewer::discardAndReject);
+    connect(m_arrangeTimer, &QTimer::timeout, this, &MessageViewer::arrangeAfterResize);
+    connect(m_attachmentList, &QWidget::customContextMenuRequested, this,
+            &MessageViewer::showAttachmentMenu);
+    connect(m_attachmentList, &QListWidget::itemDoubleClicked, this,
+            &MessageViewer::openAttachment);
+    connect(m_openAction, &QAction::triggered, this, &MessageViewer::openAttachment);
+    connect(m_saveAsAction, &QAction::triggered, this, &MessageViewer::saveAttachmentAs);
+    connect(m_saveAllAction, &QAction::triggered, this, &MessageViewer::saveAllAttachments);
+    layOutControls();
 }
 
 void MessageViewer::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_shown)
-        FormShow();
+        startLoading();
 }
 
 void MessageViewer::done(int result) {
-    FormClose();
+    closeDown();
     QDialog::done(result);
 }
 
-void MessageViewer::FormShow() {
+void MessageViewer::startLoading() {
     m_shown = true;
     restorePlacement();
-    lvAttachments->clear();
+    m_attachmentList->clear();
     if (auto row = m_store.message(m_box, m_id)) {
-        const QSignalBlocker quiet(DBMemo1);
-        DBEdit1->setText(row->Subject);
-        DBMemo1->setPlainText(MailMessage::bodyLines(row->Body).join(QLatin1Char('\n')));
+        const QSignalBlocker quiet(m_bodyEdit);
+        m_subjectEdit->setText(row->Subject);
+        m_bodyEdit->setPlainText(MailMessage::bodyLines(row->Body).join(QLatin1Char('\n')));
     }
-    const StoreResult result = m_store.loadMessage(m_box, m_id, Msg);
+    const StoreResult result = m_store.loadMessage(m_box, m_id, m_message);
     if (!result) {
         m_prompter.error(result.error);
         m_loaded = true;
@@ -164,14 +165,14 @@ void MessageViewer::FormShow() {
 void MessageViewer::loadStep(int index) {
     if (m_closed)
         return;
-    if (index >= Msg.attachments.size()) {
+    if (index >= m_message.attachments.size()) {
         m_collector.reset();
         arrangeThumbnails();
         m_loaded = true;
         Q_EMIT loaded();
         return;
     }
-    const MailAttachment& attachment = Msg.attachments.at(index);
+    const MailAttachment& attachment = m_message.attachments.at(index);
     const MessageImages::Result found = m_collector->add(attachment);
     for (const ViewerImage& image : found.images)
         addThumbnail(image);
@@ -183,11 +184,11 @@ void MessageViewer::loadStep(int index) {
     auto* item = new QListWidgetItem(
         icons.icon(file),
         AttachmentListing::itemText(attachment.fileName, file.exists() ? file.size() : 0),
-        lvAttachments);
+        m_attachmentList);
     item->setData(Qt::UserRole, index);
     for (const QString& note : found.notes) {
         auto* noteItem = new QListWidgetItem(style()->standardIcon(QStyle::SP_MessageBoxWarning),
-                                             QStringLiteral("    ") + note, lvAttachments);
+                                             QStringLiteral("    ") + note, m_attachmentList);
         noteItem->setData(Qt::UserRole, NoteItem);
         noteItem->setFlags(Qt::ItemIsEnabled);
     }
@@ -195,7 +196,7 @@ void MessageViewer::loadStep(int index) {
 }
 
 void MessageViewer::addThumbnail(const ViewerImage& image) {
-    auto* picture = new QLabel(ScrollBox1->widget());
+    auto* picture = new QLabel(m_thumbnailArea->widget());
     picture->setObjectName(QStringLiteral("Image%1").arg(m_images.size()));
     picture->setProperty("number", int(m_images.size()));
     picture->setScaledContents(true);
@@ -215,21 +216,21 @@ void MessageViewer::arrangeThumbnails() {
         sizes << image.size;
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const QList<QRect> rects =
-        AttachmentListing::arrange(sizes, ScrollBox1->width(), m_border, scrollBar);
+        AttachmentListing::arrange(sizes, m_thumbnailArea->width(), m_border, scrollBar);
     int bottom = 0;
     for (int i = 0; i < rects.size(); ++i) {
         m_thumbnails[i]->setGeometry(rects[i]);
         bottom = rects[i].bottom() + 1;
     }
-    ScrollBox1->widget()->resize(ScrollBox1->viewport()->width(), bottom + 5);
+    m_thumbnailArea->widget()->resize(m_thumbnailArea->viewport()->width(), bottom + 5);
 }
 
 void MessageViewer::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    FormResize();
+    layOutControls();
 }
 
-void MessageViewer::FormResize() {
+void MessageViewer::layOutControls() {
     const int w = width(), h = height();
     const auto place = [](QWidget* widget, int x, int y, int width, int height) {
         widget->setGeometry(x, y, qMax(width, 0), qMax(height, 0));
@@ -240,26 +241,27 @@ void MessageViewer::FormResize() {
                 return l;
         return static_cast<QLabel*>(nullptr);
     };
-    place(labelOf(DBEdit1), Margin, Margin, w - 2 * Margin, LabelHeight);
-    place(DBEdit1, Margin, Margin + LabelHeight, w - 2 * Margin, 23);
-    place(labelOf(lvAttachments), Margin, 54, w - 2 * Margin, LabelHeight);
-    place(lvAttachments, Margin, 54 + LabelHeight, w - 2 * Margin, 90);
+    place(labelOf(m_subjectEdit), Margin, Margin, w - 2 * Margin, LabelHeight);
+    place(m_subjectEdit, Margin, Margin + LabelHeight, w - 2 * Margin, 23);
+    place(labelOf(m_attachmentList), Margin, 54, w - 2 * Margin, LabelHeight);
+    place(m_attachmentList, Margin, 54 + LabelHeight, w - 2 * Margin, 90);
     const int top = 168 + LabelHeight;
     const int bottom = h - Margin - ButtonHeight - Margin;
     const AttachmentListing::Split s = AttachmentListing::split(w, Margin, m_gap, m_rightMargin);
-    place(labelOf(DBMemo1), Margin, 168, s.memoWidth, LabelHeight);
-    place(DBMemo1, Margin, top, s.memoWidth, bottom - top);
-    place(lbImages, s.imagesLeft, 168, s.imagesWidth, LabelHeight);
-    place(ScrollBox1, s.imagesLeft, top, s.imagesWidth, bottom - top);
-    place(bnCancel, w - Margin - ButtonWidth, h - Margin - ButtonHeight, ButtonWidth, ButtonHeight);
-    place(bnOK, w - 2 * (Margin + ButtonWidth), h - Margin - ButtonHeight, ButtonWidth,
+    place(labelOf(m_bodyEdit), Margin, 168, s.memoWidth, LabelHeight);
+    place(m_bodyEdit, Margin, top, s.memoWidth, bottom - top);
+    place(m_imagesLabel, s.imagesLeft, 168, s.imagesWidth, LabelHeight);
+    place(m_thumbnailArea, s.imagesLeft, top, s.imagesWidth, bottom - top);
+    place(m_cancelButton, w - Margin - ButtonWidth, h - Margin - ButtonHeight, ButtonWidth,
           ButtonHeight);
-    ArrangeTimer->stop();
-    ArrangeTimer->start();
+    place(m_okButton, w - 2 * (Margin + ButtonWidth), h - Margin - ButtonHeight, ButtonWidth,
+          ButtonHeight);
+    m_arrangeTimer->stop();
+    m_arrangeTimer->start();
 }
 
-void MessageViewer::ArrangeTimerTimer() {
-    ArrangeTimer->stop();
+void MessageViewer::arrangeAfterResize() {
+    m_arrangeTimer->stop();
     arrangeThumbnails();
 }
 
@@ -292,17 +294,17 @@ void MessageViewer::openImage(int k) {
     }
 }
 
-void MessageViewer::DBMemo1Change() {
+void MessageViewer::markEdited() {
     m_editing = true;
-    bnOK->setEnabled(true);
+    m_okButton->setEnabled(true);
 }
 
-void MessageViewer::bnOKClick() {
+void MessageViewer::saveAndAccept() {
     if (m_editing && m_box == Mailbox::Outbox) {
         QString body;
-        for (const QString& line : MailMessage::bodyLines(DBMemo1->toPlainText()))
+        for (const QString& line : MailMessage::bodyLines(m_bodyEdit->toPlainText()))
             body += line + QStringLiteral("\r\n");
-        const StoreResult saved = m_store.updateMessage(m_box, m_id, DBEdit1->text(), body);
+        const StoreResult saved = m_store.updateMessage(m_box, m_id, m_subjectEdit->text(), body);
         if (!saved) {
             // The edit stays in the window rather than being lost.
             m_prompter.error(saved.error);
@@ -312,33 +314,33 @@ void MessageViewer::bnOKClick() {
     accept();
 }
 
-void MessageViewer::bnCancelClick() {
+void MessageViewer::discardAndReject() {
     m_editing = false;
     reject();
 }
 
-void MessageViewer::lvAttachmentsMenu(const QPoint& at) {
+void MessageViewer::showAttachmentMenu(const QPoint& at) {
     // Offered only over an attachment.
-    QListWidgetItem* item = lvAttachments->itemAt(at);
+    QListWidgetItem* item = m_attachmentList->itemAt(at);
     if (!item || item->data(Qt::UserRole).toInt() == NoteItem)
         return;
-    lvAttachments->setCurrentItem(item);
-    PopupMenuAttachments->popup(lvAttachments->viewport()->mapToGlobal(at));
+    m_attachmentList->setCurrentItem(item);
+    m_attachmentMenu->popup(m_attachmentList->viewport()->mapToGlobal(at));
 }
 
 int MessageViewer::selectedAttachment() const {
-    const QListWidgetItem* item = lvAttachments->currentItem();
+    const QListWidgetItem* item = m_attachmentList->currentItem();
     if (!item || !item->isSelected())
         return -1;
     const int index = item->data(Qt::UserRole).toInt();
-    return index >= 0 && index < Msg.attachments.size() ? index : -1;
+    return index >= 0 && index < m_message.attachments.size() ? index : -1;
 }
 
-void MessageViewer::Open1Click() {
+void MessageViewer::openAttachment() {
     const int index = selectedAttachment();
     if (index < 0)
         return;
-    const QUrl file = QUrl::fromLocalFile(Msg.attachments.at(index).storedPath);
+    const QUrl file = QUrl::fromLocalFile(m_message.attachments.at(index).storedPath);
     if (m_shell) {
         m_shell->open(file);
     } else {
@@ -362,11 +364,11 @@ void MessageViewer::rememberFolder(const QString& folder) {
         m_prefs->DefaultSaveFolder = folder;
 }
 
-void MessageViewer::SaveAs1Click() {
+void MessageViewer::saveAttachmentAs() {
     const int index = selectedAttachment();
     if (index < 0)
         return;
-    const MailAttachment& attachment = Msg.attachments.at(index);
+    const MailAttachment& attachment = m_message.attachments.at(index);
     const QString path = m_prompter.saveFileName(
         QStringLiteral("Save image to file"), saveFolder(),
         AttachmentListing::safeFileName(attachment.fileName), QStringLiteral("Attachement (*.*)"));
@@ -378,7 +380,7 @@ void MessageViewer::SaveAs1Click() {
         m_prompter.error(QStringLiteral("Unable to save \"%1\".\r%2").arg(path, why));
 }
 
-void MessageViewer::SaveAll1Click() {
+void MessageViewer::saveAllAttachments() {
     QString folder =
         m_prompter.folderName(QStringLiteral("Select folder to save the files to"), saveFolder())
             .trimmed();
@@ -387,7 +389,7 @@ void MessageViewer::SaveAll1Click() {
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     rememberFolder(folder);
-    for (const MailAttachment& attachment : std::as_const(Msg.attachments)) {
+    for (const MailAttachment& attachment : std::as_const(m_message.attachments)) {
         // Only the name part: a stored "../x" or "/etc/x" lands in the folder.
         const QString target = folder + AttachmentListing::safeFileName(attachment.fileName);
         const QFileInfo existing(target);
@@ -405,13 +407,13 @@ void MessageViewer::SaveAll1Click() {
     }
 }
 
-void MessageViewer::FormClose() {
+void MessageViewer::closeDown() {
     if (m_closed)
         return;
     m_closed = true;
-    ArrangeTimer->stop();
+    m_arrangeTimer->stop();
     savePlacement();
-    Msg.clearAttachments();
+    m_message.clearAttachments();
 }
 
 void MessageViewer::restorePlacement() {

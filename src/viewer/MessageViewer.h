@@ -31,7 +31,7 @@ class MessageViewer : public QDialog {
 public:
     static constexpr char PlacementName[] = "MessageView";
 
-    MessageViewer(MessageStore& dm, Mailbox box, qint64 id, Prompter& prompter,
+    MessageViewer(MessageStore& store, Mailbox box, qint64 id, Prompter& prompter,
                   QWidget* parent = nullptr);
     ~MessageViewer() override;
 
@@ -48,24 +48,12 @@ public:
 
     // Loading runs one attachment per turn of the event loop.
     bool isLoaded() const { return m_loaded; }
-    const MailMessage& message() const { return Msg; }
+    const MailMessage& message() const { return m_message; }
     int imageCount() const { return int(m_images.size()); }
     const ViewerImage& image(int k) const { return m_images.at(k); }
     int imageDirection() const { return m_direction; }
     // Opens the image window on picture k and steps on from there.
     void openImage(int k);
-
-    QLineEdit* DBEdit1 = nullptr;
-    QListWidget* lvAttachments = nullptr;
-    QMenu* PopupMenuAttachments = nullptr;
-    QAction* Open1 = nullptr;
-    QAction* SaveAs1 = nullptr;
-    QAction* SaveAll1 = nullptr;
-    QPlainTextEdit* DBMemo1 = nullptr;
-    QScrollArea* ScrollBox1 = nullptr;
-    QPushButton* bnOK = nullptr;
-    QPushButton* bnCancel = nullptr;
-    QTimer* ArrangeTimer = nullptr;
 
 Q_SIGNALS:
     void loaded();
@@ -73,16 +61,10 @@ Q_SIGNALS:
     void imageWindowOpened(QDialog* window);
 
 public Q_SLOTS:
-    void FormShow();
-    void FormResize();
-    void ArrangeTimerTimer();
-    void DBMemo1Change();
-    void bnOKClick();
-    void bnCancelClick();
-    void Open1Click();
-    void SaveAs1Click();
-    void SaveAll1Click();
-    void FormClose();
+    // The commands of the attachment list's menu, on the selected one.
+    void openAttachment();
+    void saveAttachmentAs();
+    void saveAllAttachments();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -91,11 +73,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormCreate();
+    void createControls();
+    void startLoading();
+    void layOutControls();
+    void arrangeAfterResize();
+    void markEdited();
+    void saveAndAccept();
+    void discardAndReject();
+    void closeDown();
     void loadStep(int index);
     void addThumbnail(const ViewerImage& image);
     void arrangeThumbnails();
-    void lvAttachmentsMenu(const QPoint& at);
+    void showAttachmentMenu(const QPoint& at);
     int selectedAttachment() const;
     QString saveFolder() const;
     void rememberFolder(const QString& folder);
@@ -111,7 +100,7 @@ private:
     DesktopShell* m_shell = nullptr;
     ZipReader::Limits m_limits;
 
-    MailMessage Msg;
+    MailMessage m_message;
     std::unique_ptr<MessageImages> m_collector;
     QList<ViewerImage> m_images;
     QList<QLabel*> m_thumbnails;
@@ -122,7 +111,18 @@ private:
     bool m_editing = false;
     QString m_lastFolder;
 
-    QLabel* lbImages = nullptr;
+    QLineEdit* m_subjectEdit = nullptr;
+    QListWidget* m_attachmentList = nullptr;
+    QMenu* m_attachmentMenu = nullptr;
+    QAction* m_openAction = nullptr;
+    QAction* m_saveAsAction = nullptr;
+    QAction* m_saveAllAction = nullptr;
+    QPlainTextEdit* m_bodyEdit = nullptr;
+    QLabel* m_imagesLabel = nullptr;
+    QScrollArea* m_thumbnailArea = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    QTimer* m_arrangeTimer = nullptr;
     int m_border = 0;
     int m_gap = 8;
     int m_rightMargin = 8;

@@ -13,9 +13,11 @@ class MailboxSenderTest : public MailboxFixture {
 protected:
     void SetUp() override {
         MailboxFixture::SetUp();
-        transport.settings.host = QStringLiteral("localhost");
+        SmtpSettings server;
+        server.host = QStringLiteral("localhost");
+        transport.setSettings(server);
         sender = std::make_unique<MailboxSender>(*dm, transport);
-        sender->moveToSent = [this] { return moveToSent; };
+        sender->setMoveToSent([this] { return moveToSent; });
         QObject::connect(sender.get(), &MailboxSender::log,
                          [this](const QString& line) { log << line; });
         QObject::connect(sender.get(), &MailboxSender::done, [this](bool ok, const QString& why) {
@@ -50,11 +52,11 @@ TEST_F(MailboxSenderTest, SendAllMovesEveryMessageOverOneConnection) {
         EXPECT_GE(row.Date, before) << "the date of sending";
     for (qint64 id : queued)
         EXPECT_EQ(dm->messageAttachments(id).size(), 1) << "stored attachments stay";
-    EXPECT_EQ(transport.connections, 1);
-    ASSERT_EQ(transport.sent.size(), 3);
-    EXPECT_EQ(transport.sent[0].envelope.recipients,
+    EXPECT_EQ(transport.connections(), 1);
+    ASSERT_EQ(transport.sent().size(), 3);
+    EXPECT_EQ(transport.sent()[0].envelope.recipients,
               (QStringList{"bob@example.org", "cc@example.org", "bcc@example.org"}));
-    EXPECT_EQ(transport.sent[0].envelope.from, QStringLiteral("ann@example.org"));
+    EXPECT_EQ(transport.sent()[0].envelope.from, QStringLiteral("ann@example.org"));
     // Each message is encoded while the one before it goes, yet the log
     // tells each message's story in its turn.
     const QStringList message{"Encoding text", "Encoding attachment"};
@@ -69,7 +71,8 @@ TEST_F(MailboxSenderTest, SendAllMovesEveryMessageOverOneConnection) {
     for (int n = 1; n <= 3; ++n) {
         SCOPED_TRACE(n);
         const QByteArray firstLine = attachmentBytes(n).left(57).toBase64();
-        EXPECT_TRUE(transport.sent[n - 1].message.contains(QByteArray("\r\n" + firstLine + "\r\n")))
+        EXPECT_TRUE(
+            transport.sent()[n - 1].message.contains(QByteArray("\r\n" + firstLine + "\r\n")))
             << "the stored bytes";
     }
     EXPECT_TRUE(tempFiles().isEmpty()) << tempFiles().join(' ').toStdString();
@@ -90,7 +93,7 @@ TEST_F(MailboxSenderTest, WithoutMovingTheSentMessagesAreDeleted) {
 TEST_F(MailboxSenderTest, AnErrorOnTheSecondKeepsItAndTheRestQueued) {
     const QList<qint64> queued{queue(Mailbox::Outbox, "one", 1), queue(Mailbox::Outbox, "two", 2),
                                queue(Mailbox::Outbox, "three", 3)};
-    transport.replies = {QString(), QStringLiteral("550 5.1.1 No such user")};
+    transport.setReplies({QString(), QStringLiteral("550 5.1.1 No such user")});
     sender->sendAll();
     EXPECT_EQ(wait(), (std::pair{false, QStringLiteral("550 5.1.1 No such user")}));
     EXPECT_EQ(ids(Mailbox::Sent), queued.mid(0, 1));
@@ -109,7 +112,7 @@ TEST_F(MailboxSenderTest, AMoveRefusedByTheDatabaseIsLoggedAndStopsSendAll) {
     const auto [ok, why] = wait();
     EXPECT_FALSE(ok);
     EXPECT_TRUE(why.contains(QStringLiteral("refused by a test"))) << why.toStdString();
-    EXPECT_EQ(transport.sent.size(), 1) << "never the same message twice";
+    EXPECT_EQ(transport.sent().size(), 1) << "never the same message twice";
     EXPECT_TRUE(logOf(QStringLiteral("Moved")).isEmpty());
     EXPECT_EQ(logOf(QStringLiteral("Not moved to \"Sent Items\": ")).size(), 1);
     EXPECT_EQ(ids(Mailbox::Outbox), queued);
@@ -117,7 +120,7 @@ TEST_F(MailboxSenderTest, AMoveRefusedByTheDatabaseIsLoggedAndStopsSendAll) {
 
 TEST_F(MailboxSenderTest, CancelLeavesTheMessageWhereItWas) {
     const qint64 id = queue(Mailbox::Outbox, "one", 1);
-    transport.hold = true;
+    transport.setHold(true);
     QSignalSpy cancel(sender.get(), &MailboxSender::cancelEnabled);
     sender->send(id);
     ASSERT_TRUE(waitUntil([this] { return transport.holding(); }, "the send under way"));
@@ -147,7 +150,7 @@ TEST_F(MailboxSenderTest, SendAgainKeepsTheRowAndForwardAddsOne) {
     EXPECT_EQ(copy.Subject, QStringLiteral("Fwd: report"));
     EXPECT_EQ(copy.To, QStringLiteral("New <new@example.org>"));
     EXPECT_EQ(dm->messageAttachments(copy.ID).size(), 1);
-    EXPECT_EQ(transport.sent.last().envelope.recipients, QStringList{"new@example.org"});
+    EXPECT_EQ(transport.sent().last().envelope.recipients, QStringList{"new@example.org"});
     EXPECT_TRUE(tempFiles().isEmpty());
 }
 

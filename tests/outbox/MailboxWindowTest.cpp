@@ -4,6 +4,7 @@
 #include "outbox/SentItemsWindow.h"
 
 #include "AccessibleNames.h"
+#include "Controls.h"
 #include "MailboxFixture.h"
 #include "ScriptedPrompter.h"
 #include "WaitFor.h"
@@ -49,10 +50,21 @@ protected:
         w->show();
         return w;
     }
-    bool waitIdle(MailboxWindow& w) {
-        return waitUntil([&] { return !sending && w.bnClose->isEnabled(); }, "the send's end");
+    static QToolButton* button(const MailboxWindow& w, const char* name) {
+        return control<QToolButton>(w, QLatin1String(name));
     }
-    QStringList log(MailboxWindow& w) { return w.mmStatus->toPlainText().split(QLatin1Char('\n')); }
+    static QTableView* list(const MailboxWindow& w) {
+        return control<QTableView>(w, QStringLiteral("StringGrid1"));
+    }
+    bool waitIdle(MailboxWindow& w) {
+        return waitUntil([&] { return !sending && button(w, "bnClose")->isEnabled(); },
+                         "the send's end");
+    }
+    QStringList log(MailboxWindow& w) {
+        return control<QPlainTextEdit>(w, QStringLiteral("mmStatus"))
+            ->toPlainText()
+            .split(QLatin1Char('\n'));
+    }
     QList<qint64> listed(MailboxWindow& w) {
         QList<qint64> out;
         for (int r = 0; r < w.model().rowCount(); ++r)
@@ -60,7 +72,7 @@ protected:
         return out;
     }
     void clickHeader(MailboxWindow& w, int pressOn, int releaseOn) {
-        QHeaderView* header = w.StringGrid1->horizontalHeader();
+        QHeaderView* header = list(w)->horizontalHeader();
         const auto at = [header](int c) {
             return QPoint(header->sectionViewportPosition(c) + 5, header->height() / 2);
         };
@@ -81,11 +93,11 @@ TEST_F(MailboxWindowTest, AnEmptyOutboxShowsOneEmptyRowAndItsCommandsDoNothing) 
     auto w = open<OutboxWindow>();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Manage Outbox"));
     EXPECT_EQ(w->model().rowCount(), 1);
-    for (QToolButton* b : {w->bnSend, w->bnSendAll, w->bnDelete, w->bnNext, w->bnLast})
-        b->click();
+    for (const char* name : {"bnSend", "bnSendAll", "bnDelete", "bnNext", "bnLast"})
+        button(*w, name)->click();
     QCoreApplication::processEvents();
     EXPECT_FALSE(sending);
-    EXPECT_TRUE(transport->sent.isEmpty());
+    EXPECT_TRUE(transport->sent().isEmpty());
     EXPECT_TRUE(prompter.asked().empty());
     EXPECT_EQ(AccessibleNames::nameless(w.get()), "");
 }
@@ -94,28 +106,28 @@ TEST_F(MailboxWindowTest, SendAllBlocksClosingUntilTheEndAndLogsEachMove) {
     const QList<qint64> queued{queue(Mailbox::Outbox, "one", 1), queue(Mailbox::Outbox, "two", 2),
                                queue(Mailbox::Outbox, "three", 3)};
     auto w = open<OutboxWindow>();
-    EXPECT_EQ(transport->settings.password, account.SMTPPassword);
-    transport->hold = true;
-    w->bnSendAll->click();
+    EXPECT_EQ(transport->settings().password, account.SMTPPassword);
+    transport->setHold(true);
+    button(*w, "bnSendAll")->click();
     EXPECT_TRUE(sending);
-    EXPECT_FALSE(w->bnClose->isEnabled());
+    EXPECT_FALSE(button(*w, "bnClose")->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return transport->holding(); }, "the first message under way"));
-    EXPECT_TRUE(w->bnCancel->isEnabled());
-    w->bnSend->click(); // no second send
+    EXPECT_TRUE(button(*w, "bnCancel")->isEnabled());
+    button(*w, "bnSend")->click(); // no second send
     w->close();
     EXPECT_TRUE(w->isVisible()) << "closing refused while sending";
-    transport->hold = false;
+    transport->setHold(false);
     transport->release();
     ASSERT_TRUE(waitIdle(*w));
 
     EXPECT_EQ(ids(Mailbox::Sent), queued);
-    EXPECT_EQ(transport->sent.size(), 3);
+    EXPECT_EQ(transport->sent().size(), 3);
     EXPECT_EQ(w->model().rowCount(), 1) << "the list refilled";
     const QStringList lines = log(*w);
     EXPECT_EQ(lines.filter(QStringLiteral("Moved to \"Sent Items\"")).size(), 3);
     EXPECT_EQ(lines.last(), QString());
     EXPECT_FALSE(lines.join(QLatin1Char(' ')).contains(account.SMTPPassword));
-    EXPECT_EQ(w->RzProgressBar1->value(), 100);
+    EXPECT_EQ(control<QProgressBar>(*w, QStringLiteral("RzProgressBar1"))->value(), 100);
     EXPECT_TRUE(prompter.asked().empty());
     w->close();
     EXPECT_FALSE(w->isVisible());
@@ -126,25 +138,25 @@ TEST_F(MailboxWindowTest, FailuresAndRefusalsAreShownAndLoseNothing) {
                                queue(Mailbox::Outbox, "three", 3)};
     auto w = open<OutboxWindow>();
     online = false;
-    w->bnSendAll->click();
+    button(*w, "bnSendAll")->click();
     EXPECT_EQ(prompter.texts(), QStringList{"You need to be connected to send emails."});
     EXPECT_FALSE(sending);
 
     online = true;
-    transport->replies = {QString(), QStringLiteral("421 closing the connection")};
-    w->bnSendAll->click();
+    transport->setReplies({QString(), QStringLiteral("421 closing the connection")});
+    button(*w, "bnSendAll")->click();
     ASSERT_TRUE(waitIdle(*w));
     EXPECT_EQ(prompter.texts().last(), QStringLiteral("421 closing the connection"));
     EXPECT_EQ(ids(Mailbox::Sent), queued.mid(0, 1));
     EXPECT_EQ(ids(Mailbox::Outbox), queued.mid(1));
     EXPECT_EQ(listed(*w), queued.mid(1));
-    EXPECT_FALSE(w->bnCancel->isEnabled());
+    EXPECT_FALSE(button(*w, "bnCancel")->isEnabled());
 
     // Cancel during the send of the current message.
-    transport->hold = true;
-    w->bnSend->click();
+    transport->setHold(true);
+    button(*w, "bnSend")->click();
     ASSERT_TRUE(waitUntil([&] { return transport->holding(); }, "the send under way"));
-    w->bnCancel->click();
+    button(*w, "bnCancel")->click();
     ASSERT_TRUE(waitIdle(*w));
     EXPECT_EQ(prompter.texts().last(), QStringLiteral("Sending was cancelled."));
     EXPECT_EQ(ids(Mailbox::Outbox), queued.mid(1));
@@ -164,11 +176,11 @@ TEST_F(MailboxWindowTest, HeaderClicksSortAndTheOrderAndLayoutSurviveReopening) 
     EXPECT_EQ(listed(*w), (QList<qint64>{a, b, c}));
     // "Next" goes by table order, not by the list.
     w->selectRow(w->model().rowOf(b));
-    w->bnNextClick();
+    w->showNext();
     EXPECT_EQ(w->selectedId(), a);
-    EXPECT_EQ(w->lblRecord->text(), QStringLiteral("2 of 3"));
+    EXPECT_EQ(control<QLabel>(*w, QStringLiteral("lblRecord"))->text(), QStringLiteral("2 of 3"));
 
-    w->StringGrid1->setColumnWidth(MailboxModel::Subject, 222);
+    list(*w)->setColumnWidth(MailboxModel::Subject, 222);
     w->setSplitterPosition(150);
     w->close();
     EXPECT_EQ(settings->value(QStringLiteral("Common/SentForm Splitter Position")).toInt(), 150);
@@ -180,12 +192,12 @@ TEST_F(MailboxWindowTest, HeaderClicksSortAndTheOrderAndLayoutSurviveReopening) 
 
     w = open<OutboxWindow>();
     EXPECT_EQ(listed(*w), (QList<qint64>{a, b, c}));
-    EXPECT_EQ(w->StringGrid1->columnWidth(MailboxModel::Subject), 222);
-    EXPECT_EQ(w->RzSplitter1->sizes().value(0), 150);
+    EXPECT_EQ(list(*w)->columnWidth(MailboxModel::Subject), 222);
+    EXPECT_EQ(control<QSplitter>(*w, QStringLiteral("RzSplitter1"))->sizes().value(0), 150);
 
     // The Sent Items window keeps its own under the other prefix.
     auto sent = open<SentItemsWindow>();
-    EXPECT_EQ(sent->StringGrid1->columnWidth(MailboxModel::Subject), 300);
+    EXPECT_EQ(list(*sent)->columnWidth(MailboxModel::Subject), 300);
     sent->close();
     EXPECT_TRUE(settings->contains(QStringLiteral("Common/OutBoxForm Splitter Position")));
     EXPECT_TRUE(settings->contains(QStringLiteral("Common/SentFormSortColumn")));
@@ -196,15 +208,15 @@ TEST_F(MailboxWindowTest, DeleteAndDoubleClickActOnTheSelectedMessage) {
     const qint64 b = queue(Mailbox::Outbox, "two", 2);
     auto w = open<OutboxWindow>();
     std::optional<std::pair<Mailbox, qint64>> opened;
-    w->openMessage = [&](Mailbox box, qint64 id) { opened = {box, id}; };
+    w->setMessageOpener([&](Mailbox box, qint64 id) { opened = {box, id}; });
     w->selectRow(1);
-    w->StringGrid1->doubleClicked(w->model().index(1, 0));
+    list(*w)->doubleClicked(w->model().index(1, 0));
     EXPECT_EQ(opened, (std::pair{Mailbox::Outbox, b}));
-    w->bnDelete->click();
+    button(*w, "bnDelete")->click();
     EXPECT_EQ(ids(Mailbox::Outbox), QList<qint64>{a});
     EXPECT_TRUE(dm->messageAttachments(b).isEmpty());
-    w->openMessage = nullptr;
-    w->StringGrid1->doubleClicked(w->model().index(0, 0)); // nothing, no crash
+    w->setMessageOpener(nullptr);
+    list(*w)->doubleClicked(w->model().index(0, 0)); // nothing, no crash
 }
 
 TEST_F(MailboxWindowTest, SentItemsSendsAgainAndForwardsToPickedRecipients) {
@@ -215,12 +227,12 @@ TEST_F(MailboxWindowTest, SentItemsSendsAgainAndForwardsToPickedRecipients) {
     EXPECT_EQ(AccessibleNames::nameless(w.get()), "");
 
     prompter.answer(Prompter::Answer::No);
-    w->bnSend->click();
+    button(*w, "bnSend")->click();
     EXPECT_FALSE(sending);
     prompter.answer(Prompter::Answer::Yes);
-    w->bnSend->click();
+    button(*w, "bnSend")->click();
     ASSERT_TRUE(waitIdle(*w));
-    EXPECT_EQ(transport->sent.size(), 1);
+    EXPECT_EQ(transport->sent().size(), 1);
     EXPECT_EQ(dm->message(Mailbox::Sent, id)->Date, date);
 
     // Ten entries of 30 characters: eight fit in 250 with their commas.
@@ -229,30 +241,30 @@ TEST_F(MailboxWindowTest, SentItemsSendsAgainAndForwardsToPickedRecipients) {
         entries
             << QStringLiteral("person%1@example.org").arg(i).leftJustified(30, QLatin1Char('x'));
     int picks = 0;
-    w->pickRecipients = [&](QStringList& to, QStringList&, QStringList&) {
+    w->setRecipientPicker([&](QStringList& to, QStringList&, QStringList&) {
         to = ++picks == 1 ? QStringList() : entries; // first without a To
         return true;
-    };
+    });
     prompter.answer(Prompter::Answer::Yes);
-    w->bnForwardClick();
+    w->forwardCurrent();
     ASSERT_TRUE(waitIdle(*w));
     EXPECT_EQ(picks, 2);
     const QStringList texts = prompter.texts();
     EXPECT_TRUE(texts.contains(QStringLiteral("Message recipients (\"TO\") not defined.")));
     EXPECT_TRUE(texts.filter(QStringLiteral("The content for \"To:\" field exceeds")).size() == 1);
-    ASSERT_EQ(transport->sent.size(), 2);
-    EXPECT_EQ(transport->sent.last().envelope.recipients.size(), 8);
+    ASSERT_EQ(transport->sent().size(), 2);
+    EXPECT_EQ(transport->sent().last().envelope.recipients.size(), 8);
     ASSERT_EQ(ids(Mailbox::Sent).size(), 2);
     EXPECT_EQ(dm->message(Mailbox::Sent, ids(Mailbox::Sent).last())->Subject,
               QStringLiteral("Fwd: report"));
 
     // A cancelled picker ends silently.
-    w->pickRecipients = [](QStringList&, QStringList&, QStringList&) { return false; };
+    w->setRecipientPicker([](QStringList&, QStringList&, QStringList&) { return false; });
     prompter.answer(Prompter::Answer::Yes);
-    w->bnForwardClick();
+    w->forwardCurrent();
     EXPECT_FALSE(sending);
-    EXPECT_TRUE(w->bnClose->isEnabled());
-    EXPECT_EQ(transport->sent.size(), 2);
+    EXPECT_TRUE(button(*w, "bnClose")->isEnabled());
+    EXPECT_EQ(transport->sent().size(), 2);
     EXPECT_TRUE(prompter.scriptUsedUp());
 }
 

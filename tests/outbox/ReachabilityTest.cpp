@@ -32,7 +32,7 @@ TEST(Reachability, ANetworkOrAServerOnThisComputer) {
         {"loopback only, no server", {loopback}, "", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(IsConnected(c.own, QLatin1String(c.host), names), c.connected) << c.name;
+        EXPECT_EQ(isConnected(c.own, QLatin1String(c.host), names), c.connected) << c.name;
 }
 
 } // namespace

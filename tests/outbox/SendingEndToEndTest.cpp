@@ -2,6 +2,7 @@
 #include "outbox/OutboxWindow.h"
 
 #include "../mail/ParsedMail.h"
+#include "Controls.h"
 #include "MailboxFixture.h"
 #include "ScriptedPrompter.h"
 #include "SmtpServer.h"
@@ -41,9 +42,15 @@ protected:
         w->show();
         return w;
     }
+    static QToolButton* button(const MailboxWindow& w, const char* name) {
+        return control<QToolButton>(w, QLatin1String(name));
+    }
+    static QString statusLog(const MailboxWindow& w) {
+        return control<QPlainTextEdit>(w, QStringLiteral("mmStatus"))->toPlainText();
+    }
     bool waitIdle(MailboxWindow& w) {
-        return waitUntil([&] { return !sending && w.bnClose->isEnabled(); }, "the send's end",
-                         60000);
+        return waitUntil([&] { return !sending && button(w, "bnClose")->isEnabled(); },
+                         "the send's end", 60000);
     }
     // Queues a message as composed: names and subject beyond ASCII, a CR LF
     // and "Bcc:" in the subject, two recipients hidden.
@@ -99,14 +106,14 @@ TEST_F(SendingEndToEndTest, SendAllOverStartTlsWithLogin) {
     startServer();
     const QList<qint64> queued{queueComposed(1), queueComposed(2), queueComposed(3)};
     auto w = openOutbox();
-    w->bnSendAll->click();
+    button(*w, "bnSendAll")->click();
     ASSERT_TRUE(waitIdle(*w));
     EXPECT_TRUE(prompter.asked().empty()) << prompter.texts().join(' ').toStdString();
     for (int i = 1; i <= 3; ++i)
         expectReceived(i, i);
     EXPECT_EQ(ids(Mailbox::Sent), queued);
     EXPECT_TRUE(ids(Mailbox::Outbox).isEmpty());
-    const QString log = w->mmStatus->toPlainText();
+    const QString log = statusLog(*w);
     EXPECT_EQ(log.count(QStringLiteral("Connected.")), 1) << "one connection for all";
     EXPECT_EQ(log.count(QStringLiteral("Moved to \"Sent Items\"")), 3);
     EXPECT_FALSE(log.contains(Password));
@@ -118,7 +125,7 @@ TEST_F(SendingEndToEndTest, AServerErrorOnTheSecondKeepsItAndTheThird) {
     const QList<qint64> queued{queueComposed(1), queueComposed(2, "nobody@example.org"),
                                queueComposed(3)};
     auto w = openOutbox();
-    w->bnSendAll->click();
+    button(*w, "bnSendAll")->click();
     ASSERT_TRUE(waitIdle(*w));
     ASSERT_EQ(prompter.asked().size(), 1u);
     EXPECT_EQ(prompter.asked()[0].kind, QStringLiteral("error"));
@@ -128,7 +135,7 @@ TEST_F(SendingEndToEndTest, AServerErrorOnTheSecondKeepsItAndTheThird) {
     EXPECT_EQ(ids(Mailbox::Outbox), queued.mid(1));
     for (qint64 id : queued)
         EXPECT_EQ(dm->messageAttachments(id).size(), 1);
-    EXPECT_TRUE(w->bnClose->isEnabled());
+    EXPECT_TRUE(button(*w, "bnClose")->isEnabled());
     EXPECT_FALSE(server->message(2).has_value());
 }
 
@@ -136,7 +143,7 @@ TEST_F(SendingEndToEndTest, AConnectionDroppedDuringTheSecondMessageLosesNothing
     startServer({QStringLiteral("--drop-data"), QStringLiteral("2")});
     const QList<qint64> queued{queueComposed(1), queueComposed(2), queueComposed(3)};
     auto w = openOutbox();
-    w->bnSendAll->click();
+    button(*w, "bnSendAll")->click();
     ASSERT_TRUE(waitIdle(*w));
     ASSERT_EQ(prompter.asked().size(), 1u);
     EXPECT_EQ(prompter.asked()[0].kind, QStringLiteral("error"));
@@ -144,8 +151,8 @@ TEST_F(SendingEndToEndTest, AConnectionDroppedDuringTheSecondMessageLosesNothing
     EXPECT_EQ(ids(Mailbox::Outbox), queued.mid(1));
     for (qint64 id : queued)
         EXPECT_EQ(dm->messageAttachments(id).size(), 1);
-    EXPECT_TRUE(w->bnClose->isEnabled());
-    EXPECT_FALSE(w->bnCancel->isEnabled());
+    EXPECT_TRUE(button(*w, "bnClose")->isEnabled());
+    EXPECT_FALSE(button(*w, "bnCancel")->isEnabled());
     EXPECT_TRUE(tempFiles().isEmpty());
 }
 
@@ -157,7 +164,7 @@ TEST_F(SendingEndToEndTest, AMoveRefusedByTheDatabaseStopsTheNextMessageBeforeIt
     ASSERT_TRUE(dm->connection().exec("CREATE TRIGGER refuse BEFORE INSERT ON Sent "
                                       "BEGIN SELECT RAISE(ABORT, 'refused by a test'); END"));
     auto w = openOutbox();
-    w->bnSendAll->click();
+    button(*w, "bnSendAll")->click();
     ASSERT_TRUE(waitIdle(*w));
     ASSERT_EQ(prompter.asked().size(), 1u);
     EXPECT_TRUE(prompter.asked()[0].text.contains(QStringLiteral("refused by a test")));
@@ -165,7 +172,7 @@ TEST_F(SendingEndToEndTest, AMoveRefusedByTheDatabaseStopsTheNextMessageBeforeIt
     EXPECT_FALSE(server->message(2).has_value()) << "never sent while the first stays queued";
     EXPECT_EQ(ids(Mailbox::Outbox), queued);
     EXPECT_TRUE(ids(Mailbox::Sent).isEmpty());
-    EXPECT_TRUE(w->mmStatus->toPlainText().contains(QStringLiteral("Not moved to \"Sent Items\"")));
+    EXPECT_TRUE(statusLog(*w).contains(QStringLiteral("Not moved to \"Sent Items\"")));
     EXPECT_TRUE(tempFiles().isEmpty());
 }
 
@@ -173,11 +180,13 @@ TEST_F(SendingEndToEndTest, CancelDuringDataLosesNothing) {
     startServer({QStringLiteral("--slow-data"), QStringLiteral("20")});
     const qint64 id = queueComposed(1);
     auto w = openOutbox();
-    w->bnSend->click();
+    button(*w, "bnSend")->click();
     // The whole message went; the server holds back its answer.
-    ASSERT_TRUE(waitUntil([&] { return w->RzProgressBar1->value() == 100; }, "the upload", 30000));
-    ASSERT_TRUE(w->bnCancel->isEnabled());
-    w->bnCancel->click();
+    ASSERT_TRUE(waitUntil(
+        [&] { return control<QProgressBar>(*w, QStringLiteral("RzProgressBar1"))->value() == 100; },
+        "the upload", 30000));
+    ASSERT_TRUE(button(*w, "bnCancel")->isEnabled());
+    button(*w, "bnCancel")->click();
     ASSERT_TRUE(waitIdle(*w));
     EXPECT_EQ(prompter.texts(), QStringList{"Sending was cancelled."});
     EXPECT_EQ(ids(Mailbox::Outbox), QList<qint64>{id});
@@ -202,7 +211,7 @@ TEST_F(SendingEndToEndTest, RefusedConnectionsLoseNothing) {
         const qint64 id = queueComposed(1);
         c.spoil(*this);
         auto w = openOutbox();
-        w->bnSend->click();
+        button(*w, "bnSend")->click();
         ASSERT_TRUE(waitIdle(*w));
         ASSERT_FALSE(prompter.asked().empty());
         const QString error = prompter.asked().back().text;

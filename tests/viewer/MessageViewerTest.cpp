@@ -1,5 +1,6 @@
 #include "../store/StoreFixture.h"
 #include "AccessibleNames.h"
+#include "Controls.h"
 #include "ScriptedPrompter.h"
 #include "ViewerFiles.h"
 #include "WaitFor.h"
@@ -56,10 +57,24 @@ protected:
     }
 
     QStringList listed(const MessageViewer& window) const {
+        const auto* list = attachments(window);
         QStringList texts;
-        for (int i = 0; i < window.lvAttachments->count(); ++i)
-            texts << window.lvAttachments->item(i)->text();
+        for (int i = 0; i < list->count(); ++i)
+            texts << list->item(i)->text();
         return texts;
+    }
+
+    static QListWidget* attachments(const MessageViewer& window) {
+        return control<QListWidget>(window, s("lvAttachments"));
+    }
+    static QLineEdit* subject(const MessageViewer& window) {
+        return control<QLineEdit>(window, s("DBEdit1"));
+    }
+    static QPlainTextEdit* body(const MessageViewer& window) {
+        return control<QPlainTextEdit>(window, s("DBMemo1"));
+    }
+    static QPushButton* button(const MessageViewer& window, const char* name) {
+        return control<QPushButton>(window, QLatin1String(name));
     }
 
     // Files left in the private temporary folder.
@@ -94,8 +109,8 @@ TEST_F(ViewerTest, StoredJpegsGiveThumbnailsAndTheirCopiesGoOnClosing) {
                         .arg(QFileInfo(file).size() / 1024);
     EXPECT_EQ(listed(*window), expected);
     EXPECT_EQ(window->imageDirection(), ImageWindow::Previous);
-    EXPECT_EQ(window->DBEdit1->text(), s("Screens"));
-    EXPECT_EQ(window->DBMemo1->toPlainText(), s("first line\nsecond line"));
+    EXPECT_EQ(subject(*window)->text(), s("Screens"));
+    EXPECT_EQ(body(*window)->toPlainText(), s("first line\nsecond line"));
     // Thumbnails are the scaled-down pictures, the full one on demand.
     EXPECT_EQ(window->image(0).thumbnail.size(), QSize(400, 300));
     EXPECT_EQ(window->image(2).fullImage().size(), QSize(400, 300));
@@ -104,7 +119,7 @@ TEST_F(ViewerTest, StoredJpegsGiveThumbnailsAndTheirCopiesGoOnClosing) {
     ASSERT_EQ(loaded.attachments.size(), 3);
     EXPECT_TRUE(QFile::exists(loaded.attachments[0].storedPath));
     EXPECT_FALSE(leftOver().isEmpty());
-    window->bnCancel->click();
+    button(*window, "bnCancel")->click();
     EXPECT_EQ(leftOver(), QStringList());
     for (const QString& file : files)
         EXPECT_TRUE(QFile::exists(file)); // the user's originals stay
@@ -139,7 +154,8 @@ TEST_F(ViewerTest, ArchivesShowTheirPicturesNamedInTheImageWindow) {
                     captions << view->windowTitle();
                     const bool last = view->imageIndex() == view->lastIndex();
                     if (last) {
-                        nextEnabledAtEnd = view->ToolButton2->isEnabled();
+                        nextEnabledAtEnd =
+                            control<QToolButton>(*view, s("ToolButton2"))->isEnabled();
                         directionAtEnd = view->direction();
                     }
                     QKeyEvent key(QEvent::KeyPress, last ? Qt::Key_Escape : Qt::Key_PageDown,
@@ -154,7 +170,7 @@ TEST_F(ViewerTest, ArchivesShowTheirPicturesNamedInTheImageWindow) {
         EXPECT_FALSE(nextEnabledAtEnd);
         EXPECT_EQ(directionAtEnd, ImageWindow::Previous);
         EXPECT_EQ(window->imageDirection(), ImageWindow::Previous);
-        window->bnCancel->click();
+        button(*window, "bnCancel")->click();
     }
 }
 
@@ -181,7 +197,7 @@ TEST_F(ViewerTest, SaveAllAsksOnlyForTakenNames) {
         }
         prompter.answerFile(folder);
         auto window = open(store(files));
-        window->SaveAll1Click();
+        window->saveAllAttachments();
 
         QStringList questions;
         for (const auto& asked : prompter.asked())
@@ -197,7 +213,7 @@ TEST_F(ViewerTest, SaveAllAsksOnlyForTakenNames) {
         EXPECT_EQ(QFile::exists(folder + s("/screen03.jpg")), c.lastWritten) << c.name;
         EXPECT_EQ(prefs.DefaultSaveFolder, folder + s("/"));
         EXPECT_TRUE(prompter.scriptUsedUp());
-        window->bnCancel->click();
+        button(*window, "bnCancel")->click();
         prompter = ScriptedPrompter();
     }
 }
@@ -205,11 +221,11 @@ TEST_F(ViewerTest, SaveAllAsksOnlyForTakenNames) {
 TEST_F(ViewerTest, SaveAsCopiesTheSelectedAttachment) {
     const QStringList files = screens();
     auto window = open(store(files));
-    window->lvAttachments->setCurrentRow(1);
+    attachments(*window)->setCurrentRow(1);
     const QString target = path(s("copy.jpg"));
     ViewerFiles::writeFile(target, "older");
     prompter.answerFile(target);
-    window->SaveAs1Click();
+    window->saveAttachmentAs();
     EXPECT_EQ(bytesOf(target), bytesOf(files[1]));
     EXPECT_EQ(prefs.DefaultSaveFolder, QFileInfo(target).absolutePath());
 }
@@ -219,15 +235,15 @@ TEST_F(ViewerTest, OnlyOutboxMessagesAreEdited) {
         const qint64 id = store({}, box);
         auto window = open(id, box);
         const bool editable = box == Mailbox::Outbox;
-        EXPECT_EQ(window->DBEdit1->isReadOnly(), !editable);
-        EXPECT_EQ(window->DBMemo1->isReadOnly(), !editable);
-        EXPECT_EQ(window->bnOK->isVisible(), editable);
+        EXPECT_EQ(subject(*window)->isReadOnly(), !editable);
+        EXPECT_EQ(body(*window)->isReadOnly(), !editable);
+        EXPECT_EQ(button(*window, "bnOK")->isVisible(), editable);
         if (editable) {
-            EXPECT_FALSE(window->bnOK->isEnabled());
-            QTest::keyClicks(window->DBEdit1, s(" again"));
-            window->DBMemo1->appendPlainText(s("third line"));
-            ASSERT_TRUE(window->bnOK->isEnabled());
-            window->bnOK->click();
+            EXPECT_FALSE(button(*window, "bnOK")->isEnabled());
+            QTest::keyClicks(subject(*window), s(" again"));
+            body(*window)->appendPlainText(s("third line"));
+            ASSERT_TRUE(button(*window, "bnOK")->isEnabled());
+            button(*window, "bnOK")->click();
             const auto row = dm->message(box, id);
             ASSERT_TRUE(row);
             EXPECT_EQ(row->Subject, s("Screens again"));
@@ -245,7 +261,7 @@ TEST_F(ViewerTest, ThePositionIsKeptUnderMessageView) {
         window.setSettingsStore(&store);
         window.show();
         window.setGeometry(40, 50, 520, 600);
-        window.bnCancel->click();
+        button(window, "bnCancel")->click();
     }
     const auto saved = store.placement(s("MessageView"));
     ASSERT_TRUE(saved);
@@ -254,7 +270,7 @@ TEST_F(ViewerTest, ThePositionIsKeptUnderMessageView) {
     again.setSettingsStore(&store);
     again.show();
     EXPECT_EQ(again.size(), QSize(520, 600));
-    again.bnCancel->click();
+    button(again, "bnCancel")->click();
 }
 
 } // namespace
