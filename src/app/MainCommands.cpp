@@ -171,20 +171,20 @@ void MainCommands::createFormatMenu() {
     mnuFormat = new QMenu(bnFormat);
     mnuFormat->setObjectName(QStringLiteral("mnuFormat"));
     FormatGroup = new QActionGroup(mnuFormat);
-    const auto format = [this](const QString& name, const QString& text, int value) {
+    const auto format = [this](const QString& name, const QString& text, ArchiveFormat value) {
         QAction* entry = mnuFormat->addAction(text);
         entry->setObjectName(name);
         entry->setCheckable(true);
-        entry->setData(value);
+        entry->setData(int(value));
         FormatGroup->addAction(entry);
         return entry;
     };
     NoCompression1 = format(QStringLiteral("NoCompression1"), QStringLiteral("No Compression"),
-                            FormatNoCompression);
-    Zip1 = format(QStringLiteral("Zip1"), QStringLiteral("Zip"), FormatZip);
+                            ArchiveFormat::NoCompression);
+    Zip1 = format(QStringLiteral("Zip1"), QStringLiteral("Zip"), ArchiveFormat::Zip);
     SelfExtractedZip1 = format(QStringLiteral("SelfExtractedZip1"),
-                               QStringLiteral("SelfExtracted Zip"), FormatSelfExtracted);
-    Viewer1 = format(QStringLiteral("Viewer1"), QStringLiteral("Viewer"), FormatViewer);
+                               QStringLiteral("SelfExtracted Zip"), ArchiveFormat::SelfExtracting);
+    Viewer1 = format(QStringLiteral("Viewer1"), QStringLiteral("Viewer"), ArchiveFormat::Viewer);
     Viewer1->setVisible(false);
     bnFormat->setMenu(mnuFormat);
     bnFormat->setPopupMode(QToolButton::InstantPopup);

@@ -15,9 +15,9 @@
 #include "app/UndoCommands.h"
 #include "common/LogoBand.h"
 #include "common/Prompter.h"
+#include "compose/ComposePage.h"
 #include "document/ImageTab.h"
-#include "mail/ComposePage.h"
-#include "mail/MailFiles.h"
+#include "packaging/MailFiles.h"
 #include "platform/DesktopShell.h"
 #include "settings/GeneralPage.h"
 #include "settings/Preferences.h"
@@ -210,7 +210,8 @@ void MainWindow::connectCommands() {
     connect(c.Tellus1, &QAction::triggered, this,
             [this] { m_shell.open(m_links.tellUsWhatYouThink()); });
     connect(c.About1, &QAction::triggered, this, &MainWindow::About1Click);
-    connect(&c, &MainCommands::formatChosen, this, [this](int format) { m_prefs.Format = format; });
+    connect(&c, &MainCommands::formatChosen, this,
+            [this](int format) { m_prefs.Format = ArchiveFormat(format); });
 
     ImageTabs* tabs = m_tabs;
     connect(c.CloseAll1, &QAction::triggered, tabs, &ImageTabs::bnDeleteAllClick);
@@ -228,7 +229,7 @@ void MainWindow::connectCommands() {
     // "New" answered with Yes leaves no tab; the message starts afresh too.
     connect(tabs, &ImageTabs::allTabsDeleted, m_compose, [this] {
         if (m_tabs->count() == 0)
-            m_compose->NewMessage();
+            m_compose->newMessage();
     });
     connect(c.CaptureWindow, &QAction::triggered, m_captures, &CaptureCommands::bnCaptureClick);
     m_mailboxes =
@@ -358,7 +359,7 @@ bool MainWindow::LoadSettings(SettingsStore& store, const SettingsEnvironment& e
     }
     m_settingsStore = &store;
     store.loadMainSettings(m_prefs, env);
-    m_commands->showFormat(m_prefs.Format);
+    m_commands->showFormat(int(m_prefs.Format));
 
     if (auto placement = store.placement(QLatin1String(SettingsNames::MainForm)))
         setGeometry(SettingsStore::placeOnScreens(placement->rect, ScreenAreas::screens()));
@@ -539,7 +540,7 @@ bool MainWindow::showPreferences(bool drawingOnly) {
 void MainWindow::showProperties(bool drawingOnly) {
     m_editing->EndCommentEdit();
     const bool ok = showPreferences(drawingOnly);
-    m_compose->UpdateMainFromCB();
+    m_compose->reloadAccounts();
     if (!ok)
         return;
     m_tabs->drawingDefaultsChanged();

@@ -123,7 +123,7 @@ TEST_F(MainWindowTest, ShownAndMaximizedAtFirstActivationWithItsPlacementAsNorma
     EXPECT_TRUE(main->commands().SelfExtractedZip1->isChecked());
 
     main->commands().Zip1->trigger();
-    EXPECT_EQ(prefs.Format, FormatZip);
+    EXPECT_EQ(prefs.Format, ArchiveFormat::Zip);
 }
 
 TEST_F(MainWindowTest, CloseBoxMinimizeAndCloseButtonOnlyHide) {

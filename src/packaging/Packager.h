@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/ArchiveFormat.h"
+
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -13,8 +15,6 @@
 // once the message is handed on.
 namespace Packager {
 
-enum SendFormat { NoCompression = 0, Zip = 1, SelfExtracting = 2, Viewer = 3 };
-
 // The error of a self-extracting archive that did not come about.
 inline const QString SfxMissingText =
     QStringLiteral("Unable to create SFX archive. Make sure unzipsfx is in the program folder.");
@@ -25,7 +25,7 @@ struct Image {
 };
 
 struct Options {
-    int sendFormat = Zip;
+    ArchiveFormat sendFormat = ArchiveFormat::Zip;
     QString subject; // names the archive; empty for a made-up name
     int jpegQuality = 80;
     QString tempFolder; // the program's private temporary folder
@@ -40,11 +40,11 @@ struct Callbacks {
 };
 
 struct Package {
-    QStringList files;   // the JPEG files (format 0), in picture order
-    QString archive;     // the archive (formats 1 to 3)
+    QStringList files;   // the JPEG files (no compression), in picture order
+    QString archive;     // the archive (the other formats)
     bool failed = false; // the self-extracting archive did not come about
     QString problem;     // what to tell the user about `failed`
-    int sendFormat = Zip;
+    ArchiveFormat sendFormat = ArchiveFormat::Zip;
 
     // What the message carries.
     QStringList attachments() const { return archive.isEmpty() ? files : QStringList{archive}; }
