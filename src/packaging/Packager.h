@@ -12,7 +12,7 @@
 
 // Sending turns pictures into attachments: JPEG files, one Zip archive, or
 // one self-extracting archive, made in the temporary folder and removed
-// once the message is handed on.
+// once the message is handed to the mail client or stored in the Outbox.
 namespace Packager {
 
 // The error of a self-extracting archive that did not come about.
@@ -56,9 +56,10 @@ struct Package {
 QString ArchivePath(const Options& options);
 
 // Writes the pictures as JPEG files into the folder "PV_ZIP" (two
-// pictures of one name get "name (2).jpg"...), then archives them as the
-// format asks.  std::nullopt with the reason when a file cannot be made;
-// whatever was written is gone again then.
+// pictures of one name get "name_2.jpg"...), encoded side by side, then
+// archives them as the format asks (the Viewer format packs a Zip).
+// std::nullopt with the reason when a file cannot be made; whatever was
+// written is gone again then.
 std::optional<Package> PackImages(const QList<Image>& images, const Options& options,
                                   const Callbacks& callbacks, QString* error);
 

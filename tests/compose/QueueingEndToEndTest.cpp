@@ -8,6 +8,7 @@
 #include "WaitFor.h"
 
 #include "accounts/AccountTable.h"
+#include "addressbook/RecipientPicker.h"
 #include "app/ImageTabs.h"
 #include "app/MainWindow.h"
 #include "app/SendCommands.h"
