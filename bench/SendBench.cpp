@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
 
     BenchPrompter prompter(Prompter::Answer::Yes, true);
     Preferences prefs;
-    prefs.Format = argc > 2 ? std::atoi(argv[2]) : FormatZip;
+    prefs.Format = argc > 2 ? ArchiveFormat(std::atoi(argv[2])) : ArchiveFormat::Zip;
     NoShell shell;
     FakeMailClient client;
     Compose compose;

@@ -8,7 +8,7 @@
 // viewer.sh times both against unzip -p and djpeg -scale 1/8 and reports
 // the peak memory of each.
 #include "document/JpegCodec.h"
-#include "mail/ZipArchive.h"
+#include "packaging/ZipArchive.h"
 #include "viewer/MessageImages.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mail/BodyText.h"
+#include "packaging/BodyText.h"
 
 #include <QList>
 #include <QObject>

@@ -178,20 +178,20 @@ void MainCommands::createFormatMenu() {
     m_formatMenu->setObjectName(QStringLiteral("mnuFormat"));
     m_formats = new QActionGroup(m_formatMenu);
     const auto format = [this](Command command, const QString& name, const QString& text,
-                               int value) {
+                               ArchiveFormat value) {
         QAction* entry = m_formatMenu->addAction(text);
         entry->setObjectName(name);
         entry->setCheckable(true);
-        entry->setData(value);
+        entry->setData(int(value));
         m_formats->addAction(entry);
         m_actions[size_t(command)] = entry;
     };
     format(Command::NoCompression, QStringLiteral("NoCompression1"),
-           QStringLiteral("No Compression"), FormatNoCompression);
-    format(Command::Zip, QStringLiteral("Zip1"), QStringLiteral("Zip"), FormatZip);
+           QStringLiteral("No Compression"), ArchiveFormat::NoCompression);
+    format(Command::Zip, QStringLiteral("Zip1"), QStringLiteral("Zip"), ArchiveFormat::Zip);
     format(Command::SelfExtractingZip, QStringLiteral("SelfExtractedZip1"),
-           QStringLiteral("SelfExtracted Zip"), FormatSelfExtracted);
-    format(Command::Viewer, QStringLiteral("Viewer1"), QStringLiteral("Viewer"), FormatViewer);
+           QStringLiteral("SelfExtracted Zip"), ArchiveFormat::SelfExtracting);
+    format(Command::Viewer, QStringLiteral("Viewer1"), QStringLiteral("Viewer"), ArchiveFormat::Viewer);
     action(Command::Viewer)->setVisible(false);
     m_formatButton->setMenu(m_formatMenu);
     m_formatButton->setPopupMode(QToolButton::InstantPopup);

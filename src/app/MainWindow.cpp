@@ -15,9 +15,9 @@
 #include "app/UndoCommands.h"
 #include "common/LogoBand.h"
 #include "common/Prompter.h"
+#include "compose/ComposePage.h"
 #include "document/ImageTab.h"
-#include "mail/ComposePage.h"
-#include "mail/MailFiles.h"
+#include "packaging/MailFiles.h"
 #include "platform/DesktopShell.h"
 #include "settings/Preferences.h"
 #include "settings/PreferencesDialog.h"
@@ -228,7 +228,7 @@ void MainWindow::connectCommands() {
     connect(c.action(Command::TellUs), &QAction::triggered, this,
             [this] { m_shell.open(m_links.tellUsWhatYouThink()); });
     connect(c.action(Command::About), &QAction::triggered, this, &MainWindow::showAbout);
-    connect(&c, &MainCommands::formatChosen, this, [this](int format) { m_prefs.Format = format; });
+    connect(&c, &MainCommands::formatChosen, this, [this](int format) {  format;=m_prefs.Format = ArchiveFormat(format);= format; });
 
     ImageTabs* tabs = m_tabs;
     connect(c.action(Command::New), &QAction::triggered, tabs, &ImageTabs::closeAllTabs);
@@ -246,7 +246,7 @@ void MainWindow::connectCommands() {
     // "New" answered with Yes leaves no tab; the message starts afresh too.
     connect(tabs, &ImageTabs::allTabsDeleted, m_compose, [this] {
         if (m_tabs->count() == 0)
-            m_compose->NewMessage();
+            m_compose->newMessage();
     });
     connect(c.action(Command::CaptureWindow), &QAction::triggered, m_captures,
             &CaptureCommands::pickAndCapture);
@@ -381,7 +381,7 @@ bool MainWindow::loadSettings(SettingsStore& store, const SettingsEnvironment& e
     }
     m_settingsStore = &store;
     store.loadMainSettings(m_prefs, env);
-    m_commands->showFormat(m_prefs.Format);
+    m_commands->showFormat(int(m_prefs.Format));
 
     if (auto placement = store.placement(QLatin1String(SettingsNames::MainForm)))
         setGeometry(SettingsStore::placeOnScreens(placement->rect, ScreenAreas::screens()));
@@ -562,7 +562,7 @@ bool MainWindow::runPreferencesDialog(bool drawingOnly) {
 void MainWindow::editPreferences(bool drawingOnly) {
     m_editing->endCommentEdit();
     const bool ok = runPreferencesDialog(drawingOnly);
-    m_compose->UpdateMainFromCB();
+    m_compose->reloadAccounts();
     if (!ok)
         return;
     m_tabs->drawingDefaultsChanged();

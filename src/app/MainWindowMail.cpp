@@ -3,7 +3,7 @@
 #include "addressbook/RecipientPicker.h"
 #include "app/MailboxWindows.h"
 #include "app/SendCommands.h"
-#include "mail/ComposePage.h"
+#include "compose/ComposePage.h"
 #include "viewer/MessageViewer.h"
 
 // Sending reads the compose page and queues into the Outbox; the mailbox

@@ -1,6 +1,6 @@
 #include "app/MainWindow.h"
 
-#include "mail/ComposePage.h"
+#include "compose/ComposePage.h"
 #include "settings/PreferencesDialog.h"
 
 #include <QPushButton>

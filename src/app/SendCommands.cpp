@@ -6,11 +6,12 @@
 #include "app/MainState.h"
 #include "common/Prompter.h"
 #include "document/ImageTab.h"
-#include "mail/BodyText.h"
 #include "mail/ComposeFields.h"
-#include "mail/HandOver.h"
-#include "mail/MailFiles.h"
 #include "mail/MailMessage.h"
+#include "mail/RecipientFields.h"
+#include "packaging/BodyText.h"
+#include "packaging/HandOver.h"
+#include "packaging/MailFiles.h"
 #include "platform/MailClient.h"
 #include "settings/Preferences.h"
 #include "store/MessageStore.h"
@@ -162,7 +163,7 @@ std::optional<Packager::Package> SendCommands::packImages(int which) {
 
     // The question comes before the worker starts: it needs the window.
     bool replace = true;
-    if (o.sendFormat == Packager::SelfExtracting && !o.subject.isEmpty()) {
+    if (o.sendFormat == ArchiveFormat::SelfExtracting && !o.subject.isEmpty()) {
         const QString target = Packager::ArchivePath(o).chopped(4) + QStringLiteral(".exe");
         if (QFileInfo::exists(target)) {
             replace = confirmOverwrite(QFileInfo(target).fileName());
@@ -177,7 +178,7 @@ std::optional<Packager::Package> SendCommands::packImages(int which) {
         QMetaObject::invokeMethod(this, [this, percent] { showZipProgress(percent); });
     };
     callbacks.overwrite = [replace](const QString&) { return replace; };
-    if (o.sendFormat > Packager::NoCompression)
+    if (o.sendFormat != ArchiveFormat::NoCompression)
         Q_EMIT statusChanged(QStringLiteral("Zipping..."));
 
     QString why;
@@ -219,8 +220,19 @@ bool SendCommands::recipientsGiven(const std::function<bool()>& given) {
     return true;
 }
 
+bool SendCommands::recipientsValid() {
+    const auto invalid = [this] {
+        return RecipientFields::invalidCount(m_compose->recipients()) +
+               RecipientFields::invalidCount(m_compose->ccList()) +
+               RecipientFields::invalidCount(m_compose->bccList());
+    };
+    // The resolution reports them and the picker drops them; a cancelled
+    // picker leaves the message unsent.
+    return invalid() == 0 || (m_compose->resolveRecipients() && invalid() == 0);
+}
+
 bool SendCommands::sendByMailClient(int which) {
-    if (!recipientsGiven([this] { return !m_compose->toText().trimmed().isEmpty(); }))
+    if (!recipientsGiven([this] { return !m_compose->recipients().isEmpty(); }))
         return false;
     const std::optional<Packager::Package> package = packImages(which);
     // A message without its pictures is not handed on: the user has been
@@ -274,7 +286,8 @@ bool SendCommands::sendToOutbox(int which) {
     }
     MailMessage message;
     message.From = parseAddress(m_host.account().senderText());
-    if (!recipientsGiven([this] { return !m_compose->recipients().isEmpty(); }))
+    if (!recipientsValid() ||
+        !recipientsGiven([this] { return !m_compose->recipients().isEmpty(); }))
         return false;
     MessageStore* store = m_host.dataModule ? m_host.dataModule() : nullptr;
     if (!store || !store->isOpen()) {

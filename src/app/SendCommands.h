@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mail/BodyText.h"
-#include "mail/Packager.h"
+#include "packaging/BodyText.h"
+#include "packaging/Packager.h"
 
 #include <QObject>
 #include <QPointer>
@@ -103,6 +103,8 @@ private:
     std::optional<Packager::Package> packImages(int which);
     void cleanUpPackage(const Packager::Package& package);
     bool recipientsGiven(const std::function<bool()>& given);
+    // Every address of the message can be sent to.
+    bool recipientsValid();
     void handOver(const QString& body, const QStringList& files);
     template <class Work> auto offThread(Work work) -> decltype(work());
 

@@ -9,7 +9,7 @@
 #include "app/MainWindow.h"
 #include "app/SplashScreen.h"
 #include "common/QtPrompter.h"
-#include "mail/ComposePage.h"
+#include "compose/ComposePage.h"
 #include "platform/DesktopShell.h"
 #include "platform/GlobalHotKeys.h"
 #include "platform/ScreenSource.h"
@@ -205,7 +205,7 @@ int runPictavo(int& argc, char** argv) {
     // above, nothing opens).
     QTimer::singleShot(0, &main, [&main] {
         if (!main.shuttingDown())
-            main.compose().CheckSMTPandFrom();
+            main.compose().ensureAccountSetUp();
     });
 
     const int rc = dataOpen ? app.exec() : 0;

@@ -25,8 +25,26 @@ QString quoted(const QString& name) {
     return out + QLatin1Char('"');
 }
 
+bool isBlankOrControl(QChar c) {
+    return c.unicode() <= 0x20 || c.unicode() == 0x7F || c.isSpace();
+}
+
+QString trimmedPiece(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlankOrControl(text[begin]))
+        ++begin;
+    while (end > begin && isBlankOrControl(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+bool isSeparator(QChar c) {
+    return c == QLatin1Char(',') || c == QLatin1Char(';');
+}
+
 QString unquoted(const QString& text) {
-    const QString t = text.trimmed();
+    const QString t = trimmedPiece(text);
     if (t.size() < 2 || !t.startsWith(QLatin1Char('"')) || !t.endsWith(QLatin1Char('"')))
         return t;
     QString out;
@@ -56,7 +74,7 @@ QString addressListText(const MailAddressList& list) {
 }
 
 MailAddress parseAddress(const QString& text) {
-    const QString t = text.trimmed();
+    const QString t = trimmedPiece(text);
     // The angle brackets outside quotes mark the address.
     bool inQuotes = false;
     qsizetype open = -1;
@@ -87,7 +105,7 @@ MailAddressList parseAddressList(const QString& text) {
     bool inAngle = false;
     qsizetype start = 0;
     const auto take = [&](qsizetype end) {
-        const QString piece = text.mid(start, end - start).trimmed();
+        const QString piece = trimmedPiece(text.mid(start, end - start));
         if (!piece.isEmpty()) {
             const MailAddress a = parseAddress(piece);
             if (!a.address.isEmpty() || !a.name.isEmpty())
@@ -108,7 +126,7 @@ MailAddressList parseAddressList(const QString& text) {
             inAngle = true;
         } else if (c == QLatin1Char('>')) {
             inAngle = false;
-        } else if (c == QLatin1Char(',') && !inAngle) {
+        } else if (isSeparator(c) && !inAngle) {
             take(i);
         }
     }

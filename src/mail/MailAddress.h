@@ -23,10 +23,12 @@ QString addressText(const MailAddress& address);
 // The address texts of a list joined with ", ".
 QString addressListText(const MailAddressList& list);
 
-// Reads a list written by addressListText, or typed by a user: splits at
-// commas outside double quotes and angle brackets; each piece is either
-// "name <address>" (the name unquoted) or a bare address.  Empty pieces are
-// skipped.
+// The one reading of recipient text, whether stored, typed into a field,
+// picked or queued: cuts at every "," and ";" outside double quotes and
+// angle brackets, so "Lee, Ann" <ann@example.org> stays whole; each piece,
+// trimmed of blanks and control characters, is either "name <address>"
+// (the name may be quoted) or a bare address, which leaves the name empty.
+// Empty pieces are skipped.
 MailAddressList parseAddressList(const QString& text);
 
 // One piece of such a list.

@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace RecipientFields {
 
 const char* const AddContactsQuestion =
@@ -9,20 +11,6 @@ const char* const AddContactsQuestion =
     "Address book.\rDo you want to add them in PV Address book?";
 
 namespace {
-
-bool isBlankOrControl(QChar c) {
-    return c.unicode() <= 0x20 || c.unicode() == 0x7F;
-}
-
-QString trimmedPiece(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlankOrControl(text[begin]))
-        ++begin;
-    while (end > begin && isBlankOrControl(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 bool isAtext(QChar c) {
     static const QString specials = QStringLiteral("!#$%&'*+/=?^_`{|}~-");
@@ -79,38 +67,13 @@ QString aceDomain(const QString& domain) {
 
 } // namespace
 
-QStringList split(const QString& text) {
-    QStringList pieces;
-    bool inQuotes = false;
-    qsizetype start = 0;
-    const auto take = [&](qsizetype end) {
-        const QString piece = trimmedPiece(text.mid(start, end - start));
-        if (!piece.isEmpty())
-            pieces << piece;
-        start = end + 1;
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('"'))
-            inQuotes = !inQuotes;
-        else if (!inQuotes && (c == QLatin1Char(',') || c == QLatin1Char(';')))
-            take(i);
+MailAddressList people(const QString& fieldText) {
+    MailAddressList list = parseAddressList(fieldText);
+    for (MailAddress& person : list) {
+        if (person.name.isEmpty())
+            person.name = person.address;
     }
-    take(text.size());
-    return pieces;
-}
-
-MailAddress parsePiece(const QString& piece) {
-    const qsizetype open = piece.indexOf(QLatin1Char('<'));
-    const qsizetype close = piece.indexOf(QLatin1Char('>'));
-    if (open < 0 || close < 0)
-        return {piece, piece};
-    QString name = piece.left(open).trimmed();
-    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
-        name = name.mid(1, name.size() - 2);
-    // A ">" before the "<" leaves nothing between them.
-    const QString address = close > open ? piece.mid(open + 1, close - open - 1) : QString();
-    return {name.isEmpty() ? address : name, address};
+    return list;
 }
 
 QString entry(const QString& name, const QString& address) {
@@ -137,10 +100,15 @@ QString aceAddress(const QString& address) {
 }
 
 MailAddressList messageList(const QString& fieldText) {
-    MailAddressList list = parseAddressList(fieldText.trimmed());
+    MailAddressList list = parseAddressList(fieldText);
     for (MailAddress& a : list)
         a.address = aceAddress(a.address);
     return list;
+}
+
+int invalidCount(const MailAddressList& list) {
+    return int(std::count_if(list.begin(), list.end(),
+                             [](const MailAddress& a) { return !IsValidEmail(a.address); }));
 }
 
 Joined joinEntries(const QStringList& entries, int limit) {

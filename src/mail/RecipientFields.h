@@ -5,9 +5,10 @@
 #include <QString>
 #include <QStringList>
 
-// The text rules of the compose page's recipient fields: how a field is
-// cut into pieces, how a piece names a person, what a valid address is and
-// how the picker's entries are written back.
+// The text rules of the compose page's recipient fields: what a valid
+// address is, how the picker's entries are written back and how a field
+// becomes the message's list.  Cutting a field into addresses is
+// parseAddressList's alone.
 
 namespace RecipientFields {
 
@@ -15,14 +16,9 @@ namespace RecipientFields {
 constexpr int MaxLength = 250;
 constexpr int SubjectMaxLength = 160;
 
-// Cuts a field at every "," and ";" outside double quotes, so a quoted
-// name such as "Lee, Ann" stays in one piece.  Pieces are trimmed of blanks
-// and control characters; empty pieces are dropped.
-QStringList split(const QString& text);
-
-// Name and address of one piece: "name <address>" (the name may be quoted)
-// or a bare address, which then is the name as well.
-MailAddress parsePiece(const QString& piece);
+// The people of a field as the picker and the desktop's mail client show
+// them: parseAddressList's pieces, a bare address named by itself.
+MailAddressList people(const QString& fieldText);
 
 // A recipient entry: the name in double quotes, a blank, the address in
 // angle brackets.
@@ -40,8 +36,12 @@ bool IsValidEmail(const QString& text);
 QString aceAddress(const QString& address);
 
 // The message's list from a field as the composed message keeps it: the
-// address-list parser over the trimmed text, domains in ACE form.
+// address-list parser over the text, domains in ACE form.
 MailAddressList messageList(const QString& fieldText);
+
+// How many addresses of the list cannot be sent to; a message goes into the
+// Outbox only with none.
+int invalidCount(const MailAddressList& list);
 
 // Joins entries with "," and, when that passes `limit` characters, keeps the
 // longest run of leading whole entries that fits (none when even the first

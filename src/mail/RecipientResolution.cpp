@@ -15,8 +15,7 @@ CollectedRecipients collectRecipients(const RecipientTexts& fields, RecipientBoo
     // first unknown address.
     Question question = Question::NotAsked;
     for (size_t field = 0; field < fields.size(); ++field) {
-        for (const QString& piece : RecipientFields::split(fields[field])) {
-            MailAddress person = RecipientFields::parsePiece(piece);
+        for (MailAddress person : RecipientFields::people(fields[field])) {
             const bool valid = RecipientFields::IsValidEmail(person.address);
             if (books.selectOwnByAddress(person.address)) {
                 // the typed name stays

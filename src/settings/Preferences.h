@@ -2,17 +2,10 @@
 
 #include "common/Colour.h"
 #include "document/CommentLook.h"
+#include "settings/ArchiveFormat.h"
 
 #include <QString>
 #include <QtGlobal>
-
-// The archive formats of sending, by their stored numbers.
-enum ArchiveFormat {
-    FormatNoCompression = 0,
-    FormatZip = 1,
-    FormatSelfExtracted = 2,
-    FormatViewer = 3
-};
 
 // The live preferences of the whole run.  Loaded from the settings store at
 // start-up, edited by the preferences dialog, read everywhere else, and
@@ -43,7 +36,7 @@ struct Preferences {
     bool UseDefaultEmailClient = true;
 
     int JpegQuality = 80; // stored as "JPEG compression quality"
-    int Format = FormatZip;
+    ArchiveFormat Format = ArchiveFormat::Zip;
     int DateFormat = 0;
     int DateSeparator = 0;
 

@@ -117,8 +117,10 @@ void SettingsStore::loadMainSettings(Preferences& p, const SettingsEnvironment& 
     p.DefaultSaveFolder = exists(folder) ? folder : p.PVFolder;
 
     // Unreadable, above 3, or (our choice) below 0: "Zip".
-    p.Format = FormatZip;
-    readInt(m_settings, N::Format, p.Format, FormatNoCompression, FormatViewer);
+    int format = int(ArchiveFormat::Zip);
+    readInt(m_settings, N::Format, format, int(ArchiveFormat::NoCompression),
+            int(ArchiveFormat::Viewer));
+    p.Format = ArchiveFormat(format);
 
     CommentLook& look = p.look;
     int penPosition = look.penWidth - 1;
@@ -213,7 +215,7 @@ bool SettingsStore::save(const Preferences& p, const std::function<void()>& writ
     put(N::AddNewContactsToPVAB, flag(p.AddNewContactsToPVAB));
     put(N::UseDefaultEmailClient, flag(p.UseDefaultEmailClient));
     put(N::JpegQuality, p.JpegQuality);
-    put(N::Format, p.Format);
+    put(N::Format, int(p.Format));
     put(N::DateFormat, p.DateFormat);
     put(N::DateSeparator, p.DateSeparator);
     s.sync();

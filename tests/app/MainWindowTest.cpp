@@ -125,7 +125,7 @@ TEST_F(MainWindowTest, ShownAndMaximizedAtFirstActivationWithItsPlacementAsNorma
     EXPECT_TRUE(main->commands().action(Command::SelfExtractingZip)->isChecked());
 
     main->commands().action(Command::Zip)->trigger();
-    EXPECT_EQ(prefs.Format, FormatZip);
+    EXPECT_EQ(prefs.Format, ArchiveFormat::Zip);
 }
 
 TEST_F(MainWindowTest, CloseBoxMinimizeAndCloseButtonOnlyHide) {

@@ -5,8 +5,8 @@
 #include "accounts/AccountTable.h"
 #include "app/MainCommands.h"
 #include "mail/ComposeFields.h"
-#include "mail/MailFiles.h"
 #include "mail/MailMessage.h"
+#include "packaging/MailFiles.h"
 #include "platform/FakeMailClient.h"
 #include "settings/PreferencesDialog.h"
 #include "store/MessageStore.h"
@@ -86,7 +86,7 @@ protected:
 
     void SetUp() override {
         prefs.look.fontName = prefs.look.titleFontName = TestFont;
-        prefs.Format = FormatNoCompression;
+        prefs.Format = ArchiveFormat::NoCompression;
         tempFolder = temp.filePath(QStringLiteral("tmp")) + QLatin1Char('/');
         QDir().mkpath(tempFolder);
         const QString data = temp.filePath(QStringLiteral("data"));
@@ -194,7 +194,7 @@ TEST_F(SendTest, TheMailClientGetsCopiesOfThePicturesWithTheirCommentsAndTheUser
 }
 
 TEST_F(SendTest, TheCurrentImageGoesAsAZipNamedAfterTheSubjectWithEveryTabsComments) {
-    prefs.Format = FormatViewer; // packs a Zip
+    prefs.Format = ArchiveFormat::Viewer; // packs a Zip
     for (const char* name : {"one.pvt", "two.pvt", "three.pvt"})
         addTab(QLatin1String(name), QLatin1String(name));
     main->tabs().activate(1);
@@ -255,14 +255,14 @@ TEST_F(SendTest, AnEmptyToAsksForRecipientsUntilThePickerIsCancelled) {
 TEST_F(SendTest, FailuresOfTheMailPathAreSaidAndNoEmptyMessageIsHandedOver) {
     addTab(QStringLiteral("screen01.pvt"));
     // No stub beside the test program: the self-extracting archive fails.
-    prefs.Format = FormatSelfExtracted;
+    prefs.Format = ArchiveFormat::SelfExtracting;
     control<QToolButton>(*main, "bnSend")->click();
     EXPECT_TRUE(client.sent.isEmpty());
     ASSERT_EQ(prompter.texts().size(), 1);
     EXPECT_EQ(prompter.texts()[0], Packager::SfxMissingText);
     EXPECT_TRUE(QDir(tempFolder).entryList({"*.zip", "*.exe"}, QDir::Files).isEmpty());
 
-    prefs.Format = FormatZip;
+    prefs.Format = ArchiveFormat::Zip;
     client.handsOver = false;
     control<QToolButton>(*main, "bnSend")->click();
     ASSERT_EQ(prompter.texts().size(), 2);
@@ -272,7 +272,7 @@ TEST_F(SendTest, FailuresOfTheMailPathAreSaidAndNoEmptyMessageIsHandedOver) {
 
 TEST_F(SendTest, ReplacingALeftoverSelfExtractingArchiveNeverSendsTheOldOne) {
     addTab(QStringLiteral("screen01.pvt"));
-    prefs.Format = FormatSelfExtracted;
+    prefs.Format = ArchiveFormat::SelfExtracting;
     compose.subjectText = QStringLiteral("Old");
     const QString leftover = tempFolder + QStringLiteral("Old.exe");
     QFile(leftover).open(QIODevice::WriteOnly);
@@ -287,7 +287,7 @@ TEST_F(SendTest, ReplacingALeftoverSelfExtractingArchiveNeverSendsTheOldOne) {
 
 TEST_F(SendTest, TheOutboxQueuesTheAnnotatedArchiveAndEachSendItsOwnAttachments) {
     prefs.UseDefaultEmailClient = false;
-    prefs.Format = FormatZip;
+    prefs.Format = ArchiveFormat::Zip;
     ImageTab& tab = addTab(QStringLiteral("screen01.pvt"));
     compose.subjectText = QStringLiteral("First");
     compose.attachments = userFile(QStringLiteral("notes.txt"));
@@ -296,7 +296,7 @@ TEST_F(SendTest, TheOutboxQueuesTheAnnotatedArchiveAndEachSendItsOwnAttachments)
     ASSERT_EQ(outboxShown, 1);
 
     // The second: three JPEG files and a further file that is gone.
-    prefs.Format = FormatNoCompression;
+    prefs.Format = ArchiveFormat::NoCompression;
     addTab(QStringLiteral("b/screen01.pvt"));
     addTab(QStringLiteral("screen02.pvt"));
     compose.subjectText = QStringLiteral("Second");
@@ -335,7 +335,7 @@ TEST_F(SendTest, TheOutboxQueuesTheAnnotatedArchiveAndEachSendItsOwnAttachments)
 
 TEST_F(SendTest, AFailedStoreIsSaidAndKeepsThePackage) {
     prefs.UseDefaultEmailClient = false;
-    prefs.Format = FormatZip;
+    prefs.Format = ArchiveFormat::Zip;
     addTab(QStringLiteral("screen01.pvt"));
     compose.subjectText = QStringLiteral("Kept");
     ASSERT_TRUE(store.connection().exec("DROP TABLE Outbox"));

@@ -1,6 +1,8 @@
 #include "mail/RecipientFields.h"
 #include "mail/AttachmentList.h"
 
+#include "RecipientTextCases.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -9,30 +11,26 @@ using namespace RecipientFields;
 
 namespace {
 
-struct SplitCase {
-    const char* name;
-    const char* text;
-    QStringList pieces;
-};
-
-class Splitting : public testing::TestWithParam<SplitCase> {};
-
-TEST_P(Splitting, CutsOutsideQuotesOnly) {
-    EXPECT_EQ(split(QString::fromUtf8(GetParam().text)), GetParam().pieces);
+// A bare address is named by itself wherever people are shown.
+MailAddressList named(MailAddressList people) {
+    for (MailAddress& p : people) {
+        if (p.name.isEmpty())
+            p.name = p.address;
+    }
+    return people;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, Splitting,
-    testing::Values(
-        SplitCase{"CommaAndBlank", "a@bc.de, b@bc.de", {"a@bc.de", "b@bc.de"}},
-        SplitCase{"TrailingSemicolon", "a@bc.de;", {"a@bc.de"}},
-        SplitCase{"EmptyPiecesSkipped", "a@bc.de;;b@bc.de", {"a@bc.de", "b@bc.de"}},
-        SplitCase{"ControlCharactersTrimmed", "\t a@bc.de\r\n,", {"a@bc.de"}},
-        SplitCase{"QuotedCommaStays", "\"Lee, Ann\" <a@bc.de>", {"\"Lee, Ann\" <a@bc.de>"}},
-        SplitCase{
-            "QuotedSemicolonStays", "\"A;B\" <a@bc.de>;x@bc.de", {"\"A;B\" <a@bc.de>", "x@bc.de"}},
-        SplitCase{"OnlySeparators", " ,; ,", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+class RecipientText : public testing::TestWithParam<RecipientTextCase> {};
+
+TEST_P(RecipientText, FieldsAndMessageListsReadTheSamePeople) {
+    const QString text = QString::fromUtf8(GetParam().text);
+    EXPECT_EQ(parseAddressList(text), GetParam().people);
+    EXPECT_EQ(messageList(text), GetParam().people);
+    EXPECT_EQ(people(text), named(GetParam().people));
+}
+
+INSTANTIATE_TEST_SUITE_P(Grammar, RecipientText, testing::ValuesIn(recipientTextCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct PieceCase {
     const char* name;
@@ -44,28 +42,35 @@ struct PieceCase {
 class Parsing : public testing::TestWithParam<PieceCase> {};
 
 TEST_P(Parsing, GivesNameAndAddress) {
-    const MailAddress a = parsePiece(QString::fromUtf8(GetParam().piece));
-    EXPECT_EQ(a.name, QString::fromUtf8(GetParam().person));
-    EXPECT_EQ(a.address, QString::fromUtf8(GetParam().address));
+    const MailAddressList list = people(QString::fromUtf8(GetParam().piece));
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].name, QString::fromUtf8(GetParam().person));
+    EXPECT_EQ(list[0].address, QString::fromUtf8(GetParam().address));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pieces, Parsing,
-    testing::Values(PieceCase{"NameAndAddress", "N <a@bc.de>", "N", "a@bc.de"},
-                    PieceCase{"QuotedName", "\"N\" <a@bc.de>", "N", "a@bc.de"},
-                    PieceCase{"QuotedNameWithComma", "\"Lee, Ann\" <a@bc.de>", "Lee, Ann",
-                              "a@bc.de"},
-                    PieceCase{"AddressAlone", "<a@bc.de>", "a@bc.de", "a@bc.de"},
-                    PieceCase{"BareAddress", "a@bc.de", "a@bc.de", "a@bc.de"},
-                    PieceCase{"OnlyOpeningBracket", "N <a@bc.de", "N <a@bc.de", "N <a@bc.de"},
-                    PieceCase{"LoneQuoteKept", "\" <a@bc.de>", "\"", "a@bc.de"}),
+    testing::Values(
+        PieceCase{"NameAndAddress", "N <a@bc.de>", "N", "a@bc.de"},
+        PieceCase{"QuotedName", "\"N\" <a@bc.de>", "N", "a@bc.de"},
+        PieceCase{"QuotedNameWithComma", "\"Lee, Ann\" <a@bc.de>", "Lee, Ann", "a@bc.de"},
+        PieceCase{"AddressAlone", "<a@bc.de>", "a@bc.de", "a@bc.de"},
+        PieceCase{"BareAddress", "a@bc.de", "a@bc.de", "a@bc.de"},
+        PieceCase{"OnlyOpeningBracket", "N <a@bc.de", "N", "a@bc.de"},
+        PieceCase{"UnclosedQuoteHidesTheBrackets", "\" <a@bc.de>", "\" <a@bc.de>", "\" <a@bc.de>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Parsing, ReadsBackWhatTheEntryWrites) {
     const QString written = entry(QStringLiteral("Lee, Ann"), QStringLiteral("a@bc.de"));
-    const QStringList pieces = split(written + QStringLiteral(",") + written);
-    ASSERT_EQ(pieces.size(), 2);
-    EXPECT_EQ(parsePiece(pieces[1]), (MailAddress{"Lee, Ann", "a@bc.de"}));
+    const MailAddressList list = people(written + QStringLiteral(",") + written);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[1], (MailAddress{"Lee, Ann", "a@bc.de"}));
+}
+
+TEST(Validity, InvalidAddressesOfAListAreCounted) {
+    EXPECT_EQ(invalidCount(messageList(QStringLiteral("a@bc.de; broken, Bo <b@bc.de>"))), 1);
+    EXPECT_EQ(invalidCount(messageList(QStringLiteral("Bo <bo@example.org;>, x@y"))), 2);
+    EXPECT_EQ(invalidCount({}), 0);
 }
 
 struct ValidityCase {

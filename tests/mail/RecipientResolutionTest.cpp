@@ -1,6 +1,8 @@
 #include "mail/RecipientResolution.h"
 #include "mail/RecipientFields.h"
 
+#include "RecipientTextCases.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -160,6 +162,28 @@ TEST_F(Resolution, InvalidAddressesAreCountedOverAllFieldsAndLeftOut) {
     EXPECT_TRUE(books.own[0].selected);
 }
 
+class TypedText : public testing::TestWithParam<RecipientTextCase> {};
+
+TEST_P(TypedText, ReachesThePickerAsTheGrammarReadsIt) {
+    FakeBooks books;
+    ScriptedDialogs dialogs;
+    const CollectedRecipients collected =
+        collectRecipients({QString::fromUtf8(GetParam().text)}, books, false, dialogs);
+    QStringList entries;
+    int invalid = 0;
+    for (const MailAddress& p : GetParam().people) {
+        if (!RecipientFields::IsValidEmail(p.address))
+            ++invalid;
+        else
+            entries << RecipientFields::entry(p.name.isEmpty() ? p.address : p.name, p.address);
+    }
+    EXPECT_EQ(collected.lists[0], entries);
+    EXPECT_EQ(collected.invalidCount, invalid);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grammar, TypedText, testing::ValuesIn(recipientTextCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Resolution, CancelledPickerGivesNothingButKeepsBookChanges) {
     dialogs.pickAnswer = false;
     dialogs.answers = {true};
@@ -178,7 +202,7 @@ TEST_F(Resolution, PickedListsAreJoinedAndCutPerField) {
     const auto texts = resolveRecipients({QStringLiteral("a@bc.de")}, books, false, picker);
     ASSERT_TRUE(texts);
     EXPECT_EQ((*texts)[0], QStringLiteral("\"a@bc.de\" <a@bc.de>"));
-    EXPECT_EQ(RecipientFields::split((*texts)[1]).size(), 7); // 7 x 34 + 6 = 244
+    EXPECT_EQ(parseAddressList((*texts)[1]).size(), 7); // 7 x 34 + 6 = 244
     EXPECT_EQ(picker.said, QStringList{QStringLiteral("long: ") +
                                        RecipientFields::tooLongText(QStringLiteral("CC:"))});
 }

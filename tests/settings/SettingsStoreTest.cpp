@@ -63,7 +63,7 @@ TEST_F(SettingsStoreTest, CleanStoreIsCreatedAndGivesEveryDefault) {
         << "first font when MS Sans Serif is missing";
     EXPECT_EQ(prefs.look.titleColour, 0x83FFFFu);
     EXPECT_EQ(prefs.look.fontBackgroundColour, 0xFFFFFFu);
-    EXPECT_EQ(prefs.Format, FormatZip);
+    EXPECT_EQ(prefs.Format, ArchiveFormat::Zip);
     EXPECT_EQ(prefs.JpegQuality, 80);
     EXPECT_TRUE(prefs.StartMinimized);
     EXPECT_EQ(prefs.HotKey, QStringLiteral("Ctrl+F1"));
@@ -90,7 +90,7 @@ TEST_F(SettingsStoreTest, EveryValueIsWrittenAndReadBack) {
     changed.StartMinimized = changed.AutoSizeAdjust = changed.MoveToSentItems = false;
     changed.AddNewContactsToPVAB = changed.UseDefaultEmailClient = false;
     changed.JpegQuality = 55;
-    changed.Format = FormatSelfExtracted;
+    changed.Format = ArchiveFormat::SelfExtracting;
     changed.DateFormat = 17;
     changed.DateSeparator = 2;
     {
@@ -133,10 +133,10 @@ TEST_P(SettingsBadValueTest, TakesTheDefault) {
 INSTANTIATE_TEST_SUITE_P(
     WrongTypesAndRanges, SettingsBadValueTest,
     ::testing::Values(
-        BadValue{"FormatSevenIsZip", "Format=7", [](auto& p) { return p.Format == FormatZip; }},
-        BadValue{"FormatNegativeIsZip", "Format=-1", [](auto& p) { return p.Format == FormatZip; }},
-        BadValue{"FormatTextIsZip", "Format=zip", [](auto& p) { return p.Format == FormatZip; }},
-        BadValue{"FormatZeroKept", "Format=0", [](auto& p) { return p.Format == 0; }},
+        BadValue{"FormatSevenIsZip", "Format=7", [](auto& p) { return = 0=p.Format == ArchiveFormat::NoCompression== ArchiveFormat::Zip; }},
+        BadValue{"FormatNegativeIsZip", "Format=-1", [](auto& p) { return = 0=p.Format == ArchiveFormat::NoCompression== ArchiveFormat::Zip; }},
+        BadValue{"FormatTextIsZip", "Format=zip", [](auto& p) { return = 0=p.Format == ArchiveFormat::NoCompression== ArchiveFormat::Zip; }},
+        BadValue{"FormatZeroKept", "Format=0", [](auto& p) { return = 0=p.Format == ArchiveFormat::NoCompression== 0; }},
         BadValue{"FontSizeText", "FontSize=big", [](auto& p) { return p.look.fontSize == 10; }},
         BadValue{"PenWidthOutOfList", "PenWidth=12", [](auto& p) { return p.look.penWidth == 1; }},
         BadValue{"ColourText", "LineColor=red", [](auto& p) { return p.look.lineColour == 0u; }},

@@ -5,7 +5,7 @@
 #include "ViewerFiles.h"
 #include "WaitFor.h"
 
-#include "mail/ZipArchive.h"
+#include "packaging/ZipArchive.h"
 #include "settings/Preferences.h"
 #include "settings/SettingsStore.h"
 #include "viewer/ImageWindow.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/JpegCodec.h"
-#include "mail/ZipArchive.h"
+#include "packaging/ZipArchive.h"
 
 #include <QDir>
 #include <QFile>

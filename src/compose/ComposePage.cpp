@@ -1,10 +1,10 @@
-#include "mail/ComposePage.h"
+#include "compose/ComposePage.h"
 
 #include "accounts/AccountTable.h"
 #include "addressbook/OwnAddressBook.h"
 #include "addressbook/RecipientPicker.h"
 #include "common/Prompter.h"
-#include "mail/ComposeLayout.h"
+#include "compose/ComposeLayout.h"
 #include "mail/RecipientFields.h"
 #include "mail/RecipientResolution.h"
 #include "settings/Preferences.h"
@@ -64,10 +64,18 @@ ComposePage::ComposePage(Host host, QWidget* parent)
     }
     m_book = std::make_unique<OwnAddressBook>(*store, m_host.system);
     createControls();
-    recipientPicker = new RecipientPicker(*m_book, m_host.prompter, this);
+    m_picker = new RecipientPicker(*m_book, m_host.prompter, this);
 }
 
 ComposePage::~ComposePage() = default;
+
+void ComposePage::setAttachmentsRunner(std::function<int(AttachmentsDialog&)> run) {
+    m_runAttachments = std::move(run);
+}
+
+void ComposePage::setSubjectRunner(std::function<int()> run) {
+    m_runSubject = std::move(run);
+}
 
 QLineEdit* ComposePage::recipientField(int index, const char* name) {
     auto* edit = new QLineEdit(this);
@@ -84,139 +92,128 @@ QLineEdit* ComposePage::recipientField(int index, const char* name) {
     button->setAccessibleName(button->toolTip());
     button->setFixedSize(RowHeight - 4, RowHeight - 4);
     edit->setTextMargins(0, 0, RowHeight - 2, 0);
-    btnResolve[index] = button;
-    connect(button, &QToolButton::clicked, this, &ComposePage::edRecipientsButtonClick);
+    m_checkButtons[index] = button;
+    connect(button, &QToolButton::clicked, this, &ComposePage::pickRecipients);
     return edit;
 }
 
 void ComposePage::createControls() {
     setMinimumHeight(Top + 5 * RowStep + 4);
-    lblFrom = new QLabel(QStringLiteral("From:"), this);
-    cbfrom = new QComboBox(this);
-    cbfrom->setObjectName(QStringLiteral("cbfrom"));
-    cbfrom->setAccessibleName(QStringLiteral("From:"));
-    lblFrom->setBuddy(cbfrom);
+    m_fromLabel = new QLabel(QStringLiteral("From:"), this);
+    m_fromLabel->setObjectName(QStringLiteral("lblFrom"));
+    m_fromCombo = new QComboBox(this);
+    m_fromCombo->setObjectName(QStringLiteral("cbfrom"));
+    m_fromCombo->setAccessibleName(QStringLiteral("From:"));
+    m_fromLabel->setBuddy(m_fromCombo);
     static const char* const fieldNames[] = {"edRecipients", "edCCRecipients", "edBCCRecipients"};
     static const char* const buttonNames[] = {"btnTo", "btnCC", "btnBCC"};
     std::array<QLineEdit*, 3> fields{};
     for (int f = 0; f < 3; ++f) {
-        btnRecipients[f] = new QPushButton(recipientFieldLabel(f), this);
-        btnRecipients[f]->setObjectName(QLatin1String(buttonNames[f]));
+        m_recipientButtons[f] = new QPushButton(recipientFieldLabel(f), this);
+        m_recipientButtons[f]->setObjectName(QLatin1String(buttonNames[f]));
         fields[f] = recipientField(f, fieldNames[f]);
-        connect(btnRecipients[f], &QPushButton::clicked, this,
-                &ComposePage::edRecipientsButtonClick);
+        connect(m_recipientButtons[f], &QPushButton::clicked, this, &ComposePage::pickRecipients);
         connect(fields[f], &QLineEdit::textChanged, this, [this, f] { fieldChanged(f); });
     }
-    edRecipients = fields[0];
-    edCCRecipients = fields[1];
-    edBCCRecipients = fields[2];
-    btnSubject = new QPushButton(QStringLiteral("Subject:"), this);
-    btnSubject->setObjectName(QStringLiteral("btnSubject"));
-    edSubject = new QLineEdit(this);
-    edSubject->setObjectName(QStringLiteral("edSubject"));
-    edSubject->setMaxLength(RecipientFields::SubjectMaxLength);
-    edSubject->setAccessibleName(QStringLiteral("Subject:"));
+    m_toEdit = fields[0];
+    m_ccEdit = fields[1];
+    m_bccEdit = fields[2];
+    m_subjectButton = new QPushButton(QStringLiteral("Subject:"), this);
+    m_subjectButton->setObjectName(QStringLiteral("btnSubject"));
+    m_subjectEdit = new QLineEdit(this);
+    m_subjectEdit->setObjectName(QStringLiteral("edSubject"));
+    m_subjectEdit->setMaxLength(RecipientFields::SubjectMaxLength);
+    m_subjectEdit->setAccessibleName(QStringLiteral("Subject:"));
 
-    lblAttachments = new QLabel(QStringLiteral("Attachments:"), this);
-    lblAttachments->adjustSize();
-    edAttachments = new QToolButton(this);
-    edAttachments->setObjectName(QStringLiteral("edAttachments"));
-    edAttachments->setText(QStringLiteral("..."));
-    edAttachments->setToolTip(QStringLiteral("Attachments:"));
-    edAttachments->setAccessibleName(QStringLiteral("Attachments:"));
-    edAttachments->setFixedSize(RowHeight, RowHeight);
-    lvAttachments = new QListWidget(this);
-    lvAttachments->setObjectName(QStringLiteral("lvAttachments"));
-    lvAttachments->setAccessibleName(QStringLiteral("Attachments:"));
-    lvAttachments->setViewMode(QListView::ListMode);
-    lvAttachments->setIconSize(QSize(16, 16));
-    lvAttachments->setSelectionMode(QAbstractItemView::NoSelection);
-    lvAttachments->setFocusPolicy(Qt::NoFocus);
+    m_attachmentsLabel = new QLabel(QStringLiteral("Attachments:"), this);
+    m_attachmentsLabel->setObjectName(QStringLiteral("lblAttachments"));
+    m_attachmentsLabel->adjustSize();
+    m_attachmentsButton = new QToolButton(this);
+    m_attachmentsButton->setObjectName(QStringLiteral("edAttachments"));
+    m_attachmentsButton->setText(QStringLiteral("..."));
+    m_attachmentsButton->setToolTip(QStringLiteral("Attachments:"));
+    m_attachmentsButton->setAccessibleName(QStringLiteral("Attachments:"));
+    m_attachmentsButton->setFixedSize(RowHeight, RowHeight);
+    m_attachmentView = new QListWidget(this);
+    m_attachmentView->setObjectName(QStringLiteral("lvAttachments"));
+    m_attachmentView->setAccessibleName(QStringLiteral("Attachments:"));
+    m_attachmentView->setViewMode(QListView::ListMode);
+    m_attachmentView->setIconSize(QSize(16, 16));
+    m_attachmentView->setSelectionMode(QAbstractItemView::NoSelection);
+    m_attachmentView->setFocusPolicy(Qt::NoFocus);
 
-    tsEmailBody = new QWidget(this);
-    tsEmailBody->setObjectName(QStringLiteral("tsEmailBody"));
-    Memo1 = new QPlainTextEdit(tsEmailBody);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setAccessibleName(QStringLiteral("EMail Body"));
-    auto* bodyLayout = new QVBoxLayout(tsEmailBody);
+    m_bodyPage = new QWidget(this);
+    m_bodyPage->setObjectName(QStringLiteral("tsEmailBody"));
+    m_bodyEdit = new QPlainTextEdit(m_bodyPage);
+    m_bodyEdit->setObjectName(QStringLiteral("Memo1"));
+    m_bodyEdit->setAccessibleName(QStringLiteral("EMail Body"));
+    auto* bodyLayout = new QVBoxLayout(m_bodyPage);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->addWidget(Memo1);
-    tsEmailBody->hide(); // until the main window takes it as a page
+    bodyLayout->addWidget(m_bodyEdit);
+    m_bodyPage->hide(); // until the main window takes it as a page
 
-    connect(cbfrom, &QComboBox::currentIndexChanged, this, &ComposePage::cbFromChange);
-    connect(btnSubject, &QPushButton::clicked, this, &ComposePage::btnSubjectClick);
-    connect(edAttachments, &QToolButton::clicked, this, &ComposePage::edAttachmentsButtonClick);
+    connect(m_fromCombo, &QComboBox::currentIndexChanged, this, &ComposePage::selectAccount);
+    connect(m_subjectButton, &QPushButton::clicked, this, &ComposePage::buildSubject);
+    connect(m_attachmentsButton, &QToolButton::clicked, this, &ComposePage::editAttachments);
 }
 
 void ComposePage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const ComposeLayout l = ComposeLayout::forWidth(width(), edAttachments->width(),
-                                                    lblAttachments->width(), FieldLeft);
-    edAttachments->move(l.attachButtonLeft, Top);
-    lvAttachments->setGeometry(l.viewLeft, Top, std::max(l.viewWidth, 0), height() - 2 * Top);
-    lblAttachments->move(l.labelLeft, Top + 4);
+    const ComposeLayout l = ComposeLayout::forWidth(width(), m_attachmentsButton->width(),
+                                                    m_attachmentsLabel->width(), FieldLeft);
+    m_attachmentsButton->move(l.attachButtonLeft, Top);
+    m_attachmentView->setGeometry(l.viewLeft, Top, std::max(l.viewWidth, 0), height() - 2 * Top);
+    m_attachmentsLabel->move(l.labelLeft, Top + 4);
     const int fieldWidth = std::max(l.fieldWidth, 40);
-    cbfrom->setGeometry(FieldLeft, Top, fieldWidth, RowHeight);
-    lblFrom->setGeometry(8, Top, FieldLeft - 12, RowHeight);
+    m_fromCombo->setGeometry(FieldLeft, Top, fieldWidth, RowHeight);
+    m_fromLabel->setGeometry(8, Top, FieldLeft - 12, RowHeight);
     for (int f = 0; f < 3; ++f) {
         const int y = Top + (f + 1) * RowStep;
-        btnRecipients[f]->setGeometry(8, y, FieldLeft - 12, RowHeight);
+        m_recipientButtons[f]->setGeometry(8, y, FieldLeft - 12, RowHeight);
         field(f)->setGeometry(FieldLeft, y, fieldWidth, RowHeight);
-        btnResolve[f]->move(fieldWidth - btnResolve[f]->width() - 2, 2);
+        m_checkButtons[f]->move(fieldWidth - m_checkButtons[f]->width() - 2, 2);
     }
-    btnSubject->setGeometry(8, Top + 4 * RowStep, FieldLeft - 12, RowHeight);
-    edSubject->setGeometry(FieldLeft, Top + 4 * RowStep, fieldWidth, RowHeight);
+    m_subjectButton->setGeometry(8, Top + 4 * RowStep, FieldLeft - 12, RowHeight);
+    m_subjectEdit->setGeometry(FieldLeft, Top + 4 * RowStep, fieldWidth, RowHeight);
 }
 
 void ComposePage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    UpdateMainFromCB(); // the accounts may have changed while the page was away
+    reloadAccounts(); // the accounts may have changed while the page was away
 }
 
 QLineEdit* ComposePage::field(int index) const {
-    return index == 0 ? edRecipients : index == 1 ? edCCRecipients : edBCCRecipients;
+    return index == 0 ? m_toEdit : index == 1 ? m_ccEdit : m_bccEdit;
 }
 
 QString ComposePage::toText() const {
-    return edRecipients->text();
+    return m_toEdit->text();
 }
 
 QString ComposePage::ccText() const {
-    return edCCRecipients->text();
+    return m_ccEdit->text();
 }
 
 QString ComposePage::bccText() const {
-    return edBCCRecipients->text();
+    return m_bccEdit->text();
 }
 
 QString ComposePage::subject() const {
-    return edSubject->text();
+    return m_subjectEdit->text();
 }
 
 void ComposePage::setSubject(const QString& subject) {
-    edSubject->setText(subject);
+    m_subjectEdit->setText(subject);
 }
 
 QStringList ComposePage::bodyMemoLines() const {
-    const QString text = Memo1->toPlainText();
+    const QString text = m_bodyEdit->toPlainText();
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
 void ComposePage::fieldChanged(int index) {
     if (!m_writingRecipients)
         m_lists[index] = RecipientFields::messageList(field(index)->text());
-}
-
-void ComposePage::edRecipientsChange() {
-    fieldChanged(0);
-}
-
-void ComposePage::edCCRecipientsChange() {
-    fieldChanged(1);
-}
-
-void ComposePage::edBCCRecipientsChange() {
-    fieldChanged(2);
 }
 
 void ComposePage::writeField(int index, const QString& text) {
@@ -227,7 +224,7 @@ void ComposePage::writeField(int index, const QString& text) {
 }
 
 bool ComposePage::resolveRecipients() {
-    PageDialogs dialogs(m_host.prompter, *recipientPicker);
+    PageDialogs dialogs(m_host.prompter, *m_picker);
     const auto texts = ::resolveRecipients({toText(), ccText(), bccText()}, *m_book,
                                            m_host.prefs.AddNewContactsToPVAB, dialogs);
     if (!texts)
@@ -237,28 +234,28 @@ bool ComposePage::resolveRecipients() {
     return true;
 }
 
-void ComposePage::edRecipientsButtonClick() {
+void ComposePage::pickRecipients() {
     resolveRecipients();
 }
 
-void ComposePage::UpdateMainFromCB() {
+void ComposePage::reloadAccounts() {
     m_refillingFrom = true;
-    cbfrom->clear();
+    m_fromCombo->clear();
     const AccountTable& accounts = m_host.accounts;
     for (const auto& [name, account] : accounts.accounts())
-        cbfrom->addItem(account.senderText());
-    cbfrom->setCurrentIndex(accounts.selected());
-    cbfrom->setEnabled(!m_host.prefs.UseDefaultEmailClient);
+        m_fromCombo->addItem(account.senderText());
+    m_fromCombo->setCurrentIndex(accounts.selected());
+    m_fromCombo->setEnabled(!m_host.prefs.UseDefaultEmailClient);
     m_refillingFrom = false;
 }
 
-void ComposePage::cbFromChange(int index) {
+void ComposePage::selectAccount(int index) {
     if (m_refillingFrom || index < 0)
         return;
     m_host.accounts.select(index);
 }
 
-void ComposePage::CheckSMTPandFrom() {
+void ComposePage::ensureAccountSetUp() {
     const EmailAccount& account = m_host.accounts.current();
     if (!account.SMTPServer.isEmpty() && !account.FromEmail.isEmpty())
         return;
@@ -280,29 +277,29 @@ void ComposePage::CheckSMTPandFrom() {
         m_host.openPreferences();
 }
 
-void ComposePage::ClearRecipients() {
+void ComposePage::clearSelectedContacts() {
     m_book->clearSelected();
 }
 
-void ComposePage::btnSubjectClick() {
+void ComposePage::buildSubject() {
     if (!m_host.subject)
         return;
     const auto choice =
-        m_host.subject->choose(m_host.prefs.DateFormat, m_host.prefs.DateSeparator, runSubject);
+        m_host.subject->choose(m_host.prefs.DateFormat, m_host.prefs.DateSeparator, m_runSubject);
     if (!choice)
         return;
-    edSubject->setText(choice->subject);
+    m_subjectEdit->setText(choice->subject);
     m_host.prefs.DateFormat = choice->format;
     m_host.prefs.DateSeparator = choice->separator;
 }
 
-void ComposePage::NewMessage() {
-    edSubject->clear();
+void ComposePage::newMessage() {
+    m_subjectEdit->clear();
     for (int f = 0; f < 3; ++f)
         field(f)->clear();
     setAttachmentListText(QString());
-    Memo1->clear();
+    m_bodyEdit->clear();
     if (m_host.subject)
         m_host.subject->clearSelected();
-    ClearRecipients();
+    clearSelectedContacts();
 }

@@ -1,9 +1,9 @@
-#include "mail/Packager.h"
+#include "packaging/Packager.h"
 
 #include "document/ImageFiles.h"
 #include "document/JpegCodec.h"
-#include "mail/MailFiles.h"
-#include "mail/ZipArchive.h"
+#include "packaging/MailFiles.h"
+#include "packaging/ZipArchive.h"
 #include "platform/TempFolder.h"
 
 #include <QFile>
@@ -107,12 +107,12 @@ std::optional<Package> PackImages(const QList<Image>& images, const Options& opt
                                   const Callbacks& callbacks, QString* error) {
     Package package;
     package.sendFormat = options.sendFormat;
-    if (options.sendFormat > NoCompression && callbacks.status)
+    if (options.sendFormat != ArchiveFormat::NoCompression && callbacks.status)
         callbacks.status(QStringLiteral("Zipping..."));
     const std::optional<QStringList> jpegs = writeJpegs(images, options, error);
     if (!jpegs)
         return std::nullopt;
-    if (options.sendFormat == NoCompression) {
+    if (options.sendFormat == ArchiveFormat::NoCompression) {
         package.files = *jpegs;
         return package;
     }
@@ -130,7 +130,7 @@ std::optional<Package> PackImages(const QList<Image>& images, const Options& opt
     }
     package.archive = archive;
 
-    if (options.sendFormat == SelfExtracting) {
+    if (options.sendFormat == ArchiveFormat::SelfExtracting) {
         // Always a name of its own, even for the archive ".zip" of a subject
         // without a safe character.
         const QString target = archive.chopped(4) + QStringLiteral(".exe");
@@ -149,7 +149,7 @@ std::optional<Package> PackImages(const QList<Image>& images, const Options& opt
 void CleanUpPackage(const Package& package, const Callbacks& callbacks) {
     if (callbacks.status)
         callbacks.status(QString());
-    if (package.sendFormat < Zip) {
+    if (package.sendFormat == ArchiveFormat::NoCompression) {
         for (const QString& file : package.files)
             QFile::remove(file);
     } else if (!package.archive.isEmpty()) {

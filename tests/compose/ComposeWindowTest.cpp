@@ -2,13 +2,14 @@
 // question, the picker run modally and driven by clicks, and "New".
 
 #include "../store/StoreFixture.h"
+#include "Controls.h"
 #include "ScriptedPrompter.h"
 
 #include "addressbook/ContactStore.h"
 #include "addressbook/RecipientPicker.h"
 #include "app/ImageTabs.h"
 #include "app/MainWindow.h"
-#include "mail/ComposePage.h"
+#include "compose/ComposePage.h"
 #include "platform/DesktopShell.h"
 #include "settings/Preferences.h"
 
@@ -54,7 +55,8 @@ protected:
 TEST_F(ComposeWindow, UserComposesRecipientsThroughThePicker) {
     ComposePage& page = main->compose();
     EXPECT_EQ(main->PageControl2->tabText(1), QStringLiteral("EMail Body"));
-    QTest::keyClicks(page.edRecipients, "Ann <ann@bc.de>, new@bc.de; broken");
+    QTest::keyClicks(control<QLineEdit>(page, "edRecipients"),
+                     "Ann <ann@bc.de>, new@bc.de; broken");
     prompter.answer(Prompter::Answer::Yes); // add the new address to the book
 
     bool pickerShown = false;
@@ -67,7 +69,7 @@ TEST_F(ComposeWindow, UserComposesRecipientsThroughThePicker) {
         QTest::mouseClick(picker->btnAdd[RecipientPicker::CC], Qt::LeftButton);
         QTest::mouseClick(picker->bnOK, Qt::LeftButton);
     });
-    QTest::mouseClick(page.btnRecipients[0], Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(page, "btnTo"), Qt::LeftButton);
     ASSERT_TRUE(pickerShown);
 
     EXPECT_EQ(page.toText(), QStringLiteral("\"Ann\" <ann@bc.de>,\"new@bc.de\" <new@bc.de>"));

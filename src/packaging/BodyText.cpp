@@ -1,4 +1,4 @@
-#include "mail/BodyText.h"
+#include "packaging/BodyText.h"
 
 namespace BodyText {
 

@@ -1,6 +1,8 @@
-#include "mail/HandOver.h"
+#include "packaging/HandOver.h"
 #include "WaitFor.h"
 #include "platform/MailClient.h"
+
+#include "../mail/RecipientTextCases.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,6 +61,18 @@ INSTANTIATE_TEST_SUITE_P(
                                      {MailHandOver::CC, "Cy", "c@x.org"},
                                      {MailHandOver::BCC, "b@x.org", "b@x.org"}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class TypedRecipients : public ::testing::TestWithParam<RecipientTextCase> {};
+
+TEST_P(TypedRecipients, ReachTheMailClientAsTheGrammarReadsThem) {
+    QList<R> expected;
+    for (const MailAddress& p : GetParam().people)
+        expected << R{MailHandOver::BCC, p.name.isEmpty() ? p.address : p.name, p.address};
+    EXPECT_EQ(HandOver::Recipients({}, {}, QString::fromUtf8(GetParam().text)), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grammar, TypedRecipients, ::testing::ValuesIn(recipientTextCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HandOver, AttachmentsBodyAndFolder) {
     QTemporaryDir temp;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/ArchiveFormat.h"
+
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -10,10 +12,8 @@
 
 // Sending turns pictures into attachments: JPEG files, one Zip archive, or
 // one self-extracting archive, made in the temporary folder and removed
-// once the message is handed on.
+// once the message is handed to the mail client or stored in the Outbox.
 namespace Packager {
-
-enum SendFormat { NoCompression = 0, Zip = 1, SelfExtracting = 2, Viewer = 3 };
 
 // The error of a self-extracting archive that did not come about.
 inline const QString SfxMissingText =
@@ -25,7 +25,7 @@ struct Image {
 };
 
 struct Options {
-    int sendFormat = Zip;
+    ArchiveFormat sendFormat = ArchiveFormat::Zip;
     QString subject; // names the archive; empty for a made-up name
     int jpegQuality = 80;
     QString tempFolder; // the program's private temporary folder
@@ -40,11 +40,11 @@ struct Callbacks {
 };
 
 struct Package {
-    QStringList files;   // the JPEG files (format 0), in picture order
-    QString archive;     // the archive (formats 1 to 3)
+    QStringList files;   // the JPEG files (no compression), in picture order
+    QString archive;     // the archive (the other formats)
     bool failed = false; // the self-extracting archive did not come about
     QString problem;     // what to tell the user about `failed`
-    int sendFormat = Zip;
+    ArchiveFormat sendFormat = ArchiveFormat::Zip;
 
     // What the message carries.
     QStringList attachments() const { return archive.isEmpty() ? files : QStringList{archive}; }
@@ -56,9 +56,10 @@ struct Package {
 QString ArchivePath(const Options& options);
 
 // Writes the pictures as JPEG files into the folder "PV_ZIP" (two
-// pictures of one name get "name (2).jpg"...), then archives them as the
-// format asks.  std::nullopt with the reason when a file cannot be made;
-// whatever was written is gone again then.
+// pictures of one name get "name_2.jpg"...), encoded side by side, then
+// archives them as the format asks (the Viewer format packs a Zip).
+// std::nullopt with the reason when a file cannot be made; whatever was
+// written is gone again then.
 std::optional<Package> PackImages(const QList<Image>& images, const Options& options,
                                   const Callbacks& callbacks, QString* error);
 

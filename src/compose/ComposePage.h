@@ -49,15 +49,15 @@ public:
     explicit ComposePage(Host host, QWidget* parent = nullptr);
     ~ComposePage() override;
 
-    // The "EMail Body" page with Memo1, for the lower page control.
-    QWidget* bodyPage() const { return tsEmailBody; }
-    RecipientPicker& picker() const { return *recipientPicker; }
-    // True only while CheckSMTPandFrom has the preferences open.
+    // The "EMail Body" page with the body editor, for the lower page control.
+    QWidget* bodyPage() const { return m_bodyPage; }
+    RecipientPicker& picker() const { return *m_picker; }
+    // True only while ensureAccountSetUp has the preferences open.
     bool accountSetupRequest() const { return m_accountSetupRequest; }
     // How the attachments dialog runs: exec() unless a test drives it.
-    std::function<int(AttachmentsDialog&)> runAttachments;
+    void setAttachmentsRunner(std::function<int(AttachmentsDialog&)> run);
     // How the subject builder runs, likewise.
-    std::function<int()> runSubject;
+    void setSubjectRunner(std::function<int()> run);
 
     // ComposeFields
     QString toText() const override;
@@ -72,34 +72,20 @@ public:
     QString attachmentListText() const override { return m_attachmentListText; }
     bool resolveRecipients() override;
 
-    QLabel* lblFrom = nullptr;
-    QComboBox* cbfrom = nullptr;
-    std::array<QPushButton*, 3> btnRecipients{}; // "To:", "CC:", "BCC:"
-    QLineEdit* edRecipients = nullptr;
-    QLineEdit* edCCRecipients = nullptr;
-    QLineEdit* edBCCRecipients = nullptr;
-    std::array<QToolButton*, 3> btnResolve{}; // the fields' own buttons
-    QPushButton* btnSubject = nullptr;
-    QLineEdit* edSubject = nullptr;
-    QLabel* lblAttachments = nullptr;
-    QToolButton* edAttachments = nullptr; // the button of the attachment field
-    QListWidget* lvAttachments = nullptr;
-    QWidget* tsEmailBody = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
-
 public Q_SLOTS:
-    void edRecipientsButtonClick();
-    void edRecipientsChange();
-    void edCCRecipientsChange();
-    void edBCCRecipientsChange();
-    void UpdateMainFromCB();
-    void cbFromChange(int index);
-    void CheckSMTPandFrom();
-    void ClearRecipients();
-    void edAttachmentsButtonClick();
-    void btnSubjectClick();
+    // The "To:", "CC:" and "BCC:" buttons and the fields' own buttons.
+    void pickRecipients();
+    // Fills the "From:" list with the accounts, the current one chosen.
+    void reloadAccounts();
+    void selectAccount(int index);
+    // Opens the preferences for an account when the current one lacks its
+    // server or address.
+    void ensureAccountSetUp();
+    void clearSelectedContacts();
+    void editAttachments();
+    void buildSubject();
     // "New": an empty message, no contact selected.
-    void NewMessage();
+    void newMessage();
     void setAttachmentListText(const QString& text);
 
 protected:
@@ -117,7 +103,25 @@ private:
     Host m_host;
     std::unique_ptr<MessageStore> m_noStore;
     std::unique_ptr<OwnAddressBook> m_book;
-    RecipientPicker* recipientPicker = nullptr;
+    RecipientPicker* m_picker = nullptr;
+    std::function<int(AttachmentsDialog&)> m_runAttachments;
+    std::function<int()> m_runSubject;
+
+    QLabel* m_fromLabel = nullptr;
+    QComboBox* m_fromCombo = nullptr;
+    std::array<QPushButton*, 3> m_recipientButtons{}; // "To:", "CC:", "BCC:"
+    QLineEdit* m_toEdit = nullptr;
+    QLineEdit* m_ccEdit = nullptr;
+    QLineEdit* m_bccEdit = nullptr;
+    std::array<QToolButton*, 3> m_checkButtons{}; // the fields' own buttons
+    QPushButton* m_subjectButton = nullptr;
+    QLineEdit* m_subjectEdit = nullptr;
+    QLabel* m_attachmentsLabel = nullptr;
+    QToolButton* m_attachmentsButton = nullptr; // opens the attachments dialog
+    QListWidget* m_attachmentView = nullptr;
+    QWidget* m_bodyPage = nullptr;
+    QPlainTextEdit* m_bodyEdit = nullptr;
+
     std::array<MailAddressList, 3> m_lists;
     QString m_attachmentListText;
     bool m_writingRecipients = false;

@@ -16,12 +16,9 @@ namespace HandOver {
 // out.
 constexpr int MaxAttachments = 100;
 
-// The three recipient fields cut at every "," and ";", each piece trimmed
-// and empty ones skipped, To first.  "Name <address>" gives that name
-// (one pair of surrounding double quotes removed) and address; any other
-// piece is both.
+// The people of the three recipient fields (RecipientFields::people), To
+// first.
 QList<MailHandOver::Recipient> Recipients(const QString& to, const QString& cc, const QString& bcc);
-MailHandOver::Recipient Recipient(MailHandOver::Kind kind, const QString& piece);
 
 // The attachment field ("a;b;c"): the paths that name existing files.
 QStringList ExistingFiles(const QString& attachmentListText);

@@ -1,56 +1,23 @@
-#include "mail/HandOver.h"
+#include "packaging/HandOver.h"
 
-#include "mail/MailFiles.h"
+#include "mail/RecipientFields.h"
+#include "packaging/MailFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 namespace HandOver {
 
-namespace {
-
-// Blanks and control characters, as a trim of the typed fields.
-QString trimmed(const QString& text) {
-    qsizetype from = 0, to = text.size();
-    while (from < to && text.at(from).unicode() <= 32)
-        ++from;
-    while (to > from && text.at(to - 1).unicode() <= 32)
-        --to;
-    return text.mid(from, to - from);
-}
-
-} // namespace
-
-MailHandOver::Recipient Recipient(MailHandOver::Kind kind, const QString& piece) {
-    const qsizetype open = piece.indexOf(QLatin1Char('<'));
-    const qsizetype close = piece.indexOf(QLatin1Char('>'));
-    if (open < 0 || close < 0)
-        return {kind, piece, piece};
-    QString name = trimmed(piece.left(open));
-    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
-        name = name.mid(1, name.size() - 2);
-    // A ">" before the "<" leaves no address between them.
-    const QString address = close > open ? piece.mid(open + 1, close - open - 1) : QString();
-    if (trimmed(name).isEmpty())
-        name = address;
-    return {kind, name, address};
-}
-
 QList<MailHandOver::Recipient> Recipients(const QString& to, const QString& cc,
                                           const QString& bcc) {
-    static const QRegularExpression separators(QStringLiteral("[,;]"));
     QList<MailHandOver::Recipient> list;
     const std::pair<MailHandOver::Kind, const QString&> fields[] = {
         {MailHandOver::To, to}, {MailHandOver::CC, cc}, {MailHandOver::BCC, bcc}};
     for (const auto& [kind, text] : fields) {
-        for (const QString& raw : text.split(separators)) {
-            const QString piece = trimmed(raw);
-            if (!piece.isEmpty())
-                list << Recipient(kind, piece);
-        }
+        for (const MailAddress& person : RecipientFields::people(text))
+            list << MailHandOver::Recipient{kind, person.name, person.address};
     }
     return list;
 }

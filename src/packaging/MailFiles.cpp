@@ -1,4 +1,4 @@
-#include "mail/MailFiles.h"
+#include "packaging/MailFiles.h"
 
 #include <QDir>
 #include <QFile>

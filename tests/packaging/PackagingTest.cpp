@@ -1,7 +1,7 @@
-#include "mail/BodyText.h"
-#include "mail/MailFiles.h"
-#include "mail/Packager.h"
-#include "mail/ZipArchive.h"
+#include "packaging/BodyText.h"
+#include "packaging/MailFiles.h"
+#include "packaging/Packager.h"
+#include "packaging/ZipArchive.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,7 +117,7 @@ protected:
     bool replace = true;
 
     Packager::Options options(int format, const QString& subject) const {
-        return {format, subject, 80, temp.path() + QLatin1Char('/'), Stub};
+        return {ArchiveFormat(format), subject, 80, temp.path() + QLatin1Char('/'), Stub};
     }
     Packager::Callbacks callbacks() {
         return {[this](const QString& s) { statuses << s; }, [this](int p) { percents << p; },

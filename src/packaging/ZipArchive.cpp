@@ -1,4 +1,4 @@
-#include "mail/ZipArchive.h"
+#include "packaging/ZipArchive.h"
 
 #include <QFile>
 #include <QFileInfo>

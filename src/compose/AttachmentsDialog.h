@@ -19,18 +19,18 @@ public:
     QString listText() const;
     QStringList paths() const;
     // The file dialog of "Add"; the real one unless a test answers.
-    std::function<QStringList()> chooseFiles;
-
-    QListWidget* lbFiles = nullptr;
-    QPushButton* btnAdd = nullptr;
-    QPushButton* btnRemove = nullptr;
-    QPushButton* bnOK = nullptr;
-    QPushButton* bnCancel = nullptr;
+    void setFileChooser(std::function<QStringList()> choose);
 
 public Q_SLOTS:
-    void btnAddClick();
-    void btnRemoveClick();
+    void addFiles();
+    void removeCurrentFile();
 
 private:
     Prompter& m_prompter;
+    std::function<QStringList()> m_chooseFiles;
+    QListWidget* m_fileList = nullptr;
+    QPushButton* m_addButton = nullptr;
+    QPushButton* m_removeButton = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
 };

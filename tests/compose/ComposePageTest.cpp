@@ -1,14 +1,16 @@
+#include "../mail/RecipientTextCases.h"
 #include "../store/StoreFixture.h"
 #include "AccessibleNames.h"
+#include "Controls.h"
 #include "ScriptedPrompter.h"
 
 #include "accounts/AccountTable.h"
 #include "addressbook/ContactStore.h"
 #include "addressbook/RecipientPicker.h"
 #include "addressbook/SystemAddressBook.h"
-#include "mail/AttachmentsDialog.h"
-#include "mail/ComposeLayout.h"
-#include "mail/ComposePage.h"
+#include "compose/AttachmentsDialog.h"
+#include "compose/ComposeLayout.h"
+#include "compose/ComposePage.h"
 #include "mail/RecipientFields.h"
 #include "settings/Preferences.h"
 #include "subject/SubjectDialog.h"
@@ -67,24 +69,38 @@ protected:
 };
 
 TEST_F(Compose, TypedFieldsAreMirroredIntoTheMessage) {
-    page->edRecipients->setText(" \"Lee, Ann\" <ann@bücher.de>, bob@bc.de ");
-    page->edBCCRecipients->setText("c@bc.de");
+    control<QLineEdit>(*page, "edRecipients")->setText(" \"Lee, Ann\" <ann@bücher.de>, bob@bc.de ");
+    control<QLineEdit>(*page, "edBCCRecipients")->setText("c@bc.de");
     const MailAddressList to = page->recipients();
     ASSERT_EQ(to.size(), 2);
     EXPECT_EQ(to[0], (MailAddress{"Lee, Ann", "ann@xn--bcher-kva.de"}));
     EXPECT_EQ(to[1].address, QStringLiteral("bob@bc.de"));
     EXPECT_EQ(page->bccList().size(), 1);
     EXPECT_TRUE(page->ccList().isEmpty());
-    EXPECT_EQ(page->edRecipients->maxLength(), 250);
-    EXPECT_EQ(page->edSubject->maxLength(), 160);
+    EXPECT_EQ(control<QLineEdit>(*page, "edRecipients")->maxLength(), 250);
+    EXPECT_EQ(control<QLineEdit>(*page, "edSubject")->maxLength(), 160);
 }
+
+class ComposeFieldText : public Compose, public testing::WithParamInterface<RecipientTextCase> {};
+
+TEST_P(ComposeFieldText, EachFieldKeepsThePeopleTheGrammarReads) {
+    const QString text = QString::fromUtf8(GetParam().text);
+    for (const char* name : {"edRecipients", "edCCRecipients", "edBCCRecipients"})
+        control<QLineEdit>(*page, name)->setText(text);
+    EXPECT_EQ(page->recipients(), GetParam().people);
+    EXPECT_EQ(page->ccList(), GetParam().people);
+    EXPECT_EQ(page->bccList(), GetParam().people);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grammar, ComposeFieldText, testing::ValuesIn(recipientTextCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Compose, ToButtonResolvesThroughThePicker) {
     prefs.AddNewContactsToPVAB = true;
     prompter.answer(Prompter::Answer::Yes);
-    page->edRecipients->setText("a@bc.de, Bob <b@bc.de>");
-    page->edCCRecipients->setText("wrong");
-    page->btnRecipients[0]->click();
+    control<QLineEdit>(*page, "edRecipients")->setText("a@bc.de, Bob <b@bc.de>");
+    control<QLineEdit>(*page, "edCCRecipients")->setText("wrong");
+    control<QPushButton>(*page, "btnTo")->click();
     EXPECT_EQ(pickerShown[0], (QStringList{"\"a@bc.de\" <a@bc.de>", "\"Bob\" <b@bc.de>"}));
     EXPECT_EQ(page->toText(), QStringLiteral("\"a@bc.de\" <a@bc.de>,\"Bob\" <b@bc.de>"));
     EXPECT_TRUE(page->ccText().isEmpty());
@@ -96,9 +112,9 @@ TEST_F(Compose, ToButtonResolvesThroughThePicker) {
     EXPECT_EQ(prompter.asked()[1].kind, QStringLiteral("information"));
 
     // "New" forgets the message and the marks.
-    page->Memo1->setPlainText("Hello");
-    page->edSubject->setText("S");
-    page->NewMessage();
+    control<QPlainTextEdit>(*page->bodyPage(), "Memo1")->setPlainText("Hello");
+    control<QLineEdit>(*page, "edSubject")->setText("S");
+    page->newMessage();
     EXPECT_TRUE(page->toText().isEmpty());
     EXPECT_TRUE(page->recipients().isEmpty());
     EXPECT_TRUE(page->subject().isEmpty());
@@ -109,31 +125,32 @@ TEST_F(Compose, ToButtonResolvesThroughThePicker) {
 TEST_F(Compose, CancelledPickerLeavesTheFields) {
     pickerAnswer = QDialog::Rejected;
     prefs.AddNewContactsToPVAB = false;
-    page->edRecipients->setText("x@bc.de;");
+    control<QLineEdit>(*page, "edRecipients")->setText("x@bc.de;");
     EXPECT_FALSE(page->resolveRecipients());
     EXPECT_EQ(page->toText(), QStringLiteral("x@bc.de;"));
     EXPECT_EQ(page->recipients().size(), 1);
 }
 
 TEST_F(Compose, FromListFollowsTheAccounts) {
-    page->UpdateMainFromCB();
-    ASSERT_EQ(page->cbfrom->count(), 2);
-    EXPECT_EQ(page->cbfrom->itemText(1), QStringLiteral("Ann <ann@home.de>"));
-    EXPECT_EQ(page->cbfrom->currentIndex(), 0);
-    EXPECT_TRUE(page->cbfrom->isEnabled());
-    page->cbfrom->setCurrentIndex(1);
+    page->reloadAccounts();
+    ASSERT_EQ(control<QComboBox>(*page, "cbfrom")->count(), 2);
+    EXPECT_EQ(control<QComboBox>(*page, "cbfrom")->itemText(1),
+              QStringLiteral("Ann <ann@home.de>"));
+    EXPECT_EQ(control<QComboBox>(*page, "cbfrom")->currentIndex(), 0);
+    EXPECT_TRUE(control<QComboBox>(*page, "cbfrom")->isEnabled());
+    control<QComboBox>(*page, "cbfrom")->setCurrentIndex(1);
     EXPECT_EQ(accounts.selected(), 1);
     EXPECT_EQ(accounts.current().FromEmail, QStringLiteral("ann@home.de"));
 
     // The current account lacks its server: the preferences open for it.
-    page->CheckSMTPandFrom();
+    page->ensureAccountSetUp();
     EXPECT_TRUE(requestWhileOpen);
     EXPECT_FALSE(page->accountSetupRequest());
     EXPECT_FALSE(forwardedRequest);
 
     prefs.UseDefaultEmailClient = true;
-    page->UpdateMainFromCB();
-    EXPECT_FALSE(page->cbfrom->isEnabled());
+    page->reloadAccounts();
+    EXPECT_FALSE(control<QComboBox>(*page, "cbfrom")->isEnabled());
 }
 
 TEST(ComposeSubject, BuilderTakesTheStoredFormatAndGivesItBackOnOK) {
@@ -149,29 +166,29 @@ TEST(ComposeSubject, BuilderTakesTheStoredFormatAndGivesItBackOnOK) {
     ComposePage::Host host{prompter, prefs, accounts, system, nullptr, &subject};
     ComposePage page(std::move(host));
 
-    page.runSubject = [&] {
+    page.setSubjectRunner([&] {
         EXPECT_EQ(subject.cbDateFormat->currentIndex(), 1);
         EXPECT_EQ(subject.cbDateSeparator->currentIndex(), 2);
         subject.cbDateSeparator->setCurrentIndex(3);
         return int(QDialog::Accepted);
-    };
-    page.btnSubject->click();
+    });
+    control<QPushButton>(page, "btnSubject")->click();
     EXPECT_EQ(prefs.DateSeparator, 3);
     EXPECT_EQ(page.subject(), subject.edSubject->text());
     EXPECT_FALSE(page.subject().isEmpty());
 
-    page.edSubject->setText("typed");
-    page.runSubject = [&] {
+    control<QLineEdit>(page, "edSubject")->setText("typed");
+    page.setSubjectRunner([&] {
         subject.cbDateFormat->setCurrentIndex(5);
         return int(QDialog::Rejected);
-    };
-    page.btnSubject->click();
+    });
+    control<QPushButton>(page, "btnSubject")->click();
     EXPECT_EQ(page.subject(), QStringLiteral("typed"));
     EXPECT_EQ(prefs.DateFormat, 1);
 }
 
 TEST_F(Compose, CompleteAccountNeedsNoSetup) {
-    page->CheckSMTPandFrom();
+    page->ensureAccountSetUp();
     EXPECT_FALSE(requestWhileOpen);
 }
 
@@ -180,32 +197,36 @@ TEST_F(Compose, AttachmentsDialogListsEachFileOnce) {
     const QString small = writeFile("small.txt", 512);
     const QString longName = path(QString(250, QLatin1Char('n')));
     int runs = 0;
-    page->runAttachments = [&](AttachmentsDialog& dialog) {
-        dialog.chooseFiles = [&] { return QStringList{report, report.toUpper(), longName, small}; };
-        dialog.btnAddClick();
+    auto* view = control<QListWidget>(*page, "lvAttachments");
+    auto* attach = control<QToolButton>(*page, "edAttachments");
+    page->setAttachmentsRunner([&](AttachmentsDialog& dialog) {
+        dialog.setFileChooser([&] {
+            return QStringList{report, report.toUpper(), longName, small};
+        });
+        control<QPushButton>(dialog, "btnAdd")->click();
         ++runs;
         return int(runs == 1 ? QDialog::Accepted : QDialog::Rejected);
-    };
-    page->edAttachments->click();
+    });
+    attach->click();
     EXPECT_EQ(page->attachmentListText(), report + ";" + small + ";");
-    ASSERT_EQ(page->lvAttachments->count(), 2);
-    EXPECT_EQ(page->lvAttachments->item(0)->text(), QStringLiteral("report.doc (12KB)"));
-    EXPECT_EQ(page->lvAttachments->item(1)->text(), QStringLiteral("small.txt (512 bytes)"));
+    ASSERT_EQ(view->count(), 2);
+    EXPECT_EQ(view->item(0)->text(), QStringLiteral("report.doc (12KB)"));
+    EXPECT_EQ(view->item(1)->text(), QStringLiteral("small.txt (512 bytes)"));
     ASSERT_EQ(prompter.texts().size(), 1);
     EXPECT_TRUE(prompter.texts()[0].startsWith("The length of filename \"nnnnnnnnnnnnnnnnnnnn..."));
 
-    page->edAttachments->click(); // Cancel keeps the list
-    EXPECT_EQ(page->lvAttachments->count(), 2);
+    attach->click(); // Cancel keeps the list
+    EXPECT_EQ(view->count(), 2);
 
     QFile::remove(small);
     page->setAttachmentListText(page->attachmentListText());
-    EXPECT_EQ(page->lvAttachments->item(1)->text(), QStringLiteral("small.txt (0 bytes)"));
+    EXPECT_EQ(view->item(1)->text(), QStringLiteral("small.txt (0 bytes)"));
 }
 
 TEST_F(Compose, RemovingFromTheAttachmentsDialog) {
     AttachmentsDialog dialog(prompter, "/a/x.txt;/b/y.txt;");
-    dialog.lbFiles->setCurrentRow(0);
-    dialog.btnRemoveClick();
+    control<QListWidget>(dialog, "lbFiles")->setCurrentRow(0);
+    control<QPushButton>(dialog, "btnRemove")->click();
     EXPECT_EQ(dialog.listText(), QStringLiteral("/b/y.txt;"));
     EXPECT_EQ(AccessibleNames::nameless(&dialog), "");
 }
@@ -213,14 +234,17 @@ TEST_F(Compose, RemovingFromTheAttachmentsDialog) {
 TEST_F(Compose, LayoutSharesTheWidth) {
     page->resize(904, 160);
     page->show();
-    const ComposeLayout l = ComposeLayout::forWidth(904, 23, page->lblAttachments->width(), 72);
+    const auto* label = control<QLabel>(*page, "lblAttachments");
+    const auto* view = control<QListWidget>(*page, "lvAttachments");
+    const ComposeLayout l = ComposeLayout::forWidth(904, 23, label->width(), 72);
     EXPECT_EQ(l.viewLeft, 904 - 307 - 20);
-    EXPECT_EQ(page->lvAttachments->x(), l.viewLeft);
-    EXPECT_EQ(page->lvAttachments->width(), 307 - 23);
-    EXPECT_EQ(page->edAttachments->x(), 904 - 23 - 20);
-    EXPECT_EQ(page->lblAttachments->geometry().right() + 1, l.viewLeft - 5);
-    EXPECT_EQ(page->edCCRecipients->width(), int((l.labelLeft - 72) * 0.95));
-    EXPECT_EQ(page->cbfrom->width(), page->edSubject->width());
+    EXPECT_EQ(view->x(), l.viewLeft);
+    EXPECT_EQ(view->width(), 307 - 23);
+    EXPECT_EQ(control<QToolButton>(*page, "edAttachments")->x(), 904 - 23 - 20);
+    EXPECT_EQ(label->geometry().right() + 1, l.viewLeft - 5);
+    EXPECT_EQ(control<QLineEdit>(*page, "edCCRecipients")->width(), int((l.labelLeft - 72) * 0.95));
+    EXPECT_EQ(control<QComboBox>(*page, "cbfrom")->width(),
+              control<QLineEdit>(*page, "edSubject")->width());
     EXPECT_EQ(AccessibleNames::nameless(page.get()), "");
 }
 

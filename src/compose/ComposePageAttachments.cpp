@@ -1,6 +1,6 @@
+#include "compose/AttachmentsDialog.h"
+#include "compose/ComposePage.h"
 #include "mail/AttachmentList.h"
-#include "mail/AttachmentsDialog.h"
-#include "mail/ComposePage.h"
 
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -26,9 +26,9 @@ QIcon fileIcon(const QFileInfo& info) {
 
 } // namespace
 
-void ComposePage::edAttachmentsButtonClick() {
+void ComposePage::editAttachments() {
     AttachmentsDialog dialog(m_host.prompter, m_attachmentListText, this);
-    const int result = runAttachments ? runAttachments(dialog) : dialog.exec();
+    const int result = m_runAttachments ? m_runAttachments(dialog) : dialog.exec();
     if (result == QDialog::Accepted)
         setAttachmentListText(dialog.listText());
 }
@@ -39,10 +39,10 @@ void ComposePage::setAttachmentListText(const QString& text) {
 }
 
 void ComposePage::refreshAttachmentView() {
-    lvAttachments->clear();
+    m_attachmentView->clear();
     for (const QString& path : AttachmentList::paths(m_attachmentListText)) {
         auto* item = new QListWidgetItem(fileIcon(QFileInfo(path)), AttachmentList::caption(path));
         item->setToolTip(path);
-        lvAttachments->addItem(item);
+        m_attachmentView->addItem(item);
     }
 }
