@@ -398,7 +398,7 @@ void PreferencesDialog::FormShow() {
             Q_EMIT dataFolderRequested();
         } else if (m_accountSetupRequest && m_visible.testFlag(Tab::General)) {
             m_accountSetupRequest = false;
-            tsGeneral->accounts->AccountSetupRequest();
+            tsGeneral->accounts->openAccountSetup();
         }
     });
 }

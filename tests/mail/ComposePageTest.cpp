@@ -45,10 +45,10 @@ protected:
         };
         host.setAccountSetupRequest = [this](bool on) { forwardedRequest = on; };
         page = std::make_unique<ComposePage>(std::move(host));
-        page->picker().runPicker = [this] {
+        page->picker().setPickerRunner([this] {
             pickerShown = page->picker().lists();
             return int(pickerAnswer);
-        };
+        });
     }
 
     ScriptedPrompter prompter;

@@ -1,5 +1,6 @@
 #include "settings/PreferencesDialog.h"
 
+#include "Controls.h"
 #include "ScriptedPrompter.h"
 #include "accounts/AccountDialog.h"
 #include "accounts/AccountList.h"
@@ -109,7 +110,7 @@ TEST_F(PreferencesPagesTest, CancelRestoresEveryPageAndTheSelectedAccount) {
         general->cbHotKey->setCurrentText(QStringLiteral("Ctrl+F9"));
         general->cbStartMinimized->setChecked(false);
         general->ckbSelectWindow->setChecked(true);
-        general->accounts->cbEmailAccount->setCurrentIndex(0);
+        control<QComboBox>(*general, "cbEmailAccount")->setCurrentIndex(0);
         ASSERT_EQ(prefs.JpegQuality, 20);
         ASSERT_EQ(prefs.HotKey, QStringLiteral("Ctrl+F9"));
         ASSERT_EQ(accounts.selected(), 0);
@@ -119,7 +120,8 @@ TEST_F(PreferencesPagesTest, CancelRestoresEveryPageAndTheSelectedAccount) {
     EXPECT_EQ(dialog.tsJPEG->seJPEGQuality->value(), 75);
     EXPECT_EQ(general->cbHotKey->currentText(), QStringLiteral("Ctrl+F1"));
     EXPECT_EQ(accounts.selected(), 1);
-    EXPECT_EQ(general->accounts->cbEmailAccount->currentText(), QStringLiteral("Home"));
+    EXPECT_EQ(control<QComboBox>(*general, "cbEmailAccount")->currentText(),
+              QStringLiteral("Home"));
 }
 
 TEST_F(PreferencesPagesTest, ToolbarShowsDrawingOnlyAndTheMenuAllFiveFromGeneral) {
@@ -158,10 +160,10 @@ TEST_F(PreferencesPagesTest, AccountSetupRequestOpensTheEditorOnANewAccount) {
     bool editorShown = false;
     EXPECT_FALSE(run([this, &editorShown] {
         QTimer::singleShot(0, &dialog, [this, &editorShown] {
-            AccountDialog* editor = general->accounts->accountDialog;
+            auto* editor = control<AccountDialog>(*general, "frmEmailProperties");
             editorShown = editor->isVisible();
-            EXPECT_EQ(editor->edAccount->text(), QStringLiteral("Account 1"));
-            editor->bnOK->click();
+            EXPECT_EQ(editor->accountName(), QStringLiteral("Account 1"));
+            control<QPushButton>(*editor, "bnOK")->click();
             dialog.bnCancel->click();
         });
     }));
