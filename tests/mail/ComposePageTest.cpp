@@ -1,5 +1,6 @@
 #include "../store/StoreFixture.h"
 #include "AccessibleNames.h"
+#include "Controls.h"
 #include "ScriptedPrompter.h"
 
 #include "accounts/AccountTable.h"
@@ -146,19 +147,19 @@ TEST(ComposeSubject, BuilderTakesTheStoredFormatAndGivesItBackOnOK) {
     ComposePage page(std::move(host));
 
     page.runSubject = [&] {
-        EXPECT_EQ(subject.cbDateFormat->currentIndex(), 1);
-        EXPECT_EQ(subject.cbDateSeparator->currentIndex(), 2);
-        subject.cbDateSeparator->setCurrentIndex(3);
+        EXPECT_EQ(control<QComboBox>(subject, "cbDateFormat")->currentIndex(), 1);
+        EXPECT_EQ(control<QComboBox>(subject, "cbDateSeparator")->currentIndex(), 2);
+        control<QComboBox>(subject, "cbDateSeparator")->setCurrentIndex(3);
         return int(QDialog::Accepted);
     };
     page.btnSubject->click();
     EXPECT_EQ(prefs.DateSeparator, 3);
-    EXPECT_EQ(page.subject(), subject.edSubject->text());
+    EXPECT_EQ(page.subject(), control<QLineEdit>(subject, "edSubject")->text());
     EXPECT_FALSE(page.subject().isEmpty());
 
     page.edSubject->setText("typed");
     page.runSubject = [&] {
-        subject.cbDateFormat->setCurrentIndex(5);
+        control<QComboBox>(subject, "cbDateFormat")->setCurrentIndex(5);
         return int(QDialog::Rejected);
     };
     page.btnSubject->click();
