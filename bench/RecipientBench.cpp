@@ -83,12 +83,12 @@ void BM_ResolveAndPick(benchmark::State& state) {
     BenchPrompter prompter(Prompter::Answer::No, false);
     OwnAddressBook book(dm, system);
     RecipientPicker picker(book, prompter);
-    picker.runPicker = [&] {
+    picker.setPickerRunner([&] {
         picker.show();
         QApplication::processEvents(); // lays out and paints the visible rows
         picker.hide();
         return int(QDialog::Accepted);
-    };
+    });
     PickerDialogs dialogs(picker);
     for (auto _ : state) {
         const auto texts = resolveRecipients(fields, book, false, dialogs);

@@ -43,213 +43,220 @@ AccountDialog::AccountDialog(AccountTable& table, Prompter& prompter, QWidget* p
         form->addRow(label, control);
         return label;
     };
-    edAccount = named(new QLineEdit(this), "edAccount");
-    row(edAccount, QStringLiteral("Account"));
-    edSMTPServer = named(new QLineEdit(this), "edSMTPServer");
-    row(edSMTPServer, QStringLiteral("SMTP Email server"));
-    cbSecurity = named(new QComboBox(this), "cbSecurity");
+    m_accountEdit = named(new QLineEdit(this), "edAccount");
+    row(m_accountEdit, QStringLiteral("Account"));
+    m_serverEdit = named(new QLineEdit(this), "edSMTPServer");
+    row(m_serverEdit, QStringLiteral("SMTP Email server"));
+    m_securityCombo = named(new QComboBox(this), "cbSecurity");
     for (SmtpSecurity s : {SmtpSecurity::None, SmtpSecurity::StartTls, SmtpSecurity::SslTls})
-        cbSecurity->addItem(securityText(s), int(s));
-    row(cbSecurity, QStringLiteral("Security"));
-    edPort = named(new QSpinBox(this), "edPort");
-    edPort->setRange(1, 65535);
-    row(edPort, QStringLiteral("Port"));
-    lbUnencrypted = named(new QLabel(QLatin1String(UnencryptedText), this), "lbUnencrypted");
-    lbUnencrypted->setWordWrap(true);
-    QPalette warning = lbUnencrypted->palette();
+        m_securityCombo->addItem(securityText(s), int(s));
+    row(m_securityCombo, QStringLiteral("Security"));
+    m_portSpin = named(new QSpinBox(this), "edPort");
+    m_portSpin->setRange(1, 65535);
+    row(m_portSpin, QStringLiteral("Port"));
+    m_unencryptedWarning = named(new QLabel(QLatin1String(UnencryptedText), this), "lbUnencrypted");
+    m_unencryptedWarning->setWordWrap(true);
+    QPalette warning = m_unencryptedWarning->palette();
     warning.setColor(QPalette::WindowText, Qt::red);
-    lbUnencrypted->setPalette(warning);
-    form->addRow(lbUnencrypted);
-    edFromName = named(new QLineEdit(this), "edFromName");
-    row(edFromName, QStringLiteral("Your name"));
-    edFromEmail = named(new QLineEdit(this), "edFromEmail");
-    row(edFromEmail, QStringLiteral("Email address"));
-    cbFrom = named(new QLineEdit(this), "cbFrom");
-    cbFrom->setAccessibleName(QStringLiteral("Sender"));
-    cbFrom->hide();
-    ckAuthenticate = named(new QCheckBox(QStringLiteral("Authenticate"), this), "ckAuthenticate");
-    form->addRow(ckAuthenticate);
-    edSMTPUser = named(new QLineEdit(this), "edSMTPUser");
-    lbSMTPUser = row(edSMTPUser, QStringLiteral("User"));
-    edSMTPPassword = named(new QLineEdit(this), "edSMTPPassword");
-    edSMTPPassword->setEchoMode(QLineEdit::Password);
-    edSMTPPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
-    lbSMTPPassword = row(edSMTPPassword, QStringLiteral("Password"));
-    ckSavePassword = named(new QCheckBox(QStringLiteral("Save password"), this), "ckSavePassword");
-    form->addRow(ckSavePassword);
-    mmSignature = named(new QPlainTextEdit(this), "mmSignature");
-    mmSignature->setLineWrapMode(QPlainTextEdit::NoWrap);
-    mmSignature->setTabChangesFocus(true);
+    m_unencryptedWarning->setPalette(warning);
+    form->addRow(m_unencryptedWarning);
+    m_fromNameEdit = named(new QLineEdit(this), "edFromName");
+    row(m_fromNameEdit, QStringLiteral("Your name"));
+    m_fromEmailEdit = named(new QLineEdit(this), "edFromEmail");
+    row(m_fromEmailEdit, QStringLiteral("Email address"));
+    m_senderEdit = named(new QLineEdit(this), "cbFrom");
+    m_senderEdit->setAccessibleName(QStringLiteral("Sender"));
+    m_senderEdit->hide();
+    m_authenticateCheck =
+        named(new QCheckBox(QStringLiteral("Authenticate"), this), "ckAuthenticate");
+    form->addRow(m_authenticateCheck);
+    m_userEdit = named(new QLineEdit(this), "edSMTPUser");
+    m_userLabel = named(row(m_userEdit, QStringLiteral("User")), "lbSMTPUser");
+    m_passwordEdit = named(new QLineEdit(this), "edSMTPPassword");
+    m_passwordEdit->setEchoMode(QLineEdit::Password);
+    m_passwordEdit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    m_passwordLabel = named(row(m_passwordEdit, QStringLiteral("Password")), "lbSMTPPassword");
+    m_savePasswordCheck =
+        named(new QCheckBox(QStringLiteral("Save password"), this), "ckSavePassword");
+    form->addRow(m_savePasswordCheck);
+    m_signatureEdit = named(new QPlainTextEdit(this), "mmSignature");
+    m_signatureEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_signatureEdit->setTabChangesFocus(true);
     auto* signatureLabel = new QLabel(QStringLiteral("Message signature"), this);
-    signatureLabel->setBuddy(mmSignature);
+    signatureLabel->setBuddy(m_signatureEdit);
 
-    btnImport = named(new QPushButton(QStringLiteral("Import..."), this), "btnImport");
-    bnOK = named(new QPushButton(QStringLiteral("OK"), this), "bnOK");
-    bnOK->setDefault(true);
-    bnCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "bnCancel");
+    m_importButton = named(new QPushButton(QStringLiteral("Import..."), this), "btnImport");
+    m_okButton = named(new QPushButton(QStringLiteral("OK"), this), "bnOK");
+    m_okButton->setDefault(true);
+    m_cancelButton = named(new QPushButton(QStringLiteral("Cancel"), this), "bnCancel");
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnImport);
+    buttons->addWidget(m_importButton);
     buttons->addStretch(1);
-    buttons->addWidget(bnOK);
-    buttons->addWidget(bnCancel);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(signatureLabel);
-    layout->addWidget(mmSignature, 1);
+    layout->addWidget(m_signatureEdit, 1);
     layout->addLayout(buttons);
     resize(440, 520);
 
-    connect(edAccount, &QLineEdit::textChanged, this,
+    connect(m_accountEdit, &QLineEdit::textChanged, this,
             [this](const QString& text) { setWindowTitle(text + QStringLiteral(" Properties")); });
-    const auto follow = [this] { cbFrom->setText(controlsAccount().senderText()); };
-    connect(edFromName, &QLineEdit::textChanged, this, follow);
-    connect(edFromEmail, &QLineEdit::textChanged, this, follow);
-    connect(ckAuthenticate, &QCheckBox::toggled, this, &AccountDialog::AuthenticateRule);
-    connect(cbSecurity, &QComboBox::currentIndexChanged, this, &AccountDialog::securityChanged);
+    const auto follow = [this] { m_senderEdit->setText(controlsAccount().senderText()); };
+    connect(m_fromNameEdit, &QLineEdit::textChanged, this, follow);
+    connect(m_fromEmailEdit, &QLineEdit::textChanged, this, follow);
+    connect(m_authenticateCheck, &QCheckBox::toggled, this,
+            &AccountDialog::updateAuthenticationFields);
+    connect(m_securityCombo, &QComboBox::currentIndexChanged, this,
+            &AccountDialog::securityChanged);
     // Typing a port keeps it through a change of security.
-    connect(edPort, &QSpinBox::valueChanged, this, [this] {
-        if (edPort->hasFocus())
+    connect(m_portSpin, &QSpinBox::valueChanged, this, [this] {
+        if (m_portSpin->hasFocus())
             m_portTyped = true;
     });
-    connect(bnOK, &QPushButton::clicked, this, &AccountDialog::bnOKClick);
-    connect(bnCancel, &QPushButton::clicked, this, &AccountDialog::reject);
-    connect(btnImport, &QPushButton::clicked, this, &AccountDialog::btnImportClick);
+    connect(m_okButton, &QPushButton::clicked, this, &AccountDialog::confirmAccount);
+    connect(m_cancelButton, &QPushButton::clicked, this, &AccountDialog::reject);
+    connect(m_importButton, &QPushButton::clicked, this, &AccountDialog::importAccount);
 }
 
 void AccountDialog::showAccount(const QString& name, const EmailAccount& a) {
-    edAccount->setText(name);
-    edSMTPServer->setText(a.SMTPServer);
+    m_accountEdit->setText(name);
+    m_serverEdit->setText(a.SMTPServer);
     {
         const QScopedValueRollback typed(m_portTyped, true); // the port stays as stored
-        cbSecurity->setCurrentIndex(cbSecurity->findData(int(a.SMTPSecurity)));
-        edPort->setValue(a.SMTPPort);
+        m_securityCombo->setCurrentIndex(m_securityCombo->findData(int(a.SMTPSecurity)));
+        m_portSpin->setValue(a.SMTPPort);
     }
     m_security = a.SMTPSecurity;
     m_portTyped = false;
-    lbUnencrypted->setVisible(a.SMTPSecurity == SmtpSecurity::None);
-    edFromName->setText(a.FromName);
-    edFromEmail->setText(a.FromEmail);
-    edSMTPUser->setText(a.SMTPUser);
-    edSMTPPassword->setText(a.SMTPPassword);
-    mmSignature->setPlainText(a.Signature);
-    ckAuthenticate->setChecked(a.SMTPAuthenticate);
-    ckSavePassword->setChecked(a.SMTPSavePassword);
-    AuthenticateRule();
+    m_unencryptedWarning->setVisible(a.SMTPSecurity == SmtpSecurity::None);
+    m_fromNameEdit->setText(a.FromName);
+    m_fromEmailEdit->setText(a.FromEmail);
+    m_userEdit->setText(a.SMTPUser);
+    m_passwordEdit->setText(a.SMTPPassword);
+    m_signatureEdit->setPlainText(a.Signature);
+    m_authenticateCheck->setChecked(a.SMTPAuthenticate);
+    m_savePasswordCheck->setChecked(a.SMTPSavePassword);
+    updateAuthenticationFields();
 }
 
-void AccountDialog::LoadEmailData(int i) {
+void AccountDialog::loadAccount(int i) {
+    m_accountEdit->setText(m_table.name(i));
     if (i < 0)
         return;
-    showAccount(edAccount->text(),
+    showAccount(m_accountEdit->text(),
                 i == m_table.currentIndex() ? m_table.current() : m_table.slot(i));
+}
+
+QString AccountDialog::accountName() const {
+    return m_accountEdit->text();
 }
 
 EmailAccount AccountDialog::controlsAccount() const {
     EmailAccount a;
-    a.SMTPServer = edSMTPServer->text();
-    a.FromName = edFromName->text();
-    a.FromEmail = edFromEmail->text();
-    a.SMTPUser = edSMTPUser->text();
-    a.SMTPPassword = edSMTPPassword->text();
+    a.SMTPServer = m_serverEdit->text();
+    a.FromName = m_fromNameEdit->text();
+    a.FromEmail = m_fromEmailEdit->text();
+    a.SMTPUser = m_userEdit->text();
+    a.SMTPPassword = m_passwordEdit->text();
     // The editor keeps CR LF between lines, as the stored signature has them.
-    a.Signature = mmSignature->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    a.SMTPAuthenticate = ckAuthenticate->isChecked();
-    a.SMTPSavePassword = ckSavePassword->isChecked();
-    a.SMTPPort = edPort->value();
-    a.SMTPSecurity = SmtpSecurity(cbSecurity->currentData().toInt());
+    a.Signature = m_signatureEdit->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    a.SMTPAuthenticate = m_authenticateCheck->isChecked();
+    a.SMTPSavePassword = m_savePasswordCheck->isChecked();
+    a.SMTPPort = m_portSpin->value();
+    a.SMTPSecurity = SmtpSecurity(m_securityCombo->currentData().toInt());
     return a;
 }
 
 void AccountDialog::securityChanged() {
-    const auto security = SmtpSecurity(cbSecurity->currentData().toInt());
-    if (!m_portTyped && edPort->value() == defaultPort(m_security))
-        edPort->setValue(defaultPort(security));
+    const auto security = SmtpSecurity(m_securityCombo->currentData().toInt());
+    if (!m_portTyped && m_portSpin->value() == defaultPort(m_security))
+        m_portSpin->setValue(defaultPort(security));
     m_security = security;
-    lbUnencrypted->setVisible(security == SmtpSecurity::None);
+    m_unencryptedWarning->setVisible(security == SmtpSecurity::None);
 }
 
 void AccountDialog::setFieldsEnabled(bool enabled) {
     for (QWidget* w : findChildren<QWidget*>()) {
-        if (w != bnOK && w != bnCancel)
+        if (w != m_okButton && w != m_cancelButton)
             w->setEnabled(enabled);
     }
 }
 
-void AccountDialog::UpdateEnableStatus() {
+void AccountDialog::updateEnabled() {
     if (!m_table.hasSelection()) {
-        const QString name = edAccount->text();
+        const QString name = m_accountEdit->text();
         showAccount(name, EmailAccount{});
-        edSMTPServer->clear();
-        ckAuthenticate->setChecked(false);
-        ckSavePassword->setChecked(false);
+        m_serverEdit->clear();
+        m_authenticateCheck->setChecked(false);
+        m_savePasswordCheck->setChecked(false);
         setFieldsEnabled(false);
         return;
     }
     setFieldsEnabled(true);
-    AuthenticateRule();
+    updateAuthenticationFields();
 }
 
-void AccountDialog::AuthenticateRule() {
-    const bool on = ckAuthenticate->isChecked() && ckAuthenticate->isEnabled();
-    for (QWidget* w : {static_cast<QWidget*>(ckSavePassword), static_cast<QWidget*>(lbSMTPUser),
-                       static_cast<QWidget*>(edSMTPUser), static_cast<QWidget*>(lbSMTPPassword),
-                       static_cast<QWidget*>(edSMTPPassword)})
+void AccountDialog::updateAuthenticationFields() {
+    const bool on = m_authenticateCheck->isChecked() && m_authenticateCheck->isEnabled();
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_savePasswordCheck), static_cast<QWidget*>(m_userLabel),
+          static_cast<QWidget*>(m_userEdit), static_cast<QWidget*>(m_passwordLabel),
+          static_cast<QWidget*>(m_passwordEdit)})
         w->setEnabled(on);
 }
 
 void AccountDialog::showEvent(QShowEvent* event) {
     if (!event->spontaneous())
-        FormShow();
+        loadSelectedAccount();
     QDialog::showEvent(event);
 }
 
-void AccountDialog::FormShow() {
-    const int selected = m_table.selected();
-    edAccount->setText(m_table.name(selected));
-    setWindowTitle(edAccount->text() + QStringLiteral(" Properties"));
-    if (selected >= 0)
-        LoadEmailData(selected);
-    UpdateEnableStatus();
+void AccountDialog::loadSelectedAccount() {
+    loadAccount(m_table.selected());
+    setWindowTitle(m_accountEdit->text() + QStringLiteral(" Properties"));
+    updateEnabled();
     // What Cancel puts back.
-    m_shownName = edAccount->text();
+    m_shownName = m_accountEdit->text();
     m_shown = controlsAccount();
 }
 
-void AccountDialog::bnOKClick() {
+void AccountDialog::confirmAccount() {
     const EmailAccount account = controlsAccount();
     if (account.SMTPSavePassword && account.SMTPAuthenticate && !m_toldNoKeyring &&
         !(m_vault && m_vault->reachable())) {
         m_toldNoKeyring = true;
         m_prompter.information(QLatin1String(NoKeyringText));
     }
-    m_table.confirm(edAccount->text(), account);
+    m_table.confirm(m_accountEdit->text(), account);
     accept();
 }
 
 void AccountDialog::reject() {
     showAccount(m_shownName, m_shown);
-    UpdateEnableStatus();
+    updateEnabled();
     QDialog::reject();
 }
 
-void AccountDialog::btnImportClick() {
+void AccountDialog::importAccount() {
     ImportAccountDialog import(m_thunderbirdFolder, this);
     if (import.exec() != QDialog::Accepted)
         return;
     const ImportedAccount& a = import.shown();
-    edAccount->setText(a.accountName);
-    edSMTPServer->setText(a.server);
-    edSMTPUser->setText(a.user);
-    edFromName->setText(a.fromName);
-    edFromEmail->setText(a.fromEmail);
-    edSMTPPassword->clear();
+    m_accountEdit->setText(a.accountName);
+    m_serverEdit->setText(a.server);
+    m_userEdit->setText(a.user);
+    m_fromNameEdit->setText(a.fromName);
+    m_fromEmailEdit->setText(a.fromEmail);
+    m_passwordEdit->clear();
     {
         const QScopedValueRollback typed(m_portTyped, true);
-        cbSecurity->setCurrentIndex(cbSecurity->findData(int(a.security)));
+        m_securityCombo->setCurrentIndex(m_securityCombo->findData(int(a.security)));
     }
-    edPort->setValue(a.port);
-    ckAuthenticate->setChecked(!a.user.isEmpty());
-    ckSavePassword->setChecked(false);
-    AuthenticateRule();
+    m_portSpin->setValue(a.port);
+    m_authenticateCheck->setChecked(!a.user.isEmpty());
+    m_savePasswordCheck->setChecked(false);
+    updateAuthenticationFields();
 }

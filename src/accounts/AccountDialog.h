@@ -31,33 +31,17 @@ public:
     // Where the import looks for Thunderbird profiles.
     void setThunderbirdFolder(const QString& folder) { m_thunderbirdFolder = folder; }
 
-    // Every control := the fields of slot i (the current account's working
-    // copy when i is current); nothing for i < 0.
-    void LoadEmailData(int i);
+    // The account name := the name of slot i, and every other control :=
+    // the fields of slot i (the current account's working copy when i is
+    // current); only the name (emptied) for i < 0.
+    void loadAccount(int i);
     // The account the controls describe.
     EmailAccount controlsAccount() const;
+    // The account name as typed.
+    QString accountName() const;
     // Enabled with every field while an account is selected; emptied and
     // disabled without one.
-    void UpdateEnableStatus();
-
-    QLineEdit* edAccount = nullptr;
-    QLineEdit* edSMTPServer = nullptr;
-    QComboBox* cbSecurity = nullptr;
-    QSpinBox* edPort = nullptr;
-    QLabel* lbUnencrypted = nullptr;
-    QLineEdit* edFromName = nullptr;
-    QLineEdit* edFromEmail = nullptr;
-    QLineEdit* cbFrom = nullptr; // hidden: the sender text, following name and address
-    QCheckBox* ckAuthenticate = nullptr;
-    QLabel* lbSMTPUser = nullptr;
-    QLineEdit* edSMTPUser = nullptr;
-    QLabel* lbSMTPPassword = nullptr;
-    QLineEdit* edSMTPPassword = nullptr;
-    QCheckBox* ckSavePassword = nullptr;
-    QPlainTextEdit* mmSignature = nullptr;
-    QPushButton* btnImport = nullptr;
-    QPushButton* bnOK = nullptr;
-    QPushButton* bnCancel = nullptr;
+    void updateEnabled();
 
     static constexpr char UnencryptedText[] =
         "Without encryption your password and your messages travel over the network as plain "
@@ -67,16 +51,18 @@ public:
         "it until you quit and then forgets it.";
 
 public Q_SLOTS:
-    void bnOKClick();
     void reject() override;
-    void btnImportClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void FormShow();
-    void AuthenticateRule();
+    // OK: the controls go to the table, under the typed name.
+    void confirmAccount();
+    // Takes over an account chosen from the user's Thunderbird profiles.
+    void importAccount();
+    void loadSelectedAccount();
+    void updateAuthenticationFields();
     void securityChanged();
     void showAccount(const QString& name, const EmailAccount& account);
     void setFieldsEnabled(bool enabled);
@@ -90,4 +76,23 @@ private:
     SmtpSecurity m_security = SmtpSecurity::StartTls;
     bool m_portTyped = false;
     bool m_toldNoKeyring = false;
+
+    QLineEdit* m_accountEdit = nullptr;
+    QLineEdit* m_serverEdit = nullptr;
+    QComboBox* m_securityCombo = nullptr;
+    QSpinBox* m_portSpin = nullptr;
+    QLabel* m_unencryptedWarning = nullptr;
+    QLineEdit* m_fromNameEdit = nullptr;
+    QLineEdit* m_fromEmailEdit = nullptr;
+    QLineEdit* m_senderEdit = nullptr; // hidden: the sender text, following name and address
+    QCheckBox* m_authenticateCheck = nullptr;
+    QLabel* m_userLabel = nullptr;
+    QLineEdit* m_userEdit = nullptr;
+    QLabel* m_passwordLabel = nullptr;
+    QLineEdit* m_passwordEdit = nullptr;
+    QCheckBox* m_savePasswordCheck = nullptr;
+    QPlainTextEdit* m_signatureEdit = nullptr;
+    QPushButton* m_importButton = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
 };

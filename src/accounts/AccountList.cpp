@@ -30,75 +30,73 @@ AccountList::AccountList(AccountTable& table, Prompter& prompter, QWidget* paren
     , m_table(table)
     , m_prompter(prompter) {
     setObjectName(QStringLiteral("AccountList"));
-    cbEmailAccount = new QComboBox(this);
-    cbEmailAccount->setObjectName(QStringLiteral("cbEmailAccount"));
-    cbEmailAccount->setAccessibleName(QStringLiteral("Account"));
-    cbEmailAccount->setMinimumWidth(180);
-    btnAddMailAccount = iconButton(this, "btnAddMailAccount", QStringLiteral("Add"),
-                                   QStringLiteral("Add an account"));
-    btnDelMailAccount = iconButton(this, "btnDelMailAccount", QStringLiteral("Delete"),
-                                   QStringLiteral("Delete the account"));
-    btnEditMailAccount = iconButton(this, "btnEditMailAccount", QStringLiteral("Edit"),
-                                    QStringLiteral("Edit the account"));
-    lbName = new QLabel(this);
-    lbName->setObjectName(QStringLiteral("lbName"));
-    lbEmail = new QLabel(this);
-    lbEmail->setObjectName(QStringLiteral("lbEmail"));
-    accountDialog = new AccountDialog(table, prompter, this);
+    m_accountCombo = new QComboBox(this);
+    m_accountCombo->setObjectName(QStringLiteral("cbEmailAccount"));
+    m_accountCombo->setAccessibleName(QStringLiteral("Account"));
+    m_accountCombo->setMinimumWidth(180);
+    m_addButton = iconButton(this, "btnAddMailAccount", QStringLiteral("Add"),
+                             QStringLiteral("Add an account"));
+    m_deleteButton = iconButton(this, "btnDelMailAccount", QStringLiteral("Delete"),
+                                QStringLiteral("Delete the account"));
+    m_editButton = iconButton(this, "btnEditMailAccount", QStringLiteral("Edit"),
+                              QStringLiteral("Edit the account"));
+    m_nameLabel = new QLabel(this);
+    m_nameLabel->setObjectName(QStringLiteral("lbName"));
+    m_emailLabel = new QLabel(this);
+    m_emailLabel->setObjectName(QStringLiteral("lbEmail"));
+    m_editor = new AccountDialog(table, prompter, this);
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(cbEmailAccount, 0, 0);
-    grid->addWidget(btnAddMailAccount, 0, 1);
-    grid->addWidget(btnDelMailAccount, 0, 2);
-    grid->addWidget(btnEditMailAccount, 0, 3);
-    grid->addWidget(lbName, 1, 0, 1, 4);
-    grid->addWidget(lbEmail, 2, 0, 1, 4);
+    grid->addWidget(m_accountCombo, 0, 0);
+    grid->addWidget(m_addButton, 0, 1);
+    grid->addWidget(m_deleteButton, 0, 2);
+    grid->addWidget(m_editButton, 0, 3);
+    grid->addWidget(m_nameLabel, 1, 0, 1, 4);
+    grid->addWidget(m_emailLabel, 2, 0, 1, 4);
     grid->setColumnStretch(0, 1);
 
-    connect(btnAddMailAccount, &QToolButton::clicked, this, &AccountList::btnAddMailAccountClick);
-    connect(btnDelMailAccount, &QToolButton::clicked, this, &AccountList::btnDelMailAccountClick);
-    connect(btnEditMailAccount, &QToolButton::clicked, this, &AccountList::btnEditMailAccountClick);
-    connect(cbEmailAccount, &QComboBox::currentIndexChanged, this,
-            &AccountList::cbEmailAccountChange);
+    connect(m_addButton, &QToolButton::clicked, this, &AccountList::addAccount);
+    connect(m_deleteButton, &QToolButton::clicked, this, &AccountList::deleteAccount);
+    connect(m_editButton, &QToolButton::clicked, this, &AccountList::showEditor);
+    connect(m_accountCombo, &QComboBox::currentIndexChanged, this, &AccountList::selectAccount);
     refresh();
 }
 
 void AccountList::setPasswordVault(PasswordVault* vault) {
-    accountDialog->setPasswordVault(vault);
+    m_editor->setPasswordVault(vault);
 }
 
 void AccountList::refresh() {
     {
         const QScopedValueRollback quiet(m_suppressChange, true);
-        cbEmailAccount->clear();
-        cbEmailAccount->addItems(m_table.names());
-        cbEmailAccount->setCurrentIndex(m_table.selected());
+        m_accountCombo->clear();
+        m_accountCombo->addItems(m_table.names());
+        m_accountCombo->setCurrentIndex(m_table.selected());
     }
-    accountDialog->edAccount->setText(m_table.name(m_table.selected()));
-    accountDialog->LoadEmailData(m_table.selected());
-    UpdateEnableStatus();
+    m_editor->loadAccount(m_table.selected());
+    updateControls();
 }
 
-void AccountList::cbEmailAccountChange(int index) {
+void AccountList::selectAccount(int index) {
     if (m_suppressChange)
         return;
     m_table.select(index);
-    accountDialog->edAccount->setText(m_table.name(index));
-    accountDialog->LoadEmailData(index);
-    UpdateEnableStatus();
+    m_editor->loadAccount(index);
+    updateControls();
 }
 
-void AccountList::UpdateEnableStatus() {
+void AccountList::updateControls() {
     const bool any = m_table.hasSelection();
-    btnDelMailAccount->setEnabled(any);
-    btnEditMailAccount->setEnabled(any);
-    accountDialog->UpdateEnableStatus();
-    lbName->setText(QStringLiteral("Name: ") + accountDialog->edFromName->text());
-    lbEmail->setText(QStringLiteral("E-mail: ") + accountDialog->edFromEmail->text());
+    m_deleteButton->setEnabled(any);
+    m_editButton->setEnabled(any);
+    m_editor->updateEnabled();
+    const EmailAccount shown = m_editor->controlsAccount();
+    m_nameLabel->setText(QStringLiteral("Name: ") + shown.FromName);
+    m_emailLabel->setText(QStringLiteral("E-mail: ") + shown.FromEmail);
 }
 
-void AccountList::btnAddMailAccountClick() {
+void AccountList::addAccount() {
     if (!m_table.add()) {
         m_prompter.information(QLatin1String(FullText));
         return;
@@ -107,7 +105,7 @@ void AccountList::btnAddMailAccountClick() {
     showEditor();
 }
 
-void AccountList::btnDelMailAccountClick() {
+void AccountList::deleteAccount() {
     const int selected = m_table.selected();
     if (selected < 0)
         return;
@@ -119,24 +117,20 @@ void AccountList::btnDelMailAccountClick() {
     refresh();
 }
 
-void AccountList::btnEditMailAccountClick() {
-    showEditor();
-}
-
 void AccountList::showEditor() {
-    if (accountDialog->isVisible()) {
-        accountDialog->raise();
-        accountDialog->activateWindow();
+    if (m_editor->isVisible()) {
+        m_editor->raise();
+        m_editor->activateWindow();
         return;
     }
-    accountDialog->exec();
+    m_editor->exec();
     // OK may have renamed the account; the list keeps its selection.
     refresh();
 }
 
-void AccountList::AccountSetupRequest() {
+void AccountList::openAccountSetup() {
     if (m_table.count() == 0) {
-        btnAddMailAccountClick();
+        addAccount();
         return;
     }
     if (!m_table.hasSelection()) {

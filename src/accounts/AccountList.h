@@ -26,7 +26,7 @@ public:
     // The compose page asked for a sender: the selected account's editor
     // opens (the first account is selected when none is), or a new account
     // is added when there is none.
-    void AccountSetupRequest();
+    void openAccountSetup();
     // Shows the editor modally, or brings it to the front when it is up.
     void showEditor();
 
@@ -36,24 +36,25 @@ public:
 
     void setPasswordVault(PasswordVault* vault);
 
-    QComboBox* cbEmailAccount = nullptr;
-    QToolButton* btnAddMailAccount = nullptr;
-    QToolButton* btnDelMailAccount = nullptr;
-    QToolButton* btnEditMailAccount = nullptr;
-    QLabel* lbName = nullptr;
-    QLabel* lbEmail = nullptr;
-    AccountDialog* accountDialog = nullptr;
-
-public Q_SLOTS:
-    void btnAddMailAccountClick();
-    void btnDelMailAccountClick();
-    void btnEditMailAccountClick();
-    void cbEmailAccountChange(int index);
-    // Enabling of the buttons and the editor, and the two labels.
-    void UpdateEnableStatus();
-
 private:
+    // "Add": a new, empty account, then its editor; a message when the
+    // table is full.
+    void addAccount();
+    // "Delete" of the selected account, once the user confirms it.
+    void deleteAccount();
+    void selectAccount(int index);
+    // Enabling of the buttons and the editor, and the two labels.
+    void updateControls();
+
     AccountTable& m_table;
     Prompter& m_prompter;
     bool m_suppressChange = false;
+
+    QComboBox* m_accountCombo = nullptr;
+    QToolButton* m_addButton = nullptr;
+    QToolButton* m_deleteButton = nullptr;
+    QToolButton* m_editButton = nullptr;
+    QLabel* m_nameLabel = nullptr;
+    QLabel* m_emailLabel = nullptr;
+    AccountDialog* m_editor = nullptr;
 };

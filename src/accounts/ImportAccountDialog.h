@@ -20,23 +20,24 @@ public:
     // The account whose fields are shown; empty before one is shown.
     const ImportedAccount& shown() const { return m_shown; }
 
-    QListWidget* lbAccounts = nullptr;
-    QLineEdit* edAccount = nullptr;
-    QLineEdit* edName = nullptr;
-    QLineEdit* edEmailAddress = nullptr;
-    QLineEdit* edSMTPServer = nullptr;
-    QLineEdit* edSMTPUser = nullptr;
-    QPushButton* bnOK = nullptr;
-    QPushButton* bnCancel = nullptr;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void FormShow();
+    // The accounts of the profiles, read anew at every showing.
+    void loadProfiles();
     void showAccount(int row);
 
     QString m_folder;
     QList<ImportedAccount> m_accounts;
     ImportedAccount m_shown;
+
+    QListWidget* m_accountList = nullptr;
+    QLineEdit* m_accountEdit = nullptr;
+    QLineEdit* m_nameEdit = nullptr;
+    QLineEdit* m_emailEdit = nullptr;
+    QLineEdit* m_serverEdit = nullptr;
+    QLineEdit* m_userEdit = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
 };

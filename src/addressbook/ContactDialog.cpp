@@ -22,59 +22,60 @@ ContactDialog::ContactDialog(Prompter& prompter, QWidget* parent)
         edit->setAccessibleName(label);
         return edit;
     };
-    edName = field("edName", QStringLiteral("Name"));
-    edEmail = field("edEmail", QStringLiteral("Email Address"));
-    edName->setMinimumWidth(260);
+    m_nameEdit = field("edName", QStringLiteral("Name"));
+    m_emailEdit = field("edEmail", QStringLiteral("Email Address"));
+    m_nameEdit->setMinimumWidth(260);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Name"), edName);
-    form->addRow(QStringLiteral("Email Address"), edEmail);
+    form->addRow(QStringLiteral("Name"), m_nameEdit);
+    form->addRow(QStringLiteral("Email Address"), m_emailEdit);
 
-    bnOK = new QPushButton(QStringLiteral("OK"), this);
-    bnOK->setObjectName(QStringLiteral("bnOK"));
-    bnOK->setDefault(true);
-    bnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    bnCancel->setObjectName(QStringLiteral("bnCancel"));
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("bnOK"));
+    m_okButton->setDefault(true);
+    m_cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancelButton->setObjectName(QStringLiteral("bnCancel"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(bnOK);
-    buttons->addWidget(bnCancel);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
 
-    connect(bnOK, &QPushButton::clicked, this, &ContactDialog::bnOKClick);
-    connect(bnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(edName, &QLineEdit::textChanged, this, &ContactDialog::edNameChange);
-    connect(edEmail, &QLineEdit::textChanged, this, &ContactDialog::UpdateOK);
+    connect(m_okButton, &QPushButton::clicked, this, &ContactDialog::confirm);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_nameEdit, &QLineEdit::textChanged, this, &ContactDialog::updateTitle);
+    connect(m_emailEdit, &QLineEdit::textChanged, this, &ContactDialog::updateOkButton);
 }
 
 void ContactDialog::setValues(const QString& name, const QString& address) {
-    edName->setText(name);
-    edEmail->setText(address);
-    edNameChange();
+    m_nameEdit->setText(name);
+    m_emailEdit->setText(address);
+    updateTitle();
 }
 
 QString ContactDialog::name() const {
-    return edName->text();
+    return m_nameEdit->text();
 }
 
 QString ContactDialog::address() const {
-    return edEmail->text();
+    return m_emailEdit->text();
 }
 
-void ContactDialog::edNameChange() {
-    setWindowTitle(edName->text() + QStringLiteral(" Properties"));
-    UpdateOK();
+void ContactDialog::updateTitle() {
+    setWindowTitle(m_nameEdit->text() + QStringLiteral(" Properties"));
+    updateOkButton();
 }
 
-void ContactDialog::UpdateOK() {
-    bnOK->setEnabled(!edName->text().trimmed().isEmpty() && !edEmail->text().trimmed().isEmpty());
+void ContactDialog::updateOkButton() {
+    m_okButton->setEnabled(!m_nameEdit->text().trimmed().isEmpty() &&
+                           !m_emailEdit->text().trimmed().isEmpty());
 }
 
-void ContactDialog::bnOKClick() {
-    edName->setText(edName->text().trimmed());
-    edEmail->setText(edEmail->text().trimmed());
-    if (RecipientFields::IsValidEmail(edEmail->text()))
+void ContactDialog::confirm() {
+    m_nameEdit->setText(m_nameEdit->text().trimmed());
+    m_emailEdit->setText(m_emailEdit->text().trimmed());
+    if (RecipientFields::IsValidEmail(m_emailEdit->text()))
         accept();
     else
         m_prompter.error(QLatin1String(InvalidText));
@@ -82,6 +83,6 @@ void ContactDialog::bnOKClick() {
 
 void ContactDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    UpdateOK();
-    edName->setFocus();
+    updateOkButton();
+    m_nameEdit->setFocus();
 }

@@ -19,19 +19,21 @@ public:
     QString name() const;
     QString address() const;
 
-    QLineEdit* edName = nullptr;
-    QLineEdit* edEmail = nullptr;
-    QPushButton* bnOK = nullptr;
-    QPushButton* bnCancel = nullptr;
-
 public Q_SLOTS:
-    void bnOKClick();
-    void UpdateOK();
-    void edNameChange();
+    // OK: both fields trimmed; the dialog closes with a valid address and
+    // tells why it stays open without one.
+    void confirm();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void updateOkButton();
+    void updateTitle();
+
     Prompter& m_prompter;
+    QLineEdit* m_nameEdit = nullptr;
+    QLineEdit* m_emailEdit = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
 };

@@ -40,119 +40,120 @@ RecipientPicker::RecipientPicker(OwnAddressBook& book, Prompter& prompter, QWidg
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     m_model = new ContactTableModel(book.store(), this);
-    contactDialog = new ContactDialog(prompter, this);
+    m_contactDialog = new ContactDialog(prompter, this);
     createControls();
     fillSystemContacts();
-    PageControl1->setTabEnabled(1, book.system().available());
-    PageControl1->setCurrentIndex(0);
-    UpdateButtons();
+    m_pages->setTabEnabled(1, book.system().available());
+    m_pages->setCurrentIndex(0);
+    updateButtons();
 }
 
 RecipientPicker::~RecipientPicker() = default;
 
 void RecipientPicker::createControls() {
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    tsPVAB = new QWidget(PageControl1);
-    tsPVAB->setObjectName(QStringLiteral("tsPVAB"));
-    dgContacts = new QTableView(tsPVAB);
-    dgContacts->setObjectName(QStringLiteral("dgContacts"));
-    dgContacts->setAccessibleName(QStringLiteral("PV Address Book"));
-    dgContacts->setModel(m_model);
-    dgContacts->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dgContacts->setSelectionMode(QAbstractItemView::SingleSelection);
-    dgContacts->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dgContacts->verticalHeader()->hide();
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("PageControl1"));
+    m_ownBookPage = new QWidget(m_pages);
+    m_ownBookPage->setObjectName(QStringLiteral("tsPVAB"));
+    m_contactTable = new QTableView(m_ownBookPage);
+    m_contactTable->setObjectName(QStringLiteral("dgContacts"));
+    m_contactTable->setAccessibleName(QStringLiteral("PV Address Book"));
+    m_contactTable->setModel(m_model);
+    m_contactTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_contactTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_contactTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_contactTable->verticalHeader()->hide();
     // One row at a time: the corner's "select all" has nothing to do.
-    dgContacts->setCornerButtonEnabled(false);
-    for (auto* corner : dgContacts->findChildren<QAbstractButton*>())
+    m_contactTable->setCornerButtonEnabled(false);
+    for (auto* corner : m_contactTable->findChildren<QAbstractButton*>())
         corner->setAccessibleName(QStringLiteral("Select all"));
     // Every row is one line of text: a fixed height spares the view from
     // measuring a hundred thousand rows.
-    dgContacts->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    dgContacts->verticalHeader()->setDefaultSectionSize(dgContacts->fontMetrics().height() + 6);
-    dgContacts->setColumnWidth(ContactTableModel::NameColumn, 120);
-    dgContacts->setColumnWidth(ContactTableModel::AddressColumn, 180);
+    m_contactTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_contactTable->verticalHeader()->setDefaultSectionSize(m_contactTable->fontMetrics().height() +
+                                                            6);
+    m_contactTable->setColumnWidth(ContactTableModel::NameColumn, 120);
+    m_contactTable->setColumnWidth(ContactTableModel::AddressColumn, 180);
     const auto button = [](QWidget* parent, const char* name, const QString& text) {
         auto* b = new QPushButton(text, parent);
         b->setObjectName(QLatin1String(name));
         return b;
     };
-    btnAddContact = button(tsPVAB, "btnAddContact", QStringLiteral("Add"));
-    btnEditContact = button(tsPVAB, "btnEditContact", QStringLiteral("Edit"));
-    btnDeleteContact = button(tsPVAB, "btnDeleteContact", QStringLiteral("Delete"));
-    btnAddContact->setAccessibleName(QStringLiteral("Add contact"));
-    btnEditContact->setAccessibleName(QStringLiteral("Edit contact"));
-    btnDeleteContact->setAccessibleName(QStringLiteral("Delete contact"));
-    auto* pvLayout = new QVBoxLayout(tsPVAB);
-    pvLayout->addWidget(dgContacts, 1);
+    m_addContactButton = button(m_ownBookPage, "btnAddContact", QStringLiteral("Add"));
+    m_editContactButton = button(m_ownBookPage, "btnEditContact", QStringLiteral("Edit"));
+    m_deleteContactButton = button(m_ownBookPage, "btnDeleteContact", QStringLiteral("Delete"));
+    m_addContactButton->setAccessibleName(QStringLiteral("Add contact"));
+    m_editContactButton->setAccessibleName(QStringLiteral("Edit contact"));
+    m_deleteContactButton->setAccessibleName(QStringLiteral("Delete contact"));
+    auto* pvLayout = new QVBoxLayout(m_ownBookPage);
+    pvLayout->addWidget(m_contactTable, 1);
     auto* contactButtons = new QHBoxLayout;
-    contactButtons->addWidget(btnAddContact);
-    contactButtons->addWidget(btnEditContact);
-    contactButtons->addWidget(btnDeleteContact);
+    contactButtons->addWidget(m_addContactButton);
+    contactButtons->addWidget(m_editContactButton);
+    contactButtons->addWidget(m_deleteContactButton);
     pvLayout->addLayout(contactButtons);
-    PageControl1->addTab(tsPVAB, QStringLiteral("PV Address Book"));
+    m_pages->addTab(m_ownBookPage, QStringLiteral("PV Address Book"));
 
-    tsWAB = new QWidget(PageControl1);
-    tsWAB->setObjectName(QStringLiteral("tsWAB"));
-    lvWAB = new QTreeWidget(tsWAB);
-    lvWAB->setObjectName(QStringLiteral("lvWAB"));
-    lvWAB->setAccessibleName(QStringLiteral("System Address Book"));
-    lvWAB->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Address")});
-    lvWAB->setRootIsDecorated(false);
-    lvWAB->setUniformRowHeights(true);
-    lvWAB->setSortingEnabled(false);
-    lvWAB->setColumnWidth(0, 130);
-    lvWAB->setColumnWidth(1, 169);
-    auto* wabLayout = new QVBoxLayout(tsWAB);
-    wabLayout->addWidget(lvWAB);
-    PageControl1->addTab(tsWAB, QStringLiteral("System Address Book"));
-    PageControl1->setMinimumWidth(340);
+    m_systemBookPage = new QWidget(m_pages);
+    m_systemBookPage->setObjectName(QStringLiteral("tsWAB"));
+    m_systemContactList = new QTreeWidget(m_systemBookPage);
+    m_systemContactList->setObjectName(QStringLiteral("lvWAB"));
+    m_systemContactList->setAccessibleName(QStringLiteral("System Address Book"));
+    m_systemContactList->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Address")});
+    m_systemContactList->setRootIsDecorated(false);
+    m_systemContactList->setUniformRowHeights(true);
+    m_systemContactList->setSortingEnabled(false);
+    m_systemContactList->setColumnWidth(0, 130);
+    m_systemContactList->setColumnWidth(1, 169);
+    auto* wabLayout = new QVBoxLayout(m_systemBookPage);
+    wabLayout->addWidget(m_systemContactList);
+    m_pages->addTab(m_systemBookPage, QStringLiteral("System Address Book"));
+    m_pages->setMinimumWidth(340);
 
     auto* arrows = new QVBoxLayout;
     arrows->addStretch(1);
     for (int f = 0; f < 3; ++f) {
         const QString list = QLatin1String(FieldNames[f]);
-        btnAdd[f] = new QToolButton(this);
-        btnAdd[f]->setObjectName(QStringLiteral("btnAdd") + list);
-        btnAdd[f]->setArrowType(Qt::RightArrow);
-        btnAdd[f]->setToolTip(QStringLiteral("Add to ") + list);
-        btnAdd[f]->setAccessibleName(btnAdd[f]->toolTip());
-        btnRemove[f] = new QToolButton(this);
-        btnRemove[f]->setObjectName(QStringLiteral("btnRemove") + list);
-        btnRemove[f]->setArrowType(Qt::LeftArrow);
-        btnRemove[f]->setToolTip(QStringLiteral("Remove from ") + list);
-        btnRemove[f]->setAccessibleName(btnRemove[f]->toolTip());
-        arrows->addWidget(btnAdd[f]);
-        arrows->addWidget(btnRemove[f]);
+        m_addButtons[f] = new QToolButton(this);
+        m_addButtons[f]->setObjectName(QStringLiteral("btnAdd") + list);
+        m_addButtons[f]->setArrowType(Qt::RightArrow);
+        m_addButtons[f]->setToolTip(QStringLiteral("Add to ") + list);
+        m_addButtons[f]->setAccessibleName(m_addButtons[f]->toolTip());
+        m_removeButtons[f] = new QToolButton(this);
+        m_removeButtons[f]->setObjectName(QStringLiteral("btnRemove") + list);
+        m_removeButtons[f]->setArrowType(Qt::LeftArrow);
+        m_removeButtons[f]->setToolTip(QStringLiteral("Remove from ") + list);
+        m_removeButtons[f]->setAccessibleName(m_removeButtons[f]->toolTip());
+        arrows->addWidget(m_addButtons[f]);
+        arrows->addWidget(m_removeButtons[f]);
         arrows->addStretch(1);
-        connect(btnAdd[f], &QToolButton::clicked, this, [this, f] { btnAddClick(f); });
-        connect(btnRemove[f], &QToolButton::clicked, this, [this, f] { btnRemoveClick(f); });
+        connect(m_addButtons[f], &QToolButton::clicked, this, [this, f] { addRecipient(f); });
+        connect(m_removeButtons[f], &QToolButton::clicked, this, [this, f] { removeRecipient(f); });
     }
 
     auto* bottom = new QHBoxLayout;
     auto* searchLabel = new QLabel(QStringLiteral("Search"), this);
-    edSearch = new QLineEdit(this);
-    edSearch->setObjectName(QStringLiteral("edSearch"));
-    edSearch->setAccessibleName(QStringLiteral("Search"));
-    searchLabel->setBuddy(edSearch);
-    cbSearchBy = new QComboBox(this);
-    cbSearchBy->setObjectName(QStringLiteral("cbSearchBy"));
-    cbSearchBy->addItems({QStringLiteral("by name"), QStringLiteral("by email")});
-    cbSearchBy->setAccessibleName(QStringLiteral("Search by"));
-    bnOK = new QPushButton(QStringLiteral("OK"), this);
-    bnOK->setObjectName(QStringLiteral("bnOK"));
-    bnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    bnCancel->setObjectName(QStringLiteral("bnCancel"));
+    m_searchEdit = new QLineEdit(this);
+    m_searchEdit->setObjectName(QStringLiteral("edSearch"));
+    m_searchEdit->setAccessibleName(QStringLiteral("Search"));
+    searchLabel->setBuddy(m_searchEdit);
+    m_searchByCombo = new QComboBox(this);
+    m_searchByCombo->setObjectName(QStringLiteral("cbSearchBy"));
+    m_searchByCombo->addItems({QStringLiteral("by name"), QStringLiteral("by email")});
+    m_searchByCombo->setAccessibleName(QStringLiteral("Search by"));
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("bnOK"));
+    m_cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancelButton->setObjectName(QStringLiteral("bnCancel"));
     bottom->addWidget(searchLabel);
-    bottom->addWidget(edSearch, 1);
-    bottom->addWidget(cbSearchBy);
+    bottom->addWidget(m_searchEdit, 1);
+    bottom->addWidget(m_searchByCombo);
     bottom->addStretch(1);
-    bottom->addWidget(bnOK);
-    bottom->addWidget(bnCancel);
+    bottom->addWidget(m_okButton);
+    bottom->addWidget(m_cancelButton);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(PageControl1, 3);
+    top->addWidget(m_pages, 3);
     top->addLayout(arrows);
     top->addWidget(createListColumn(), 2);
     auto* layout = new QVBoxLayout(this);
@@ -161,45 +162,48 @@ void RecipientPicker::createControls() {
     // A fixed dialog border, as the picker always had.
     setFixedSize(760, 420);
 
-    pmContacts = new QMenu(this);
-    CopyToClipboard1 = pmContacts->addAction(QStringLiteral("Copy to Clipboard"));
-    CopyToPVAB1 = pmContacts->addAction(QStringLiteral("Copy to PV Address Book"));
-    for (QWidget* w : {static_cast<QWidget*>(PageControl1), static_cast<QWidget*>(dgContacts),
-                       static_cast<QWidget*>(lvWAB)}) {
+    m_contactMenu = new QMenu(this);
+    m_copyToClipboardAction = m_contactMenu->addAction(QStringLiteral("Copy to Clipboard"));
+    m_copyToOwnBookAction = m_contactMenu->addAction(QStringLiteral("Copy to PV Address Book"));
+    m_copyToClipboardAction->setObjectName(QStringLiteral("copyToClipboard"));
+    m_copyToOwnBookAction->setObjectName(QStringLiteral("copyToOwnBook"));
+    for (QWidget* w : {static_cast<QWidget*>(m_pages), static_cast<QWidget*>(m_contactTable),
+                       static_cast<QWidget*>(m_systemContactList)}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, this, [this, w](const QPoint& at) {
-            pmContactsPopup();
-            pmContacts->popup(w->mapToGlobal(at));
+            updateContactMenu();
+            m_contactMenu->popup(w->mapToGlobal(at));
         });
     }
 
-    connect(bnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(bnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnAddContact, &QPushButton::clicked, this, &RecipientPicker::btnAddContactClick);
-    connect(btnEditContact, &QPushButton::clicked, this, &RecipientPicker::btnEditContactClick);
-    connect(btnDeleteContact, &QPushButton::clicked, this, &RecipientPicker::btnDeleteContactClick);
-    connect(edSearch, &QLineEdit::textChanged, this, &RecipientPicker::edSearchChange);
-    connect(cbSearchBy, &QComboBox::currentIndexChanged, this, &RecipientPicker::edSearchChange);
-    connect(CopyToClipboard1, &QAction::triggered, this, &RecipientPicker::CopyToClipboard1Click);
-    connect(CopyToPVAB1, &QAction::triggered, this, &RecipientPicker::CopyToPVAB1Click);
-    connect(PageControl1, &QTabWidget::currentChanged, this, &RecipientPicker::UpdateButtons);
-    connect(PageControl1->tabBar(), &QTabBar::tabBarClicked, this, [this](int index) {
-        if (index >= 0 && !PageControl1->isTabEnabled(index))
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_addContactButton, &QPushButton::clicked, this, &RecipientPicker::addContact);
+    connect(m_editContactButton, &QPushButton::clicked, this, &RecipientPicker::editContact);
+    connect(m_deleteContactButton, &QPushButton::clicked, this, &RecipientPicker::deleteContact);
+    connect(m_searchEdit, &QLineEdit::textChanged, this, &RecipientPicker::search);
+    connect(m_searchByCombo, &QComboBox::currentIndexChanged, this, &RecipientPicker::search);
+    connect(m_copyToClipboardAction, &QAction::triggered, this, &RecipientPicker::copyToClipboard);
+    connect(m_copyToOwnBookAction, &QAction::triggered, this, &RecipientPicker::copyToOwnBook);
+    connect(m_pages, &QTabWidget::currentChanged, this, &RecipientPicker::updateButtons);
+    connect(m_pages->tabBar(), &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index >= 0 && !m_pages->isTabEnabled(index))
             m_prompter.error(QLatin1String(UnavailableText));
     });
-    connect(dgContacts->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &RecipientPicker::UpdateButtons);
+    connect(m_contactTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &RecipientPicker::updateButtons);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        connect(dgContacts->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                &RecipientPicker::UpdateButtons, Qt::UniqueConnection);
+        connect(m_contactTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                &RecipientPicker::updateButtons, Qt::UniqueConnection);
     });
-    connect(lvWAB, &QTreeWidget::currentItemChanged, this, &RecipientPicker::UpdateButtons);
+    connect(m_systemContactList, &QTreeWidget::currentItemChanged, this,
+            &RecipientPicker::updateButtons);
     const auto addToWhenEnabled = [this] {
-        if (btnAdd[To]->isEnabled())
-            btnAddClick(To);
+        if (m_addButtons[To]->isEnabled())
+            addRecipient(To);
     };
-    connect(dgContacts, &QTableView::doubleClicked, this, addToWhenEnabled);
-    connect(lvWAB, &QTreeWidget::itemDoubleClicked, this, addToWhenEnabled);
+    connect(m_contactTable, &QTableView::doubleClicked, this, addToWhenEnabled);
+    connect(m_systemContactList, &QTreeWidget::itemDoubleClicked, this, addToWhenEnabled);
 }
 
 QWidget* RecipientPicker::createListColumn() {
@@ -209,21 +213,21 @@ QWidget* RecipientPicker::createListColumn() {
     for (int f = 0; f < 3; ++f) {
         const QString text = QLatin1String(FieldNames[f]) + QStringLiteral(" Mesage recipients:");
         auto* label = new QLabel(text, column);
-        lbRecipients[f] = new QListWidget(column);
-        lbRecipients[f]->setObjectName(QStringLiteral("lb%1Recipients").arg(FieldNames[f]));
-        lbRecipients[f]->setAccessibleName(text);
+        m_recipientViews[f] = new QListWidget(column);
+        m_recipientViews[f]->setObjectName(QStringLiteral("lb%1Recipients").arg(FieldNames[f]));
+        m_recipientViews[f]->setAccessibleName(text);
         // Long entries scroll sideways instead of being cut.
-        lbRecipients[f]->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        label->setBuddy(lbRecipients[f]);
+        m_recipientViews[f]->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        label->setBuddy(m_recipientViews[f]);
         layout->addWidget(label);
-        layout->addWidget(lbRecipients[f], 1);
-        connect(lbRecipients[f], &QListWidget::currentRowChanged, this, [this, f](int row) {
+        layout->addWidget(m_recipientViews[f], 1);
+        connect(m_recipientViews[f], &QListWidget::currentRowChanged, this, [this, f](int row) {
             m_lists[f].select(row);
-            UpdateButtons();
+            updateButtons();
         });
-        connect(lbRecipients[f], &QListWidget::itemDoubleClicked, this, [this, f] {
-            if (btnRemove[f]->isEnabled())
-                btnRemoveClick(f);
+        connect(m_recipientViews[f], &QListWidget::itemDoubleClicked, this, [this, f] {
+            if (m_removeButtons[f]->isEnabled())
+                removeRecipient(f);
         });
     }
     return column;
@@ -233,7 +237,7 @@ void RecipientPicker::fillSystemContacts() {
     QList<QTreeWidgetItem*> items;
     for (const SystemContact& c : m_book.system().contacts())
         items << new QTreeWidgetItem(QStringList{c.name, c.address});
-    lvWAB->addTopLevelItems(items);
+    m_systemContactList->addTopLevelItems(items);
 }
 
 void RecipientPicker::setLists(const std::array<QStringList, 3>& lists) {
@@ -248,41 +252,41 @@ std::array<QStringList, 3> RecipientPicker::lists() const {
 }
 
 int RecipientPicker::pick() {
-    PageControl1->setCurrentIndex(0);
+    m_pages->setCurrentIndex(0);
     m_model->reload();
     if (m_model->rowCount() > 0)
         setCurrentContact(0);
-    UpdateButtons();
-    return runPicker ? runPicker() : exec();
+    updateButtons();
+    return m_runPicker ? m_runPicker() : exec();
 }
 
 int RecipientPicker::currentContact() const {
-    const QModelIndex index = dgContacts->currentIndex();
+    const QModelIndex index = m_contactTable->currentIndex();
     return index.isValid() ? index.row() : -1;
 }
 
 void RecipientPicker::setCurrentContact(int row) {
     const QModelIndex index = m_model->index(row, 0);
-    dgContacts->setCurrentIndex(index);
-    dgContacts->scrollTo(index);
-    UpdateButtons();
+    m_contactTable->setCurrentIndex(index);
+    m_contactTable->scrollTo(index);
+    updateButtons();
 }
 
 int RecipientPicker::selectedSystemContact() const {
-    QTreeWidgetItem* item = lvWAB->currentItem();
-    return item ? lvWAB->indexOfTopLevelItem(item) : -1;
+    QTreeWidgetItem* item = m_systemContactList->currentItem();
+    return item ? m_systemContactList->indexOfTopLevelItem(item) : -1;
 }
 
 void RecipientPicker::selectSystemContact(int row) {
-    lvWAB->setCurrentItem(lvWAB->topLevelItem(row));
+    m_systemContactList->setCurrentItem(m_systemContactList->topLevelItem(row));
 }
 
 void RecipientPicker::selectEntry(Field field, int index) {
-    lbRecipients[field]->setCurrentRow(index);
+    m_recipientViews[field]->setCurrentRow(index);
 }
 
 bool RecipientPicker::onSystemPage() const {
-    return PageControl1->currentWidget() == tsWAB;
+    return m_pages->currentWidget() == m_systemBookPage;
 }
 
 std::optional<Contact> RecipientPicker::current() const {
@@ -308,14 +312,14 @@ bool RecipientPicker::chosenPerson(QString& name, QString& address) const {
 }
 
 void RecipientPicker::showList(Field field) {
-    QListWidget* lb = lbRecipients[field];
+    QListWidget* lb = m_recipientViews[field];
     const QSignalBlocker block(lb);
     lb->clear();
     lb->addItems(m_lists[field].entries());
     lb->setCurrentRow(m_lists[field].selected());
 }
 
-void RecipientPicker::UpdateButtons() {
+void RecipientPicker::updateButtons() {
     std::array<bool, 3> add{};
     bool anyContact = false;
     if (onSystemPage()) {
@@ -328,25 +332,25 @@ void RecipientPicker::UpdateButtons() {
         add = {anyContact && c && RecipientFields::IsValidEmail(c->Address), anyContact,
                anyContact};
     }
-    btnEditContact->setEnabled(anyContact);
-    btnDeleteContact->setEnabled(anyContact);
+    m_editContactButton->setEnabled(anyContact);
+    m_deleteContactButton->setEnabled(anyContact);
     for (int f = 0; f < 3; ++f) {
-        btnAdd[f]->setEnabled(add[f]);
-        btnRemove[f]->setEnabled(m_lists[f].canRemove());
+        m_addButtons[f]->setEnabled(add[f]);
+        m_removeButtons[f]->setEnabled(m_lists[f].canRemove());
     }
 }
 
-void RecipientPicker::btnAddClick(int field) {
+void RecipientPicker::addRecipient(int field) {
     QString name, address;
     if (!chosenPerson(name, address) || !RecipientFields::IsValidEmail(address))
         return;
     m_lists[field].add(RecipientFields::entry(name, address), !onSystemPage());
     showList(Field(field));
-    UpdateButtons();
+    updateButtons();
 }
 
-void RecipientPicker::btnRemoveClick(int field) {
+void RecipientPicker::removeRecipient(int field) {
     m_lists[field].removeSelected();
     showList(Field(field));
-    UpdateButtons();
+    updateButtons();
 }

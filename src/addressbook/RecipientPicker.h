@@ -44,11 +44,11 @@ public:
     // Shows the picker modally (the own book's page first); OK or Cancel.
     int pick();
     // How the dialogs run: exec() unless a test drives them.
-    std::function<int()> runPicker;
-    std::function<int(ContactDialog&)> runEditor;
+    void setPickerRunner(std::function<int()> run) { m_runPicker = std::move(run); }
+    void setEditorRunner(std::function<int(ContactDialog&)> run) { m_runEditor = std::move(run); }
 
     ContactTableModel& contacts() const { return *m_model; }
-    ContactDialog& editor() const { return *contactDialog; }
+    ContactDialog& editor() const { return *m_contactDialog; }
     // The own book's current row (-1 without one), and the desktop's.
     int currentContact() const;
     std::optional<Contact> current() const;
@@ -57,39 +57,27 @@ public:
     void selectSystemContact(int row);
     // The lists' selected entries, as a click would set them.
     void selectEntry(Field field, int index);
-
-    QTabWidget* PageControl1 = nullptr;
-    QWidget* tsPVAB = nullptr;
-    QWidget* tsWAB = nullptr;
-    QTableView* dgContacts = nullptr;
-    QPushButton* btnAddContact = nullptr;
-    QPushButton* btnEditContact = nullptr;
-    QPushButton* btnDeleteContact = nullptr;
-    QTreeWidget* lvWAB = nullptr;
-    std::array<QToolButton*, 3> btnAdd{};
-    std::array<QToolButton*, 3> btnRemove{};
-    std::array<QListWidget*, 3> lbRecipients{};
-    QLineEdit* edSearch = nullptr;
-    QComboBox* cbSearchBy = nullptr;
-    QPushButton* bnOK = nullptr;
-    QPushButton* bnCancel = nullptr;
-    QMenu* pmContacts = nullptr;
-    QAction* CopyToClipboard1 = nullptr;
-    QAction* CopyToPVAB1 = nullptr;
-
-public Q_SLOTS:
-    void btnAddClick(int field);
-    void btnRemoveClick(int field);
-    void btnAddContactClick();
-    void btnEditContactClick();
-    void btnDeleteContactClick();
-    void edSearchChange();
-    void CopyToClipboard1Click();
-    void CopyToPVAB1Click();
-    void pmContactsPopup();
-    void UpdateButtons();
+    // The context menu's entries for the person under the cursor, as they
+    // are set before it opens.
+    void updateContactMenu();
 
 private:
+    // The arrow buttons: the person under the cursor to a list, or the
+    // list's selected entry out of it.
+    void addRecipient(int field);
+    void removeRecipient(int field);
+    // The own book's contacts, through the contact editor.
+    void addContact();
+    void editContact();
+    void deleteContact();
+    // Moves to the first person whose name (or address) begins with the
+    // search text, on the page shown.
+    void search();
+    void copyToClipboard();
+    // A person of the desktop's book into the own book.
+    void copyToOwnBook();
+    void updateButtons();
+
     void createControls();
     QWidget* createListColumn();
     void fillSystemContacts();
@@ -103,7 +91,28 @@ private:
     OwnAddressBook& m_book;
     Prompter& m_prompter;
     ContactTableModel* m_model = nullptr;
-    ContactDialog* contactDialog = nullptr;
+    ContactDialog* m_contactDialog = nullptr;
     std::array<RecipientList, 3> m_lists;
     bool m_showing = false;
+    std::function<int()> m_runPicker;
+    std::function<int(ContactDialog&)> m_runEditor;
+
+    QTabWidget* m_pages = nullptr;
+    QWidget* m_ownBookPage = nullptr;
+    QWidget* m_systemBookPage = nullptr;
+    QTableView* m_contactTable = nullptr;
+    QPushButton* m_addContactButton = nullptr;
+    QPushButton* m_editContactButton = nullptr;
+    QPushButton* m_deleteContactButton = nullptr;
+    QTreeWidget* m_systemContactList = nullptr;
+    std::array<QToolButton*, 3> m_addButtons{};
+    std::array<QToolButton*, 3> m_removeButtons{};
+    std::array<QListWidget*, 3> m_recipientViews{};
+    QLineEdit* m_searchEdit = nullptr;
+    QComboBox* m_searchByCombo = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    QMenu* m_contactMenu = nullptr;
+    QAction* m_copyToClipboardAction = nullptr;
+    QAction* m_copyToOwnBookAction = nullptr;
 };

@@ -17,7 +17,7 @@
 // and deleting own contacts, searching, and copying.
 
 int RecipientPicker::runEditorDialog() {
-    return runEditor ? runEditor(*contactDialog) : contactDialog->exec();
+    return m_runEditor ? m_runEditor(*m_contactDialog) : m_contactDialog->exec();
 }
 
 void RecipientPicker::reloadKeeping(qint64 id) {
@@ -28,11 +28,11 @@ void RecipientPicker::reloadKeeping(qint64 id) {
         row = std::min(before, m_model->rowCount() - 1);
     if (row >= 0)
         setCurrentContact(row);
-    UpdateButtons();
+    updateButtons();
 }
 
-void RecipientPicker::btnAddContactClick() {
-    ContactDialog& editor = *contactDialog;
+void RecipientPicker::addContact() {
+    ContactDialog& editor = *m_contactDialog;
     editor.setValues(QString(), QString());
     for (;;) {
         if (runEditorDialog() != QDialog::Accepted)
@@ -53,12 +53,12 @@ void RecipientPicker::btnAddContactClick() {
     }
 }
 
-void RecipientPicker::btnEditContactClick() {
+void RecipientPicker::editContact() {
     const auto stored = current();
     if (!stored)
         return;
     const int row = currentContact();
-    ContactDialog& editor = *contactDialog;
+    ContactDialog& editor = *m_contactDialog;
     editor.setValues(stored->Name, stored->Address);
     for (;;) {
         if (runEditorDialog() != QDialog::Accepted)
@@ -84,7 +84,7 @@ void RecipientPicker::btnEditContactClick() {
     }
 }
 
-void RecipientPicker::btnDeleteContactClick() {
+void RecipientPicker::deleteContact() {
     const auto stored = current();
     if (!stored)
         return;
@@ -102,11 +102,11 @@ void RecipientPicker::btnDeleteContactClick() {
     reloadKeeping(stored->ID);
 }
 
-void RecipientPicker::edSearchChange() {
-    const QString text = edSearch->text();
+void RecipientPicker::search() {
+    const QString text = m_searchEdit->text();
     if (text.isEmpty())
         return;
-    const bool byEmail = cbSearchBy->currentIndex() == 1;
+    const bool byEmail = m_searchByCombo->currentIndex() == 1;
     if (!onSystemPage()) {
         const int row = m_model->findPrefix(text, byEmail ? ContactTableModel::SearchBy::Address
                                                           : ContactTableModel::SearchBy::Name);
@@ -118,22 +118,22 @@ void RecipientPicker::edSearchChange() {
             const QString& compared = byEmail ? contacts[i].address : contacts[i].name;
             if (compared.startsWith(text, Qt::CaseInsensitive)) {
                 selectSystemContact(i);
-                lvWAB->scrollToItem(lvWAB->topLevelItem(i));
+                m_systemContactList->scrollToItem(m_systemContactList->topLevelItem(i));
                 break;
             }
         }
     }
-    UpdateButtons();
+    updateButtons();
 }
 
-void RecipientPicker::CopyToClipboard1Click() {
+void RecipientPicker::copyToClipboard() {
     QString name, address;
     if (chosenPerson(name, address))
         QGuiApplication::clipboard()->setText(RecipientFields::entry(name, address));
-    UpdateButtons();
+    updateButtons();
 }
 
-void RecipientPicker::CopyToPVAB1Click() {
+void RecipientPicker::copyToOwnBook() {
     QString name, address;
     if (!onSystemPage() || !chosenPerson(name, address))
         return;
@@ -149,14 +149,14 @@ void RecipientPicker::CopyToPVAB1Click() {
         m_model->reload();
         break;
     }
-    UpdateButtons();
+    updateButtons();
 }
 
-void RecipientPicker::pmContactsPopup() {
+void RecipientPicker::updateContactMenu() {
     QString name, address;
     const bool some = chosenPerson(name, address) && !(name.isEmpty() && address.isEmpty());
     const bool system = onSystemPage();
-    CopyToClipboard1->setEnabled(some);
-    CopyToPVAB1->setVisible(system);
-    CopyToPVAB1->setEnabled(system && some);
+    m_copyToClipboardAction->setEnabled(some);
+    m_copyToOwnBookAction->setVisible(system);
+    m_copyToOwnBookAction->setEnabled(system && some);
 }

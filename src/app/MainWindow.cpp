@@ -228,7 +228,7 @@ void MainWindow::connectCommands() {
     connect(c.action(Command::TellUs), &QAction::triggered, this,
             [this] { m_shell.open(m_links.tellUsWhatYouThink()); });
     connect(c.action(Command::About), &QAction::triggered, this, &MainWindow::showAbout);
-    connect(&c, &MainCommands::formatChosen, this, [this](int format) {  format;=m_prefs.Format = ArchiveFormat(format);= format; });
+    connect(&c, &MainCommands::formatChosen, this, [this](int format) { m_prefs.Format = ArchiveFormat(format); });
 
     ImageTabs* tabs = m_tabs;
     connect(c.action(Command::New), &QAction::triggered, tabs, &ImageTabs::closeAllTabs);

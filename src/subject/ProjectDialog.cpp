@@ -12,22 +12,22 @@ ProjectDialog::ProjectDialog(QWidget* parent)
     setObjectName(QStringLiteral("frmProjectProperties"));
     setWindowTitle(QStringLiteral("Project Properties"));
     auto* form = new QFormLayout;
-    edProjectName = new QLineEdit(this);
-    edProjectName->setObjectName(QStringLiteral("edProjectName"));
-    edProjectName->setMaxLength(ProjectList::MaxLength);
-    edProjectName->setMinimumWidth(300);
-    edProjectDescription = new QLineEdit(this);
-    edProjectDescription->setObjectName(QStringLiteral("edProjectDescription"));
-    edProjectDescription->setMaxLength(ProjectList::MaxLength);
-    form->addRow(QStringLiteral("Project Name"), edProjectName);
-    form->addRow(QStringLiteral("Projects Description"), edProjectDescription);
+    m_nameEdit = new QLineEdit(this);
+    m_nameEdit->setObjectName(QStringLiteral("edProjectName"));
+    m_nameEdit->setMaxLength(ProjectList::MaxLength);
+    m_nameEdit->setMinimumWidth(300);
+    m_descriptionEdit = new QLineEdit(this);
+    m_descriptionEdit->setObjectName(QStringLiteral("edProjectDescription"));
+    m_descriptionEdit->setMaxLength(ProjectList::MaxLength);
+    form->addRow(QStringLiteral("Project Name"), m_nameEdit);
+    form->addRow(QStringLiteral("Projects Description"), m_descriptionEdit);
 
     auto* buttons = new QDialogButtonBox(this);
-    bnOK = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    bnOK->setObjectName(QStringLiteral("bnOK"));
-    bnOK->setDefault(true);
-    bnCancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    bnCancel->setObjectName(QStringLiteral("bnCancel"));
+    m_okButton = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    m_okButton->setObjectName(QStringLiteral("bnOK"));
+    m_okButton->setDefault(true);
+    m_cancelButton = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    m_cancelButton->setObjectName(QStringLiteral("bnCancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &ProjectDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &ProjectDialog::reject);
 
@@ -35,35 +35,35 @@ ProjectDialog::ProjectDialog(QWidget* parent)
     layout->addLayout(form);
     layout->addWidget(buttons);
 
-    connect(edProjectName, &QLineEdit::textChanged, this, &ProjectDialog::UpdateOK);
-    connect(edProjectDescription, &QLineEdit::textChanged, this, &ProjectDialog::UpdateOK);
-    UpdateOK();
+    connect(m_nameEdit, &QLineEdit::textChanged, this, &ProjectDialog::updateOkButton);
+    connect(m_descriptionEdit, &QLineEdit::textChanged, this, &ProjectDialog::updateOkButton);
+    updateOkButton();
 }
 
 void ProjectDialog::setProject(const Project& project) {
-    edProjectName->setText(project.name);
-    edProjectDescription->setText(project.description);
-    UpdateOK();
+    m_nameEdit->setText(project.name);
+    m_descriptionEdit->setText(project.description);
+    updateOkButton();
 }
 
 Project ProjectDialog::project() const {
-    return {edProjectName->text(), edProjectDescription->text()};
+    return {m_nameEdit->text(), m_descriptionEdit->text()};
 }
 
-void ProjectDialog::UpdateOK() {
-    bnOK->setEnabled(!edProjectName->text().trimmed().isEmpty());
+void ProjectDialog::updateOkButton() {
+    m_okButton->setEnabled(!m_nameEdit->text().trimmed().isEmpty());
 }
 
 void ProjectDialog::accept() {
-    if (!bnOK->isEnabled())
+    if (!m_okButton->isEnabled())
         return; // Enter in a field while there is no name
-    edProjectName->setText(edProjectName->text().trimmed());
-    edProjectDescription->setText(edProjectDescription->text().trimmed());
+    m_nameEdit->setText(m_nameEdit->text().trimmed());
+    m_descriptionEdit->setText(m_descriptionEdit->text().trimmed());
     QDialog::accept();
 }
 
 void ProjectDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    UpdateOK();
-    edProjectName->setFocus();
+    updateOkButton();
+    m_nameEdit->setFocus();
 }

@@ -17,11 +17,6 @@ public:
     void setProject(const Project& project);
     Project project() const;
 
-    QLineEdit* edProjectName = nullptr;
-    QLineEdit* edProjectDescription = nullptr;
-    QPushButton* bnOK = nullptr;
-    QPushButton* bnCancel = nullptr;
-
 public Q_SLOTS:
     void accept() override;
 
@@ -29,5 +24,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void UpdateOK();
+    void updateOkButton();
+
+    QLineEdit* m_nameEdit = nullptr;
+    QLineEdit* m_descriptionEdit = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
 };

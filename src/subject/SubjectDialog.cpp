@@ -58,91 +58,93 @@ SubjectDialog::SubjectDialog(Prompter& prompter, QSettings& settings, QWidget* p
     showSelected(-1);
     showFormats();
     showSubject();
-    UpdateButtons();
+    updateButtons();
 }
 
 void SubjectDialog::createControls() {
-    ProjectsListView = named(new QTreeWidget(this), "ProjectsListView");
-    ProjectsListView->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Description")});
-    ProjectsListView->setColumnWidth(0, 130);
-    ProjectsListView->setColumnWidth(1, 169);
-    ProjectsListView->setRootIsDecorated(false);
-    ProjectsListView->setSelectionMode(QAbstractItemView::SingleSelection);
-    ProjectsListView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ProjectsListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ProjectsListView->setMinimumSize(320, 200);
-    ProjectsListView->setAccessibleName(QStringLiteral("Available Projects"));
-    edSearch = named(new QLineEdit(this), "edSearch");
-    bnAddProject = named(new QPushButton(QStringLiteral("Add..."), this), "bnAddProject");
-    bnEditProject = named(new QPushButton(QStringLiteral("Edit..."), this), "bnEditProject");
-    bnDeleteProject = named(new QPushButton(QStringLiteral("Delete"), this), "bnDeleteProject");
-    bnAddProject->setAccessibleName(QStringLiteral("Add project"));
-    bnEditProject->setAccessibleName(QStringLiteral("Edit project"));
-    bnDeleteProject->setAccessibleName(QStringLiteral("Delete project"));
+    m_projectList = named(new QTreeWidget(this), "ProjectsListView");
+    m_projectList->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Description")});
+    m_projectList->setColumnWidth(0, 130);
+    m_projectList->setColumnWidth(1, 169);
+    m_projectList->setRootIsDecorated(false);
+    m_projectList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_projectList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_projectList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_projectList->setMinimumSize(320, 200);
+    m_projectList->setAccessibleName(QStringLiteral("Available Projects"));
+    m_searchEdit = named(new QLineEdit(this), "edSearch");
+    m_addProjectButton = named(new QPushButton(QStringLiteral("Add..."), this), "bnAddProject");
+    m_editProjectButton = named(new QPushButton(QStringLiteral("Edit..."), this), "bnEditProject");
+    m_deleteProjectButton =
+        named(new QPushButton(QStringLiteral("Delete"), this), "bnDeleteProject");
+    m_addProjectButton->setAccessibleName(QStringLiteral("Add project"));
+    m_editProjectButton->setAccessibleName(QStringLiteral("Edit project"));
+    m_deleteProjectButton->setAccessibleName(QStringLiteral("Delete project"));
 
-    bnSelect = named(new QToolButton(this), "bnSelect");
-    bnSelect->setArrowType(Qt::RightArrow);
-    bnSelect->setToolTip(QStringLiteral("Add to the selected projects"));
-    bnSelect->setAccessibleName(bnSelect->toolTip());
-    bnDeselect = named(new QToolButton(this), "bnDeselect");
-    bnDeselect->setArrowType(Qt::LeftArrow);
-    bnDeselect->setToolTip(QStringLiteral("Remove from the selected projects"));
-    bnDeselect->setAccessibleName(bnDeselect->toolTip());
+    m_selectButton = named(new QToolButton(this), "bnSelect");
+    m_selectButton->setArrowType(Qt::RightArrow);
+    m_selectButton->setToolTip(QStringLiteral("Add to the selected projects"));
+    m_selectButton->setAccessibleName(m_selectButton->toolTip());
+    m_deselectButton = named(new QToolButton(this), "bnDeselect");
+    m_deselectButton->setArrowType(Qt::LeftArrow);
+    m_deselectButton->setToolTip(QStringLiteral("Remove from the selected projects"));
+    m_deselectButton->setAccessibleName(m_deselectButton->toolTip());
 
-    lbSelected = named(new QListWidget(this), "lbSelected");
-    lbSelected->setMinimumSize(180, 200);
-    lbSelected->setAccessibleName(QStringLiteral("Selected Projects"));
+    m_selectedList = named(new QListWidget(this), "lbSelected");
+    m_selectedList->setMinimumSize(180, 200);
+    m_selectedList->setAccessibleName(QStringLiteral("Selected Projects"));
     // The list scrolls sideways as far as its widest entry by itself.
-    lbSelected->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_selectedList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
-    cbDateFormat = named(new QComboBox(this), "cbDateFormat");
-    cbDateFormat->setMaxVisibleItems(16);
-    cbDateSeparator = named(new QComboBox(this), "cbDateSeparator");
+    m_dateFormatCombo = named(new QComboBox(this), "cbDateFormat");
+    m_dateFormatCombo->setMaxVisibleItems(16);
+    m_dateSeparatorCombo = named(new QComboBox(this), "cbDateSeparator");
     for (int i = 0; i < DateFormats::SeparatorCount; ++i)
-        cbDateSeparator->addItem(DateFormats::separatorCaption(i));
-    lblDateSample = named(new QLabel(this), "lblDateSample");
-    QFont bold = lblDateSample->font();
+        m_dateSeparatorCombo->addItem(DateFormats::separatorCaption(i));
+    m_dateSampleLabel = named(new QLabel(this), "lblDateSample");
+    QFont bold = m_dateSampleLabel->font();
     bold.setBold(true);
-    lblDateSample->setFont(bold);
-    edSubject = named(new QLineEdit(this), "edSubject");
-    edSubject->setMaxLength(SubjectBuilder::MaxSubjectLength);
+    m_dateSampleLabel->setFont(bold);
+    m_subjectEdit = named(new QLineEdit(this), "edSubject");
+    m_subjectEdit->setMaxLength(SubjectBuilder::MaxSubjectLength);
 
     auto* buttons = new QDialogButtonBox(this);
-    bnOK = named(buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole), "bnOK");
-    bnOK->setDefault(true);
-    bnCancel = named(buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole),
-                     "bnCancel");
+    m_okButton =
+        named(buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole), "bnOK");
+    m_okButton->setDefault(true);
+    m_cancelButton = named(
+        buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole), "bnCancel");
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* grid = new QGridLayout;
-    grid->addWidget(labelFor(QStringLiteral("Available Projects:"), ProjectsListView, this), 0, 0);
-    grid->addWidget(ProjectsListView, 1, 0);
+    grid->addWidget(labelFor(QStringLiteral("Available Projects:"), m_projectList, this), 0, 0);
+    grid->addWidget(m_projectList, 1, 0);
     auto* arrows = new QVBoxLayout;
     arrows->addStretch();
-    arrows->addWidget(bnSelect);
-    arrows->addWidget(bnDeselect);
+    arrows->addWidget(m_selectButton);
+    arrows->addWidget(m_deselectButton);
     arrows->addStretch();
     grid->addLayout(arrows, 1, 1);
-    grid->addWidget(labelFor(QStringLiteral("Selected Projects:"), lbSelected, this), 0, 2);
-    grid->addWidget(lbSelected, 1, 2);
+    grid->addWidget(labelFor(QStringLiteral("Selected Projects:"), m_selectedList, this), 0, 2);
+    grid->addWidget(m_selectedList, 1, 2);
     auto* projectButtons = new QHBoxLayout;
-    projectButtons->addWidget(labelFor(QStringLiteral("Search:"), edSearch, this));
-    projectButtons->addWidget(edSearch, 1);
-    projectButtons->addWidget(bnAddProject);
-    projectButtons->addWidget(bnEditProject);
-    projectButtons->addWidget(bnDeleteProject);
+    projectButtons->addWidget(labelFor(QStringLiteral("Search:"), m_searchEdit, this));
+    projectButtons->addWidget(m_searchEdit, 1);
+    projectButtons->addWidget(m_addProjectButton);
+    projectButtons->addWidget(m_editProjectButton);
+    projectButtons->addWidget(m_deleteProjectButton);
     grid->addLayout(projectButtons, 2, 0);
 
     auto* date = new QGridLayout;
-    date->addWidget(labelFor(QStringLiteral("Date Format:"), cbDateFormat, this), 0, 0);
-    date->addWidget(cbDateFormat, 0, 1);
-    date->addWidget(labelFor(QStringLiteral("Date Separator:"), cbDateSeparator, this), 0, 2);
-    date->addWidget(cbDateSeparator, 0, 3);
+    date->addWidget(labelFor(QStringLiteral("Date Format:"), m_dateFormatCombo, this), 0, 0);
+    date->addWidget(m_dateFormatCombo, 0, 1);
+    date->addWidget(labelFor(QStringLiteral("Date Separator:"), m_dateSeparatorCombo, this), 0, 2);
+    date->addWidget(m_dateSeparatorCombo, 0, 3);
     date->addWidget(new QLabel(QStringLiteral("Date Sample:"), this), 1, 0);
-    date->addWidget(lblDateSample, 1, 1, 1, 3);
-    date->addWidget(labelFor(QStringLiteral("Subject:"), edSubject, this), 2, 0);
-    date->addWidget(edSubject, 2, 1, 1, 3);
+    date->addWidget(m_dateSampleLabel, 1, 1, 1, 3);
+    date->addWidget(labelFor(QStringLiteral("Subject:"), m_subjectEdit, this), 2, 0);
+    date->addWidget(m_subjectEdit, 2, 1, 1, 3);
     date->setColumnStretch(1, 1);
 
     auto* layout = new QVBoxLayout(this);
@@ -150,35 +152,35 @@ void SubjectDialog::createControls() {
     layout->addLayout(date);
     layout->addWidget(buttons);
 
-    connect(bnAddProject, &QPushButton::clicked, this, &SubjectDialog::bnAddProjectClick);
-    connect(bnEditProject, &QPushButton::clicked, this, &SubjectDialog::bnEditProjectClick);
-    connect(bnDeleteProject, &QPushButton::clicked, this, &SubjectDialog::bnDeleteProjectClick);
-    connect(bnSelect, &QToolButton::clicked, this, &SubjectDialog::bnSelectClick);
-    connect(bnDeselect, &QToolButton::clicked, this, &SubjectDialog::bnDeselectClick);
-    connect(ProjectsListView, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (bnSelect->isEnabled())
-            bnSelectClick();
+    connect(m_addProjectButton, &QPushButton::clicked, this, &SubjectDialog::addProject);
+    connect(m_editProjectButton, &QPushButton::clicked, this, &SubjectDialog::editProject);
+    connect(m_deleteProjectButton, &QPushButton::clicked, this, &SubjectDialog::deleteProject);
+    connect(m_selectButton, &QToolButton::clicked, this, &SubjectDialog::selectProject);
+    connect(m_deselectButton, &QToolButton::clicked, this, &SubjectDialog::deselectProject);
+    connect(m_projectList, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (m_selectButton->isEnabled())
+            selectProject();
     });
-    connect(lbSelected, &QListWidget::itemDoubleClicked, this, [this] {
-        if (bnDeselect->isEnabled())
-            bnDeselectClick();
+    connect(m_selectedList, &QListWidget::itemDoubleClicked, this, [this] {
+        if (m_deselectButton->isEnabled())
+            deselectProject();
     });
-    connect(ProjectsListView, &QTreeWidget::itemSelectionChanged, this,
-            &SubjectDialog::UpdateButtons);
-    connect(lbSelected, &QListWidget::itemSelectionChanged, this, &SubjectDialog::UpdateButtons);
-    connect(edSearch, &QLineEdit::textChanged, this, &SubjectDialog::edSearchChange);
-    connect(cbDateFormat, &QComboBox::currentIndexChanged, this,
-            &SubjectDialog::cbDateFormatChange);
-    connect(cbDateSeparator, &QComboBox::currentIndexChanged, this,
-            &SubjectDialog::cbDateSeparatorChange);
-    connect(edSubject, &QLineEdit::textEdited, this,
+    connect(m_projectList, &QTreeWidget::itemSelectionChanged, this, &SubjectDialog::updateButtons);
+    connect(m_selectedList, &QListWidget::itemSelectionChanged, this,
+            &SubjectDialog::updateButtons);
+    connect(m_searchEdit, &QLineEdit::textChanged, this, &SubjectDialog::searchProjects);
+    connect(m_dateFormatCombo, &QComboBox::currentIndexChanged, this,
+            &SubjectDialog::dateFormatChosen);
+    connect(m_dateSeparatorCombo, &QComboBox::currentIndexChanged, this,
+            &SubjectDialog::dateSeparatorChosen);
+    connect(m_subjectEdit, &QLineEdit::textEdited, this,
             [this](const QString& typed) { m_builder.setSubject(typed); });
 }
 
 void SubjectDialog::loadProjects() {
     m_builder.projects().load(m_settings);
     showProjects(-1);
-    UpdateButtons();
+    updateButtons();
 }
 
 void SubjectDialog::clearSelected() {
@@ -187,45 +189,45 @@ void SubjectDialog::clearSelected() {
 }
 
 void SubjectDialog::showProjects(int current) {
-    const QSignalBlocker quiet(ProjectsListView);
-    ProjectsListView->clear();
+    const QSignalBlocker quiet(m_projectList);
+    m_projectList->clear();
     QList<QTreeWidgetItem*> items;
     for (const Project& p : m_builder.projects().projects())
         items << new QTreeWidgetItem(QStringList{p.name, p.description});
-    ProjectsListView->addTopLevelItems(items);
-    if (QTreeWidgetItem* item = ProjectsListView->topLevelItem(current)) {
-        ProjectsListView->setCurrentItem(item);
-        ProjectsListView->scrollToItem(item);
+    m_projectList->addTopLevelItems(items);
+    if (QTreeWidgetItem* item = m_projectList->topLevelItem(current)) {
+        m_projectList->setCurrentItem(item);
+        m_projectList->scrollToItem(item);
     }
 }
 
 void SubjectDialog::showSelected(int current) {
-    const QSignalBlocker quiet(lbSelected);
-    lbSelected->clear();
-    lbSelected->addItems(m_builder.selected());
-    if (current >= 0 && current < lbSelected->count())
-        lbSelected->setCurrentRow(current);
+    const QSignalBlocker quiet(m_selectedList);
+    m_selectedList->clear();
+    m_selectedList->addItems(m_builder.selected());
+    if (current >= 0 && current < m_selectedList->count())
+        m_selectedList->setCurrentRow(current);
 }
 
 void SubjectDialog::showFormats() {
-    const QSignalBlocker quietFormat(cbDateFormat);
-    const QSignalBlocker quietSeparator(cbDateSeparator);
+    const QSignalBlocker quietFormat(m_dateFormatCombo);
+    const QSignalBlocker quietSeparator(m_dateSeparatorCombo);
     const QStringList& entries = m_builder.formats().entries();
-    if (cbDateFormat->count() != entries.size()) {
-        cbDateFormat->clear();
-        cbDateFormat->addItems(entries);
+    if (m_dateFormatCombo->count() != entries.size()) {
+        m_dateFormatCombo->clear();
+        m_dateFormatCombo->addItems(entries);
     } else {
         for (int i = 0; i < entries.size(); ++i)
-            cbDateFormat->setItemText(i, entries[i]);
+            m_dateFormatCombo->setItemText(i, entries[i]);
     }
-    cbDateFormat->setCurrentIndex(m_builder.formatIndex());
-    cbDateSeparator->setCurrentIndex(m_builder.separatorIndex());
-    cbDateSeparator->setEnabled(m_builder.formatIndex() > 0);
+    m_dateFormatCombo->setCurrentIndex(m_builder.formatIndex());
+    m_dateSeparatorCombo->setCurrentIndex(m_builder.separatorIndex());
+    m_dateSeparatorCombo->setEnabled(m_builder.formatIndex() > 0);
 }
 
 void SubjectDialog::showSubject() {
-    lblDateSample->setText(m_builder.dateSample());
-    edSubject->setText(m_builder.subject());
+    m_dateSampleLabel->setText(m_builder.dateSample());
+    m_subjectEdit->setText(m_builder.subject());
 }
 
 void SubjectDialog::saveProjects() {
@@ -234,8 +236,8 @@ void SubjectDialog::saveProjects() {
 }
 
 int SubjectDialog::currentProject() const {
-    const QList<QTreeWidgetItem*> chosen = ProjectsListView->selectedItems();
-    return chosen.isEmpty() ? -1 : ProjectsListView->indexOfTopLevelItem(chosen.first());
+    const QList<QTreeWidgetItem*> chosen = m_projectList->selectedItems();
+    return chosen.isEmpty() ? -1 : m_projectList->indexOfTopLevelItem(chosen.first());
 }
 
 std::optional<Project> SubjectDialog::askUniqueProject(Project project, int editing) {
@@ -253,17 +255,17 @@ std::optional<Project> SubjectDialog::askUniqueProject(Project project, int edit
     }
 }
 
-void SubjectDialog::bnAddProjectClick() {
+void SubjectDialog::addProject() {
     const std::optional<Project> added = askUniqueProject({}, -1);
     if (!added)
         return;
     const int at = m_builder.projects().add(*added);
     saveProjects();
     showProjects(at);
-    UpdateButtons();
+    updateButtons();
 }
 
-void SubjectDialog::bnEditProjectClick() {
+void SubjectDialog::editProject() {
     const int index = currentProject();
     if (index < 0)
         return;
@@ -275,12 +277,12 @@ void SubjectDialog::bnEditProjectClick() {
     m_builder.projectRenamed(oldName, edited->name);
     saveProjects();
     showProjects(at);
-    showSelected(lbSelected->currentRow());
+    showSelected(m_selectedList->currentRow());
     showSubject();
-    UpdateButtons();
+    updateButtons();
 }
 
-void SubjectDialog::bnDeleteProjectClick() {
+void SubjectDialog::deleteProject() {
     const int index = currentProject();
     if (index < 0)
         return;
@@ -295,60 +297,61 @@ void SubjectDialog::bnDeleteProjectClick() {
     showProjects(-1);
     showSelected(-1);
     showSubject();
-    UpdateButtons();
+    updateButtons();
 }
 
-void SubjectDialog::bnSelectClick() {
+void SubjectDialog::selectProject() {
     const int index = currentProject();
     if (index < 0 || !m_builder.select(m_builder.projects().at(index).name))
         return;
     showSelected(int(m_builder.selected().size()) - 1);
     showSubject();
-    UpdateButtons();
+    updateButtons();
 }
 
-void SubjectDialog::bnDeselectClick() {
-    const int row = lbSelected->currentRow();
+void SubjectDialog::deselectProject() {
+    const int row = m_selectedList->currentRow();
     if (row < 0)
         return;
     m_builder.deselect(row);
     showSelected(qMin(row, int(m_builder.selected().size()) - 1));
     showSubject();
-    UpdateButtons();
+    updateButtons();
 }
 
-void SubjectDialog::edSearchChange() {
-    const int found = m_builder.projects().search(edSearch->text());
+void SubjectDialog::searchProjects() {
+    const int found = m_builder.projects().search(m_searchEdit->text());
     if (found < 0)
         return;
-    QTreeWidgetItem* item = ProjectsListView->topLevelItem(found);
-    ProjectsListView->setCurrentItem(item);
-    ProjectsListView->scrollToItem(item);
+    QTreeWidgetItem* item = m_projectList->topLevelItem(found);
+    m_projectList->setCurrentItem(item);
+    m_projectList->scrollToItem(item);
 }
 
-void SubjectDialog::cbDateFormatChange() {
-    m_builder.setFormatIndex(cbDateFormat->currentIndex());
-    cbDateSeparator->setEnabled(m_builder.formatIndex() > 0);
+void SubjectDialog::dateFormatChosen() {
+    m_builder.setFormatIndex(m_dateFormatCombo->currentIndex());
+    m_dateSeparatorCombo->setEnabled(m_builder.formatIndex() > 0);
     showSubject();
 }
 
-void SubjectDialog::cbDateSeparatorChange() {
-    m_builder.setSeparatorIndex(cbDateSeparator->currentIndex());
+void SubjectDialog::dateSeparatorChosen() {
+    m_builder.setSeparatorIndex(m_dateSeparatorCombo->currentIndex());
     showFormats();
     showSubject();
 }
 
-void SubjectDialog::UpdateButtons() {
+void SubjectDialog::updateButtons() {
     const bool project = currentProject() >= 0;
-    bnSelect->setEnabled(project);
-    bnEditProject->setEnabled(project);
-    bnDeleteProject->setEnabled(project);
-    bnDeselect->setEnabled(lbSelected->count() > 0 && !lbSelected->selectedItems().isEmpty());
+    m_selectButton->setEnabled(project);
+    m_editProjectButton->setEnabled(project);
+    m_deleteProjectButton->setEnabled(project);
+    m_deselectButton->setEnabled(m_selectedList->count() > 0 &&
+                                 !m_selectedList->selectedItems().isEmpty());
 }
 
 void SubjectDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    UpdateButtons();
+    updateButtons();
     m_builder.setSeparatorIndex(m_builder.separatorIndex());
     showFormats();
     showSubject();

@@ -54,36 +54,25 @@ public:
 
     const SubjectBuilder& builder() const { return m_builder; }
 
-    QTreeWidget* ProjectsListView = nullptr;
-    QLineEdit* edSearch = nullptr;
-    QPushButton* bnAddProject = nullptr;
-    QPushButton* bnEditProject = nullptr;
-    QPushButton* bnDeleteProject = nullptr;
-    QToolButton* bnSelect = nullptr;
-    QToolButton* bnDeselect = nullptr;
-    QListWidget* lbSelected = nullptr;
-    QComboBox* cbDateFormat = nullptr;
-    QComboBox* cbDateSeparator = nullptr;
-    QLabel* lblDateSample = nullptr;
-    QLineEdit* edSubject = nullptr;
-    QPushButton* bnOK = nullptr;
-    QPushButton* bnCancel = nullptr;
-
-public Q_SLOTS:
-    void bnAddProjectClick();
-    void bnEditProjectClick();
-    void bnDeleteProjectClick();
-    void bnSelectClick();
-    void bnDeselectClick();
-    void edSearchChange();
-    void cbDateFormatChange();
-    void cbDateSeparatorChange();
-    void UpdateButtons();
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The project buttons: each change is saved at once and followed by
+    // the chosen list and the subject.
+    void addProject();
+    void editProject();
+    void deleteProject();
+    // The arrows: the current project onto the chosen ones, or the chosen
+    // entry off them.
+    void selectProject();
+    void deselectProject();
+    // Moves to the first project whose name begins with the search text.
+    void searchProjects();
+    void dateFormatChosen();
+    void dateSeparatorChosen();
+    void updateButtons();
+
     void createControls();
     // The lists and fields from the builder; `current` is selected.
     void showProjects(int current);
@@ -100,4 +89,19 @@ private:
     SubjectBuilder m_builder;
     ProjectEditor m_editProject;
     bool m_filling = false;
+
+    QTreeWidget* m_projectList = nullptr;
+    QLineEdit* m_searchEdit = nullptr;
+    QPushButton* m_addProjectButton = nullptr;
+    QPushButton* m_editProjectButton = nullptr;
+    QPushButton* m_deleteProjectButton = nullptr;
+    QToolButton* m_selectButton = nullptr;
+    QToolButton* m_deselectButton = nullptr;
+    QListWidget* m_selectedList = nullptr;
+    QComboBox* m_dateFormatCombo = nullptr;
+    QComboBox* m_dateSeparatorCombo = nullptr;
+    QLabel* m_dateSampleLabel = nullptr;
+    QLineEdit* m_subjectEdit = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
 };

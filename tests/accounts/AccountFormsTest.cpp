@@ -4,6 +4,7 @@
 #include "accounts/ImportAccountDialog.h"
 #include "accounts/PasswordVault.h"
 
+#include "Controls.h"
 #include "ScriptedPrompter.h"
 
 #include <QCheckBox>
@@ -51,7 +52,7 @@ protected:
 
     void create() {
         list = std::make_unique<AccountList>(table, prompter);
-        editor = list->accountDialog;
+        editor = control<AccountDialog>(*list, "frmEmailProperties");
     }
 
     void withAccounts(const QStringList& users) {
@@ -80,27 +81,29 @@ protected:
 
     QStringList listEntries() const {
         QStringList entries;
-        for (int i = 0; i < list->cbEmailAccount->count(); ++i)
-            entries << list->cbEmailAccount->itemText(i);
+        for (int i = 0; i < control<QComboBox>(*list, "cbEmailAccount")->count(); ++i)
+            entries << control<QComboBox>(*list, "cbEmailAccount")->itemText(i);
         return entries;
     }
 };
 
 TEST_F(AccountFormsTest, FirstStartHasAnEmptyListAndDisabledEditor) {
     create();
-    EXPECT_EQ(list->cbEmailAccount->count(), 0);
-    EXPECT_FALSE(list->btnDelMailAccount->isEnabled());
-    EXPECT_FALSE(list->btnEditMailAccount->isEnabled());
-    EXPECT_TRUE(list->btnAddMailAccount->isEnabled());
-    for (QLineEdit* field : {editor->edSMTPServer, editor->edSMTPUser, editor->edSMTPPassword,
-                             editor->edFromName, editor->edFromEmail}) {
+    EXPECT_EQ(control<QComboBox>(*list, "cbEmailAccount")->count(), 0);
+    EXPECT_FALSE(control<QToolButton>(*list, "btnDelMailAccount")->isEnabled());
+    EXPECT_FALSE(control<QToolButton>(*list, "btnEditMailAccount")->isEnabled());
+    EXPECT_TRUE(control<QToolButton>(*list, "btnAddMailAccount")->isEnabled());
+    for (QLineEdit* field :
+         {control<QLineEdit>(*editor, "edSMTPServer"), control<QLineEdit>(*editor, "edSMTPUser"),
+          control<QLineEdit>(*editor, "edSMTPPassword"), control<QLineEdit>(*editor, "edFromName"),
+          control<QLineEdit>(*editor, "edFromEmail")}) {
         EXPECT_FALSE(field->isEnabled()) << field->objectName().toStdString();
         EXPECT_TRUE(field->text().isEmpty()) << field->objectName().toStdString();
     }
-    EXPECT_FALSE(editor->ckAuthenticate->isEnabled());
-    EXPECT_FALSE(editor->ckAuthenticate->isChecked());
-    EXPECT_EQ(list->lbName->text(), QStringLiteral("Name: "));
-    EXPECT_EQ(list->lbEmail->text(), QStringLiteral("E-mail: "));
+    EXPECT_FALSE(control<QCheckBox>(*editor, "ckAuthenticate")->isEnabled());
+    EXPECT_FALSE(control<QCheckBox>(*editor, "ckAuthenticate")->isChecked());
+    EXPECT_EQ(control<QLabel>(*list, "lbName")->text(), QStringLiteral("Name: "));
+    EXPECT_EQ(control<QLabel>(*list, "lbEmail")->text(), QStringLiteral("E-mail: "));
 }
 
 TEST_F(AccountFormsTest, AddingToTwoAccountsOpensTheEditorOnAnEmptyAccount3) {
@@ -108,123 +111,128 @@ TEST_F(AccountFormsTest, AddingToTwoAccountsOpensTheEditorOnAnEmptyAccount3) {
     whenModal([this](QDialog* dialog) {
         EXPECT_EQ(dialog, editor);
         EXPECT_EQ(editor->windowTitle(), QStringLiteral("Account 3 Properties"));
-        EXPECT_TRUE(editor->edSMTPServer->text().isEmpty());
-        EXPECT_TRUE(editor->edSMTPServer->isEnabled());
-        EXPECT_EQ(editor->cbSecurity->currentText(), QStringLiteral("STARTTLS"));
-        EXPECT_EQ(editor->edPort->value(), 587);
-        editor->bnCancel->click();
+        EXPECT_TRUE(control<QLineEdit>(*editor, "edSMTPServer")->text().isEmpty());
+        EXPECT_TRUE(control<QLineEdit>(*editor, "edSMTPServer")->isEnabled());
+        EXPECT_EQ(control<QComboBox>(*editor, "cbSecurity")->currentText(),
+                  QStringLiteral("STARTTLS"));
+        EXPECT_EQ(control<QSpinBox>(*editor, "edPort")->value(), 587);
+        control<QPushButton>(*editor, "bnCancel")->click();
     });
-    list->btnAddMailAccount->click();
+    control<QToolButton>(*list, "btnAddMailAccount")->click();
     EXPECT_EQ(listEntries(), (QStringList{QStringLiteral("ann"), QStringLiteral("bob"),
                                           QStringLiteral("Account 3")}))
         << "it exists even though its editor was cancelled";
-    EXPECT_EQ(list->cbEmailAccount->currentIndex(), 2);
-    EXPECT_TRUE(list->btnDelMailAccount->isEnabled());
+    EXPECT_EQ(control<QComboBox>(*list, "cbEmailAccount")->currentIndex(), 2);
+    EXPECT_TRUE(control<QToolButton>(*list, "btnDelMailAccount")->isEnabled());
 }
 
 TEST_F(AccountFormsTest, DeletingAsksAndSelectsTheFirstOrLeavesNothing) {
     withAccounts({QStringLiteral("ann"), QStringLiteral("bob"), QStringLiteral("cy")});
-    list->cbEmailAccount->setCurrentIndex(1);
+    control<QComboBox>(*list, "cbEmailAccount")->setCurrentIndex(1);
     prompter.answer(Prompter::Answer::No);
-    list->btnDelMailAccount->click();
-    EXPECT_EQ(list->cbEmailAccount->count(), 3);
+    control<QToolButton>(*list, "btnDelMailAccount")->click();
+    EXPECT_EQ(control<QComboBox>(*list, "cbEmailAccount")->count(), 3);
     prompter.answer(Prompter::Answer::Yes);
-    list->btnDelMailAccount->click();
+    control<QToolButton>(*list, "btnDelMailAccount")->click();
     EXPECT_EQ(prompter.texts().last(), QStringLiteral("Are you sure you want to delete \"bob\"?"));
     EXPECT_EQ(listEntries(), (QStringList{QStringLiteral("ann"), QStringLiteral("cy")}));
-    EXPECT_EQ(list->cbEmailAccount->currentIndex(), 0);
-    EXPECT_EQ(list->lbName->text(), QStringLiteral("Name: ANN"));
+    EXPECT_EQ(control<QComboBox>(*list, "cbEmailAccount")->currentIndex(), 0);
+    EXPECT_EQ(control<QLabel>(*list, "lbName")->text(), QStringLiteral("Name: ANN"));
     EXPECT_EQ(table.slot(1).SMTPServer, QStringLiteral("smtp.cy"));
 
     for (int i = 0; i < 2; ++i) {
         prompter.answer(Prompter::Answer::Yes);
-        list->btnDelMailAccount->click();
+        control<QToolButton>(*list, "btnDelMailAccount")->click();
     }
-    EXPECT_EQ(list->cbEmailAccount->count(), 0);
-    EXPECT_TRUE(list->cbEmailAccount->currentText().isEmpty());
-    EXPECT_FALSE(editor->edSMTPServer->isEnabled());
-    EXPECT_TRUE(editor->edSMTPServer->text().isEmpty());
-    EXPECT_FALSE(list->btnEditMailAccount->isEnabled());
+    EXPECT_EQ(control<QComboBox>(*list, "cbEmailAccount")->count(), 0);
+    EXPECT_TRUE(control<QComboBox>(*list, "cbEmailAccount")->currentText().isEmpty());
+    EXPECT_FALSE(control<QLineEdit>(*editor, "edSMTPServer")->isEnabled());
+    EXPECT_TRUE(control<QLineEdit>(*editor, "edSMTPServer")->text().isEmpty());
+    EXPECT_FALSE(control<QToolButton>(*list, "btnEditMailAccount")->isEnabled());
 }
 
 TEST_F(AccountFormsTest, OkRenamesAndSavesWhileCancelRestoresEveryField) {
     withAccounts({QStringLiteral("ann"), QStringLiteral("bob")});
-    list->cbEmailAccount->setCurrentIndex(1);
+    control<QComboBox>(*list, "cbEmailAccount")->setCurrentIndex(1);
     whenModal([this](QDialog*) {
-        editor->edAccount->setText(QStringLiteral("Office"));
+        control<QLineEdit>(*editor, "edAccount")->setText(QStringLiteral("Office"));
         EXPECT_EQ(editor->windowTitle(), QStringLiteral("Office Properties"));
-        editor->edFromName->setText(QStringLiteral("Bob Smith"));
-        EXPECT_EQ(editor->cbFrom->text(), QStringLiteral("Bob Smith <bob@example.org>"));
-        editor->mmSignature->setPlainText(QStringLiteral("Bob\nOffice"));
-        editor->bnOK->click();
+        control<QLineEdit>(*editor, "edFromName")->setText(QStringLiteral("Bob Smith"));
+        EXPECT_EQ(control<QLineEdit>(*editor, "cbFrom")->text(),
+                  QStringLiteral("Bob Smith <bob@example.org>"));
+        control<QPlainTextEdit>(*editor, "mmSignature")
+            ->setPlainText(QStringLiteral("Bob\nOffice"));
+        control<QPushButton>(*editor, "bnOK")->click();
     });
-    list->btnEditMailAccount->click();
+    control<QToolButton>(*list, "btnEditMailAccount")->click();
     EXPECT_EQ(listEntries(), (QStringList{QStringLiteral("ann"), QStringLiteral("Office")}));
-    EXPECT_EQ(list->cbEmailAccount->currentIndex(), 1);
+    EXPECT_EQ(control<QComboBox>(*list, "cbEmailAccount")->currentIndex(), 1);
     EXPECT_EQ(table.current().FromName, QStringLiteral("Bob Smith"));
     EXPECT_EQ(table.current().Signature, QStringLiteral("Bob\r\nOffice"));
-    EXPECT_EQ(list->lbName->text(), QStringLiteral("Name: Bob Smith"));
+    EXPECT_EQ(control<QLabel>(*list, "lbName")->text(), QStringLiteral("Name: Bob Smith"));
 
     const EmailAccount before = table.current();
     whenModal([this](QDialog*) {
-        editor->edAccount->setText(QStringLiteral("Renamed"));
-        editor->edSMTPServer->setText(QStringLiteral("elsewhere"));
-        editor->ckAuthenticate->setChecked(false);
-        editor->cbSecurity->setCurrentIndex(0);
-        editor->mmSignature->clear();
+        control<QLineEdit>(*editor, "edAccount")->setText(QStringLiteral("Renamed"));
+        control<QLineEdit>(*editor, "edSMTPServer")->setText(QStringLiteral("elsewhere"));
+        control<QCheckBox>(*editor, "ckAuthenticate")->setChecked(false);
+        control<QComboBox>(*editor, "cbSecurity")->setCurrentIndex(0);
+        control<QPlainTextEdit>(*editor, "mmSignature")->clear();
         QTest::keyClick(editor, Qt::Key_Escape);
     });
-    list->btnEditMailAccount->click();
+    control<QToolButton>(*list, "btnEditMailAccount")->click();
     EXPECT_EQ(listEntries(), (QStringList{QStringLiteral("ann"), QStringLiteral("Office")}));
     EXPECT_EQ(table.current(), before);
     EXPECT_EQ(editor->controlsAccount(), before) << "every field as it was shown";
-    EXPECT_EQ(editor->edAccount->text(), QStringLiteral("Office"));
+    EXPECT_EQ(control<QLineEdit>(*editor, "edAccount")->text(), QStringLiteral("Office"));
 }
 
 TEST_F(AccountFormsTest, AuthenticateEnablesUserPasswordAndSavePassword) {
     withAccounts({QStringLiteral("ann")});
     whenModal([this](QDialog*) {
         for (bool on : {false, true}) {
-            editor->ckAuthenticate->setChecked(on);
-            EXPECT_EQ(editor->edSMTPUser->isEnabled(), on);
-            EXPECT_EQ(editor->lbSMTPUser->isEnabled(), on);
-            EXPECT_EQ(editor->edSMTPPassword->isEnabled(), on);
-            EXPECT_EQ(editor->ckSavePassword->isEnabled(), on);
-            EXPECT_TRUE(editor->edFromName->isEnabled());
+            control<QCheckBox>(*editor, "ckAuthenticate")->setChecked(on);
+            EXPECT_EQ(control<QLineEdit>(*editor, "edSMTPUser")->isEnabled(), on);
+            EXPECT_EQ(control<QLabel>(*editor, "lbSMTPUser")->isEnabled(), on);
+            EXPECT_EQ(control<QLineEdit>(*editor, "edSMTPPassword")->isEnabled(), on);
+            EXPECT_EQ(control<QCheckBox>(*editor, "ckSavePassword")->isEnabled(), on);
+            EXPECT_TRUE(control<QLineEdit>(*editor, "edFromName")->isEnabled());
         }
-        EXPECT_EQ(editor->edSMTPPassword->echoMode(), QLineEdit::Password);
-        editor->bnCancel->click();
+        EXPECT_EQ(control<QLineEdit>(*editor, "edSMTPPassword")->echoMode(), QLineEdit::Password);
+        control<QPushButton>(*editor, "bnCancel")->click();
     });
-    list->btnEditMailAccount->click();
+    control<QToolButton>(*list, "btnEditMailAccount")->click();
 }
 
 TEST_F(AccountFormsTest, SecurityChoosesItsPortUntilOneIsTypedAndNoneWarns) {
     withAccounts({QStringLiteral("ann")});
     whenModal([this](QDialog*) {
         // An account from an older file: STARTTLS on 25, kept as it is.
-        EXPECT_EQ(editor->edPort->value(), 25);
-        editor->edPort->setValue(587);
+        EXPECT_EQ(control<QSpinBox>(*editor, "edPort")->value(), 25);
+        control<QSpinBox>(*editor, "edPort")->setValue(587);
         const std::vector<std::pair<QString, int>> steps = {{QStringLiteral("SSL/TLS"), 465},
                                                             {QStringLiteral("None"), 25},
                                                             {QStringLiteral("STARTTLS"), 587}};
         for (const auto& [security, port] : steps) {
-            editor->cbSecurity->setCurrentText(security);
-            EXPECT_EQ(editor->edPort->value(), port) << security.toStdString();
-            EXPECT_EQ(editor->lbUnencrypted->isVisibleTo(editor),
+            control<QComboBox>(*editor, "cbSecurity")->setCurrentText(security);
+            EXPECT_EQ(control<QSpinBox>(*editor, "edPort")->value(), port)
+                << security.toStdString();
+            EXPECT_EQ(control<QLabel>(*editor, "lbUnencrypted")->isVisibleTo(editor),
                       security == QStringLiteral("None"));
         }
-        editor->edPort->setFocus();
-        editor->edPort->findChild<QLineEdit*>()->selectAll();
-        QTest::keyClicks(editor->edPort->findChild<QLineEdit*>(), QStringLiteral("2525"));
-        editor->cbSecurity->setCurrentText(QStringLiteral("SSL/TLS"));
-        EXPECT_EQ(editor->edPort->value(), 2525) << "a typed port stays";
-        editor->bnOK->click();
+        control<QSpinBox>(*editor, "edPort")->setFocus();
+        control<QSpinBox>(*editor, "edPort")->findChild<QLineEdit*>()->selectAll();
+        QTest::keyClicks(control<QSpinBox>(*editor, "edPort")->findChild<QLineEdit*>(),
+                         QStringLiteral("2525"));
+        control<QComboBox>(*editor, "cbSecurity")->setCurrentText(QStringLiteral("SSL/TLS"));
+        EXPECT_EQ(control<QSpinBox>(*editor, "edPort")->value(), 2525) << "a typed port stays";
+        control<QPushButton>(*editor, "bnOK")->click();
     });
     EmailAccount older = account(QStringLiteral("ann"));
     older.SMTPPort = 25;
     table.confirm(QStringLiteral("ann"), older);
     list->refresh();
-    list->btnEditMailAccount->click();
+    control<QToolButton>(*list, "btnEditMailAccount")->click();
     EXPECT_EQ(table.current().SMTPPort, 2525);
     EXPECT_EQ(table.current().SMTPSecurity, SmtpSecurity::SslTls);
 }
@@ -235,11 +243,11 @@ TEST_F(AccountFormsTest, SavingAPasswordWithoutAKeyringIsExplainedOnce) {
     list->setPasswordVault(&none);
     for (int i = 0; i < 2; ++i) {
         whenModal([this](QDialog*) {
-            editor->edSMTPPassword->setText(QStringLiteral("pw"));
-            editor->ckSavePassword->setChecked(true);
-            editor->bnOK->click();
+            control<QLineEdit>(*editor, "edSMTPPassword")->setText(QStringLiteral("pw"));
+            control<QCheckBox>(*editor, "ckSavePassword")->setChecked(true);
+            control<QPushButton>(*editor, "bnOK")->click();
         });
-        list->btnEditMailAccount->click();
+        control<QToolButton>(*list, "btnEditMailAccount")->click();
     }
     EXPECT_EQ(prompter.texts(), QStringList{QLatin1String(AccountDialog::NoKeyringText)});
     EXPECT_EQ(table.current().SMTPPassword, QStringLiteral("pw")) << "kept for the run";
@@ -251,25 +259,25 @@ TEST_F(AccountFormsTest, TheHundredAndFirstAccountIsRefusedWithAMessage) {
     for (int i = 0; i < AccountTable::Capacity; ++i)
         table.add();
     list->refresh();
-    list->btnAddMailAccount->click();
+    control<QToolButton>(*list, "btnAddMailAccount")->click();
     EXPECT_EQ(prompter.texts(), QStringList{QLatin1String(AccountList::FullText)});
-    EXPECT_EQ(list->cbEmailAccount->count(), AccountTable::Capacity);
+    EXPECT_EQ(control<QComboBox>(*list, "cbEmailAccount")->count(), AccountTable::Capacity);
 }
 
 TEST_F(AccountFormsTest, SetupRequestEditsTheFirstAccountOrAddsOne) {
     create();
-    whenModal([this](QDialog*) { editor->bnCancel->click(); });
-    list->AccountSetupRequest();
+    whenModal([this](QDialog*) { control<QPushButton>(*editor, "bnCancel")->click(); });
+    list->openAccountSetup();
     EXPECT_EQ(listEntries(), QStringList{QStringLiteral("Account 1")});
 
     table.append(QStringLiteral("bob"), account(QStringLiteral("bob")));
     table.select(-1);
     list->refresh();
     whenModal([this](QDialog*) {
-        EXPECT_EQ(editor->edAccount->text(), QStringLiteral("Account 1"));
-        editor->bnCancel->click();
+        EXPECT_EQ(control<QLineEdit>(*editor, "edAccount")->text(), QStringLiteral("Account 1"));
+        control<QPushButton>(*editor, "bnCancel")->click();
     });
-    list->AccountSetupRequest();
+    list->openAccountSetup();
     EXPECT_EQ(table.selected(), 0);
 }
 
@@ -294,38 +302,40 @@ user_pref("mail.smtpserver.smtp2.hostname", "relay.work.example");
     withAccounts({QStringLiteral("bob")});
     editor->setThunderbirdFolder(home.path());
     whenModal([this](QDialog*) {
-        editor->edSMTPPassword->setText(QStringLiteral("old"));
-        editor->ckSavePassword->setChecked(true);
+        control<QLineEdit>(*editor, "edSMTPPassword")->setText(QStringLiteral("old"));
+        control<QCheckBox>(*editor, "ckSavePassword")->setChecked(true);
         for (int row : {0, 1}) {
             whenModal([row](QDialog* dialog) {
                 auto* import = qobject_cast<ImportAccountDialog*>(dialog);
                 ASSERT_TRUE(import);
                 EXPECT_EQ(import->windowTitle(), QStringLiteral("Import Account"));
-                ASSERT_EQ(import->lbAccounts->count(), 2);
-                import->lbAccounts->setCurrentRow(row);
-                import->bnOK->click();
+                ASSERT_EQ(control<QListWidget>(*import, "lbAccounts")->count(), 2);
+                control<QListWidget>(*import, "lbAccounts")->setCurrentRow(row);
+                control<QPushButton>(*import, "bnOK")->click();
             });
-            editor->btnImport->click();
+            control<QPushButton>(*editor, "btnImport")->click();
             const bool withUser = row == 0;
-            EXPECT_EQ(editor->ckAuthenticate->isChecked(), withUser);
-            EXPECT_FALSE(editor->ckSavePassword->isChecked());
-            EXPECT_TRUE(editor->edSMTPPassword->text().isEmpty());
+            EXPECT_EQ(control<QCheckBox>(*editor, "ckAuthenticate")->isChecked(), withUser);
+            EXPECT_FALSE(control<QCheckBox>(*editor, "ckSavePassword")->isChecked());
+            EXPECT_TRUE(control<QLineEdit>(*editor, "edSMTPPassword")->text().isEmpty());
         }
         // The first one again, by double click, then kept with OK.
         whenModal([](QDialog* dialog) {
             auto* import = qobject_cast<ImportAccountDialog*>(dialog);
             ASSERT_TRUE(import);
             ASSERT_TRUE(QTest::qWaitForWindowExposed(import));
-            QListWidgetItem* first = import->lbAccounts->item(0);
-            const QRect cell = import->lbAccounts->visualItemRect(first);
+            QListWidgetItem* first = control<QListWidget>(*import, "lbAccounts")->item(0);
+            const QRect cell = control<QListWidget>(*import, "lbAccounts")->visualItemRect(first);
             // A double click is a press, and then the second press.
-            QTest::mousePress(import->lbAccounts->viewport(), Qt::LeftButton, {}, cell.center());
-            QTest::mouseDClick(import->lbAccounts->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mousePress(control<QListWidget>(*import, "lbAccounts")->viewport(),
+                              Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(control<QListWidget>(*import, "lbAccounts")->viewport(),
+                               Qt::LeftButton, {}, cell.center());
         });
-        editor->btnImport->click();
-        editor->bnOK->click();
+        control<QPushButton>(*editor, "btnImport")->click();
+        control<QPushButton>(*editor, "bnOK")->click();
     });
-    list->btnEditMailAccount->click();
+    control<QToolButton>(*list, "btnEditMailAccount")->click();
     EXPECT_EQ(listEntries(), QStringList{QStringLiteral("ann@work.example")});
     const EmailAccount& got = table.current();
     EXPECT_EQ(got.SMTPServer, QStringLiteral("smtp.work.example"));

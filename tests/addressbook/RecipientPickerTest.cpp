@@ -1,5 +1,6 @@
 #include "../store/StoreFixture.h"
 #include "AccessibleNames.h"
+#include "Controls.h"
 #include "ScriptedPrompter.h"
 
 #include "addressbook/ContactDialog.h"
@@ -9,6 +10,7 @@
 #include "addressbook/RecipientPicker.h"
 #include "addressbook/SystemAddressBook.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -36,6 +38,8 @@ public:
     QStringList warnings() const override { return {}; }
 };
 
+const char* const FieldNames[] = {"TO", "CC", "BCC"};
+
 class Picker : public StoreFixture {
 protected:
     void SetUp() override {
@@ -50,25 +54,32 @@ protected:
         form = std::make_unique<RecipientPicker>(*book, prompter);
         // Each showing of the editor takes the next scripted typing; none
         // left is Cancel.
-        form->runEditor = [this](ContactDialog& editor) {
-            shownNames << editor.edName->text();
+        form->setEditorRunner([this](ContactDialog& editor) {
+            shownNames << editor.name();
             if (typing.empty())
                 return int(QDialog::Rejected);
             const auto [name, address] = typing.front();
             typing.pop_front();
             editor.setValues(name, address);
-            editor.bnOKClick();
+            editor.confirm();
             return editor.result();
-        };
-        form->runPicker = [] { return int(QDialog::Accepted); };
+        });
+        form->setPickerRunner([] { return int(QDialog::Accepted); });
         form->pick();
         return *form;
+    }
+    // The arrow buttons of a list.
+    QToolButton* addButton(RecipientPicker::Field field) const {
+        return control<QToolButton>(*form, QStringLiteral("btnAdd") + FieldNames[field]);
+    }
+    QToolButton* removeButton(RecipientPicker::Field field) const {
+        return control<QToolButton>(*form, QStringLiteral("btnRemove") + FieldNames[field]);
     }
     std::array<bool, 6> addRemoveEnabled() const {
         std::array<bool, 6> e{};
         for (int f = 0; f < 3; ++f) {
-            e[f] = form->btnAdd[f]->isEnabled();
-            e[3 + f] = form->btnRemove[f]->isEnabled();
+            e[f] = addButton(RecipientPicker::Field(f))->isEnabled();
+            e[3 + f] = removeButton(RecipientPicker::Field(f))->isEnabled();
         }
         return e;
     }
@@ -83,9 +94,9 @@ protected:
 
 TEST_F(Picker, EmptyBookEnablesOnlyAddContact) {
     RecipientPicker& f = open();
-    EXPECT_TRUE(f.btnAddContact->isEnabled());
-    EXPECT_FALSE(f.btnEditContact->isEnabled());
-    EXPECT_FALSE(f.btnDeleteContact->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(f, "btnAddContact")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(f, "btnEditContact")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(f, "btnDeleteContact")->isEnabled());
     EXPECT_EQ(addRemoveEnabled(), (std::array<bool, 6>{}));
     EXPECT_EQ(AccessibleNames::nameless(&f), "");
     EXPECT_EQ(AccessibleNames::nameless(&f.editor()), "");
@@ -96,28 +107,28 @@ TEST_F(Picker, AddingTwiceListsOnceAndRemovingSelectsTheNewLast) {
     contacts().addContact("Bob", "bob@bc.de");
     contacts().addContact("Cy", "cy@bc.de");
     RecipientPicker& f = open();
-    f.btnAdd[RecipientPicker::To]->click();
-    f.btnAdd[RecipientPicker::To]->click();
+    addButton(RecipientPicker::To)->click();
+    addButton(RecipientPicker::To)->click();
     EXPECT_EQ(f.list(RecipientPicker::To).entries(), QStringList{"\"Ann\" <ann@bc.de>"});
     EXPECT_EQ(f.list(RecipientPicker::To).selected(), 0);
     f.setCurrentContact(1);
-    f.btnAdd[RecipientPicker::To]->click();
+    addButton(RecipientPicker::To)->click();
     f.setCurrentContact(2);
-    f.btnAdd[RecipientPicker::To]->click();
+    addButton(RecipientPicker::To)->click();
     f.selectEntry(RecipientPicker::To, 2);
-    f.btnRemove[RecipientPicker::To]->click();
+    removeButton(RecipientPicker::To)->click();
     EXPECT_EQ(f.list(RecipientPicker::To).entries().size(), 2);
     EXPECT_EQ(f.list(RecipientPicker::To).selected(), 1);
-    EXPECT_TRUE(f.btnRemove[RecipientPicker::To]->isEnabled());
+    EXPECT_TRUE(removeButton(RecipientPicker::To)->isEnabled());
 }
 
 TEST_F(Picker, InvalidStoredAddressCannotBeAdded) {
     contacts().addContact("Bad", "bad@x");
     RecipientPicker& f = open();
-    EXPECT_FALSE(f.btnAdd[RecipientPicker::To]->isEnabled());
-    ASSERT_TRUE(f.btnAdd[RecipientPicker::CC]->isEnabled());
-    f.btnAdd[RecipientPicker::CC]->click();
-    f.btnAdd[RecipientPicker::BCC]->click();
+    EXPECT_FALSE(addButton(RecipientPicker::To)->isEnabled());
+    ASSERT_TRUE(addButton(RecipientPicker::CC)->isEnabled());
+    addButton(RecipientPicker::CC)->click();
+    addButton(RecipientPicker::BCC)->click();
     EXPECT_TRUE(f.list(RecipientPicker::CC).isEmpty());
     EXPECT_TRUE(f.list(RecipientPicker::BCC).isEmpty());
 }
@@ -126,7 +137,7 @@ TEST_F(Picker, DuplicateNameShowsTheEditorAgainWithWhatWasTyped) {
     contacts().addContact("Ann", "ann@bc.de");
     RecipientPicker& f = open();
     typing = {{"ann", "a2@bc.de"}, {"ann2", "a2@bc.de"}};
-    f.btnAddContact->click();
+    control<QPushButton>(f, "btnAddContact")->click();
     EXPECT_EQ(prompter.texts(), QStringList{"Contact \"ann\" already exists!"});
     EXPECT_EQ(shownNames, (QStringList{"", "ann"}));
     EXPECT_EQ(f.contacts().rowCount(), 2);
@@ -136,13 +147,13 @@ TEST_F(Picker, DuplicateNameShowsTheEditorAgainWithWhatWasTyped) {
 TEST_F(Picker, EditorRefusesAnInvalidAddress) {
     RecipientPicker& f = open();
     typing = {{" New ", "new@x"}};
-    f.btnAddContact->click();
+    control<QPushButton>(f, "btnAddContact")->click();
     EXPECT_EQ(prompter.texts(), QStringList{ContactDialog::InvalidText});
-    EXPECT_EQ(f.editor().edName->text(), QStringLiteral("New")); // trimmed
+    EXPECT_EQ(f.editor().name(), QStringLiteral("New")); // trimmed
     EXPECT_EQ(f.editor().windowTitle(), QStringLiteral("New Properties"));
     EXPECT_EQ(f.contacts().rowCount(), 0);
-    f.editor().edEmail->clear();
-    EXPECT_FALSE(f.editor().bnOK->isEnabled());
+    control<QLineEdit>(f.editor(), "edEmail")->clear();
+    EXPECT_FALSE(control<QPushButton>(f.editor(), "bnOK")->isEnabled());
 }
 
 TEST_F(Picker, RenameAndDeleteFollowInTheLists) {
@@ -151,20 +162,20 @@ TEST_F(Picker, RenameAndDeleteFollowInTheLists) {
     f.setLists(
         {QStringList{"x@bc.de", "\"Ann\" <ann@bc.de>"}, {}, QStringList{"\"Ann\" <ann@bc.de>"}});
     typing = {{"Anna", "anna@bc.de"}};
-    f.btnEditContact->click();
+    control<QPushButton>(f, "btnEditContact")->click();
     const QString renamed = "\"Anna\" <anna@bc.de>";
     EXPECT_EQ(f.list(RecipientPicker::To).entries(), (QStringList{"x@bc.de", renamed}));
     EXPECT_EQ(f.list(RecipientPicker::BCC).entries(), QStringList{renamed});
     EXPECT_EQ(contacts().contacts()[0].Address, QStringLiteral("anna@bc.de"));
 
     prompter.answer(Prompter::Answer::Yes);
-    f.btnDeleteContact->click();
+    control<QPushButton>(f, "btnDeleteContact")->click();
     EXPECT_EQ(prompter.texts().last(),
               QStringLiteral("Are you sure you want to delete contact \"Anna\"?"));
     EXPECT_EQ(f.list(RecipientPicker::To).entries(), QStringList{"x@bc.de"});
     EXPECT_TRUE(f.list(RecipientPicker::BCC).isEmpty());
     EXPECT_TRUE(contacts().contacts().isEmpty());
-    EXPECT_FALSE(f.btnEditContact->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(f, "btnEditContact")->isEnabled());
 }
 
 TEST_F(Picker, SearchByEmailIgnoresCase) {
@@ -172,48 +183,48 @@ TEST_F(Picker, SearchByEmailIgnoresCase) {
     contacts().addContact("Ann", "AnnLee@bc.de");
     contacts().addContact("Bob", "ann@bc.de");
     RecipientPicker& f = open();
-    f.cbSearchBy->setCurrentIndex(1);
-    f.edSearch->setText("ANN");
+    control<QComboBox>(f, "cbSearchBy")->setCurrentIndex(1);
+    control<QLineEdit>(f, "edSearch")->setText("ANN");
     EXPECT_EQ(f.currentContact(), 1);
-    f.edSearch->setText("annlee@bc.de and more");
+    control<QLineEdit>(f, "edSearch")->setText("annlee@bc.de and more");
     EXPECT_EQ(f.currentContact(), 1); // nothing passes: stays
-    f.cbSearchBy->setCurrentIndex(0);
-    f.edSearch->setText("b");
+    control<QComboBox>(f, "cbSearchBy")->setCurrentIndex(0);
+    control<QLineEdit>(f, "edSearch")->setText("b");
     EXPECT_EQ(f.currentContact(), 2);
 }
 
 TEST_F(Picker, SystemBookPage) {
     contacts().addContact("Sys One", "other@bc.de");
     RecipientPicker& f = open();
-    f.PageControl1->setCurrentWidget(f.tsWAB);
-    EXPECT_FALSE(f.btnAdd[RecipientPicker::To]->isEnabled());
-    f.cbSearchBy->setCurrentIndex(1);
-    f.edSearch->setText("NO");
+    control<QTabWidget>(f, "PageControl1")->setCurrentWidget(control<QWidget>(f, "tsWAB"));
+    EXPECT_FALSE(addButton(RecipientPicker::To)->isEnabled());
+    control<QComboBox>(f, "cbSearchBy")->setCurrentIndex(1);
+    control<QLineEdit>(f, "edSearch")->setText("NO");
     EXPECT_EQ(f.selectedSystemContact(), 1);
-    EXPECT_FALSE(f.btnAdd[RecipientPicker::CC]->isEnabled()); // "nope" is no address
+    EXPECT_FALSE(addButton(RecipientPicker::CC)->isEnabled()); // "nope" is no address
     f.selectSystemContact(0);
-    f.btnAdd[RecipientPicker::CC]->click();
+    addButton(RecipientPicker::CC)->click();
     EXPECT_EQ(f.list(RecipientPicker::CC).entries(), QStringList{"\"Sys One\" <one@sys.de>"});
     EXPECT_EQ(f.list(RecipientPicker::CC).selected(), -1); // only own contacts select
 
-    f.pmContactsPopup();
-    EXPECT_TRUE(f.CopyToPVAB1->isVisible());
-    f.CopyToPVAB1->trigger();
+    f.updateContactMenu();
+    EXPECT_TRUE(control<QAction>(f, "copyToOwnBook")->isVisible());
+    control<QAction>(f, "copyToOwnBook")->trigger();
     EXPECT_EQ(prompter.texts(), QStringList{"Contact \"Sys One\" already exists!"});
     f.selectSystemContact(1);
-    f.CopyToPVAB1->trigger(); // copied untested
+    control<QAction>(f, "copyToOwnBook")->trigger(); // copied untested
     EXPECT_EQ(contacts().contactByName("Broken")->Address, QStringLiteral("nope"));
-    f.CopyToClipboard1->trigger();
+    control<QAction>(f, "copyToClipboard")->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("\"Broken\" <nope>"));
 }
 
 TEST_F(Picker, UnavailableSystemBookRefusesItsPage) {
     system.list.clear();
     RecipientPicker& f = open();
-    EXPECT_FALSE(f.PageControl1->isTabEnabled(1));
-    f.pmContactsPopup();
-    EXPECT_FALSE(f.CopyToPVAB1->isVisible());
-    EXPECT_FALSE(f.CopyToClipboard1->isEnabled());
+    EXPECT_FALSE(control<QTabWidget>(f, "PageControl1")->isTabEnabled(1));
+    f.updateContactMenu();
+    EXPECT_FALSE(control<QAction>(f, "copyToOwnBook")->isVisible());
+    EXPECT_FALSE(control<QAction>(f, "copyToClipboard")->isEnabled());
 }
 
 } // namespace

@@ -48,10 +48,10 @@ protected:
         };
         host.setAccountSetupRequest = [this](bool on) { forwardedRequest = on; };
         page = std::make_unique<ComposePage>(std::move(host));
-        page->picker().runPicker = [this] {
+        page->picker().setPickerRunner([this] {
             pickerShown = page->picker().lists();
             return int(pickerAnswer);
-        };
+        });
     }
 
     // The own address book in the store's file.
@@ -167,19 +167,19 @@ TEST(ComposeSubject, BuilderTakesTheStoredFormatAndGivesItBackOnOK) {
     ComposePage page(std::move(host));
 
     page.setSubjectRunner([&] {
-        EXPECT_EQ(subject.cbDateFormat->currentIndex(), 1);
-        EXPECT_EQ(subject.cbDateSeparator->currentIndex(), 2);
-        subject.cbDateSeparator->setCurrentIndex(3);
+        EXPECT_EQ(control<QComboBox>(subject, "cbDateFormat")->currentIndex(), 1);
+        EXPECT_EQ(control<QComboBox>(subject, "cbDateSeparator")->currentIndex(), 2);
+        control<QComboBox>(subject, "cbDateSeparator")->setCurrentIndex(3);
         return int(QDialog::Accepted);
     });
     control<QPushButton>(page, "btnSubject")->click();
     EXPECT_EQ(prefs.DateSeparator, 3);
-    EXPECT_EQ(page.subject(), subject.edSubject->text());
+    EXPECT_EQ(page.subject(), control<QLineEdit>(subject, "edSubject")->text());
     EXPECT_FALSE(page.subject().isEmpty());
 
     control<QLineEdit>(page, "edSubject")->setText("typed");
     page.setSubjectRunner([&] {
-        subject.cbDateFormat->setCurrentIndex(5);
+        control<QComboBox>(subject, "cbDateFormat")->setCurrentIndex(5);
         return int(QDialog::Rejected);
     });
     control<QPushButton>(page, "btnSubject")->click();

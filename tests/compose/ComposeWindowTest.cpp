@@ -64,10 +64,11 @@ TEST_F(ComposeWindow, UserComposesRecipientsThroughThePicker) {
         auto* picker = qobject_cast<RecipientPicker*>(QApplication::activeModalWidget());
         ASSERT_TRUE(picker);
         pickerShown = true;
-        picker->edSearch->setFocus();
-        QTest::keyClicks(picker->edSearch, "bo");
-        QTest::mouseClick(picker->btnAdd[RecipientPicker::CC], Qt::LeftButton);
-        QTest::mouseClick(picker->bnOK, Qt::LeftButton);
+        auto* search = control<QLineEdit>(*picker, "edSearch");
+        search->setFocus();
+        QTest::keyClicks(search, "bo");
+        QTest::mouseClick(control<QToolButton>(*picker, "btnAddCC"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*picker, "bnOK"), Qt::LeftButton);
     });
     QTest::mouseClick(control<QPushButton>(page, "btnTo"), Qt::LeftButton);
     ASSERT_TRUE(pickerShown);

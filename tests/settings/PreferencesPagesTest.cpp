@@ -167,8 +167,8 @@ TEST_F(PreferencesPagesTest, AccountSetupRequestOpensTheEditorOnANewAccount) {
         QTimer::singleShot(0, &dialog, [this, &editorShown] {
             auto* editor = control<AccountDialog>(*general, "frmEmailProperties");
             editorShown = editor->isVisible();
-            EXPECT_EQ(editor->edAccount->text(), QStringLiteral("Account 1"));
-            editor->bnOK->click();
+            EXPECT_EQ(editor->accountName(), QStringLiteral("Account 1"));
+            control<QPushButton>(*editor, "bnOK")->click();
             control<QPushButton>(dialog, "bnCancel")->click();
         });
     }));
