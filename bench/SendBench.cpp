@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
             gapClock.restart();
             main.sending().send(1);
         });
-        while (client.sent.size() <= round)
+        while (client.sent().size() <= round)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const double ours = clock.elapsed();
         ticker.stop();

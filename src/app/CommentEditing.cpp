@@ -278,10 +278,10 @@ void CommentEditing::mouseReleased(QMouseEvent* event) {
         return;
     const QString kind = m_state.draggingBox()   ? QStringLiteral("Move Comment")
                          : m_state.draggingTip() ? QStringLiteral("Move Arrow")
-                                               : QStringLiteral("New Comment");
+                                                 : QStringLiteral("New Comment");
     const int before = current->count();
     const auto effects = m_state.release(*current, event->position().toPoint(), event->button(),
-                                       m_host.prefs.look, timeStampNow());
+                                         m_host.prefs.look, timeStampNow());
     const bool linked = current->count() > before && !current->comment(before).isMaster();
     if (m_stepTab == current)
         closeStep(linked ? QStringLiteral("Link Comment") : kind);

@@ -28,7 +28,7 @@ public:
         SessionFiles& files;
         const BusyFlags& busy;
         QString tempFolder;
-        QTabWidget* pages;       // PageControl1
+        QTabWidget* pages;       // the main window's page control
         CommentEditing* editing; // ends and moves the in-place editor
     };
     explicit ImageTabs(Host host, QObject* parent = nullptr);

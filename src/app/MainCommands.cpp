@@ -191,7 +191,8 @@ void MainCommands::createFormatMenu() {
     format(Command::Zip, QStringLiteral("Zip1"), QStringLiteral("Zip"), ArchiveFormat::Zip);
     format(Command::SelfExtractingZip, QStringLiteral("SelfExtractedZip1"),
            QStringLiteral("SelfExtracted Zip"), ArchiveFormat::SelfExtracting);
-    format(Command::Viewer, QStringLiteral("Viewer1"), QStringLiteral("Viewer"), ArchiveFormat::Viewer);
+    format(Command::Viewer, QStringLiteral("Viewer1"), QStringLiteral("Viewer"),
+           ArchiveFormat::Viewer);
     action(Command::Viewer)->setVisible(false);
     m_formatButton->setMenu(m_formatMenu);
     m_formatButton->setPopupMode(QToolButton::InstantPopup);

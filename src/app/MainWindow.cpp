@@ -171,7 +171,8 @@ void MainWindow::createParts(Services& services) {
 
     m_preferencesDialog->setHotKeyCheck(
         [this](const QString& keys) { return m_captures->hotKeyFree(keys); });
-    m_preferencesDialog->setTempFilesCleaner([this] { MailFiles::DeleteTempFolders(m_tempFolder); });
+    m_preferencesDialog->setTempFilesCleaner(
+        [this] { MailFiles::DeleteTempFolders(m_tempFolder); });
 
     m_sending = new SendCommands(
         {.prompter = m_prompter,
@@ -228,7 +229,8 @@ void MainWindow::connectCommands() {
     connect(c.action(Command::TellUs), &QAction::triggered, this,
             [this] { m_shell.open(m_links.tellUsWhatYouThink()); });
     connect(c.action(Command::About), &QAction::triggered, this, &MainWindow::showAbout);
-    connect(&c, &MainCommands::formatChosen, this, [this](int format) { m_prefs.Format = ArchiveFormat(format); });
+    connect(&c, &MainCommands::formatChosen, this,
+            [this](int format) { m_prefs.Format = ArchiveFormat(format); });
 
     ImageTabs* tabs = m_tabs;
     connect(c.action(Command::New), &QAction::triggered, tabs, &ImageTabs::closeAllTabs);

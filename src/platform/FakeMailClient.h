@@ -6,11 +6,19 @@
 class FakeMailClient final : public MailClient {
 public:
     void send(const MailHandOver& message, Done done) override {
-        sent.append(message);
-        done(handsOver, handsOver ? QString() : why);
+        m_sent.append(message);
+        done(m_handsOver, m_handsOver ? QString() : m_why);
     }
 
-    QList<MailHandOver> sent;
-    bool handsOver = true;
-    QString why = QStringLiteral("no mail client");
+    const QList<MailHandOver>& sent() const { return m_sent; }
+    // From now on the hand-over fails, for the reason given.
+    void refuse(const QString& why = QStringLiteral("no mail client")) {
+        m_handsOver = false;
+        m_why = why;
+    }
+
+private:
+    QList<MailHandOver> m_sent;
+    bool m_handsOver = true;
+    QString m_why;
 };

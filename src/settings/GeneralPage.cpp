@@ -222,7 +222,7 @@ void GeneralPage::restoreAccountSelection(const QString& name) {
 }
 
 void GeneralPage::openAccountSetup() {
-    m_accountList->AccountSetupRequest();
+    m_accountList->openAccountSetup();
 }
 
 void GeneralPage::deleteTempFiles() {

@@ -211,7 +211,7 @@ protected:
         prefs.SelectScreenSize = true;
     }
     void send(QEvent::Type type, QPoint at) {
-         main->captures().regionSelector()->Image1;=auto* image = control<QLabel>(*main->captures().regionSelector(), "Image1");= main->captures().regionSelector()->Image1;
+        auto* image = control<QLabel>(*main->captures().regionSelector(), "Image1");
         QMouseEvent event(type, QPointF(at), QPointF(image->mapToGlobal(at)),
                           type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                           type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,

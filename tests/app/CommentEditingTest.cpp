@@ -1,5 +1,4 @@
 #include "app/CommentEditing.h"
-#include "Controls.h"
 #include "MainWindowFixture.h"
 #include "app/CaptureCommands.h"
 #include "app/ImageTabs.h"
@@ -301,7 +300,7 @@ TEST_F(CommentEditingTest, PropertiesOfAnArrowChangeItsWholeBoxButNotTheDefaults
                   defaults.penWidth - 1);
         control<QPushButton>(dialog, "bnCancel")->click();
     });
-    main->commands().bnProperties->click();
+    control<QToolButton>(*main, "bnProperties")->click();
     const Comment& made = annotate({40, 400}, {120, 440});
     EXPECT_EQ(made.TitleColor, defaults.titleColour);
     EXPECT_EQ(made.PenWidth, defaults.penWidth);
@@ -321,7 +320,7 @@ TEST_F(CommentEditingTest, CancelledPropertiesChangeNeitherTheCommentNorTheDefau
         control<PenWidthBox>(dialog, "cbPenWidth")->setCurrentIndex(6);
         control<QPushButton>(dialog, "bnCancel")->click();
     });
-    editing().TextProperties->trigger();
+    control<QAction>(*main, "TextProperties")->trigger();
 
     EXPECT_EQ(c.record(), before);
     EXPECT_FALSE(tab.isModified());

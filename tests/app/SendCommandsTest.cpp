@@ -149,7 +149,7 @@ TEST_F(SendTest, NothingToSendOrNoComposePageIsSaid) {
     ASSERT_EQ(prompter.texts().size(), 2);
     EXPECT_EQ(prompter.texts()[0], QLatin1String(SendCommands::NoImagesText));
     EXPECT_TRUE(prompter.texts()[1].contains(QStringLiteral("no compose page")));
-    EXPECT_TRUE(client.sent.isEmpty());
+    EXPECT_TRUE(client.sent().isEmpty());
 }
 
 TEST_F(SendTest, TheMailClientGetsCopiesOfThePicturesWithTheirCommentsAndTheUsersFiles) {
@@ -167,8 +167,8 @@ TEST_F(SendTest, TheMailClientGetsCopiesOfThePicturesWithTheirCommentsAndTheUser
 
     main->commands().action(Command::SendAll)->trigger();
 
-    ASSERT_EQ(client.sent.size(), 1);
-    const MailHandOver& got = client.sent.first();
+    ASSERT_EQ(client.sent().size(), 1);
+    const MailHandOver& got = client.sent().first();
     EXPECT_EQ(got.recipients,
               (QList<MailHandOver::Recipient>{{MailHandOver::To, "Bo Lind", "bo@example.org"}}));
     ASSERT_EQ(got.attachments.size(), 4);
@@ -213,8 +213,8 @@ TEST_F(SendTest, TheCurrentImageGoesAsAZipNamedAfterTheSubjectWithEveryTabsComme
 
     main->commands().action(Command::SendCurrentImage)->trigger();
 
-    ASSERT_EQ(client.sent.size(), 1);
-    const QStringList files = client.sent.first().attachments;
+    ASSERT_EQ(client.sent().size(), 1);
+    const QStringList files = client.sent().first().attachments;
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(QFileInfo(files[0]).fileName(), QStringLiteral("Report12crashpart2.zip"));
     int code = -1;
@@ -239,16 +239,16 @@ TEST_F(SendTest, AnEmptyToAsksForRecipientsUntilThePickerIsCancelled) {
     control<QToolButton>(*main, "bnSend")->click();
     EXPECT_EQ(compose.resolutions, 1);
     EXPECT_EQ(prompter.texts(), QStringList{QLatin1String(SendCommands::NoRecipientText)});
-    EXPECT_TRUE(client.sent.isEmpty());
+    EXPECT_TRUE(client.sent().isEmpty());
     EXPECT_TRUE(QDir(tempFolder).entryList({"PV_ATT_*"}, QDir::Dirs).isEmpty());
 
     // From the "EMail" page the only image is brought to the front and sent.
     compose.picked = QStringLiteral("cy@example.org");
     control<QTabWidget>(*main->centralWidget(), "PageControl1")->setCurrentIndex(0);
     control<QToolButton>(*main, "bnSend")->click();
-    ASSERT_EQ(client.sent.size(), 1);
-    EXPECT_EQ(client.sent.first().addresses(MailHandOver::To), QStringList{"cy@example.org"});
-    EXPECT_EQ(client.sent.first().attachments.size(), 1);
+    ASSERT_EQ(client.sent().size(), 1);
+    EXPECT_EQ(client.sent().first().addresses(MailHandOver::To), QStringList{"cy@example.org"});
+    EXPECT_EQ(client.sent().first().attachments.size(), 1);
     EXPECT_EQ(control<QTabWidget>(*main->centralWidget(), "PageControl1")->currentIndex(), 1);
 }
 
@@ -257,13 +257,13 @@ TEST_F(SendTest, FailuresOfTheMailPathAreSaidAndNoEmptyMessageIsHandedOver) {
     // No stub beside the test program: the self-extracting archive fails.
     prefs.Format = ArchiveFormat::SelfExtracting;
     control<QToolButton>(*main, "bnSend")->click();
-    EXPECT_TRUE(client.sent.isEmpty());
+    EXPECT_TRUE(client.sent().isEmpty());
     ASSERT_EQ(prompter.texts().size(), 1);
     EXPECT_EQ(prompter.texts()[0], Packager::SfxMissingText);
     EXPECT_TRUE(QDir(tempFolder).entryList({"*.zip", "*.exe"}, QDir::Files).isEmpty());
 
     prefs.Format = ArchiveFormat::Zip;
-    client.handsOver = false;
+    client.refuse();
     control<QToolButton>(*main, "bnSend")->click();
     ASSERT_EQ(prompter.texts().size(), 2);
     EXPECT_TRUE(prompter.texts()[1].startsWith(QLatin1String(SendCommands::NoClientText)));
@@ -281,7 +281,7 @@ TEST_F(SendTest, ReplacingALeftoverSelfExtractingArchiveNeverSendsTheOldOne) {
     // The stub is missing here, so no new archive comes about either.
     EXPECT_EQ(prompter.texts(),
               (QStringList{"Old.exe already exists, overwrite?", Packager::SfxMissingText}));
-    EXPECT_TRUE(client.sent.isEmpty());
+    EXPECT_TRUE(client.sent().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(leftover));
 }
 

@@ -54,7 +54,8 @@ protected:
 
 TEST_F(ComposeWindow, UserComposesRecipientsThroughThePicker) {
     ComposePage& page = main->compose();
-    EXPECT_EQ(main->PageControl2->tabText(1), QStringLiteral("EMail Body"));
+    EXPECT_EQ(control<QTabWidget>(*main->centralWidget(), "PageControl2")->tabText(1),
+              QStringLiteral("EMail Body"));
     QTest::keyClicks(control<QLineEdit>(page, "edRecipients"),
                      "Ann <ann@bc.de>, new@bc.de; broken");
     prompter.answer(Prompter::Answer::Yes); // add the new address to the book
@@ -86,7 +87,7 @@ TEST_F(ComposeWindow, UserComposesRecipientsThroughThePicker) {
 
     // "New" with Yes starts an empty message.
     prompter.answer(Prompter::Answer::Yes);
-    main->tabs().bnDeleteAllClick();
+    main->tabs().closeAllTabs();
     EXPECT_TRUE(page.toText().isEmpty());
     EXPECT_TRUE(page.ccList().isEmpty());
     EXPECT_FALSE(contacts().contactByName("Ann Lee")->Selected);

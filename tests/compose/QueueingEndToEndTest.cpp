@@ -74,11 +74,11 @@ TEST_F(QueueingEndToEnd, EachAddressOfATypedListIsOneRcptTo) {
     picture.fill(Qt::darkCyan);
     const QString file = path(QStringLiteral("shot.jpg"));
     ASSERT_TRUE(picture.save(file, "JPG"));
-    ASSERT_TRUE(main->tabs().AddImageTab(file));
+    ASSERT_TRUE(main->tabs().addImageTab(file));
 
     QTest::keyClicks(control<QLineEdit>(main->compose(), "edRecipients"),
                      "a@example.org; b@example.org");
-    main->sending().SendImages(2);
+    main->sending().sendImages(2);
     EXPECT_TRUE(prompter.asked().empty()) << prompter.texts().join(' ').toStdString();
     const QList<qint64> queued = outbox();
     ASSERT_EQ(queued.size(), 1);
@@ -111,11 +111,11 @@ TEST_F(QueueingEndToEnd, AnInvalidAddressQueuesNothing) {
     picture.fill(Qt::darkCyan);
     const QString file = path(QStringLiteral("shot.jpg"));
     ASSERT_TRUE(picture.save(file, "JPG"));
-    ASSERT_TRUE(main->tabs().AddImageTab(file));
+    ASSERT_TRUE(main->tabs().addImageTab(file));
     QTest::keyClicks(control<QLineEdit>(main->compose(), "edRecipients"), "a@example.org; broken");
     prefs.AddNewContactsToPVAB = false;
-    main->compose().picker().runPicker = [] { return int(QDialog::Rejected); };
-    main->sending().SendImages(2);
+    main->compose().picker().setPickerRunner([] { return int(QDialog::Rejected); });
+    main->sending().sendImages(2);
     ASSERT_EQ(prompter.texts().size(), 1);
     EXPECT_TRUE(prompter.texts()[0].startsWith("There was one invalid email address detected."));
     EXPECT_TRUE(outbox().isEmpty());

@@ -133,10 +133,14 @@ TEST_P(SettingsBadValueTest, TakesTheDefault) {
 INSTANTIATE_TEST_SUITE_P(
     WrongTypesAndRanges, SettingsBadValueTest,
     ::testing::Values(
-        BadValue{"FormatSevenIsZip", "Format=7", [](auto& p) { return p.Format == ArchiveFormat::Zip; }},
-        BadValue{"FormatNegativeIsZip", "Format=-1", [](auto& p) { return p.Format == ArchiveFormat::Zip; }},
-        BadValue{"FormatTextIsZip", "Format=zip", [](auto& p) { return p.Format == ArchiveFormat::Zip; }},
-        BadValue{"FormatZeroKept", "Format=0", [](auto& p) { return p.Format == ArchiveFormat::NoCompression; }},
+        BadValue{"FormatSevenIsZip", "Format=7",
+                 [](auto& p) { return p.Format == ArchiveFormat::Zip; }},
+        BadValue{"FormatNegativeIsZip", "Format=-1",
+                 [](auto& p) { return p.Format == ArchiveFormat::Zip; }},
+        BadValue{"FormatTextIsZip", "Format=zip",
+                 [](auto& p) { return p.Format == ArchiveFormat::Zip; }},
+        BadValue{"FormatZeroKept", "Format=0",
+                 [](auto& p) { return p.Format == ArchiveFormat::NoCompression; }},
         BadValue{"FontSizeText", "FontSize=big", [](auto& p) { return p.look.fontSize == 10; }},
         BadValue{"PenWidthOutOfList", "PenWidth=12", [](auto& p) { return p.look.penWidth == 1; }},
         BadValue{"ColourText", "LineColor=red", [](auto& p) { return p.look.lineColour == 0u; }},
