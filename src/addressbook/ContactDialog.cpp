@@ -75,7 +75,7 @@ void ContactDialog::updateOkButton() {
 void ContactDialog::confirm() {
     m_nameEdit->setText(m_nameEdit->text().trimmed());
     m_emailEdit->setText(m_emailEdit->text().trimmed());
-    if (RecipientFields::IsValidEmail(m_emailEdit->text()))
+    if (RecipientFields::isValidEmail(m_emailEdit->text()))
         accept();
     else
         m_prompter.error(QLatin1String(InvalidText));

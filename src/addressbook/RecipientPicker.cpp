@@ -324,12 +324,12 @@ void RecipientPicker::updateButtons() {
     bool anyContact = false;
     if (onSystemPage()) {
         QString name, address;
-        const bool valid = chosenPerson(name, address) && RecipientFields::IsValidEmail(address);
+        const bool valid = chosenPerson(name, address) && RecipientFields::isValidEmail(address);
         add = {valid, valid, valid};
     } else {
         anyContact = m_model->rowCount() > 0;
         const auto c = current();
-        add = {anyContact && c && RecipientFields::IsValidEmail(c->Address), anyContact,
+        add = {anyContact && c && RecipientFields::isValidEmail(c->Address), anyContact,
                anyContact};
     }
     m_editContactButton->setEnabled(anyContact);
@@ -342,7 +342,7 @@ void RecipientPicker::updateButtons() {
 
 void RecipientPicker::addRecipient(int field) {
     QString name, address;
-    if (!chosenPerson(name, address) || !RecipientFields::IsValidEmail(address))
+    if (!chosenPerson(name, address) || !RecipientFields::isValidEmail(address))
         return;
     m_lists[field].add(RecipientFields::entry(name, address), !onSystemPage());
     showList(Field(field));

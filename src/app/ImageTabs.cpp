@@ -72,7 +72,7 @@ bool ImageTabs::addImageTab(const QString& path, const QImage& written) {
         m_host.pages->setCurrentWidget(tab->page());
     }
     Q_EMIT currentTabChanged();
-    tab->setCaption(ImageFiles::DisplayNameOf(QFileInfo(path).fileName()));
+    tab->setCaption(ImageFiles::displayNameOf(QFileInfo(path).fileName()));
     tab->setBackingFile(path);
 
     QString why;
@@ -183,10 +183,10 @@ void ImageTabs::renameTab(int index) {
         // The tab keeps its name and file: a caption without its file
         // would lose the picture at the next save or send.
         m_host.prompter.error(QStringLiteral("Unable to rename the image to \"%1\".\r%2")
-                                  .arg(ImageFiles::DisplayNameOf(name), why));
+                                  .arg(ImageFiles::displayNameOf(name), why));
         return;
     }
-    tab->setCaption(ImageFiles::DisplayNameOf(*target));
+    tab->setCaption(ImageFiles::displayNameOf(*target));
     m_host.files.addRunFile(*target);
     tab->setBackingFile(*target);
 }
@@ -275,7 +275,7 @@ void ImageTabs::saveCurrentTab() {
     m_host.prefs.DefaultSaveFolder = QFileInfo(path).absolutePath();
     m_host.files.addUserFile(path);
     m_host.files.RunFiles.removeAll(path);
-    m_current->setCaption(ImageFiles::DisplayNameOf(path));
+    m_current->setCaption(ImageFiles::displayNameOf(path));
     m_current->setBackingFile(path);
     m_current->markSaved();
 }

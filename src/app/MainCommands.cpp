@@ -48,7 +48,7 @@ void MainCommands::createActions() {
         {Command::Open, "Loadimage2", "Load image", "load"},
         {Command::Save, "Saveimage2", "Save image", "save"},
         {Command::SaveAll, "SaveAll1", "Save All", "saveall"},
-        {Command::ZipAll, "ZipFileAll1", "Zip All", "zip"},
+        {Command::zipAll, "ZipFileAll1", "Zip All", "zip"},
         {Command::Preferences, "Properties1", "Properties", "properties"},
         {Command::Close, "Close1", "Close", "quit"},
         {Command::Shutdown, "Shutdown2", "Shutdown", "shutdown"},
@@ -226,7 +226,7 @@ QList<QAction*> MainCommands::imageCommands() const {
     QList<QAction*> commands;
     for (Command command : {Command::CloseTab, Command::Save, Command::New, Command::Draw,
                             Command::CropImage, Command::Redact, Command::DrawingProperties,
-                            Command::ZipAll, Command::Clear, Command::Mode, Command::Send})
+                            Command::zipAll, Command::Clear, Command::Mode, Command::Send})
         commands << action(command);
     return commands;
 }

@@ -18,7 +18,7 @@ enum class Command {
     Open,
     Save,
     SaveAll,
-    ZipAll,
+    zipAll,
     Preferences,
     Close, // also the toolbar's "Close"
     Shutdown,

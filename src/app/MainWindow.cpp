@@ -172,7 +172,7 @@ void MainWindow::createParts(Services& services) {
     m_preferencesDialog->setHotKeyCheck(
         [this](const QString& keys) { return m_captures->hotKeyFree(keys); });
     m_preferencesDialog->setTempFilesCleaner(
-        [this] { MailFiles::DeleteTempFolders(m_tempFolder); });
+        [this] { MailFiles::deleteTempFolders(m_tempFolder); });
 
     m_sending = new SendCommands(
         {.prompter = m_prompter,
@@ -286,7 +286,7 @@ void MainWindow::createMenus() {
     file->addActions({c.action(Command::New), c.action(Command::Open), c.action(Command::Save),
                       c.action(Command::SaveAll)});
     file->addSeparator();
-    file->addAction(c.action(Command::ZipAll));
+    file->addAction(c.action(Command::zipAll));
     file->addSeparator();
     file->addAction(c.action(Command::Preferences));
     file->addSeparator();

@@ -53,7 +53,7 @@ SendCommands::SendCommands(Host host, QObject* parent)
     connect(c.action(Command::SendCurrentImage), &QAction::triggered, this, [this] { send(2); });
     connect(c.action(Command::Send), &QAction::triggered, this, [this] { send(2); });
     connect(&c, &MainCommands::sendButtonClicked, this, [this] { send(0); });
-    connect(c.action(Command::ZipAll), &QAction::triggered, this, &SendCommands::zipAll);
+    connect(c.action(Command::zipAll), &QAction::triggered, this, &SendCommands::zipAll);
 }
 
 SendCommands::~SendCommands() = default;
@@ -123,8 +123,8 @@ bool SendCommands::sendImages(int which) {
 
 void SendCommands::buildBody() {
     const QList<BodyText::Tab> tabs = m_bodyTabs ? m_bodyTabs() : QList<BodyText::Tab>();
-    m_bodyLines = BodyText::BodyLines(m_compose->bodyMemoLines(), tabs);
-    m_bodyText = BodyText::Join(m_bodyLines);
+    m_bodyLines = BodyText::bodyLines(m_compose->bodyMemoLines(), tabs);
+    m_bodyText = BodyText::join(m_bodyLines);
 }
 
 QList<Packager::Image> SendCommands::imagesToSend(int which) {
@@ -164,7 +164,7 @@ std::optional<Packager::Package> SendCommands::packImages(int which) {
     // The question comes before the worker starts: it needs the window.
     bool replace = true;
     if (o.sendFormat == ArchiveFormat::SelfExtracting && !o.subject.isEmpty()) {
-        const QString target = Packager::ArchivePath(o).chopped(4) + QStringLiteral(".exe");
+        const QString target = Packager::archivePath(o).chopped(4) + QStringLiteral(".exe");
         if (QFileInfo::exists(target)) {
             replace = confirmOverwrite(QFileInfo(target).fileName());
             // Gone before the new one is made: an archive that then fails
@@ -185,7 +185,7 @@ std::optional<Packager::Package> SendCommands::packImages(int which) {
     std::optional<Packager::Package> package;
     {
         Busy busy(*this);
-        package = offThread([&] { return Packager::PackImages(images, o, callbacks, &why); });
+        package = offThread([&] { return Packager::packImages(images, o, callbacks, &why); });
     }
     if (!package) {
         cleanUpPackage({});
@@ -197,7 +197,7 @@ std::optional<Packager::Package> SendCommands::packImages(int which) {
 }
 
 void SendCommands::cleanUpPackage(const Packager::Package& package) {
-    Packager::CleanUpPackage(package);
+    Packager::cleanUpPackage(package);
     Q_EMIT statusChanged(QString());
     showZipProgress(0);
 }
@@ -243,26 +243,26 @@ bool SendCommands::sendByMailClient(int which) {
         return false;
     }
     QString why;
-    const QString folder = HandOver::MakeAttachmentFolder(m_host.tempFolder, &why);
+    const QString folder = HandOver::makeAttachmentFolder(m_host.tempFolder, &why);
     std::optional<QStringList> files;
     if (folder.isEmpty())
         m_host.prompter.error(QLatin1String(NoFolderText) + QStringLiteral("\r") + why);
-    else if (!(files = HandOver::MoveInto(folder, package->attachments(), &why)))
+    else if (!(files = HandOver::moveInto(folder, package->attachments(), &why)))
         m_host.prompter.error(why);
     cleanUpPackage(*package);
     if (!files)
         return false;
 
-    *files += HandOver::ExistingFiles(m_compose->attachmentListText());
+    *files += HandOver::existingFiles(m_compose->attachmentListText());
     if (m_host.drawMode)
         m_host.drawMode();
-    handOver(HandOver::WithSignature(m_bodyText, m_host.account().signatureLines()), *files);
+    handOver(HandOver::withSignature(m_bodyText, m_host.account().signatureLines()), *files);
     return false;
 }
 
 void SendCommands::handOver(const QString& body, const QStringList& files) {
     const MailHandOver message =
-        HandOver::Make(m_compose->toText(), m_compose->ccText(), m_compose->bccText(),
+        HandOver::make(m_compose->toText(), m_compose->ccText(), m_compose->bccText(),
                        m_compose->subject(), body, files);
     for (const QString& path : message.attachments)
         if (!QFileInfo(path).isFile())
@@ -314,7 +314,7 @@ bool SendCommands::sendToOutbox(int which) {
         }
         message.attachments << MailAttachment::temp(file);
     }
-    for (const QString& file : HandOver::ExistingFiles(m_compose->attachmentListText()))
+    for (const QString& file : HandOver::existingFiles(m_compose->attachmentListText()))
         message.attachments << MailAttachment::user(file);
     message.Recipients = m_compose->recipients();
     message.CCList = m_compose->ccList();
@@ -363,7 +363,7 @@ void SendCommands::zipAll() {
     bool written = false;
     {
         Busy busy(*this);
-        written = offThread([&] { return Packager::ZipAll(images, target, o, callbacks, &why); });
+        written = offThread([&] { return Packager::zipAll(images, target, o, callbacks, &why); });
     }
     showZipProgress(0);
     if (!written)

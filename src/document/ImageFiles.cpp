@@ -274,7 +274,7 @@ std::optional<Loaded> loadImageFile(const QString& path, QString* error,
     return loaded;
 }
 
-QString DisplayNameOf(const QString& path) {
+QString displayNameOf(const QString& path) {
     QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     for (const QLatin1String extension : {QLatin1String(".pv"), QLatin1String(".pvt"),
                                           QLatin1String(".jpg"), QLatin1String(".bmp")}) {

@@ -77,7 +77,7 @@ std::optional<Loaded> loadImageFile(const QString& path, QString* error,
 
 // The file name without a final ".pv", ".pvt", ".jpg" or ".bmp" (any
 // case): "/a/b/Shot.PVT" -> "Shot", "x.jpeg" -> "x.jpeg".
-QString DisplayNameOf(const QString& path);
+QString displayNameOf(const QString& path);
 
 // The temporary document of a fresh capture: the image as a JPEG of
 // quality 99 and no comments, N + 8 bytes.  Empty for a null image.

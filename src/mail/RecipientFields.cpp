@@ -80,7 +80,7 @@ QString entry(const QString& name, const QString& address) {
     return QLatin1Char('"') + name + QStringLiteral("\" <") + address + QLatin1Char('>');
 }
 
-bool IsValidEmail(const QString& text) {
+bool isValidEmail(const QString& text) {
     const qsizetype at = text.indexOf(QLatin1Char('@'));
     if (at < 0)
         return false;
@@ -108,7 +108,7 @@ MailAddressList messageList(const QString& fieldText) {
 
 int invalidCount(const MailAddressList& list) {
     return int(std::count_if(list.begin(), list.end(),
-                             [](const MailAddress& a) { return !IsValidEmail(a.address); }));
+                             [](const MailAddress& a) { return !isValidEmail(a.address); }));
 }
 
 Joined joinEntries(const QStringList& entries, int limit) {

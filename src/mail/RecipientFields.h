@@ -29,7 +29,7 @@ QString entry(const QString& name, const QString& address);
 // domain of at least four characters with at least two after its first dot,
 // written in letters, digits, "-", "_" and "." or an internationalised
 // domain whose ACE form is.
-bool IsValidEmail(const QString& text);
+bool isValidEmail(const QString& text);
 
 // The address with its domain in ACE form ("xn--..."), which is how an
 // internationalised domain goes on the wire; other addresses unchanged.

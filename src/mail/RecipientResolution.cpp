@@ -16,7 +16,7 @@ CollectedRecipients collectRecipients(const RecipientTexts& fields, RecipientBoo
     Question question = Question::NotAsked;
     for (size_t field = 0; field < fields.size(); ++field) {
         for (MailAddress person : RecipientFields::people(fields[field])) {
-            const bool valid = RecipientFields::IsValidEmail(person.address);
+            const bool valid = RecipientFields::isValidEmail(person.address);
             if (books.selectOwnByAddress(person.address)) {
                 // the typed name stays
             } else if (const auto name = books.systemNameOf(person.address)) {

@@ -2,7 +2,7 @@
 
 namespace BodyText {
 
-QStringList BodyLines(const QStringList& memo, const QList<Tab>& tabs) {
+QStringList bodyLines(const QStringList& memo, const QList<Tab>& tabs) {
     QStringList lines;
     if (!memo.isEmpty())
         lines << memo << QString();
@@ -16,7 +16,7 @@ QStringList BodyLines(const QStringList& memo, const QList<Tab>& tabs) {
     return lines;
 }
 
-QString Join(const QStringList& lines) {
+QString join(const QStringList& lines) {
     QString text;
     for (const QString& line : lines)
         text += line + QStringLiteral("\r\n");

@@ -22,9 +22,9 @@ struct Tab {
 // The memo's lines and an empty line (when it has any), then for each tab
 // its label, one line per comment ("   Comment 1 [T] : text") and an empty
 // line.
-QStringList BodyLines(const QStringList& memo, const QList<Tab>& tabs);
+QStringList bodyLines(const QStringList& memo, const QList<Tab>& tabs);
 
 // Every line followed by CR LF.
-QString Join(const QStringList& lines);
+QString join(const QStringList& lines);
 
 } // namespace BodyText

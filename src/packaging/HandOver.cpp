@@ -10,7 +10,7 @@
 
 namespace HandOver {
 
-QList<MailHandOver::Recipient> Recipients(const QString& to, const QString& cc,
+QList<MailHandOver::Recipient> recipients(const QString& to, const QString& cc,
                                           const QString& bcc) {
     QList<MailHandOver::Recipient> list;
     const std::pair<MailHandOver::Kind, const QString&> fields[] = {
@@ -22,7 +22,7 @@ QList<MailHandOver::Recipient> Recipients(const QString& to, const QString& cc,
     return list;
 }
 
-QStringList ExistingFiles(const QString& attachmentListText) {
+QStringList existingFiles(const QString& attachmentListText) {
     QStringList files;
     for (const QString& line : attachmentListText.split(QLatin1Char(';')))
         if (!line.isEmpty() && QFileInfo(line).isFile())
@@ -30,8 +30,8 @@ QStringList ExistingFiles(const QString& attachmentListText) {
     return files;
 }
 
-QString MakeAttachmentFolder(const QString& tempFolder, QString* error) {
-    const QString base = MailFiles::AddBackslash(tempFolder);
+QString makeAttachmentFolder(const QString& tempFolder, QString* error) {
+    const QString base = MailFiles::addBackslash(tempFolder);
     QDir dir(base);
     // A name taken by anything, a link included, is drawn again; mkdir
     // refuses an existing one, so a folder made in between is never shared.
@@ -52,11 +52,11 @@ QString MakeAttachmentFolder(const QString& tempFolder, QString* error) {
     return {};
 }
 
-std::optional<QStringList> MoveInto(const QString& folder, const QStringList& files,
+std::optional<QStringList> moveInto(const QString& folder, const QStringList& files,
                                     QString* error) {
     QStringList copies;
     for (const QString& file : files) {
-        const QString copy = MailFiles::AddBackslash(folder) + QFileInfo(file).fileName();
+        const QString copy = MailFiles::addBackslash(folder) + QFileInfo(file).fileName();
         QFile::remove(copy);
         QFile source(file);
         // Both lie in our temporary folder: a rename costs nothing, where a
@@ -71,16 +71,16 @@ std::optional<QStringList> MoveInto(const QString& folder, const QStringList& fi
     return copies;
 }
 
-QString WithSignature(const QString& body, const QStringList& signature) {
+QString withSignature(const QString& body, const QStringList& signature) {
     QString text = body;
     for (const QString& line : signature)
         text += QStringLiteral("\r\n") + line;
     return text;
 }
 
-MailHandOver Make(const QString& to, const QString& cc, const QString& bcc, const QString& subject,
+MailHandOver make(const QString& to, const QString& cc, const QString& bcc, const QString& subject,
                   const QString& body, const QStringList& attachments) {
-    return {Recipients(to, cc, bcc), subject, body, attachments.mid(0, MaxAttachments)};
+    return {recipients(to, cc, bcc), subject, body, attachments.mid(0, MaxAttachments)};
 }
 
 } // namespace HandOver

@@ -18,29 +18,29 @@ constexpr int MaxAttachments = 100;
 
 // The people of the three recipient fields (RecipientFields::people), To
 // first.
-QList<MailHandOver::Recipient> Recipients(const QString& to, const QString& cc, const QString& bcc);
+QList<MailHandOver::Recipient> recipients(const QString& to, const QString& cc, const QString& bcc);
 
 // The attachment field ("a;b;c"): the paths that name existing files.
-QStringList ExistingFiles(const QString& attachmentListText);
+QStringList existingFiles(const QString& attachmentListText);
 
 // A new folder "PV_ATT_" and six random digits in the temporary folder,
 // with a trailing separator; empty, with the reason, when none could be
 // made.
-QString MakeAttachmentFolder(const QString& tempFolder, QString* error = nullptr);
+QString makeAttachmentFolder(const QString& tempFolder, QString* error = nullptr);
 
 // Moves the package's files into the folder under their own names
 // (replacing), copying where a move is refused; the new paths in order, or
 // std::nullopt with the reason.  A file that could not be moved stays for
 // the package's clean-up.
-std::optional<QStringList> MoveInto(const QString& folder, const QStringList& files,
+std::optional<QStringList> moveInto(const QString& folder, const QStringList& files,
                                     QString* error = nullptr);
 
 // The body followed by each signature line, each after a CR LF (none after
 // the last).
-QString WithSignature(const QString& body, const QStringList& signature);
+QString withSignature(const QString& body, const QStringList& signature);
 
 // The whole message; only the first MaxAttachments files are taken.
-MailHandOver Make(const QString& to, const QString& cc, const QString& bcc, const QString& subject,
+MailHandOver make(const QString& to, const QString& cc, const QString& bcc, const QString& subject,
                   const QString& body, const QStringList& attachments);
 
 } // namespace HandOver

@@ -10,7 +10,7 @@
 
 namespace MailFiles {
 
-QString SafeFileName(const QString& text) {
+QString safeFileName(const QString& text) {
     QString out;
     for (const QChar c : text) {
         const ushort u = c.unicode();
@@ -21,7 +21,7 @@ QString SafeFileName(const QString& text) {
     return out;
 }
 
-QString ChangeExtension(const QString& path, const QString& extension) {
+QString changeExtension(const QString& path, const QString& extension) {
     const qsizetype nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
     if (dot <= nameStart) // none, or the leading dot of a hidden name
@@ -29,7 +29,7 @@ QString ChangeExtension(const QString& path, const QString& extension) {
     return path.left(dot + 1) + extension;
 }
 
-QString NormalizeFolder(const QString& text) {
+QString normalizeFolder(const QString& text) {
     qsizetype first = 0;
     qsizetype last = text.size();
     const auto blankOrControl = [](QChar c) { return c.unicode() <= 0x20 || c.unicode() == 0x7F; };
@@ -43,13 +43,13 @@ QString NormalizeFolder(const QString& text) {
     return folder;
 }
 
-QString AddBackslash(const QString& text) {
+QString addBackslash(const QString& text) {
     if (text.isEmpty() || text.endsWith(QLatin1Char('/')))
         return text;
     return text + QLatin1Char('/');
 }
 
-qint64 FileSizeOf(const QString& pattern) {
+qint64 fileSizeOf(const QString& pattern) {
     const QFileInfo info(pattern);
     const QFileInfoList found =
         QDir(info.path(), info.fileName(), QDir::Name, QDir::Files | QDir::Hidden | QDir::System)
@@ -57,8 +57,8 @@ qint64 FileSizeOf(const QString& pattern) {
     return found.isEmpty() ? -1 : found.first().size();
 }
 
-QString TempZipPath(const QString& tempFolder, const QString& path, QString* error) {
-    const QString folder = AddBackslash(tempFolder) + QStringLiteral("PV_ZIP");
+QString tempZipPath(const QString& tempFolder, const QString& path, QString* error) {
+    const QString folder = addBackslash(tempFolder) + QStringLiteral("PV_ZIP");
     const QByteArray native = QFile::encodeName(folder);
     struct stat st {};
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
@@ -76,7 +76,7 @@ QString TempZipPath(const QString& tempFolder, const QString& path, QString* err
     return folder + QLatin1Char('/') + QFileInfo(path).fileName();
 }
 
-bool DeleteFolderTree(const QString& folder) {
+bool deleteFolderTree(const QString& folder) {
     QString path = folder;
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
@@ -86,7 +86,7 @@ bool DeleteFolderTree(const QString& folder) {
                                                            QDir::Hidden | QDir::System);
     for (const QFileInfo& entry : entries) {
         const bool removed = entry.isDir() && !entry.isSymLink()
-                                 ? DeleteFolderTree(entry.absoluteFilePath())
+                                 ? deleteFolderTree(entry.absoluteFilePath())
                                  : QFile::remove(entry.absoluteFilePath());
         if (!removed)
             return false;
@@ -94,7 +94,7 @@ bool DeleteFolderTree(const QString& folder) {
     return QDir().rmdir(path);
 }
 
-void DeleteTempFolders(const QString& tempFolder) {
+void deleteTempFolders(const QString& tempFolder) {
     const QFileInfoList entries =
         QDir(tempFolder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QFileInfo& entry : entries) {
@@ -103,7 +103,7 @@ void DeleteTempFolders(const QString& tempFolder) {
         const QString name = entry.fileName().toUpper();
         const bool attachments = name.size() == 13 && name.startsWith(QLatin1String("PV_ATT_"));
         if (attachments || name == QLatin1String("PV_ZIP"))
-            DeleteFolderTree(entry.absoluteFilePath());
+            deleteFolderTree(entry.absoluteFilePath());
     }
 }
 

@@ -9,40 +9,40 @@ namespace MailFiles {
 
 // The text with every character removed that is not an ASCII letter, a
 // digit or "_": "Report #12: crash (part 2)" -> "Report12crashpart2".
-QString SafeFileName(const QString& text);
+QString safeFileName(const QString& text);
 
 // Everything after the last "." that stands at the second character or
 // later is replaced by `extension` (given without the dot); a path without
 // such a dot is returned unchanged: "a.b.pvt" -> "a.b.jpg", ".profile"
 // stays.  Only the file-name part counts: "/x.y/name" has no extension.
-QString ChangeExtension(const QString& path, const QString& extension);
+QString changeExtension(const QString& path, const QString& extension);
 
 // Trimmed of blanks and control characters, with a folder separator added
 // unless it ends with one already.
-QString NormalizeFolder(const QString& text);
+QString normalizeFolder(const QString& text);
 
 // A folder separator added unless the text is empty or ends with one.
-QString AddBackslash(const QString& text);
+QString addBackslash(const QString& text);
 
 // The size in bytes of the first file matching `pattern` (wildcards in the
 // file-name part only), or -1 when none does.
-qint64 FileSizeOf(const QString& pattern);
+qint64 fileSizeOf(const QString& pattern);
 
 // The folder "PV_ZIP" of the temporary folder followed by the file-name
 // part of `path`; the folder is made when missing.  Empty when it cannot
 // be made (a link or a file in its place, or no room), with the reason in
 // *error.
-QString TempZipPath(const QString& tempFolder, const QString& path, QString* error = nullptr);
+QString tempZipPath(const QString& tempFolder, const QString& path, QString* error = nullptr);
 
 // Deletes the folder and everything in it.  Links are removed, never
 // followed.  Fails without deleting anything for a path shorter than four
 // characters (a root); the first entry that cannot be deleted ends the
 // walk with false.
-bool DeleteFolderTree(const QString& folder);
+bool deleteFolderTree(const QString& folder);
 
 // The preferences' "delete temporary files": every folder of the temporary
 // folder named "PV_ZIP" or "PV_ATT_" and six more characters (any case)
 // goes with its content.  Nothing is reported.
-void DeleteTempFolders(const QString& tempFolder);
+void deleteTempFolders(const QString& tempFolder);
 
 } // namespace MailFiles

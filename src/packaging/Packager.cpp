@@ -32,8 +32,8 @@ std::optional<QStringList> writeJpegs(const QList<Image>& images, const Options&
     QSet<QString> taken;
     for (const Image& image : images) {
         QString why;
-        const QString path = MailFiles::TempZipPath(
-            options.tempFolder, MailFiles::ChangeExtension(image.name, QStringLiteral("jpg")),
+        const QString path = MailFiles::tempZipPath(
+            options.tempFolder, MailFiles::changeExtension(image.name, QStringLiteral("jpg")),
             &why);
         if (path.isEmpty()) {
             setError(error, QStringLiteral("Error Creating Temp Zip Folder!\r") + why);
@@ -95,15 +95,15 @@ void makeSfx(const QString& zip, const QString& target, const Options& options,
 
 } // namespace
 
-QString ArchivePath(const Options& options) {
+QString archivePath(const Options& options) {
     const QString subject = options.subject.left(160);
     if (subject.isEmpty())
         return makeTempFileName(QStringLiteral("zip"), options.tempFolder);
-    return MailFiles::AddBackslash(options.tempFolder) + MailFiles::SafeFileName(subject) +
+    return MailFiles::addBackslash(options.tempFolder) + MailFiles::safeFileName(subject) +
            QStringLiteral(".zip");
 }
 
-std::optional<Package> PackImages(const QList<Image>& images, const Options& options,
+std::optional<Package> packImages(const QList<Image>& images, const Options& options,
                                   const Callbacks& callbacks, QString* error) {
     Package package;
     package.sendFormat = options.sendFormat;
@@ -117,7 +117,7 @@ std::optional<Package> PackImages(const QList<Image>& images, const Options& opt
         return package;
     }
 
-    const QString archive = ArchivePath(options);
+    const QString archive = archivePath(options);
     QString why;
     const bool zipped =
         !archive.isEmpty() && ZipArchive::write(archive, *jpegs, callbacks.progress, &why);
@@ -146,7 +146,7 @@ std::optional<Package> PackImages(const QList<Image>& images, const Options& opt
     return package;
 }
 
-void CleanUpPackage(const Package& package, const Callbacks& callbacks) {
+void cleanUpPackage(const Package& package, const Callbacks& callbacks) {
     if (callbacks.status)
         callbacks.status(QString());
     if (package.sendFormat == ArchiveFormat::NoCompression) {
@@ -157,11 +157,11 @@ void CleanUpPackage(const Package& package, const Callbacks& callbacks) {
     }
 }
 
-bool ZipAll(const QList<Image>& images, const QString& target, const Options& options,
+bool zipAll(const QList<Image>& images, const QString& target, const Options& options,
             const Callbacks& callbacks, QString* error) {
     const bool sfx = target.right(4).toUpper() == QLatin1String(".EXE");
     const QString archive =
-        sfx ? MailFiles::AddBackslash(options.tempFolder) + QStringLiteral("pv_tmpzip.zip")
+        sfx ? MailFiles::addBackslash(options.tempFolder) + QStringLiteral("pv_tmpzip.zip")
             : target;
     if (sfx)
         QFile::remove(archive);

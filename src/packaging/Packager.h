@@ -53,23 +53,23 @@ struct Package {
 // The archive's path: the subject's safe characters (at most its first
 // 160 characters) and ".zip" in the temporary folder, or a fresh "pvt"
 // name for an empty subject.
-QString ArchivePath(const Options& options);
+QString archivePath(const Options& options);
 
 // Writes the pictures as JPEG files into the folder "PV_ZIP" (two
 // pictures of one name get "name_2.jpg"...), encoded side by side, then
 // archives them as the format asks (the Viewer format packs a Zip).
 // std::nullopt with the reason when a file cannot be made; whatever was
 // written is gone again then.
-std::optional<Package> PackImages(const QList<Image>& images, const Options& options,
+std::optional<Package> packImages(const QList<Image>& images, const Options& options,
                                   const Callbacks& callbacks, QString* error);
 
 // Removes what the package made: the JPEG files, or the archive.
-void CleanUpPackage(const Package& package, const Callbacks& callbacks = {});
+void cleanUpPackage(const Package& package, const Callbacks& callbacks = {});
 
 // "Zip All": every picture as it is into the archive `target`; a target
 // ending in ".exe" (any case) becomes a self-extracting archive.  False
 // with the reason (SfxMissingText when the stub is missing).
-bool ZipAll(const QList<Image>& images, const QString& target, const Options& options,
+bool zipAll(const QList<Image>& images, const QString& target, const Options& options,
             const Callbacks& callbacks, QString* error);
 
 } // namespace Packager

@@ -487,7 +487,7 @@ TEST_P(CommandStateTest, FollowsTheTable) {
              control<QToolButton>(*main, "bnSaveToFile"), main->commands().action(Command::Save),
              control<QToolButton>(*main, "bnDeleteAll"), main->commands().action(Command::New),
              control<QToolButton>(*main, "bnSend"), control<QToolButton>(*main, "bnProperties"),
-             main->commands().action(Command::ZipAll)})
+             main->commands().action(Command::zipAll)})
         EXPECT_EQ(o->property("enabled").toBool(), c.fileCommands) << o->objectName().toStdString();
     EXPECT_EQ(main->commands().action(Command::Send)->isEnabled(), c.sendCurrent);
     EXPECT_EQ(main->commands().action(Command::SaveAll)->isEnabled(), c.allCommands);

@@ -258,7 +258,7 @@ TEST_F(MainWindowTest, NoImageCommandState) {
     for (QAction* off :
          {main->commands().action(Command::CloseTab), main->commands().action(Command::CopyImage),
           main->commands().action(Command::Clear), main->commands().action(Command::Save),
-          main->commands().action(Command::New), main->commands().action(Command::ZipAll),
+          main->commands().action(Command::New), main->commands().action(Command::zipAll),
           main->commands().action(Command::Send), main->commands().action(Command::SaveAll),
           main->commands().action(Command::SendAll)})
         EXPECT_FALSE(off->isEnabled()) << off->objectName().toStdString();

@@ -379,7 +379,7 @@ TEST_F(SendTest, ZipAllWritesEveryPictureAsShown) {
     addTab(QStringLiteral("two.pvt"));
     const QString target = temp.filePath(QStringLiteral("all.zip"));
     prompter.answerFile(target);
-    main->commands().action(Command::ZipAll)->trigger();
+    main->commands().action(Command::zipAll)->trigger();
     int code = -1;
     tool("unzip", {"-t", target}, &code);
     EXPECT_EQ(code, 0);

@@ -305,7 +305,7 @@ TEST(ImageFiles, DisplayNameOf) {
         {"x.pv.jpg", "x.pv"},      {"noext", "noext"},       {"/a/b/", ""},  {"x.pvtx", "x.pvtx"},
     };
     for (const auto& [in, out] : cases)
-        EXPECT_EQ(ImageFiles::DisplayNameOf(QLatin1String(in)), QLatin1String(out)) << in;
+        EXPECT_EQ(ImageFiles::displayNameOf(QLatin1String(in)), QLatin1String(out)) << in;
 }
 
 // Files that other programs must read: checked with libjpeg-turbo's own

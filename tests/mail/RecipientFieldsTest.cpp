@@ -82,7 +82,7 @@ struct ValidityCase {
 class Validity : public testing::TestWithParam<ValidityCase> {};
 
 TEST_P(Validity, FollowsTheAddressRules) {
-    EXPECT_EQ(IsValidEmail(QString::fromUtf8(GetParam().address)), GetParam().valid)
+    EXPECT_EQ(isValidEmail(QString::fromUtf8(GetParam().address)), GetParam().valid)
         << GetParam().address;
 }
 

@@ -172,7 +172,7 @@ TEST_P(TypedText, ReachesThePickerAsTheGrammarReadsIt) {
     QStringList entries;
     int invalid = 0;
     for (const MailAddress& p : GetParam().people) {
-        if (!RecipientFields::IsValidEmail(p.address))
+        if (!RecipientFields::isValidEmail(p.address))
             ++invalid;
         else
             entries << RecipientFields::entry(p.name.isEmpty() ? p.address : p.name, p.address);

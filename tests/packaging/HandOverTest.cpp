@@ -27,7 +27,7 @@ class Recipients : public ::testing::TestWithParam<RecipientCase> {};
 
 TEST_P(Recipients, AreCutTrimmedAndNamed) {
     const RecipientCase& c = GetParam();
-    EXPECT_EQ(HandOver::Recipients(c.to, c.cc, c.bcc), c.expected);
+    EXPECT_EQ(HandOver::recipients(c.to, c.cc, c.bcc), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,7 +68,7 @@ TEST_P(TypedRecipients, ReachTheMailClientAsTheGrammarReadsThem) {
     QList<R> expected;
     for (const MailAddress& p : GetParam().people)
         expected << R{MailHandOver::BCC, p.name.isEmpty() ? p.address : p.name, p.address};
-    EXPECT_EQ(HandOver::Recipients({}, {}, QString::fromUtf8(GetParam().text)), expected);
+    EXPECT_EQ(HandOver::recipients({}, {}, QString::fromUtf8(GetParam().text)), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Grammar, TypedRecipients, ::testing::ValuesIn(recipientTextCases()),
@@ -80,30 +80,30 @@ TEST(HandOver, AttachmentsBodyAndFolder) {
     QFile(kept).open(QIODevice::WriteOnly);
     QDir(temp.path()).mkdir(QStringLiteral("a folder"));
     // Missing files, folders and empty pieces are left out.
-    EXPECT_EQ(HandOver::ExistingFiles(kept + ";" + temp.filePath("gone.txt") + ";;" +
+    EXPECT_EQ(HandOver::existingFiles(kept + ";" + temp.filePath("gone.txt") + ";;" +
                                       temp.filePath("a folder")),
               QStringList{kept});
 
     // The signature follows the body, with no line break after its last line.
-    EXPECT_EQ(HandOver::WithSignature(QStringLiteral("Body\r\n"), {"Ann", "Sales"}),
+    EXPECT_EQ(HandOver::withSignature(QStringLiteral("Body\r\n"), {"Ann", "Sales"}),
               QStringLiteral("Body\r\n\r\nAnn\r\nSales"));
 
     QStringList paths;
     for (int i = 0; i < 101; ++i)
         paths << QStringLiteral("/f%1").arg(i);
-    const MailHandOver message = HandOver::Make("a@x.org", {}, {}, "S", "B", paths);
+    const MailHandOver message = HandOver::make("a@x.org", {}, {}, "S", "B", paths);
     EXPECT_EQ(message.attachments, paths.mid(0, 100));
 
     // Each hand-over has a folder of its own in our temporary folder.
-    const QString first = HandOver::MakeAttachmentFolder(temp.path());
-    const QString second = HandOver::MakeAttachmentFolder(temp.path());
+    const QString first = HandOver::makeAttachmentFolder(temp.path());
+    const QString second = HandOver::makeAttachmentFolder(temp.path());
     const QRegularExpression form(QStringLiteral("/PV_ATT_[0-9]{6}/$"));
     EXPECT_TRUE(form.match(first).hasMatch()) << first.toStdString();
     EXPECT_NE(first, second);
     EXPECT_TRUE(QFileInfo(first).isDir());
     EXPECT_TRUE(first.startsWith(temp.path() + QLatin1Char('/')));
     QString why;
-    EXPECT_TRUE(HandOver::MakeAttachmentFolder(kept, &why).isEmpty());
+    EXPECT_TRUE(HandOver::makeAttachmentFolder(kept, &why).isEmpty());
     EXPECT_FALSE(why.isEmpty());
 }
 
@@ -208,7 +208,7 @@ TEST_P(XdgEmail, TheMailHandlerReceivesTheWholeMessageAndNoShellReadsIt) {
         QFile(files.last()).open(QIODevice::WriteOnly);
     }
     MailHandOver message{
-        HandOver::Recipients(QStringLiteral("Ann <ann@example.org>; bo@x.org"),
+        HandOver::recipients(QStringLiteral("Ann <ann@example.org>; bo@x.org"),
                              QStringLiteral("cc@x.org"), QStringLiteral("bcc@x.org")),
         subject, QStringLiteral("Line one\r\n   Comment 1 [T] : Look here"), files};
 
@@ -240,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(HandOver, XdgEmail,
 TEST_F(XdgEmail, NoMailClientIsReported) {
     // No browser to fall back on: a desktop without a mail handler fails.
     qputenv("BROWSER", "pictavo-no-browser");
-    const auto [ok, why] = handOver({HandOver::Recipients("a@x.org", {}, {}), "S", "B", {}});
+    const auto [ok, why] = handOver({HandOver::recipients("a@x.org", {}, {}), "S", "B", {}});
     EXPECT_FALSE(ok);
     EXPECT_FALSE(why.isEmpty());
 

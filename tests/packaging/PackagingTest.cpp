@@ -48,10 +48,10 @@ QStringList testedEntries(const QString& archive) {
 }
 
 TEST(MailFiles, NameHelpers) {
-    EXPECT_EQ(SafeFileName(QStringLiteral("Report #12: crash (part 2)")),
+    EXPECT_EQ(safeFileName(QStringLiteral("Report #12: crash (part 2)")),
               QStringLiteral("Report12crashpart2"));
-    EXPECT_EQ(SafeFileName(QStringLiteral("!?, ;")), QString());
-    EXPECT_EQ(SafeFileName(QStringLiteral("Grüße_ß 1")), QStringLiteral("Gre_1"));
+    EXPECT_EQ(safeFileName(QStringLiteral("!?, ;")), QString());
+    EXPECT_EQ(safeFileName(QStringLiteral("Grüße_ß 1")), QStringLiteral("Gre_1"));
 
     const struct {
         const char* path;
@@ -63,25 +63,25 @@ TEST(MailFiles, NameHelpers) {
                       {"/tmp/x/shot.PV", "/tmp/x/shot.jpg"},
                       {"/tmp/x/.hidden", "/tmp/x/.hidden"}};
     for (const auto& c : extensions)
-        EXPECT_EQ(ChangeExtension(QLatin1String(c.path), QStringLiteral("jpg")),
+        EXPECT_EQ(changeExtension(QLatin1String(c.path), QStringLiteral("jpg")),
                   QLatin1String(c.changed))
             << c.path;
 
-    EXPECT_EQ(NormalizeFolder(QStringLiteral(" \t/home/u/pics\r\n")),
+    EXPECT_EQ(normalizeFolder(QStringLiteral(" \t/home/u/pics\r\n")),
               QStringLiteral("/home/u/pics/"));
-    EXPECT_EQ(NormalizeFolder(QStringLiteral("/home/u/")), QStringLiteral("/home/u/"));
-    EXPECT_EQ(AddBackslash(QString()), QString());
-    EXPECT_EQ(AddBackslash(QStringLiteral("/a")), QStringLiteral("/a/"));
-    EXPECT_EQ(AddBackslash(QStringLiteral("/a/")), QStringLiteral("/a/"));
+    EXPECT_EQ(normalizeFolder(QStringLiteral("/home/u/")), QStringLiteral("/home/u/"));
+    EXPECT_EQ(addBackslash(QString()), QString());
+    EXPECT_EQ(addBackslash(QStringLiteral("/a")), QStringLiteral("/a/"));
+    EXPECT_EQ(addBackslash(QStringLiteral("/a/")), QStringLiteral("/a/"));
 
     QTemporaryDir dir;
     QFile file(dir.filePath(QStringLiteral("b.jpg")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("12345");
     file.close();
-    EXPECT_EQ(FileSizeOf(dir.filePath(QStringLiteral("*.jpg"))), 5);
-    EXPECT_EQ(FileSizeOf(dir.filePath(QStringLiteral("b.jpg"))), 5);
-    EXPECT_EQ(FileSizeOf(dir.filePath(QStringLiteral("*.zip"))), -1);
+    EXPECT_EQ(fileSizeOf(dir.filePath(QStringLiteral("*.jpg"))), 5);
+    EXPECT_EQ(fileSizeOf(dir.filePath(QStringLiteral("b.jpg"))), 5);
+    EXPECT_EQ(fileSizeOf(dir.filePath(QStringLiteral("*.zip"))), -1);
 }
 
 TEST(MailFiles, DeletingTemporaryFoldersNeverLeavesThemOrFollowsLinks) {
@@ -96,15 +96,15 @@ TEST(MailFiles, DeletingTemporaryFoldersNeverLeavesThemOrFollowsLinks) {
     QFile::link(outside.path(), t.filePath(QStringLiteral("PV_ZIP/inner/link")));
     QFile::link(outside.path(), t.filePath(QStringLiteral("PV_ATT_654321")));
 
-    DeleteTempFolders(temp.path());
+    deleteTempFolders(temp.path());
     QStringList left = t.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
     left.sort();
     EXPECT_EQ(left.join(QLatin1Char(' ')).toStdString(), "PV_ATT_1234567 PV_ATT_654321 other");
     EXPECT_TRUE(keep.exists()) << "a link is removed, never followed";
 
-    EXPECT_FALSE(DeleteFolderTree(QStringLiteral("/")));
-    EXPECT_FALSE(DeleteFolderTree(QStringLiteral("/ab/")));
-    EXPECT_TRUE(DeleteFolderTree(t.filePath(QStringLiteral("other/"))));
+    EXPECT_FALSE(deleteFolderTree(QStringLiteral("/")));
+    EXPECT_FALSE(deleteFolderTree(QStringLiteral("/ab/")));
+    EXPECT_TRUE(deleteFolderTree(t.filePath(QStringLiteral("other/"))));
     EXPECT_FALSE(t.exists(QStringLiteral("other")));
 }
 
@@ -136,7 +136,7 @@ protected:
 
 TEST_F(PackagerTest, JpegFilesAreNamedAfterTheirTabsEachOnce) {
     QString error;
-    const auto package = Packager::PackImages(images(), options(0, QString()), callbacks(), &error);
+    const auto package = Packager::packImages(images(), options(0, QString()), callbacks(), &error);
     ASSERT_TRUE(package) << error.toStdString();
     EXPECT_EQ(package->attachments(),
               (QStringList{zipFolder() + "/screen01.jpg", zipFolder() + "/screen01_2.jpg",
@@ -144,7 +144,7 @@ TEST_F(PackagerTest, JpegFilesAreNamedAfterTheirTabsEachOnce) {
     EXPECT_TRUE(statuses.isEmpty()) << "no \"Zipping...\" without an archive";
     QImage second(package->files[1]);
     EXPECT_EQ(qGreen(second.pixel(10, 10)) > 200 && qRed(second.pixel(10, 10)) < 50, true);
-    Packager::CleanUpPackage(*package);
+    Packager::cleanUpPackage(*package);
     for (const QString& file : package->files)
         EXPECT_FALSE(QFile::exists(file));
 }
@@ -154,7 +154,7 @@ TEST_F(PackagerTest, ArchivesAreWholeAndNamedAfterTheSubject) {
         SCOPED_TRACE(format);
         percents.clear();
         QString error;
-        const auto package = Packager::PackImages(
+        const auto package = Packager::packImages(
             images(), options(format, QStringLiteral("Report #12: crash (part 2)")), callbacks(),
             &error);
         ASSERT_TRUE(package) << error.toStdString();
@@ -165,16 +165,16 @@ TEST_F(PackagerTest, ArchivesAreWholeAndNamedAfterTheSubject) {
         ASSERT_FALSE(percents.isEmpty());
         EXPECT_EQ(percents.last(), 100);
         EXPECT_TRUE(QDir(zipFolder()).isEmpty()) << "the JPEG files go once archived";
-        Packager::CleanUpPackage(*package);
+        Packager::cleanUpPackage(*package);
         EXPECT_FALSE(QFile::exists(package->archive));
     }
     // No subject: a made-up name; no safe character: ".zip".
     QString error;
-    auto package = Packager::PackImages(images(), options(1, QString()), callbacks(), &error);
+    auto package = Packager::packImages(images(), options(1, QString()), callbacks(), &error);
     ASSERT_TRUE(package);
     EXPECT_TRUE(QFileInfo(package->archive).fileName().startsWith(QStringLiteral("pvt")));
     EXPECT_TRUE(package->archive.endsWith(QStringLiteral(".zip")));
-    package = Packager::PackImages(images(), options(1, QStringLiteral("#!")), callbacks(), &error);
+    package = Packager::packImages(images(), options(1, QStringLiteral("#!")), callbacks(), &error);
     ASSERT_TRUE(package);
     EXPECT_EQ(QFileInfo(package->archive).fileName(), QStringLiteral(".zip"));
 }
@@ -184,7 +184,7 @@ TEST_F(PackagerTest, SelfExtractingArchivesRunAndUnzip) {
     QString error;
     // A subject without a safe character still gives a separate ".exe".
     const auto package =
-        Packager::PackImages(images(), options(2, QStringLiteral("?")), callbacks(), &error);
+        Packager::packImages(images(), options(2, QStringLiteral("?")), callbacks(), &error);
     ASSERT_TRUE(package) << error.toStdString();
     ASSERT_FALSE(package->failed) << package->problem.toStdString();
     EXPECT_EQ(package->archive, temp.filePath(QStringLiteral(".exe")));
@@ -203,7 +203,7 @@ TEST_F(PackagerTest, SelfExtractingArchivesRunAndUnzip) {
     old.write("yesterday's");
     old.close();
     const auto kept =
-        Packager::PackImages(images(), options(2, QStringLiteral("?")), callbacks(), &error);
+        Packager::packImages(images(), options(2, QStringLiteral("?")), callbacks(), &error);
     ASSERT_TRUE(kept);
     EXPECT_EQ(asked, QStringList{QStringLiteral(".exe")});
     EXPECT_EQ(QFileInfo(kept->archive).size(), qint64(strlen("yesterday's")));
@@ -213,7 +213,7 @@ TEST_F(PackagerTest, AMissingStubOrZipFolderIsReported) {
     Packager::Options o = options(2, QStringLiteral("s"));
     o.stub = temp.filePath(QStringLiteral("nowhere"));
     QString error;
-    const auto package = Packager::PackImages(images(), o, callbacks(), &error);
+    const auto package = Packager::packImages(images(), o, callbacks(), &error);
     ASSERT_TRUE(package);
     EXPECT_TRUE(package->failed);
     EXPECT_EQ(package->problem, Packager::SfxMissingText);
@@ -223,7 +223,7 @@ TEST_F(PackagerTest, AMissingStubOrZipFolderIsReported) {
     QTemporaryDir elsewhere;
     QDir(zipFolder()).removeRecursively();
     ASSERT_TRUE(QFile::link(elsewhere.path(), zipFolder()));
-    EXPECT_FALSE(Packager::PackImages(images(), options(0, QString()), callbacks(), &error));
+    EXPECT_FALSE(Packager::packImages(images(), options(0, QString()), callbacks(), &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("Error Creating Temp Zip Folder!")));
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
 }
@@ -232,25 +232,25 @@ TEST_F(PackagerTest, ZipAllWritesTheChosenArchive) {
     QTemporaryDir target;
     QString error;
     const QString zip = target.filePath(QStringLiteral("all.zip"));
-    ASSERT_TRUE(Packager::ZipAll(images(), zip, options(1, QString()), callbacks(), &error))
+    ASSERT_TRUE(Packager::zipAll(images(), zip, options(1, QString()), callbacks(), &error))
         << error.toStdString();
     EXPECT_EQ(testedEntries(zip).size(), 3);
     const QString exe = target.filePath(QStringLiteral("all.EXE"));
-    ASSERT_TRUE(Packager::ZipAll(images(), exe, options(1, QString()), callbacks(), &error))
+    ASSERT_TRUE(Packager::zipAll(images(), exe, options(1, QString()), callbacks(), &error))
         << error.toStdString();
     EXPECT_EQ(testedEntries(exe).size(), 3);
     EXPECT_FALSE(QFile::exists(temp.filePath(QStringLiteral("pv_tmpzip.zip"))));
 }
 
 TEST(BodyText, ListsTheMemoThenEveryTabsComments) {
-    const QStringList lines = BodyText::BodyLines(
+    const QStringList lines = BodyText::bodyLines(
         {QStringLiteral("Hello")},
         {{QStringLiteral("screen01"), {{1, QStringLiteral("T"), QStringLiteral("Look here")}}},
          {QStringLiteral("screen02"), {}}});
     EXPECT_EQ(lines, (QStringList{"Hello", "", "screen01", "   Comment 1 [T] : Look here", "",
                                   "screen02", ""}));
-    EXPECT_EQ(BodyText::Join({QStringLiteral("a"), QString()}), QStringLiteral("a\r\n\r\n"));
-    EXPECT_EQ(BodyText::BodyLines({}, {}), QStringList());
+    EXPECT_EQ(BodyText::join({QStringLiteral("a"), QString()}), QStringLiteral("a\r\n\r\n"));
+    EXPECT_EQ(BodyText::bodyLines({}, {}), QStringList());
 }
 
 } // namespace
