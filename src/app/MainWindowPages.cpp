@@ -20,14 +20,17 @@ void MainWindow::createPages() {
     m_emailPage = new QWidget(m_pages);
     m_emailPage->setObjectName(QStringLiteral("tsEmail"));
     auto* splitter = new QSplitter(Qt::Vertical, m_emailPage);
-    ComposePage::Host composeHost{
-        m_prompter,   m_prefs,  m_preferencesDialog->accounts(), m_book ? *m_book : m_systemBook,
-        m_dataModule, m_subject};
-    composeHost.openPreferences = [this] { showPreferences(); };
-    composeHost.setAccountSetupRequest = [this](bool on) {
-        m_preferencesDialog->setAccountSetupRequest(on);
-    };
-    m_compose = new ComposePage(std::move(composeHost), splitter);
+    m_compose =
+        new ComposePage({.prompter = m_prompter,
+                         .prefs = m_prefs,
+                         .accounts = m_preferencesDialog->accounts(),
+                         .system = m_book ? *m_book : m_systemBook,
+                         .store = m_dataModule,
+                         .subject = m_subject,
+                         .openPreferences = [this] { showPreferences(); },
+                         .setAccountSetupRequest =
+                             [this](bool on) { m_preferencesDialog->setAccountSetupRequest(on); }},
+                        splitter);
     splitter->addWidget(m_compose);
 
     // The lower half: the comments of all images.
