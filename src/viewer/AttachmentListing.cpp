@@ -2,6 +2,7 @@
 
 #include "mail/AttachmentList.h"
 #include "store/AttachmentFiles.h"
+#include "viewer/MessageImages.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,15 +78,16 @@ Split split(int clientWidth, int memoLeft, int gap, int rightMargin) {
     return s;
 }
 
-QList<QRect> arrange(const QList<QSize>& pictures, int boxWidth, int border, int scrollBarWidth) {
+QList<QRect> arrange(const QList<QSize>& pictures, int boxWidth, int border, int scrollBarWidth,
+                     int nameHeight) {
     const int width = boxWidth - border - scrollBarWidth - 10;
     QList<QRect> rects;
     int top = 5;
     for (const QSize& picture : pictures) {
-        const int height =
-            picture.width() > 0
-                ? static_cast<int>(std::lround(double(width) * picture.height() / picture.width()))
-                : 0;
+        int height = nameHeight;
+        if (!picture.isEmpty())
+            height = static_cast<int>(std::lround(
+                qMin(double(width) * picture.height() / picture.width(), double(MessageImages::MaxThumbnailAspect) * qMax(width, 0))));
         rects << QRect(5, top, width, height);
         top += height + 5;
     }

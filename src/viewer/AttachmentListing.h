@@ -37,8 +37,10 @@ Split split(int clientWidth, int memoLeft, int gap, int rightMargin);
 
 // The thumbnails one under the other, 5 pixels apart and from the edges,
 // as wide as the box less its border, a vertical scroll bar and 10, each as
-// high as its picture's proportions give.  Positions are in the box's
-// scrolled contents.
-QList<QRect> arrange(const QList<QSize>& pictures, int boxWidth, int border, int scrollBarWidth);
+// high as its picture's proportions give, but never more than 32 times as
+// high as wide.  An empty size is a picture listed by its name, in a row
+// `nameHeight` high.  Positions are in the box's scrolled contents.
+QList<QRect> arrange(const QList<QSize>& pictures, int boxWidth, int border, int scrollBarWidth,
+                     int nameHeight = 0);
 
 } // namespace AttachmentListing

@@ -26,6 +26,8 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <cmath>
+
 namespace {
 
 constexpr int Margin = 8;
@@ -33,6 +35,11 @@ constexpr int LabelHeight = 16;
 constexpr int ButtonWidth = 75;
 constexpr int ButtonHeight = 25;
 constexpr int NoteItem = -1; // a list item that tells what an archive left out
+
+// An empty size stands for a picture listed by its name.
+QSize shownSize(const ViewerImage& image) {
+    return image.thumbnail.isNull() ? QSize() : image.size;
+}
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, QWidget* buddy) {
     auto* l = new QLabel(text, parent);
@@ -112,6 +119,8 @@ void MessageViewer::createControls() {
     m_arrangeTimer->setObjectName(QStringLiteral("ArrangeTimer"));
     m_arrangeTimer->setInterval(1000);
 
+    m_loader = new ImageLoader(this);
+
     m_border = 2 * m_thumbnailArea->frameWidth();
 
     connect(m_subjectEdit, &QLineEdit::textEdited, this, &MessageViewer::markEdited);
@@ -126,6 +135,9 @@ void MessageViewer::createControls() {
     connect(m_openAction, &QAction::triggered, this, &MessageViewer::openAttachment);
     connect(m_saveAsAction, &QAction::triggered, this, &MessageViewer::saveAttachmentAs);
     connect(m_saveAllAction, &QAction::triggered, this, &MessageViewer::saveAllAttachments);
+    connect(m_loader, &ImageLoader::imageRead, this, &MessageViewer::addThumbnail);
+    connect(m_loader, &ImageLoader::attachmentRead, this, &MessageViewer::addNotes);
+    connect(m_loader, &ImageLoader::finished, this, &MessageViewer::finishLoading);
     layOutControls();
 }
 
@@ -156,53 +168,66 @@ void MessageViewer::startLoading() {
         QTimer::singleShot(0, this, &QDialog::reject);
         return;
     }
-    m_collector = std::make_unique<MessageImages>(m_limits);
-    // One attachment per turn, so the window paints and answers while a
-    // large archive is read.
-    QTimer::singleShot(0, this, [this] { loadStep(0); });
+    static QFileIconProvider icons;
+    for (int index = 0; index < m_message.attachments.size(); ++index) {
+        const MailAttachment& attachment = m_message.attachments.at(index);
+        const QFileInfo file(attachment.storedPath);
+        auto* item = new QListWidgetItem(
+            icons.icon(file),
+            AttachmentListing::itemText(attachment.fileName, file.exists() ? file.size() : 0),
+            m_attachmentList);
+        item->setData(Qt::UserRole, index);
+    }
+    // Thumbnails are made at the width the window shows them.
+    m_loader->start(m_message.attachments, {.limits = m_limits,
+                                            .thumbnailWidth = thumbnailWidth(),
+                                            .budget = m_budget});
 }
 
-void MessageViewer::loadStep(int index) {
-    if (m_closed)
-        return;
-    if (index >= m_message.attachments.size()) {
-        m_collector.reset();
-        arrangeThumbnails();
-        m_loaded = true;
-        Q_EMIT loaded();
-        return;
-    }
-    const MailAttachment& attachment = m_message.attachments.at(index);
-    const MessageImages::Result found = m_collector->add(attachment);
-    for (const ViewerImage& image : found.images)
-        addThumbnail(image);
-    if (!found.error.isEmpty())
-        m_prompter.error(found.error);
+void MessageViewer::finishLoading() {
+    arrangeThumbnails();
+    m_loaded = true;
+    Q_EMIT loaded();
+}
 
-    const QFileInfo file(attachment.storedPath);
-    static QFileIconProvider icons;
-    auto* item = new QListWidgetItem(
-        icons.icon(file),
-        AttachmentListing::itemText(attachment.fileName, file.exists() ? file.size() : 0),
-        m_attachmentList);
-    item->setData(Qt::UserRole, index);
-    for (const QString& note : found.notes) {
+void MessageViewer::addNotes(int index, const QStringList& notes, const QString& error) {
+    if (!error.isEmpty())
+        m_prompter.error(error);
+    // Under the attachment they belong to, before the next one.
+    int row = m_attachmentList->count();
+    for (int r = 0; r < m_attachmentList->count(); ++r)
+        if (m_attachmentList->item(r)->data(Qt::UserRole).toInt() == index + 1)
+            row = r;
+    for (const QString& note : notes) {
         auto* noteItem = new QListWidgetItem(style()->standardIcon(QStyle::SP_MessageBoxWarning),
-                                             QStringLiteral("    ") + note, m_attachmentList);
+                                             QStringLiteral("    ") + note);
         noteItem->setData(Qt::UserRole, NoteItem);
         noteItem->setFlags(Qt::ItemIsEnabled);
+        m_attachmentList->insertItem(row++, noteItem);
     }
-    QTimer::singleShot(0, this, [this, index] { loadStep(index + 1); });
 }
 
 void MessageViewer::addThumbnail(const ViewerImage& image) {
     auto* picture = new QLabel(m_thumbnailArea->widget());
     picture->setObjectName(QStringLiteral("Image%1").arg(m_images.size()));
     picture->setProperty("number", int(m_images.size()));
-    picture->setScaledContents(true);
-    picture->setPixmap(QPixmap::fromImage(image.thumbnail));
+    if (image.thumbnail.isNull()) {
+        // Left to its name by the memory budget; it still opens.
+        picture->setText(image.name);
+        picture->setToolTip(image.name);
+    } else {
+        picture->setScaledContents(true);
+        picture->setPixmap(QPixmap::fromImage(image.thumbnail));
+    }
     picture->setAccessibleName(image.name);
     picture->installEventFilter(this);
+    // Placed under the ones before; arranged anew when the window's size
+    // changes.
+    const QRect rect = thumbnailRects({shownSize(image)}).value(0).translated(0, m_thumbnailsBottom);
+    picture->setGeometry(rect);
+    m_thumbnailsBottom = rect.bottom() + 1;
+    m_thumbnailArea->widget()->resize(m_thumbnailArea->viewport()->width(),
+                                      m_thumbnailsBottom + 5);
     picture->show();
     m_images << image;
     m_thumbnails << picture;
@@ -210,19 +235,28 @@ void MessageViewer::addThumbnail(const ViewerImage& image) {
         m_direction = ImageWindow::Next;
 }
 
+int MessageViewer::thumbnailWidth() const {
+    return int(std::ceil(thumbnailRects({QSize(1, 1)}).value(0).width() * devicePixelRatioF()));
+}
+
+QList<QRect> MessageViewer::thumbnailRects(const QList<QSize>& sizes) const {
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    return AttachmentListing::arrange(sizes, m_thumbnailArea->width(), m_border, scrollBar,
+                                      fontMetrics().height() + 4);
+}
+
 void MessageViewer::arrangeThumbnails() {
     QList<QSize> sizes;
     for (const ViewerImage& image : std::as_const(m_images))
-        sizes << image.size;
-    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const QList<QRect> rects =
-        AttachmentListing::arrange(sizes, m_thumbnailArea->width(), m_border, scrollBar);
-    int bottom = 0;
+        sizes << shownSize(image);
+    const QList<QRect> rects = thumbnailRects(sizes);
+    m_thumbnailsBottom = 0;
     for (int i = 0; i < rects.size(); ++i) {
         m_thumbnails[i]->setGeometry(rects[i]);
-        bottom = rects[i].bottom() + 1;
+        m_thumbnailsBottom = rects[i].bottom() + 1;
     }
-    m_thumbnailArea->widget()->resize(m_thumbnailArea->viewport()->width(), bottom + 5);
+    m_thumbnailArea->widget()->resize(m_thumbnailArea->viewport()->width(),
+                                      m_thumbnailsBottom + 5);
 }
 
 void MessageViewer::resizeEvent(QResizeEvent* event) {
@@ -412,6 +446,8 @@ void MessageViewer::closeDown() {
         return;
     m_closed = true;
     m_arrangeTimer->stop();
+    // The worker reads the attachments' copies removed below.
+    m_loader->stop();
     savePlacement();
     m_message.clearAttachments();
 }

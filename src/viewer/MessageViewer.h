@@ -2,6 +2,7 @@
 
 #include "mail/MailMessage.h"
 #include "store/MessageStore.h"
+#include "viewer/ImageLoader.h"
 #include "viewer/MessageImages.h"
 
 #include <QDialog>
@@ -45,8 +46,13 @@ public:
     void setDesktopShell(DesktopShell* shell) { m_shell = shell; }
     // Caps of unpacking archives in memory, for one message.
     void setLimits(const ZipReader::Limits& limits) { m_limits = limits; }
+    // The memory the thumbnails of one message may take.
+    void setThumbnailBudget(qint64 bytes) { m_budget = bytes; }
+    // Tests hold the reading of the pictures here (see ImageLoader).
+    void setLoaderPace(ImageLoader::Pace pace) { m_loader->setPace(std::move(pace)); }
 
-    // Loading runs one attachment per turn of the event loop.
+    // The pictures are read in a worker thread; the window answers and
+    // can be closed meanwhile, which ends the reading.
     bool isLoaded() const { return m_loaded; }
     const MailMessage& message() const { return m_message; }
     int imageCount() const { return int(m_images.size()); }
@@ -81,8 +87,11 @@ private:
     void saveAndAccept();
     void discardAndReject();
     void closeDown();
-    void loadStep(int index);
     void addThumbnail(const ViewerImage& image);
+    void addNotes(int index, const QStringList& notes, const QString& error);
+    void finishLoading();
+    int thumbnailWidth() const;
+    QList<QRect> thumbnailRects(const QList<QSize>& sizes) const;
     void arrangeThumbnails();
     void showAttachmentMenu(const QPoint& at);
     int selectedAttachment() const;
@@ -99,11 +108,13 @@ private:
     Preferences* m_prefs = nullptr;
     DesktopShell* m_shell = nullptr;
     ZipReader::Limits m_limits;
+    qint64 m_budget = MessageImages::DefaultBudget;
 
     MailMessage m_message;
-    std::unique_ptr<MessageImages> m_collector;
+    ImageLoader* m_loader = nullptr;
     QList<ViewerImage> m_images;
     QList<QLabel*> m_thumbnails;
+    int m_thumbnailsBottom = 0;
     int m_direction = 1; // ImageWindow::Previous
     bool m_shown = false;
     bool m_loaded = false;

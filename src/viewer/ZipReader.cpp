@@ -24,18 +24,34 @@ constexpr qint64 Piece = 64 * 1024;
 // grows past this as it is read.
 constexpr qint64 FirstAllocation = qint64(16) << 20;
 
-enum class Outcome { Whole, TooLarge, OutOfAllowance, BadChecksum, Failed };
+enum class Outcome { Whole, TooLarge, OutOfAllowance, BadChecksum, Failed, Stopped };
+
+Archive openArchive(const QString& path, QString& why) {
+    int code = 0;
+    Archive zip(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code));
+    if (!zip) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        why = QString::fromUtf8(zip_error_strerror(&error));
+        zip_error_fini(&error);
+    }
+    return zip;
+}
 
 // Reads one entry, trusting nothing the directory says about its size: a
 // hint only for the first allocation, never above the cap.
-Outcome readEntry(zip_file_t* file, const zip_stat_t& stat, qint64 cap, qint64& remaining,
-                  QByteArray& out, QString& why) {
+Outcome readPieces(zip_file_t* file, const zip_stat_t& stat, qint64 cap, qint64& remaining,
+                   QByteArray& out, QString& why, const std::stop_token& stop) {
     if (stat.valid & ZIP_STAT_SIZE)
         out.reserve(static_cast<qsizetype>(
             qMin<quint64>(stat.size, quint64(std::min({cap, remaining, FirstAllocation})))));
     uLong crc = crc32(0L, Z_NULL, 0);
     char buffer[Piece];
     for (;;) {
+        if (stop.stop_requested()) {
+            out = QByteArray();
+            return Outcome::Stopped;
+        }
         const qint64 entryRoom = cap - out.size();
         const qint64 room = qMin(entryRoom, remaining);
         // One byte more than allowed tells a full entry from one past a cap.
@@ -76,26 +92,21 @@ QString megabytes(qint64 bytes) {
 }
 
 Report read(const QString& archive, const Limits& limits, qint64& remaining,
-            const std::function<void(Entry&)>& onEntry) {
+            const std::function<void(Entry&)>& onEntry, std::stop_token stop) {
     Report report;
-    int code = 0;
-    Archive zip(zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code));
-    if (!zip) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        report.error = QString::fromUtf8(zip_error_strerror(&error));
-        zip_error_fini(&error);
+    Archive zip = openArchive(archive, report.error);
+    if (!zip)
         return report;
-    }
     report.opened = true;
     const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
+    for (zip_int64_t i = 0; i < count && !stop.stop_requested(); ++i) {
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_stat_index(zip.get(), zip_uint64_t(i), 0, &stat) != 0)
             continue;
         Entry entry;
         entry.name = QString::fromUtf8(stat.name ? stat.name : "");
+        entry.index = i;
         if (entry.name.endsWith(QLatin1Char('/')))
             continue;
         if (remaining <= 0) {
@@ -112,7 +123,8 @@ Report read(const QString& archive, const Limits& limits, qint64& remaining,
             continue;
         }
         QString why;
-        switch (readEntry(file.get(), stat, limits.maxEntryBytes, remaining, entry.data, why)) {
+        switch (readPieces(file.get(), stat, limits.maxEntryBytes, remaining, entry.data, why,
+                           stop)) {
         case Outcome::Whole:
             entry.data.squeeze();
             onEntry(entry);
@@ -133,9 +145,37 @@ Report read(const QString& archive, const Limits& limits, qint64& remaining,
         case Outcome::Failed:
             report.notes << QStringLiteral("%1: %2").arg(entry.name, why);
             break;
+        case Outcome::Stopped:
+            return report;
         }
     }
     return report;
+}
+
+QByteArray readEntry(const QString& archive, qint64 index, const Limits& limits, QString* why) {
+    QString reason;
+    QByteArray data;
+    if (Archive zip = openArchive(archive, reason)) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        File file(zip_stat_index(zip.get(), zip_uint64_t(index), 0, &stat) == 0
+                      ? zip_fopen_index(zip.get(), zip_uint64_t(index), 0)
+                      : nullptr);
+        qint64 remaining = limits.maxEntryBytes;
+        if (!file)
+            reason = QString::fromUtf8(zip_strerror(zip.get()));
+        else if (const Outcome outcome = readPieces(file.get(), stat, limits.maxEntryBytes,
+                                                    remaining, data, reason, {});
+                 outcome == Outcome::TooLarge || outcome == Outcome::OutOfAllowance)
+            reason = QStringLiteral("it unpacks to more than %1").arg(megabytes(limits.maxEntryBytes));
+        else if (outcome == Outcome::BadChecksum)
+            reason = QStringLiteral("its check sum is wrong");
+        else if (outcome == Outcome::Whole)
+            return data;
+    }
+    if (why)
+        *why = reason;
+    return QByteArray();
 }
 
 } // namespace ZipReader

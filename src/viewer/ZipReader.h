@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <stop_token>
 
 // Reads the entries of a Zip archive, or of a self-extracting one (the
 // stub followed by a Zip), into memory.  An archive is data from outside:
@@ -23,6 +24,7 @@ struct Limits {
 
 struct Entry {
     QString name; // as the archive names it
+    qint64 index = -1; // its place in the archive, for reading it again
     QByteArray data;
 };
 
@@ -36,9 +38,14 @@ struct Report {
 // Calls `onEntry` for each entry, in archive order, whose bytes were read
 // whole and whose check sum passed; the entry may be moved from.  Folder
 // entries are passed over.  `remaining` is the allowance of the message,
-// counted down by every byte read.
+// counted down by every byte read.  A stop request ends the reading
+// between two pieces of an entry; the report then holds what came before.
 Report read(const QString& archive, const Limits& limits, qint64& remaining,
-            const std::function<void(Entry&)>& onEntry);
+            const std::function<void(Entry&)>& onEntry, std::stop_token stop = {});
+
+// The entry at `index` again, read and checked as read() does under the cap
+// of one entry; empty with the reason in *why when it cannot be.
+QByteArray readEntry(const QString& archive, qint64 index, const Limits& limits, QString* why);
 
 // "256 MB", as the notes name a cap.
 QString megabytes(qint64 bytes);

@@ -13,6 +13,7 @@
 
 #include <QDirIterator>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -111,8 +112,10 @@ TEST_F(ViewerTest, StoredJpegsGiveThumbnailsAndTheirCopiesGoOnClosing) {
     EXPECT_EQ(window->imageDirection(), ImageWindow::Previous);
     EXPECT_EQ(subject(*window)->text(), s("Screens"));
     EXPECT_EQ(body(*window)->toPlainText(), s("first line\nsecond line"));
-    // Thumbnails are the scaled-down pictures, the full one on demand.
-    EXPECT_EQ(window->image(0).thumbnail.size(), QSize(400, 300));
+    // Thumbnails are kept at the size shown, the full picture decoded on
+    // demand.
+    EXPECT_EQ(window->image(0).thumbnail.size(), control<QLabel>(*window, s("Image0"))->size());
+    EXPECT_LT(window->image(0).thumbnail.width(), 400);
     EXPECT_EQ(window->image(2).fullImage().size(), QSize(400, 300));
 
     const MailMessage loaded = window->message();

@@ -84,7 +84,7 @@ TEST(JpegThumbnails, DecodeAtTheSmallestScaleThatStillFills) {
                  {{300, 200}, {300, 200}}};
     for (const auto& c : cases) {
         const QByteArray data = ViewerFiles::jpeg(c.full.width(), c.full.height(), 0xff336699);
-        const QImage thumbnail = JpegCodec::decodeScaled(data, MessageImages::ThumbnailSize);
+        const QImage thumbnail = JpegCodec::decodeScaled(data, QSize(480, 1));
         EXPECT_EQ(thumbnail.size(), c.thumbnail) << c.full.width();
         // The picture, not garbage: the top-left quarter is black.
         EXPECT_LT(qGray(thumbnail.pixel(2, 2)), 40);
