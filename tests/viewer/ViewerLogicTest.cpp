@@ -3,12 +3,20 @@
 
 #include "mail/AttachmentList.h"
 #include "viewer/AttachmentListing.h"
+#include "viewer/ImageLoader.h"
 #include "viewer/MessageImages.h"
 #include "viewer/ZipReader.h"
 
+#include <QBuffer>
+#include <QImageWriter>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -72,6 +80,14 @@ TEST(AttachmentListing, SplitAndThumbnailLayout) {
     EXPECT_EQ(rects.value(0), QRect(5, 5, 176, 99));
     EXPECT_EQ(rects.value(1), QRect(5, 109, 176, 528));
     EXPECT_EQ(rects.value(2), QRect(5, 642, 176, 75)); // 75.43 rounds down
+
+    // A picture listed by its name takes a row of text; an absurdly tall
+    // one is squeezed rather than making the box millions of pixels high.
+    const QList<QRect> named =
+        AttachmentListing::arrange({QSize(), QSize(1, 100000), QSize(200, 100)}, 205, 2, 17, 20);
+    EXPECT_EQ(named.value(0), QRect(5, 5, 176, 20));
+    EXPECT_EQ(named.value(1), QRect(5, 30, 176, 176 * 32));
+    EXPECT_EQ(named.value(2), QRect(5, 35 + 176 * 32, 176, 88));
 }
 
 TEST(JpegThumbnails, DecodeAtTheSmallestScaleThatStillFills) {
@@ -160,6 +176,184 @@ TEST_F(ArchiveTest, BadEntriesAreLeftOutWithANote) {
     const MessageImages::Result text =
         collector.add(MailAttachment::temp(ViewerFiles::writeFile(path(s("a.jpg")), "text")));
     EXPECT_TRUE(text.images.isEmpty() && text.error.isEmpty() && text.notes.isEmpty());
+}
+
+QByteArray progressiveJpeg(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(0xff406080);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    EXPECT_TRUE(writer.write(image)) << writer.errorString().toStdString();
+    return buffer.data();
+}
+
+TEST_F(ArchiveTest, ThumbnailsAreKeptAtTheWidthShownAndNeverEnlarged) {
+    const struct {
+        const char* name;
+        QSize full;
+        QSize kept;
+    } cases[] = {{"capture.jpg", {3840, 2160}, {176, 99}},
+                 {"small.jpg", {100, 50}, {100, 50}},
+                 {"tall.jpg", {1000, 40000}, {176, 176 * MessageImages::MaxThumbnailAspect}},
+                 {"narrow.jpg", {8, 2000}, {8, 8 * MessageImages::MaxThumbnailAspect}}};
+    CraftedZip zip;
+    for (const auto& c : cases)
+        zip.add(s(c.name), ViewerFiles::jpeg(c.full.width(), c.full.height(), 0xff3366cc));
+    ASSERT_TRUE(zip.write(path(s("sizes.zip"))));
+
+    MessageImages collector({}, 176);
+    const MessageImages::Result found = collector.add(MailAttachment::temp(path(s("sizes.zip"))));
+    ASSERT_EQ(found.images.size(), std::size(cases));
+    qint64 kept = 0;
+    for (qsizetype i = 0; i < found.images.size(); ++i) {
+        const ViewerImage& image = found.images[i];
+        EXPECT_EQ(image.size, cases[i].full) << cases[i].name;
+        EXPECT_EQ(image.thumbnail.size(), cases[i].kept) << cases[i].name;
+        kept += image.thumbnail.sizeInBytes();
+    }
+    // The budget counts what is kept, not what was decoded on the way.
+    EXPECT_EQ(collector.used(), kept);
+    EXPECT_FALSE(collector.budgetRanOut());
+    // The full picture is read from the archive again when asked for.
+    EXPECT_EQ(found.images[0].fullImage().size(), QSize(3840, 2160));
+}
+
+TEST_F(ArchiveTest, WhenTheBudgetRunsOutTheRestAreListedByName) {
+    // Each 1600 x 1200 picture decodes at 1/8 (200 x 150, 120,000 bytes)
+    // for a 100 x 75 thumbnail (30,000): two fit in 200,000 bytes.
+    const QByteArray picture = ViewerFiles::jpeg(1600, 1200, 0xff20a040);
+    CraftedZip zip;
+    QStringList names;
+    for (int i = 0; i < 6; ++i) {
+        names << QStringLiteral("shot%1.jpg").arg(i);
+        zip.add(names.last(), picture);
+    }
+    ASSERT_TRUE(zip.write(path(s("many.zip"))));
+    ViewerFiles::writeFile(path(s("after.jpg")), ViewerFiles::jpeg(64, 48, 0xff000000));
+
+    MessageImages collector({}, 100, 200000);
+    const MessageImages::Result found = collector.add(MailAttachment::temp(path(s("many.zip"))));
+    ASSERT_EQ(found.images.size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(found.images[i].name, names[i]);
+        EXPECT_EQ(found.images[i].thumbnail.isNull(), i >= 2) << i;
+    }
+    EXPECT_EQ(found.notes, QStringList{s("Thumbnails past 0 MB of memory are not shown; those "
+                                         "pictures are listed by name.")});
+    EXPECT_TRUE(collector.budgetRanOut());
+    EXPECT_EQ(collector.used(), 2 * 100 * 75 * 4);
+    // A picture listed by name still opens full size.
+    EXPECT_EQ(found.images[5].fullImage().size(), QSize(1600, 1200));
+
+    // The rest of the message is listed by name too, without a second note,
+    // even a picture small enough to fit.
+    const MessageImages::Result later = collector.add(MailAttachment::temp(path(s("after.jpg"))));
+    ASSERT_EQ(later.images.size(), 1);
+    EXPECT_TRUE(later.images[0].thumbnail.isNull());
+    EXPECT_TRUE(later.notes.isEmpty());
+}
+
+TEST_F(ArchiveTest, APictureThatAloneExceedsTheBudgetGoesByNameWithoutEndingIt) {
+    // A progressive file makes libjpeg hold every coefficient of the
+    // picture even for a 1/8 thumbnail: 1000 x 1000 is counted as 8 MB.
+    CraftedZip zip;
+    zip.add(s("progressive.jpg"), progressiveJpeg(1000, 1000));
+    zip.add(s("baseline.jpg"), ViewerFiles::jpeg(1000, 1000, 0xff808080));
+    ASSERT_TRUE(zip.write(path(s("mixed.zip"))));
+
+    MessageImages collector({}, 100, qint64(4) << 20);
+    const MessageImages::Result found = collector.add(MailAttachment::temp(path(s("mixed.zip"))));
+    ASSERT_EQ(found.images.size(), 2);
+    EXPECT_TRUE(found.images[0].thumbnail.isNull());
+    EXPECT_EQ(found.images[1].thumbnail.size(), QSize(100, 100));
+    EXPECT_EQ(found.notes.size(), 1);
+    // With room, the same progressive file gets its thumbnail.
+    MessageImages roomy({}, 100, qint64(16) << 20);
+    EXPECT_EQ(roomy.add(MailAttachment::temp(path(s("mixed.zip")))).images.value(0).thumbnail.size(),
+              QSize(100, 100));
+}
+
+// Holds the worker after its first picture until the reading is stopped,
+// noting the thread it ran in.
+struct HeldPace {
+    std::mutex mutex;
+    std::condition_variable_any woken;
+    QThread* thread = nullptr;
+    int pictures = 0;
+
+    ImageLoader::Pace pace() {
+        return [this](std::stop_token stop) {
+            std::unique_lock lock(mutex);
+            thread = QThread::currentThread();
+            if (++pictures == 1)
+                woken.wait(lock, stop, [] { return false; });
+        };
+    }
+};
+
+TEST_F(ArchiveTest, TheLoaderReadsInAWorkerAndAStopEndsItMidArchive) {
+    const QByteArray picture = ViewerFiles::jpeg(640, 480, 0xff0080ff);
+    CraftedZip zip;
+    for (int i = 0; i < 40; ++i)
+        zip.add(QStringLiteral("shot%1.jpg").arg(i), picture);
+    ASSERT_TRUE(zip.write(path(s("shots.zip"))));
+    const QList<MailAttachment> attachments{MailAttachment::temp(path(s("shots.zip")))};
+
+    // Read to the end: every picture, then the attachment, then the end.
+    {
+        ImageLoader loader;
+        QStringList events;
+        QObject::connect(&loader, &ImageLoader::imageRead, [&](const ViewerImage& image) {
+            events << image.name;
+        });
+        QObject::connect(&loader, &ImageLoader::attachmentRead,
+                         [&](int index, const QStringList& notes, const QString& error) {
+                             events << QStringLiteral("attachment %1 %2%3")
+                                           .arg(index)
+                                           .arg(notes.size())
+                                           .arg(error);
+                         });
+        QEventLoop loop;
+        QObject::connect(&loader, &ImageLoader::finished, &loop, &QEventLoop::quit);
+        loader.start(attachments, {});
+        loop.exec();
+        ASSERT_EQ(events.size(), 41);
+        EXPECT_EQ(events.first(), s("shot0.jpg"));
+        EXPECT_EQ(events.last(), s("attachment 0 0"));
+    }
+
+    // Held after the first picture: the caller's event loop goes on (a
+    // timer fires after the picture arrived), and stopping ends the reading
+    // there, with nothing signalled after.
+    HeldPace held;
+    ImageLoader loader;
+    loader.setPace(held.pace());
+    int pictures = 0, later = 0;
+    bool timerFired = false, finished = false;
+    QEventLoop loop;
+    QObject::connect(&loader, &ImageLoader::finished, [&] { finished = true; });
+    QObject::connect(&loader, &ImageLoader::attachmentRead, [&] { ++later; });
+    QObject::connect(&loader, &ImageLoader::imageRead, [&] {
+        if (++pictures > 1)
+            return;
+        QTimer::singleShot(0, [&] {
+            timerFired = true;
+            loader.stop();
+            loop.quit();
+        });
+    });
+    loader.start(attachments, {});
+    loop.exec();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(timerFired);
+    EXPECT_EQ(pictures, 1);
+    EXPECT_EQ(held.pictures, 1);
+    EXPECT_NE(held.thread, QThread::currentThread());
+    EXPECT_NE(held.thread, nullptr);
+    EXPECT_EQ(later, 0);
+    EXPECT_FALSE(finished);
 }
 
 qint64 virtualSize() {
