@@ -1,6 +1,8 @@
 #include "../store/StoreFixture.h"
 #include "AccessibleNames.h"
 #include "Controls.h"
+#include "CraftedZip.h"
+#include "HeldPace.h"
 #include "ScriptedPrompter.h"
 #include "ViewerFiles.h"
 #include "WaitFor.h"
@@ -33,6 +35,19 @@ QByteArray bytesOf(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
 
 class ViewerTest : public StoreFixture {
 protected:
@@ -274,6 +289,69 @@ TEST_F(ViewerTest, ThePositionIsKeptUnderMessageView) {
     again.show();
     EXPECT_EQ(again.size(), QSize(520, 600));
     button(again, "bnCancel")->click();
+}
+
+TEST_F(ViewerTest, TheWindowAnswersWhileAnArchiveIsReadAndClosingEndsTheReading) {
+    const QByteArray picture = ViewerFiles::jpeg(640, 480, 0xff0080ff);
+    CraftedZip zip;
+    for (int i = 0; i < 40; ++i)
+        zip.add(QStringLiteral("shot%1.jpg").arg(i), picture);
+    ASSERT_TRUE(zip.write(path(s("many.zip"))));
+    MessageViewer window(*dm, Mailbox::Outbox, store({path(s("many.zip"))}), prompter);
+    HeldPace held;
+    window.setLoaderPace(held.pace());
+    PaintCounter counter;
+    window.installEventFilter(&counter);
+    window.show();
+
+    // The worker is held after the first picture: the window shows it,
+    // lists the attachment and paints while the archive is still being read.
+    ASSERT_TRUE(waitUntil([&] { return window.imageCount() == 1; }, s("the first thumbnail")));
+    EXPECT_FALSE(window.isLoaded());
+    EXPECT_EQ(listed(window).size(), 1);
+    counter.paints = 0;
+    window.update();
+    EXPECT_TRUE(waitUntil([&] { return counter.paints > 0; }, s("a paint during the reading")));
+
+    // Closing ends the reading before the attachments' copies go.
+    button(window, "bnCancel")->click();
+    EXPECT_FALSE(window.isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.imageCount(), 1);
+    EXPECT_FALSE(window.isLoaded());
+    EXPECT_EQ(leftOver(), QStringList());
+}
+
+TEST_F(ViewerTest, ABudgetThatRunsOutSaysSoAndShowsTheRestByName) {
+    const QByteArray picture = ViewerFiles::jpeg(1600, 1200, 0xff20a040);
+    CraftedZip zip;
+    for (int i = 0; i < 6; ++i)
+        zip.add(QStringLiteral("shot%1.jpg").arg(i), picture);
+    ASSERT_TRUE(zip.write(path(s("many.zip"))));
+    MessageViewer window(*dm, Mailbox::Outbox, store({path(s("many.zip"))}), prompter);
+    // Room for one or two thumbnails of the column's width.
+    window.setThumbnailBudget(400000);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.isLoaded(); }, s("the message loaded")));
+
+    ASSERT_EQ(window.imageCount(), 6);
+    int shown = 0;
+    while (shown < 6 && !window.image(shown).thumbnail.isNull())
+        ++shown;
+    EXPECT_GE(shown, 1);
+    EXPECT_LT(shown, 6);
+    for (int i = shown; i < 6; ++i) {
+        EXPECT_TRUE(window.image(i).thumbnail.isNull()) << i;
+        const auto* name = control<QLabel>(window, QStringLiteral("Image%1").arg(i));
+        EXPECT_EQ(name->text(), QStringLiteral("shot%1.jpg").arg(i));
+        EXPECT_GT(name->height(), 0);
+    }
+    const QStringList texts = listed(window);
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts[0].startsWith(s("many.zip (")));
+    EXPECT_EQ(texts[1].trimmed(),
+              s("Thumbnails past 0 MB of memory are not shown; those pictures are listed by name."));
+    button(window, "bnCancel")->click();
 }
 
 } // namespace

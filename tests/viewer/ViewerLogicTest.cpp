@@ -1,4 +1,5 @@
 #include "CraftedZip.h"
+#include "HeldPace.h"
 #include "ViewerFiles.h"
 
 #include "mail/AttachmentList.h"
@@ -10,13 +11,9 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <condition_variable>
-#include <mutex>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -274,24 +271,6 @@ TEST_F(ArchiveTest, APictureThatAloneExceedsTheBudgetGoesByNameWithoutEndingIt) 
     EXPECT_EQ(roomy.add(MailAttachment::temp(path(s("mixed.zip")))).images.value(0).thumbnail.size(),
               QSize(100, 100));
 }
-
-// Holds the worker after its first picture until the reading is stopped,
-// noting the thread it ran in.
-struct HeldPace {
-    std::mutex mutex;
-    std::condition_variable_any woken;
-    QThread* thread = nullptr;
-    int pictures = 0;
-
-    ImageLoader::Pace pace() {
-        return [this](std::stop_token stop) {
-            std::unique_lock lock(mutex);
-            thread = QThread::currentThread();
-            if (++pictures == 1)
-                woken.wait(lock, stop, [] { return false; });
-        };
-    }
-};
 
 TEST_F(ArchiveTest, TheLoaderReadsInAWorkerAndAStopEndsItMidArchive) {
     const QByteArray picture = ViewerFiles::jpeg(640, 480, 0xff0080ff);
