@@ -78,7 +78,8 @@ int make(const QString& dir) {
     if (!store.storeMessage(Mailbox::Outbox, message))
         return 1;
     std::printf("%d JPEGs of %lld bytes each, flat.zip %lld bytes\n", Pictures,
-                (long long)jpeg.size(), (long long)QFileInfo(dir + QStringLiteral("/flat.zip")).size());
+                (long long)jpeg.size(),
+                (long long)QFileInfo(dir + QStringLiteral("/flat.zip")).size());
     return 0;
 }
 

@@ -86,8 +86,9 @@ QList<QRect> arrange(const QList<QSize>& pictures, int boxWidth, int border, int
     for (const QSize& picture : pictures) {
         int height = nameHeight;
         if (!picture.isEmpty())
-            height = static_cast<int>(std::lround(
-                qMin(double(width) * picture.height() / picture.width(), double(MessageImages::MaxThumbnailAspect) * qMax(width, 0))));
+            height = static_cast<int>(
+                std::lround(qMin(double(width) * picture.height() / picture.width(),
+                                 double(MessageImages::MaxThumbnailAspect) * qMax(width, 0))));
         rects << QRect(5, top, width, height);
         top += height + 5;
     }

@@ -49,8 +49,8 @@ bool needsWholeImageBuffer(QByteArrayView d) {
         const int length = (at(i + 2) << 8) | at(i + 3);
         if (length < 2)
             return true;
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 &&
-                           marker != 0xC8 && marker != 0xCC;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame && i + 9 < d.size()) {
             progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
             frameComponents = at(i + 9);
@@ -68,8 +68,8 @@ bool needsWholeImageBuffer(QByteArrayView d) {
 // pixel, as the decoder allows), and the thumbnail itself.
 qint64 decodingCost(QByteArrayView data, QSize full, QSize shown) {
     const int denom = JpegCodec::scaleDenominator(full, shown);
-    const qint64 scaled =
-        4 * ((qint64(full.width()) + denom - 1) / denom) * ((qint64(full.height()) + denom - 1) / denom);
+    const qint64 scaled = 4 * ((qint64(full.width()) + denom - 1) / denom) *
+                          ((qint64(full.height()) + denom - 1) / denom);
     const qint64 coefficients =
         needsWholeImageBuffer(data) ? 8 * qint64(full.width()) * full.height() : 0;
     return scaled + coefficients + 4 * qint64(shown.width()) * shown.height();

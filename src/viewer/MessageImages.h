@@ -61,8 +61,7 @@ public:
     // A file that is no JPEG gives nothing, silently.  Each picture goes to
     // `sink` as soon as it is made (to the result without one).  A stop
     // request ends the reading between two pieces or pictures.
-    Result add(const MailAttachment& attachment, const Sink& sink = {},
-               std::stop_token stop = {});
+    Result add(const MailAttachment& attachment, const Sink& sink = {}, std::stop_token stop = {});
 
     // The pixels the thumbnails kept so far take.
     qint64 used() const { return m_used; }

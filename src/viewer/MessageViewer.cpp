@@ -179,9 +179,8 @@ void MessageViewer::startLoading() {
         item->setData(Qt::UserRole, index);
     }
     // Thumbnails are made at the width the window shows them.
-    m_loader->start(m_message.attachments, {.limits = m_limits,
-                                            .thumbnailWidth = thumbnailWidth(),
-                                            .budget = m_budget});
+    m_loader->start(m_message.attachments,
+                    {.limits = m_limits, .thumbnailWidth = thumbnailWidth(), .budget = m_budget});
 }
 
 void MessageViewer::finishLoading() {
@@ -223,11 +222,11 @@ void MessageViewer::addThumbnail(const ViewerImage& image) {
     picture->installEventFilter(this);
     // Placed under the ones before; arranged anew when the window's size
     // changes.
-    const QRect rect = thumbnailRects({shownSize(image)}).value(0).translated(0, m_thumbnailsBottom);
+    const QRect rect =
+        thumbnailRects({shownSize(image)}).value(0).translated(0, m_thumbnailsBottom);
     picture->setGeometry(rect);
     m_thumbnailsBottom = rect.bottom() + 1;
-    m_thumbnailArea->widget()->resize(m_thumbnailArea->viewport()->width(),
-                                      m_thumbnailsBottom + 5);
+    m_thumbnailArea->widget()->resize(m_thumbnailArea->viewport()->width(), m_thumbnailsBottom + 5);
     picture->show();
     m_images << image;
     m_thumbnails << picture;
@@ -255,8 +254,7 @@ void MessageViewer::arrangeThumbnails() {
         m_thumbnails[i]->setGeometry(rects[i]);
         m_thumbnailsBottom = rects[i].bottom() + 1;
     }
-    m_thumbnailArea->widget()->resize(m_thumbnailArea->viewport()->width(),
-                                      m_thumbnailsBottom + 5);
+    m_thumbnailArea->widget()->resize(m_thumbnailArea->viewport()->width(), m_thumbnailsBottom + 5);
 }
 
 void MessageViewer::resizeEvent(QResizeEvent* event) {

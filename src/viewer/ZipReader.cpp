@@ -123,8 +123,8 @@ Report read(const QString& archive, const Limits& limits, qint64& remaining,
             continue;
         }
         QString why;
-        switch (readPieces(file.get(), stat, limits.maxEntryBytes, remaining, entry.data, why,
-                           stop)) {
+        switch (
+            readPieces(file.get(), stat, limits.maxEntryBytes, remaining, entry.data, why, stop)) {
         case Outcome::Whole:
             entry.data.squeeze();
             onEntry(entry);
@@ -167,7 +167,8 @@ QByteArray readEntry(const QString& archive, qint64 index, const Limits& limits,
         else if (const Outcome outcome = readPieces(file.get(), stat, limits.maxEntryBytes,
                                                     remaining, data, reason, {});
                  outcome == Outcome::TooLarge || outcome == Outcome::OutOfAllowance)
-            reason = QStringLiteral("it unpacks to more than %1").arg(megabytes(limits.maxEntryBytes));
+            reason =
+                QStringLiteral("it unpacks to more than %1").arg(megabytes(limits.maxEntryBytes));
         else if (outcome == Outcome::BadChecksum)
             reason = QStringLiteral("its check sum is wrong");
         else if (outcome == Outcome::Whole)

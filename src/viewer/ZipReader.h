@@ -23,7 +23,7 @@ struct Limits {
 };
 
 struct Entry {
-    QString name; // as the archive names it
+    QString name;      // as the archive names it
     qint64 index = -1; // its place in the archive, for reading it again
     QByteArray data;
 };

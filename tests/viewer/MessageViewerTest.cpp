@@ -349,8 +349,9 @@ TEST_F(ViewerTest, ABudgetThatRunsOutSaysSoAndShowsTheRestByName) {
     const QStringList texts = listed(window);
     ASSERT_EQ(texts.size(), 2);
     EXPECT_TRUE(texts[0].startsWith(s("many.zip (")));
-    EXPECT_EQ(texts[1].trimmed(),
-              s("Thumbnails past 0 MB of memory are not shown; those pictures are listed by name."));
+    EXPECT_EQ(
+        texts[1].trimmed(),
+        s("Thumbnails past 0 MB of memory are not shown; those pictures are listed by name."));
     button(window, "bnCancel")->click();
 }
 

@@ -268,8 +268,9 @@ TEST_F(ArchiveTest, APictureThatAloneExceedsTheBudgetGoesByNameWithoutEndingIt) 
     EXPECT_EQ(found.notes.size(), 1);
     // With room, the same progressive file gets its thumbnail.
     MessageImages roomy({}, 100, qint64(16) << 20);
-    EXPECT_EQ(roomy.add(MailAttachment::temp(path(s("mixed.zip")))).images.value(0).thumbnail.size(),
-              QSize(100, 100));
+    EXPECT_EQ(
+        roomy.add(MailAttachment::temp(path(s("mixed.zip")))).images.value(0).thumbnail.size(),
+        QSize(100, 100));
 }
 
 TEST_F(ArchiveTest, TheLoaderReadsInAWorkerAndAStopEndsItMidArchive) {
@@ -284,16 +285,14 @@ TEST_F(ArchiveTest, TheLoaderReadsInAWorkerAndAStopEndsItMidArchive) {
     {
         ImageLoader loader;
         QStringList events;
-        QObject::connect(&loader, &ImageLoader::imageRead, [&](const ViewerImage& image) {
-            events << image.name;
-        });
-        QObject::connect(&loader, &ImageLoader::attachmentRead,
-                         [&](int index, const QStringList& notes, const QString& error) {
-                             events << QStringLiteral("attachment %1 %2%3")
-                                           .arg(index)
-                                           .arg(notes.size())
-                                           .arg(error);
-                         });
+        QObject::connect(&loader, &ImageLoader::imageRead,
+                         [&](const ViewerImage& image) { events << image.name; });
+        QObject::connect(
+            &loader, &ImageLoader::attachmentRead,
+            [&](int index, const QStringList& notes, const QString& error) {
+                events
+                    << QStringLiteral("attachment %1 %2%3").arg(index).arg(notes.size()).arg(error);
+            });
         QEventLoop loop;
         QObject::connect(&loader, &ImageLoader::finished, &loop, &QEventLoop::quit);
         loader.start(attachments, {});

@@ -53,9 +53,10 @@ void writeSeeds(const QString& folder) {
     CraftedZip crowd; // more than the budget holds
     for (int i = 0; i < 6; ++i)
         crowd.add(QStringLiteral("big%1.jpg").arg(i), jpeg(1024, 768));
-    const std::pair<const char*, const CraftedZip*> seeds[] = {
-        {"pictures.zip", &pictures}, {"mixed.zip", &mixed}, {"bomb.zip", &bomb},
-        {"crowd.zip", &crowd}};
+    const std::pair<const char*, const CraftedZip*> seeds[] = {{"pictures.zip", &pictures},
+                                                               {"mixed.zip", &mixed},
+                                                               {"bomb.zip", &bomb},
+                                                               {"crowd.zip", &crowd}};
     for (const auto& [name, zip] : seeds)
         if (!zip->write(QDir(folder).filePath(QLatin1String(name))))
             std::abort();
@@ -119,8 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("the budget does not hold what the thumbnails keep");
     if (named != collector.budgetRanOut())
         fail("a picture left to its name without the budget running out, or the reverse");
-    const qsizetype budgetNotes =
-        found.notes.filter(QStringLiteral("listed by name")).size();
+    const qsizetype budgetNotes = found.notes.filter(QStringLiteral("listed by name")).size();
     if (budgetNotes != (named ? 1 : 0))
         fail("the budget's note missing or repeated");
     return 0;
