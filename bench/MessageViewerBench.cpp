@@ -4,9 +4,11 @@
 // resident memory of the process (VmHWM).  Each run is a process of its
 // own, so the peaks do not mix; message-viewer.sh runs them side by side.
 //
-//   message_viewer_bench make DIR   writes the pictures, flat.zip of them,
-//                                   and a data folder whose Outbox holds one
-//                                   message with the Zip attached
+//   message_viewer_bench make DIR [N W H]
+//                                   writes the pictures (N flat W x H JPEGs,
+//                                   100 of 16384 x 8192 unless told), flat.zip
+//                                   of them, and a data folder whose Outbox
+//                                   holds one message with the Zip attached
 //   message_viewer_bench open DIR   the viewer on that message
 //   message_viewer_bench old DIR    the way the viewer used to read the same
 //                                   Zip, as a model: every entry read and
@@ -32,7 +34,7 @@
 
 namespace {
 
-constexpr int Pictures = 100;
+int pictures = 100;
 
 long peakResidentKb() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -44,17 +46,17 @@ long peakResidentKb() {
     return -1;
 }
 
-int make(const QString& dir) {
+int make(const QString& dir, QSize size) {
     QDir().mkpath(dir + QStringLiteral("/in"));
     QDir().mkpath(dir + QStringLiteral("/tmp"));
     QByteArray jpeg;
     {
-        QImage flat(16384, 8192, QImage::Format_RGB32);
+        QImage flat(size, QImage::Format_RGB32);
         flat.fill(0xff3a6ea5);
         jpeg = JpegCodec::encode(flat, 80);
     }
     QStringList files;
-    for (int i = 0; i < Pictures; ++i) {
+    for (int i = 0; i < pictures; ++i) {
         files << QStringLiteral("%1/in/flat%2.jpg").arg(dir).arg(i, 3, 10, QLatin1Char('0'));
         QFile file(files.last());
         if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size())
@@ -77,7 +79,7 @@ int make(const QString& dir) {
     message.attachments = {MailAttachment::temp(zip)};
     if (!store.storeMessage(Mailbox::Outbox, message))
         return 1;
-    std::printf("%d JPEGs of %lld bytes each, flat.zip %lld bytes\n", Pictures,
+    std::printf("%d JPEGs of %lld bytes each, flat.zip %lld bytes\n", pictures,
                 (long long)jpeg.size(),
                 (long long)QFileInfo(dir + QStringLiteral("/flat.zip")).size());
     return 0;
@@ -157,7 +159,7 @@ int open(const QString& dir) {
                             .arg(viewer.image(0).thumbnail.width())
                             .arg(viewer.image(0).thumbnail.height()));
     viewer.reject();
-    return viewer.imageCount() == Pictures ? 0 : 1;
+    return viewer.imageCount() == pictures ? 0 : 1;
 }
 
 int openTheOldWay(const QString& dir) {
@@ -192,7 +194,7 @@ int openTheOldWay(const QString& dir) {
                             .arg(kept.size())
                             .arg(kept.value(0).thumbnail.width())
                             .arg(kept.value(0).thumbnail.height()));
-    return kept.size() == Pictures ? 0 : 1;
+    return kept.size() == pictures ? 0 : 1;
 }
 
 } // namespace
@@ -201,12 +203,19 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 6 && args[1] == QLatin1String("make")) {
+        pictures = args[3].toInt();
+        return make(args[2], QSize(args[4].toInt(), args[5].toInt()));
+    }
     if (args.size() == 3 && args[1] == QLatin1String("make"))
-        return make(args[2]);
+        return make(args[2], QSize(16384, 8192));
+    // The number of pictures is what the archive holds.
+    if (args.size() == 3)
+        pictures = int(QDir(args[2] + QStringLiteral("/in")).entryList(QDir::Files).size());
     if (args.size() == 3 && args[1] == QLatin1String("open"))
         return open(args[2]);
     if (args.size() == 3 && args[1] == QLatin1String("old"))
         return openTheOldWay(args[2]);
-    std::fprintf(stderr, "usage: message_viewer_bench make|open|old DIR\n");
+    std::fprintf(stderr, "usage: message_viewer_bench make DIR [N W H] | open DIR | old DIR\n");
     return 2;
 }
