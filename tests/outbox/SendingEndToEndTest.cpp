@@ -36,7 +36,7 @@ protected:
         caFile = server->caFile();
     }
     std::unique_ptr<OutboxWindow> openOutbox() {
-        MailboxHost h{*dm, prompter, sending, {}, {}, {}, {}, {}, caFile};
+        MailboxHost h{*dm, prompter, sending, {}, {}, {}, {}, {}, caFile, {}};
         h.account = [this] { return account; };
         auto w = std::make_unique<OutboxWindow>(h);
         w->show();

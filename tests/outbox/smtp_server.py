@@ -8,11 +8,15 @@ message is written to OUT/<n>.eml with its envelope in OUT/<n>.env
   --tls none|starttls|smtps  how the connection is secured; with TLS a test
                              CA and a certificate for 127.0.0.1/localhost
                              are made in OUT (ca.pem is the CA)
-  --auth USER:PASSWORD       AUTH required, with these credentials
+  --auth USER:PASSWORD       AUTH required, with these credentials; each login
+                             adds a line to OUT/logins: "tls" or "clear"
+  --auth-in-clear            with --tls starttls: AUTH offered, and taken, before
+                             STARTTLS too, and STARTTLS not required
   --reject-rcpt ADDRESS      "550 5.1.1 No such user" for this recipient
   --slow-data SECONDS        wait this long before accepting DATA's end
   --drop-data N              close the connection without an answer once the
                              N-th message's data has come in
+  --silent-after-data N      never answer the end of data from the N-th message on
 """
 import argparse, asyncio, os, socket, subprocess, ssl, sys, time
 
@@ -40,9 +44,9 @@ def make_certificates(out):
 
 
 class Handler:
-    def __init__(self, out, reject, slow, drop):
+    def __init__(self, out, reject, slow, drop, silent):
         self.out, self.reject, self.slow, self.count = out, reject, slow, 0
-        self.drop, self.seen = drop, 0
+        self.drop, self.silent, self.seen = drop, silent, 0
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address == self.reject:
@@ -55,6 +59,8 @@ class Handler:
         if self.seen == self.drop:
             server.transport.abort()
             return "421 4.3.0 Connection dropped"
+        if self.silent and self.seen >= self.silent:
+            await asyncio.sleep(3600)
         if self.slow:
             await asyncio.sleep(self.slow)
         self.count += 1
@@ -74,6 +80,8 @@ def main():
     parser.add_argument("--reject-rcpt")
     parser.add_argument("--slow-data", type=float, default=0)
     parser.add_argument("--drop-data", type=int, default=0)
+    parser.add_argument("--silent-after-data", type=int, default=0)
+    parser.add_argument("--auth-in-clear", action="store_true")
     a = parser.parse_args()
 
     probe = socket.socket()
@@ -88,20 +96,22 @@ def main():
             kwargs["ssl_context"] = context
         else:
             kwargs["tls_context"] = context
-            kwargs["require_starttls"] = True
+            kwargs["require_starttls"] = not a.auth_in_clear
     if a.auth:
         user, password = a.auth.split(":", 1)
 
         def authenticator(server, session, envelope, mechanism, data):
             ok = isinstance(data, LoginPassword) and data.login.decode() == user \
                 and data.password.decode() == password
+            with open(os.path.join(a.out, "logins"), "a") as f:
+                f.write(("tls" if server._tls_protocol or a.tls == "smtps" else "clear") + "\n")
             return AuthResult(success=ok, handled=False)
         kwargs["authenticator"] = authenticator
         kwargs["auth_required"] = True
         # Over implicit TLS the server cannot tell the session is encrypted
         # and would hide AUTH; the socket is TLS from the first byte anyway.
-        kwargs["auth_require_tls"] = a.tls == "starttls"
-    handler = Handler(a.out, a.reject_rcpt, a.slow_data, a.drop_data)
+        kwargs["auth_require_tls"] = a.tls == "starttls" and not a.auth_in_clear
+    handler = Handler(a.out, a.reject_rcpt, a.slow_data, a.drop_data, a.silent_after_data)
     controller = Controller(handler, hostname="127.0.0.1", port=port, **kwargs)
     controller.start()
     print("PORT", port, flush=True)
