@@ -77,6 +77,7 @@ private:
     bool m_lastFailed = false;
     SmtpConversation m_conversation;
     bool m_passwordKept = false;       // the login was stopped before the password went
+    bool m_dataStalled = false;        // the data was not all taken
     std::optional<bool> m_clearAnswer; // under m_verdictLock
     std::mutex m_verdictLock;
     std::condition_variable m_verdictChanged;
@@ -261,6 +262,10 @@ void CurlSmtpWorker::configure(const SmtpEnvelope& envelope) {
     curl_easy_setopt(m_curl, CURLOPT_PASSWORD, s.authenticate ? m_password.constData() : nullptr);
     curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, long(s.connectTimeoutSeconds));
     curl_easy_setopt(m_curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(s.responseTimeoutSeconds));
+    // A server that stops taking the data is as silent as one that does not
+    // answer: the upload fails after as long without a byte going out.
+    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, long(s.responseTimeoutSeconds));
 
     m_from = ('<' + envelope.from + '>').toUtf8();
     curl_easy_setopt(m_curl, CURLOPT_MAIL_FROM, m_from.constData());
@@ -366,6 +371,7 @@ void CurlSmtpWorker::send(const SmtpEnvelope& envelope, const QByteArray& messag
     Q_EMIT m_owner->workBegin(message.size());
     const CURLcode result = curl_easy_perform(m_curl);
     Q_EMIT m_owner->workEnd();
+    m_dataStalled = m_sent < m_message.size();
     m_message.clear();
 
     if (result == CURLE_OK) {
@@ -403,11 +409,14 @@ QString CurlSmtpWorker::failureText(CURLcode result) {
     curl_easy_getinfo(m_curl, CURLINFO_CONNECT_TIME_T, &connectedAfter);
     if (result == CURLE_OPERATION_TIMEDOUT && connectedAfter > 0) {
         const QString awaited = m_conversation.awaiting();
+        const QString what = awaited == QLatin1String("greeting") ? QStringLiteral("no greeting")
+                             : awaited == QLatin1String("end of data") && m_dataStalled
+                                 ? QStringLiteral("it stopped taking the message")
+                                 : QStringLiteral("no reply to ") + awaited;
         return QStringLiteral("%1 did not answer within %2 seconds (%3).")
             .arg(host)
             .arg(m_settings.responseTimeoutSeconds)
-            .arg(awaited == QLatin1String("greeting") ? QStringLiteral("no greeting")
-                                                      : QStringLiteral("no reply to ") + awaited);
+            .arg(what);
     }
     // The user has to know which server's certificate it was: the account's
     // server may not be the one they think of.

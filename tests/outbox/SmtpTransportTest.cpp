@@ -225,19 +225,49 @@ TEST(SmtpTransport, AHeldMessageAfterAFailedOneIsNeverStarted) {
 }
 
 // A server that goes quiet fails the send in about the response timeout
-// with a text that says so, and Cancel ends the wait at once.
+// with a text that says where, whatever it was asked; Cancel ends the wait
+// at once.
 TEST(SmtpTransport, ASilentServerFailsInTheResponseTimeoutOrOnCancel) {
-    SmtpServer server({QStringLiteral("--silent-after-data"), QStringLiteral("1")});
-    ASSERT_GT(server.port, 0);
-    SmtpSettings s = settingsFor(server, SmtpSecurity::None);
-    s.responseTimeoutSeconds = 2;
-    {
+    QByteArray large = message(QStringLiteral("large"));
+    const QByteArray line(998, 'x');
+    while (large.size() < 24 * 1024 * 1024) // past every buffer on the way
+        large += line + "\r\n";
+    const struct {
+        const char* stage;
+        QStringList server;
+        QByteArray message;
+        const char* what;
+    } cases[] = {
+        {"greeting", {"--silent-greeting"}, message("x"), "no greeting"},
+        {"end of data", {"--silent-after-data", "1"}, message("x"), "no reply to end of data"},
+        {"data not taken", {"--stall-data"}, large, "it stopped taking the message"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stage);
+        SmtpServer server(c.server);
+        ASSERT_GT(server.port, 0);
+        SmtpSettings s = settingsFor(server, SmtpSecurity::None);
+        s.responseTimeoutSeconds = 2;
         Session session(s);
-        const auto [ok, why] = session.send(message(QStringLiteral("unanswered")));
+        const auto [ok, why] = session.send(c.message);
         EXPECT_FALSE(ok);
-        EXPECT_EQ(why, QStringLiteral("127.0.0.1 did not answer within 2 seconds (no reply to "
-                                      "end of data)."));
+        EXPECT_EQ(why, QStringLiteral("127.0.0.1 did not answer within 2 seconds (%1).")
+                           .arg(QLatin1String(c.what)));
     }
+    {
+        SCOPED_TRACE("QUIT");
+        SmtpServer server({QStringLiteral("--silent-quit")});
+        SmtpSettings s = settingsFor(server, SmtpSecurity::None);
+        s.responseTimeoutSeconds = 2;
+        Session session(s);
+        ASSERT_TRUE(session.send(message(QStringLiteral("x"))).first);
+        QSignalSpy gone(&session.transport, &SmtpTransport::disconnected);
+        session.transport.disconnectFromHost();
+        EXPECT_TRUE(waitUntil([&] { return gone.count() > 0; }, "disconnected", 20000));
+    }
+
+    SmtpServer server({QStringLiteral("--silent-after-data"), QStringLiteral("1")});
+    SmtpSettings s = settingsFor(server, SmtpSecurity::None);
     s.responseTimeoutSeconds = 600;
     Session session(s);
     const QByteArray bytes = message(QStringLiteral("cancelled"));

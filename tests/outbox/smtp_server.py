@@ -17,11 +17,14 @@ message is written to OUT/<n>.eml with its envelope in OUT/<n>.env
   --drop-data N              close the connection without an answer once the
                              N-th message's data has come in
   --silent-after-data N      never answer the end of data from the N-th message on
+  --silent-greeting          accept connections and never say a word
+  --silent-quit              never answer QUIT
+  --stall-data               stop reading once DATA was answered with 354
 """
-import argparse, asyncio, os, socket, subprocess, ssl, sys, time
+import argparse, asyncio, os, select, socket, subprocess, ssl, sys, time
 
 from aiosmtpd.controller import Controller
-from aiosmtpd.smtp import AuthResult, LoginPassword
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 
 def make_certificates(out):
@@ -43,10 +46,43 @@ def make_certificates(out):
     return context
 
 
+class StallingSMTP(SMTP):
+    async def push(self, status):
+        await super().push(status)
+        if str(status).startswith("354"):
+            await asyncio.sleep(3600)
+
+
+class StallingController(Controller):
+    def factory(self):
+        return StallingSMTP(self.handler, **self.SMTP_kwargs)
+
+
+def serve_silently():
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen()
+    print("PORT", listener.getsockname()[1], flush=True)
+    kept = []
+    listener.settimeout(0.2)
+    while not sys.stdin.closed:
+        try:
+            kept.append(listener.accept()[0])
+        except socket.timeout:
+            pass
+        if select.select([sys.stdin], [], [], 0)[0] and not sys.stdin.read(1):
+            break
+
+
 class Handler:
     def __init__(self, out, reject, slow, drop, silent):
         self.out, self.reject, self.slow, self.count = out, reject, slow, 0
         self.drop, self.silent, self.seen = drop, silent, 0
+
+    async def handle_QUIT(self, server, session, envelope):
+        if self.silent_quit:
+            await asyncio.sleep(3600)
+        return "221 Bye"
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address == self.reject:
@@ -82,7 +118,13 @@ def main():
     parser.add_argument("--drop-data", type=int, default=0)
     parser.add_argument("--silent-after-data", type=int, default=0)
     parser.add_argument("--auth-in-clear", action="store_true")
+    parser.add_argument("--silent-greeting", action="store_true")
+    parser.add_argument("--silent-quit", action="store_true")
+    parser.add_argument("--stall-data", action="store_true")
     a = parser.parse_args()
+    if a.silent_greeting:
+        serve_silently()
+        return
 
     probe = socket.socket()
     probe.bind(("127.0.0.1", 0))
@@ -112,7 +154,9 @@ def main():
         # and would hide AUTH; the socket is TLS from the first byte anyway.
         kwargs["auth_require_tls"] = a.tls == "starttls" and not a.auth_in_clear
     handler = Handler(a.out, a.reject_rcpt, a.slow_data, a.drop_data, a.silent_after_data)
-    controller = Controller(handler, hostname="127.0.0.1", port=port, **kwargs)
+    handler.silent_quit = a.silent_quit
+    server_class = StallingController if a.stall_data else Controller
+    controller = server_class(handler, hostname="127.0.0.1", port=port, **kwargs)
     controller.start()
     print("PORT", port, flush=True)
     sys.stdin.read()
