@@ -26,7 +26,8 @@ protected:
         return subjects;
     }
     bool inSent(const QString& subject) {
-        const QByteArray sql = "SELECT count(*) FROM Sent WHERE Subject = '" + subject.toUtf8() + "'";
+        const QByteArray sql =
+            "SELECT count(*) FROM Sent WHERE Subject = '" + subject.toUtf8() + "'";
         return count(sql.constData()) == 1;
     }
 };
@@ -53,8 +54,8 @@ TEST_F(SendCrash, KilledRightAfterAnAcceptanceTheMessageIsInSentItems) {
 
         QProcess helper;
         helper.setProgram(QStringLiteral(SEND_CRASH_HELPER));
-        helper.setArguments({dataFolder(), tempFolder(), QString::number(server.port),
-                             QStringLiteral("500")});
+        helper.setArguments(
+            {dataFolder(), tempFolder(), QString::number(server.port), QStringLiteral("500")});
         helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         helper.start();
         ASSERT_TRUE(helper.waitForStarted());

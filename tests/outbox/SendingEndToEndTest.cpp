@@ -1,6 +1,5 @@
 #include "outbox/CurlSmtpTransport.h"
 #include "outbox/MailboxModel.h"
-#include "outbox/MailboxSender.h"
 #include "outbox/OutboxWindow.h"
 
 #include "../mail/ParsedMail.h"
@@ -10,10 +9,8 @@
 #include "SmtpServer.h"
 #include "WaitFor.h"
 
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QThread>
 #include <QToolButton>
 
 namespace {
@@ -318,46 +315,6 @@ TEST_F(SendingEndToEndTest, APasswordGoesUnencryptedOnlyAfterTheUserSaidYesOnce)
     EXPECT_TRUE(server->message(2).has_value());
     EXPECT_EQ(server->logins(), (QStringList{"clear", "clear"}));
     EXPECT_FALSE(statusLog(*w).contains(Password));
-}
-
-// The record that a message went is made by the thread that hears the
-// server accept it: a program whose window thread is busy (or killed)
-// right after the acceptance has still moved the message to Sent Items,
-// and the next message has not ended.
-TEST_F(SendingEndToEndTest, AnAcceptedMessageIsRecordedWithoutTheWindowsThread) {
-    startServer();
-    const QList<qint64> queued{queueComposed(1), queueComposed(2)};
-    CurlSmtpTransport transport;
-    SmtpSettings s;
-    s.host = account.SMTPServer;
-    s.port = account.SMTPPort;
-    s.authenticate = true;
-    s.user = User;
-    s.password = Password;
-    s.caFile = caFile;
-    transport.setSettings(s);
-    MailboxSender sender(*dm, transport);
-    std::optional<bool> done;
-    QObject::connect(&sender, &MailboxSender::done, [&](bool ok, const QString&) { done = ok; });
-    sender.sendAll();
-
-    // From here this thread handles no event until the checks are made.
-    QElapsedTimer clock;
-    clock.start();
-    while (!server->message(1) && clock.elapsed() < 30000)
-        QThread::msleep(10);
-    ASSERT_TRUE(server->message(1).has_value());
-    while (ids(Mailbox::Sent).isEmpty() && clock.elapsed() < 35000)
-        QThread::msleep(10);
-    EXPECT_EQ(ids(Mailbox::Sent), queued.mid(0, 1));
-    EXPECT_EQ(ids(Mailbox::Outbox), queued.mid(1));
-    QThread::msleep(300);
-    EXPECT_FALSE(server->message(2).has_value()) << "the next one waits for the window's word";
-
-    ASSERT_TRUE(waitUntil([&] { return done.has_value(); }, "the send's end", 30000));
-    EXPECT_TRUE(*done);
-    EXPECT_EQ(ids(Mailbox::Sent), queued);
-    EXPECT_TRUE(ids(Mailbox::Outbox).isEmpty());
 }
 
 } // namespace
