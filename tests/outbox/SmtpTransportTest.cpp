@@ -297,6 +297,12 @@ TEST(SmtpTransport, APasswordGoesInClearOnlyWhenTheUserAllowsIt) {
          std::nullopt,
          true,
          {"tls"}},
+        // As a machine in the middle would have it, to read the password.
+        {"STARTTLS offered, then refused",
+         QStringList{"--tls", "starttls", "--auth-in-clear", "--refuse-starttls"} + auth,
+         false,
+         false,
+         {}},
         {"no STARTTLS, refused", QStringList{"--tls", "none"} + auth, false, false, {}},
         {"no STARTTLS, allowed", QStringList{"--tls", "none"} + auth, true, true, {"clear"}},
     };

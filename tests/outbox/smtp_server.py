@@ -20,6 +20,7 @@ message is written to OUT/<n>.eml with its envelope in OUT/<n>.env
   --silent-greeting          accept connections and never say a word
   --silent-quit              never answer QUIT
   --stall-data               stop reading once DATA was answered with 354
+  --refuse-starttls          offer STARTTLS, then answer it with 454
 """
 import argparse, asyncio, os, select, socket, subprocess, ssl, sys, time
 
@@ -46,16 +47,29 @@ def make_certificates(out):
     return context
 
 
-class StallingSMTP(SMTP):
+class MisbehavingSMTP(SMTP):
+    stall_data = refuse_starttls = False
+
     async def push(self, status):
         await super().push(status)
-        if str(status).startswith("354"):
+        if self.stall_data and str(status).startswith("354"):
             await asyncio.sleep(3600)
 
+    async def smtp_STARTTLS(self, arg):
+        if self.refuse_starttls:
+            return await self.push("454 4.7.0 TLS not available")
+        return await super().smtp_STARTTLS(arg)
 
-class StallingController(Controller):
+
+class MisbehavingController(Controller):
+    def __init__(self, handler, stall_data, refuse_starttls, **kwargs):
+        super().__init__(handler, **kwargs)
+        self.stall_data, self.refuse_starttls = stall_data, refuse_starttls
+
     def factory(self):
-        return StallingSMTP(self.handler, **self.SMTP_kwargs)
+        server = MisbehavingSMTP(self.handler, **self.SMTP_kwargs)
+        server.stall_data, server.refuse_starttls = self.stall_data, self.refuse_starttls
+        return server
 
 
 def serve_silently():
@@ -121,6 +135,7 @@ def main():
     parser.add_argument("--silent-greeting", action="store_true")
     parser.add_argument("--silent-quit", action="store_true")
     parser.add_argument("--stall-data", action="store_true")
+    parser.add_argument("--refuse-starttls", action="store_true")
     a = parser.parse_args()
     if a.silent_greeting:
         serve_silently()
@@ -155,8 +170,8 @@ def main():
         kwargs["auth_require_tls"] = a.tls == "starttls" and not a.auth_in_clear
     handler = Handler(a.out, a.reject_rcpt, a.slow_data, a.drop_data, a.silent_after_data)
     handler.silent_quit = a.silent_quit
-    server_class = StallingController if a.stall_data else Controller
-    controller = server_class(handler, hostname="127.0.0.1", port=port, **kwargs)
+    controller = MisbehavingController(handler, a.stall_data, a.refuse_starttls,
+                                       hostname="127.0.0.1", port=port, **kwargs)
     controller.start()
     print("PORT", port, flush=True)
     sys.stdin.read()
