@@ -139,6 +139,7 @@ void AccountDialog::showAccount(const QString& name, const EmailAccount& a) {
     m_signatureEdit->setPlainText(a.Signature);
     m_authenticateCheck->setChecked(a.SMTPAuthenticate);
     m_savePasswordCheck->setChecked(a.SMTPSavePassword);
+    m_clearPasswordHost = a.SMTPClearPasswordHost;
     updateAuthenticationFields();
 }
 
@@ -167,6 +168,8 @@ EmailAccount AccountDialog::controlsAccount() const {
     a.SMTPSavePassword = m_savePasswordCheck->isChecked();
     a.SMTPPort = m_portSpin->value();
     a.SMTPSecurity = SmtpSecurity(m_securityCombo->currentData().toInt());
+    // Not shown, and kept: it names the server it was given for.
+    a.SMTPClearPasswordHost = m_clearPasswordHost;
     return a;
 }
 

@@ -74,6 +74,7 @@ private:
     QString m_shownName;
     EmailAccount m_shown;
     SmtpSecurity m_security = SmtpSecurity::StartTls;
+    QString m_clearPasswordHost;
     bool m_portTyped = false;
     bool m_toldNoKeyring = false;
 

@@ -58,6 +58,7 @@ void AccountStore::load(AccountTable& table) {
         a.SMTPSavePassword = readFlag(s, nameOf("SMTPSavePassword", n));
         a.SMTPAuthenticate = readFlag(s, nameOf("SMTPAuthenticate", n));
         a.Signature = readText(s, nameOf("Signature", n));
+        a.SMTPClearPasswordHost = readText(s, nameOf("SMTPClearPasswordHost", n));
         // Files of older versions know only port 25; STARTTLS there is what
         // every server that offers it accepts.
         const auto security = securityFromText(readText(s, nameOf("SMTPSecurity", n)));
@@ -110,6 +111,7 @@ bool AccountStore::save(const AccountTable& table) {
         s.setValue(nameOf("Signature", n), a.Signature);
         s.setValue(nameOf("SMTPPort", n), a.SMTPPort);
         s.setValue(nameOf("SMTPSecurity", n), securityText(a.SMTPSecurity));
+        s.setValue(nameOf("SMTPClearPasswordHost", n), a.SMTPClearPasswordHost);
         // Without a keyring the password is lost at exit, as the editor said.
         if (a.SMTPSavePassword && !a.SMTPPassword.isEmpty() && m_vault.reachable() &&
             m_vault.write(keyOf(a), a.SMTPPassword) == PasswordVault::Status::Ok)

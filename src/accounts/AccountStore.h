@@ -8,7 +8,8 @@ class QSettings;
 // the keyring.  Values per account n (decimal, from 0), written in this
 // order: EmailAccount_n, SMTPServer_n, SMTPUser_n, FromName_n, FromEmail_n,
 // SMTPSavePassword_n, SMTPAuthenticate_n, SMTPPassword_n, Signature_n,
-// SMTPPort_n, SMTPSecurity_n; before them AccountCount and AccountSelected.
+// SMTPPort_n, SMTPSecurity_n, SMTPClearPasswordHost_n; before them
+// AccountCount and AccountSelected.
 // SMTPPassword_n is always written empty: a saved password goes to the
 // keyring.  A scrambled password an older version left there is read, moved
 // into the keyring and blanked in the file as soon as the keyring has it.

@@ -73,6 +73,14 @@ void AccountTable::confirm(const QString& name, const EmailAccount& account) {
     Q_EMIT changed();
 }
 
+void AccountTable::allowClearPassword(const QString& host) {
+    if (m_current < 0)
+        return;
+    m_working.SMTPClearPasswordHost = host;
+    saveWorking();
+    Q_EMIT changed();
+}
+
 void AccountTable::selectByName(const QString& name) {
     const int index = m_names.indexOf(name);
     if (index >= 0 && index != m_selected)

@@ -30,6 +30,10 @@ struct EmailAccount {
     // are read as STARTTLS on port 25 by the store.
     int SMTPPort = 587;
     SmtpSecurity SMTPSecurity = SmtpSecurity::StartTls;
+    // The server this account's password may go to unencrypted, as the
+    // user allowed when it offered no encryption; empty when never allowed.
+    // Bound to the server's name, so a changed server is asked again.
+    QString SMTPClearPasswordHost;
 
     // "Name <address>", the From of messages.
     QString senderText() const;

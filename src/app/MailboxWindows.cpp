@@ -15,11 +15,12 @@ MailboxWindows::~MailboxWindows() = default;
 namespace {
 
 MailboxHost mailboxHost(const MailboxWindows::Host& h, MessageStore& store, QSettings* settings) {
-    MailboxHost m{store, h.prompter, h.busy.Sending, {}, {}, settings, {}, {}, {}};
+    MailboxHost m{store, h.prompter, h.busy.Sending, {}, {}, settings, {}, {}, {}, {}};
     AccountTable* accounts = &h.accounts;
     m.account = [accounts] { return accounts->current(); };
     Preferences* prefs = &h.prefs;
     m.moveToSent = [prefs] { return prefs->MoveToSentItems; };
+    m.allowClearPassword = [accounts](const QString& host) { accounts->allowClearPassword(host); };
     // The authorities to trust, named the way every OpenSSL program takes
     // them (a company's own, a test server's); the system's otherwise.
     m.caFile = qEnvironmentVariable("SSL_CERT_FILE");

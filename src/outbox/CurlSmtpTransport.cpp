@@ -1,5 +1,7 @@
 #include "outbox/CurlSmtpTransport.h"
 
+#include "outbox/SmtpConversation.h"
+
 #include <QHostAddress>
 #include <QMetaObject>
 #include <QThread>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -29,12 +32,16 @@ public:
     std::atomic<int> socket{-1};
 
     void setSettings(const SmtpSettings& settings) { m_settings = settings; }
-    void send(const SmtpEnvelope& envelope, const QByteArray& message, quint64 ticket, bool held);
+    void send(const SmtpEnvelope& envelope, const QByteArray& message, quint64 ticket, bool held,
+              const OnAccepted& onAccepted);
     void close(bool report);
     // From any thread: what becomes of a held send, and a wake-up for one
     // waiting when sends were cancelled.
     void settle(quint64 ticket, bool go);
     void wakeHeld();
+    void answerClearPassword(bool allow);
+    // Nothing more reaches the server; the transfer under way fails.
+    void cutOff();
 
 private:
     static size_t read(char* buffer, size_t size, size_t count, void* self);
@@ -42,6 +49,13 @@ private:
     static curl_socket_t open(void* self, curlsocktype, struct curl_sockaddr* address);
     static int closeSocket(void* self, curl_socket_t fd);
     static int prerequest(void* self, char* address, char*, int, int);
+    static int debug(CURL*, curl_infotype type, char* data, size_t size, void* self);
+    // The server's offers are known, or its STARTTLS failed: what becomes
+    // of the login.
+    void decideLogin(bool startTlsRefused);
+    // Waits for the user's word on a password in clear.
+    bool clearPasswordAllowed();
+    QString failureText(CURLcode result);
     void configure(const SmtpEnvelope& envelope);
     bool cancelled() const { return m_ticket <= abortedUpTo; }
     // Waits for the verdict on the held send under way.
@@ -61,6 +75,10 @@ private:
     bool m_waitForVerdict = false; // a held send that has not had its verdict
     bool m_withdrawn = false;      // a held send that was told not to end
     bool m_lastFailed = false;
+    SmtpConversation m_conversation;
+    bool m_passwordKept = false;       // the login was stopped before the password went
+    bool m_dataStalled = false;        // the data was not all taken
+    std::optional<bool> m_clearAnswer; // under m_verdictLock
     std::mutex m_verdictLock;
     std::condition_variable m_verdictChanged;
     std::map<quint64, bool> m_verdicts; // held tickets settled so far
@@ -117,6 +135,7 @@ curl_socket_t CurlSmtpWorker::open(void* self, curlsocktype, struct curl_sockadd
     QHostAddress peer;
     peer.setAddress(&address->addr);
     Q_EMIT w->m_owner->status(QStringLiteral("Connecting to %1.").arg(peer.toString()));
+    w->m_conversation.reset(w->m_settings.security == SmtpSecurity::SslTls);
     const curl_socket_t fd =
         ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
     w->socket = fd;
@@ -140,6 +159,84 @@ int CurlSmtpWorker::prerequest(void* self, char*, char*, int, int) {
     return CURL_PREREQFUNC_OK;
 }
 
+int CurlSmtpWorker::debug(CURL*, curl_infotype type, char* data, size_t size, void* self) {
+    auto* w = static_cast<CurlSmtpWorker*>(self);
+    if (type != CURLINFO_HEADER_OUT && type != CURLINFO_HEADER_IN)
+        return 0;
+    for (const QByteArray& line : QByteArray::fromRawData(data, qsizetype(size)).split('\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        if (type == CURLINFO_HEADER_OUT) {
+            w->m_conversation.sent(line);
+            continue;
+        }
+        switch (w->m_conversation.received(line)) {
+        case SmtpConversation::Event::Offers:
+            w->decideLogin(false);
+            break;
+        case SmtpConversation::Event::StartTlsRefused:
+            w->decideLogin(true);
+            break;
+        case SmtpConversation::Event::None:
+            break;
+        }
+    }
+    return 0;
+}
+
+// Called before libcurl acts on the offers: a password that must not go
+// is stopped here, before its line is written.
+void CurlSmtpWorker::decideLogin(bool startTlsRefused) {
+    const SmtpSettings& s = m_settings;
+    const SmtpConversation& c = m_conversation;
+    if (!s.authenticate)
+        return;
+    if (!c.encrypted()) {
+        // libcurl encrypts first and reads the offers again, or gives up
+        // when encryption was asked for and cannot be had.
+        if (s.security == SmtpSecurity::StartTls || (c.offersStartTls() && !startTlsRefused))
+            return;
+    }
+    if (!c.offersLogin()) {
+        // libcurl goes on without a word; the user should know.
+        Q_EMIT m_owner->status(
+            QStringLiteral("Not logged in: %1 offers no login (AUTH).").arg(s.host));
+        return;
+    }
+    if (c.encrypted() || s.clearPasswordAllowed || clearPasswordAllowed())
+        return;
+    m_passwordKept = true;
+    cutOff();
+}
+
+bool CurlSmtpWorker::clearPasswordAllowed() {
+    {
+        std::lock_guard lock(m_verdictLock);
+        m_clearAnswer.reset();
+    }
+    Q_EMIT m_owner->clearPasswordAsked(m_settings.host);
+    std::unique_lock lock(m_verdictLock);
+    m_verdictChanged.wait(lock, [this] { return m_clearAnswer.has_value() || cancelled(); });
+    const bool allow = !cancelled() && *m_clearAnswer;
+    // Asked once: the rest of the run's sends to this account go on.
+    m_settings.clearPasswordAllowed = allow;
+    return allow;
+}
+
+void CurlSmtpWorker::answerClearPassword(bool allow) {
+    {
+        std::lock_guard lock(m_verdictLock);
+        m_clearAnswer = allow;
+    }
+    m_verdictChanged.notify_all();
+}
+
+void CurlSmtpWorker::cutOff() {
+    const int fd = socket;
+    if (fd >= 0)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
 void CurlSmtpWorker::configure(const SmtpEnvelope& envelope) {
     const SmtpSettings& s = m_settings;
     const bool implicitTls = s.security == SmtpSecurity::SslTls;
@@ -149,9 +246,12 @@ void CurlSmtpWorker::configure(const SmtpEnvelope& envelope) {
             .arg(s.port)
             .toUtf8();
     curl_easy_setopt(m_curl, CURLOPT_URL, m_url.constData());
+    // With security None a password still goes encrypted where the server
+    // offers STARTTLS; where it does not, the user is asked first.
     curl_easy_setopt(m_curl, CURLOPT_USE_SSL,
-                     s.security == SmtpSecurity::StartTls ? long(CURLUSESSL_ALL)
-                                                          : long(CURLUSESSL_NONE));
+                     s.security == SmtpSecurity::StartTls                 ? long(CURLUSESSL_ALL)
+                     : s.security == SmtpSecurity::None && s.authenticate ? long(CURLUSESSL_TRY)
+                                                                          : long(CURLUSESSL_NONE));
     curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);
     m_caFile = s.caFile.toLocal8Bit();
@@ -161,6 +261,11 @@ void CurlSmtpWorker::configure(const SmtpEnvelope& envelope) {
     curl_easy_setopt(m_curl, CURLOPT_USERNAME, s.authenticate ? m_user.constData() : nullptr);
     curl_easy_setopt(m_curl, CURLOPT_PASSWORD, s.authenticate ? m_password.constData() : nullptr);
     curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, long(s.connectTimeoutSeconds));
+    curl_easy_setopt(m_curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(s.responseTimeoutSeconds));
+    // A server that stops taking the data is as silent as one that does not
+    // answer: the upload fails after as long without a byte going out.
+    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, long(s.responseTimeoutSeconds));
 
     m_from = ('<' + envelope.from + '>').toUtf8();
     curl_easy_setopt(m_curl, CURLOPT_MAIL_FROM, m_from.constData());
@@ -185,9 +290,7 @@ bool CurlSmtpWorker::mayEnd() {
         // Nothing more may reach the server, QUIT included: its end of data
         // must never come.
         m_withdrawn = true;
-        const int fd = socket;
-        if (fd >= 0)
-            ::shutdown(fd, SHUT_RDWR);
+        cutOff();
     }
     return go;
 }
@@ -206,10 +309,11 @@ void CurlSmtpWorker::wakeHeld() {
 }
 
 void CurlSmtpWorker::send(const SmtpEnvelope& envelope, const QByteArray& message, quint64 ticket,
-                          bool held) {
+                          bool held, const OnAccepted& onAccepted) {
     static CurlGlobal global;
     m_ticket = ticket;
     m_withdrawn = false;
+    m_passwordKept = false;
     m_waitForVerdict = held;
     if (!held) {
         m_lastFailed = false;
@@ -247,6 +351,11 @@ void CurlSmtpWorker::send(const SmtpEnvelope& envelope, const QByteArray& messag
         curl_easy_setopt(m_curl, CURLOPT_PREREQFUNCTION, &CurlSmtpWorker::prerequest);
         curl_easy_setopt(m_curl, CURLOPT_PREREQDATA, this);
         curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_error);
+        // The conversation is read for the server's offers and for where a
+        // silent server left it; libcurl hands it over only when verbose.
+        curl_easy_setopt(m_curl, CURLOPT_DEBUGFUNCTION, &CurlSmtpWorker::debug);
+        curl_easy_setopt(m_curl, CURLOPT_DEBUGDATA, this);
+        curl_easy_setopt(m_curl, CURLOPT_VERBOSE, 1L);
     }
     configure(envelope);
     m_message = message;
@@ -262,9 +371,13 @@ void CurlSmtpWorker::send(const SmtpEnvelope& envelope, const QByteArray& messag
     Q_EMIT m_owner->workBegin(message.size());
     const CURLcode result = curl_easy_perform(m_curl);
     Q_EMIT m_owner->workEnd();
+    m_dataStalled = m_sent < m_message.size();
     m_message.clear();
 
     if (result == CURLE_OK) {
+        // Recorded before anything else happens, the next message included.
+        if (onAccepted)
+            onAccepted();
         curl_socket_t active = CURL_SOCKET_BAD;
         curl_easy_getinfo(m_curl, CURLINFO_ACTIVESOCKET, &active);
         connected = active != CURL_SOCKET_BAD;
@@ -273,24 +386,48 @@ void CurlSmtpWorker::send(const SmtpEnvelope& envelope, const QByteArray& messag
     }
     m_lastFailed = true;
     m_waitForVerdict = false;
-    const bool aborting = cancelled();
-    QString why = aborting      ? QStringLiteral("Sending was cancelled.")
-                  : m_withdrawn ? QStringLiteral("Not sent: withdrawn before its end.")
-                  : m_error[0]  ? QString::fromUtf8(m_error)
-                                : QString::fromUtf8(curl_easy_strerror(result));
-    // The user has to know which server's certificate it was: the account's
-    // server may not be the one they think of.
-    if (result == CURLE_PEER_FAILED_VERIFICATION)
-        why = QStringLiteral("The certificate of %1 was refused: %2").arg(m_settings.host, why);
-    // What the server said last, when it said no.
-    long reply = 0;
-    curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &reply);
-    if (!aborting && !m_withdrawn && reply >= 400 && !why.contains(QString::number(reply)))
-        why += QStringLiteral(" (server reply %1)").arg(reply);
+    const QString why = failureText(result);
     // A failed exchange leaves the connection in no known state: the next
     // message starts on a fresh one.
     close(false);
     Q_EMIT m_owner->finished(false, why);
+}
+
+QString CurlSmtpWorker::failureText(CURLcode result) {
+    const QString& host = m_settings.host;
+    if (cancelled())
+        return QStringLiteral("Sending was cancelled.");
+    if (m_withdrawn)
+        return QStringLiteral("Not sent: withdrawn before its end.");
+    if (m_passwordKept)
+        return QStringLiteral("Not sent: %1 offers no encryption, and your password may not go "
+                              "there unencrypted.")
+            .arg(host);
+    QString why =
+        m_error[0] ? QString::fromUtf8(m_error) : QString::fromUtf8(curl_easy_strerror(result));
+    curl_off_t connectedAfter = 0;
+    curl_easy_getinfo(m_curl, CURLINFO_CONNECT_TIME_T, &connectedAfter);
+    if (result == CURLE_OPERATION_TIMEDOUT && connectedAfter > 0) {
+        const QString awaited = m_conversation.awaiting();
+        const QString what = awaited == QLatin1String("greeting") ? QStringLiteral("no greeting")
+                             : awaited == QLatin1String("end of data") && m_dataStalled
+                                 ? QStringLiteral("it stopped taking the message")
+                                 : QStringLiteral("no reply to ") + awaited;
+        return QStringLiteral("%1 did not answer within %2 seconds (%3).")
+            .arg(host)
+            .arg(m_settings.responseTimeoutSeconds)
+            .arg(what);
+    }
+    // The user has to know which server's certificate it was: the account's
+    // server may not be the one they think of.
+    if (result == CURLE_PEER_FAILED_VERIFICATION)
+        why = QStringLiteral("The certificate of %1 was refused: %2").arg(host, why);
+    // What the server said last, when it said no.
+    long reply = 0;
+    curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &reply);
+    if (reply >= 400 && !why.contains(QString::number(reply)))
+        why += QStringLiteral(" (server reply %1)").arg(reply);
+    return why;
 }
 
 void CurlSmtpWorker::close(bool report) {
@@ -334,18 +471,26 @@ bool CurlSmtpTransport::isConnected() const {
     return m_worker->connected;
 }
 
-void CurlSmtpTransport::send(const SmtpEnvelope& envelope, const QByteArray& message) {
-    QMetaObject::invokeMethod(m_worker, [w = m_worker, envelope, message, t = ++m_tickets] {
-        w->send(envelope, message, t, false);
+void CurlSmtpTransport::send(const SmtpEnvelope& envelope, const QByteArray& message,
+                             OnAccepted onAccepted) {
+    QMetaObject::invokeMethod(m_worker, [w = m_worker, envelope, message, t = ++m_tickets,
+                                         onAccepted = std::move(onAccepted)] {
+        w->send(envelope, message, t, false, onAccepted);
     });
 }
 
-quint64 CurlSmtpTransport::sendHeld(const SmtpEnvelope& envelope, const QByteArray& message) {
+quint64 CurlSmtpTransport::sendHeld(const SmtpEnvelope& envelope, const QByteArray& message,
+                                    OnAccepted onAccepted) {
     const quint64 ticket = ++m_tickets;
-    QMetaObject::invokeMethod(m_worker, [w = m_worker, envelope, message, ticket] {
-        w->send(envelope, message, ticket, true);
-    });
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker, envelope, message, ticket, onAccepted = std::move(onAccepted)] {
+            w->send(envelope, message, ticket, true, onAccepted);
+        });
     return ticket;
+}
+
+void CurlSmtpTransport::answerClearPassword(bool allow) {
+    m_worker->answerClearPassword(allow);
 }
 
 void CurlSmtpTransport::settle(quint64 ticket, bool go) {
@@ -361,9 +506,7 @@ void CurlSmtpTransport::abort() {
     m_worker->wakeHeld();
     // Shut down, not closed: the descriptor stays libcurl's to close, and
     // the call blocked on it returns at once.
-    const int fd = m_worker->socket;
-    if (fd >= 0)
-        ::shutdown(fd, SHUT_RDWR);
+    m_worker->cutOff();
 }
 
 #include "CurlSmtpTransport.moc"

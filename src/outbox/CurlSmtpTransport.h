@@ -8,7 +8,10 @@ class QThread;
 class CurlSmtpWorker;
 
 // The mail server over libcurl: SMTP with STARTTLS or implicit TLS,
-// AUTH PLAIN or LOGIN as the server offers, certificates verified.  A
+// AUTH PLAIN or LOGIN as the server offers, certificates verified.  With
+// security None a login still goes encrypted where the server offers
+// STARTTLS, and otherwise only as the user allows.  A server silent for
+// longer than the response timeout fails the send, whatever it was asked.  A
 // worker thread owns the connection; calls are queued to it.
 class CurlSmtpTransport : public SmtpTransport {
     Q_OBJECT
@@ -18,11 +21,14 @@ public:
 
     void setSettings(const SmtpSettings& settings) override;
     bool isConnected() const override;
-    void send(const SmtpEnvelope& envelope, const QByteArray& message) override;
-    quint64 sendHeld(const SmtpEnvelope& envelope, const QByteArray& message) override;
+    void send(const SmtpEnvelope& envelope, const QByteArray& message,
+              OnAccepted onAccepted = {}) override;
+    quint64 sendHeld(const SmtpEnvelope& envelope, const QByteArray& message,
+                     OnAccepted onAccepted = {}) override;
     void settle(quint64 ticket, bool go) override;
     void disconnectFromHost() override;
     void abort() override;
+    void answerClearPassword(bool allow) override;
 
 private:
     QThread* m_thread = nullptr;

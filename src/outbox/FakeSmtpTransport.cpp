@@ -2,17 +2,19 @@
 
 #include <QTimer>
 
-void FakeSmtpTransport::send(const SmtpEnvelope& envelope, const QByteArray& message) {
-    enqueue({{envelope, message}, ++m_tickets, false, false});
+void FakeSmtpTransport::send(const SmtpEnvelope& envelope, const QByteArray& message,
+                             OnAccepted onAccepted) {
+    enqueue({{envelope, message}, ++m_tickets, false, false, std::move(onAccepted)});
 }
 
-quint64 FakeSmtpTransport::sendHeld(const SmtpEnvelope& envelope, const QByteArray& message) {
-    enqueue({{envelope, message}, ++m_tickets, true, false});
+quint64 FakeSmtpTransport::sendHeld(const SmtpEnvelope& envelope, const QByteArray& message,
+                                    OnAccepted onAccepted) {
+    enqueue({{envelope, message}, ++m_tickets, true, false, std::move(onAccepted)});
     return m_tickets;
 }
 
 void FakeSmtpTransport::disconnectFromHost() {
-    enqueue({{}, 0, false, true});
+    enqueue({{}, 0, false, true, {}});
 }
 
 void FakeSmtpTransport::enqueue(Job job) {
@@ -85,6 +87,8 @@ void FakeSmtpTransport::finish(const Job& job) {
     ++m_sends;
     if (reply.isEmpty()) {
         m_sent << job.message;
+        if (job.onAccepted)
+            job.onAccepted();
         m_busy = false;
         Q_EMIT finished(true, QString());
         pump();

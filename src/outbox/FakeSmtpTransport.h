@@ -24,11 +24,15 @@ public:
 
     void setSettings(const SmtpSettings& settings) override { m_settings = settings; }
     bool isConnected() const override { return m_connected; }
-    void send(const SmtpEnvelope& envelope, const QByteArray& message) override;
-    quint64 sendHeld(const SmtpEnvelope& envelope, const QByteArray& message) override;
+    void send(const SmtpEnvelope& envelope, const QByteArray& message,
+              OnAccepted onAccepted = {}) override;
+    quint64 sendHeld(const SmtpEnvelope& envelope, const QByteArray& message,
+                     OnAccepted onAccepted = {}) override;
     void settle(quint64 ticket, bool go) override;
     void disconnectFromHost() override;
     void abort() override;
+    // Its server always offers encryption: it never asks.
+    void answerClearPassword(bool) override {}
 
     // The reply to each send in turn: empty accepts, a text is the error.
     // Sends past the end are accepted.
@@ -51,6 +55,7 @@ private:
         quint64 ticket = 0;
         bool held = false;
         bool disconnect = false;
+        OnAccepted onAccepted;
     };
     void enqueue(Job job);
     void pump();

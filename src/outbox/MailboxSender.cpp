@@ -14,11 +14,8 @@ MailboxSender::MailboxSender(MessageStore& store, SmtpTransport& transport, QObj
         if (running())
             Q_EMIT log(text);
     });
-    connect(&m_transport, &SmtpTransport::workBegin, this, [this](qint64 bytes) {
-        m_uploadSize = bytes;
-        if (m_waiting)
-            Q_EMIT cancelEnabled(true);
-    });
+    connect(&m_transport, &SmtpTransport::workBegin, this,
+            [this](qint64 bytes) { m_uploadSize = bytes; });
     connect(&m_transport, &SmtpTransport::work, this, [this](qint64 done) {
         if (m_uploadSize <= 0 || !m_waiting)
             return;
@@ -28,7 +25,10 @@ MailboxSender::MailboxSender(MessageStore& store, SmtpTransport& transport, QObj
         if (percent != m_percent)
             Q_EMIT progress(m_percent = percent);
     });
-    connect(&m_transport, &SmtpTransport::workEnd, this, [this] { Q_EMIT cancelEnabled(false); });
+    connect(&m_transport, &SmtpTransport::clearPasswordAsked, this, [this](const QString& host) {
+        m_transport.answerClearPassword(running() && m_askClearPassword &&
+                                        m_askClearPassword(host));
+    });
     connect(&m_transport, &SmtpTransport::finished, this, &MailboxSender::sent);
     connect(&m_transport, &SmtpTransport::disconnected, this, &MailboxSender::closed);
 }
@@ -63,7 +63,7 @@ void MailboxSender::forward(qint64 id, const MailAddressList& to, const MailAddr
 }
 
 void MailboxSender::cancel() {
-    if (m_waiting)
+    if (running())
         m_transport.abort();
 }
 
@@ -75,6 +75,7 @@ void MailboxSender::start(Job job, QList<qint64> ids, Mailbox box) {
     m_ids = std::move(ids);
     m_ok = true;
     m_error.clear();
+    Q_EMIT cancelEnabled(true);
     if (m_ids.isEmpty()) {
         end(true, QString());
         return;
@@ -122,6 +123,21 @@ std::unique_ptr<MailboxSender::Outgoing> MailboxSender::prepare(qint64 id) {
     return out;
 }
 
+OnAccepted MailboxSender::recordOf(Outgoing& out) {
+    if (m_box != Mailbox::Outbox)
+        return {};
+    out.record = std::make_shared<Record>();
+    // Read here, on this thread; the record runs on the transport's.
+    const bool move = !m_moveToSent || m_moveToSent();
+    return [store = &m_store, id = out.id, move, record = out.record] {
+        record->moved = move;
+        record->result = move ? store->moveMessage(Mailbox::Outbox, Mailbox::Sent, id,
+                                                   QDateTime::currentDateTime())
+                              : store->deleteMessage(Mailbox::Outbox, id);
+        record->made = true;
+    };
+}
+
 void MailboxSender::launch(std::unique_ptr<Outgoing> message) {
     m_current = std::move(message);
     for (const QString& text : std::as_const(m_current->statuses))
@@ -135,11 +151,10 @@ void MailboxSender::launch(std::unique_ptr<Outgoing> message) {
     m_waiting = true;
     m_uploadSize = 0;
     m_percent = -1;
-    Q_EMIT cancelEnabled(true);
     if (m_current->ticket)
         m_transport.settle(m_current->ticket, true); // already on its way
     else
-        m_transport.send(m_current->envelope, m_current->bytes);
+        m_transport.send(m_current->envelope, m_current->bytes, recordOf(*m_current));
     queueNext();
 }
 
@@ -152,14 +167,14 @@ void MailboxSender::queueNext() {
     // in the Outbox never has a successor that went.
     m_next = prepare(m_ids[1]);
     if (m_next->error.isEmpty())
-        m_next->ticket = m_transport.sendHeld(m_next->envelope, m_next->bytes);
+        m_next->ticket = m_transport.sendHeld(m_next->envelope, m_next->bytes, recordOf(*m_next));
 }
 
 void MailboxSender::sent(bool ok, const QString& error) {
     if (!m_waiting)
         return;
     m_waiting = false;
-    const qint64 id = m_ids.takeFirst();
+    m_ids.removeFirst();
     if (ok) {
         Q_EMIT progress(m_percent = 100);
         if (m_job == Job::Forward) {
@@ -174,18 +189,18 @@ void MailboxSender::sent(bool ok, const QString& error) {
             }
         }
     }
-    drop(m_current);
     if (!ok) {
+        drop(m_current);
         end(false, error);
         return;
     }
-    if (m_box == Mailbox::Outbox) {
-        QString why;
-        if (!dispose(id, &why)) {
-            // Sent, but still queued: Send all would meet it again.
-            end(false, why);
-            return;
-        }
+    QString why;
+    const bool disposed = recorded(*m_current, &why);
+    drop(m_current);
+    if (!disposed) {
+        // Sent, but still queued: Send all would meet it again.
+        end(false, why);
+        return;
     }
     if (m_job == Job::SendAll && !m_ids.isEmpty()) {
         Q_EMIT progress(m_percent = 0);
@@ -195,20 +210,22 @@ void MailboxSender::sent(bool ok, const QString& error) {
     end(true, QString());
 }
 
-bool MailboxSender::dispose(qint64 id, QString* error) {
-    if (m_moveToSent && !m_moveToSent()) {
-        const StoreResult deleted = m_store.deleteMessage(Mailbox::Outbox, id);
-        Q_EMIT log(deleted ? QStringLiteral("Deleted from Outbox")
-                           : QStringLiteral("Not deleted from Outbox: ") + deleted.error);
-        *error = deleted.error;
-        return bool(deleted);
+bool MailboxSender::recorded(const Outgoing& out, QString* error) {
+    if (!out.record)
+        return true; // not from the Outbox
+    const Record& r = *out.record;
+    if (!r.made) {
+        *error = QStringLiteral("The message was sent, but not recorded.");
+        return false;
     }
-    const StoreResult moved =
-        m_store.moveMessage(Mailbox::Outbox, Mailbox::Sent, id, QDateTime::currentDateTime());
-    Q_EMIT log(moved ? QStringLiteral("Moved to \"Sent Items\"")
-                     : QStringLiteral("Not moved to \"Sent Items\": ") + moved.error);
-    *error = moved.error;
-    return bool(moved);
+    if (r.moved)
+        Q_EMIT log(r.result ? QStringLiteral("Moved to \"Sent Items\"")
+                            : QStringLiteral("Not moved to \"Sent Items\": ") + r.result.error);
+    else
+        Q_EMIT log(r.result ? QStringLiteral("Deleted from Outbox")
+                            : QStringLiteral("Not deleted from Outbox: ") + r.result.error);
+    *error = r.result.error;
+    return bool(r.result);
 }
 
 void MailboxSender::drop(std::unique_ptr<Outgoing>& message) {
@@ -224,7 +241,6 @@ void MailboxSender::end(bool ok, const QString& error) {
     drop(m_next);
     m_ok = ok;
     m_error = error;
-    Q_EMIT cancelEnabled(false);
     m_disconnecting = true;
     m_transport.disconnectFromHost();
 }
@@ -235,5 +251,6 @@ void MailboxSender::closed() {
     m_disconnecting = false;
     Q_EMIT log(QString());
     m_job = Job::None;
+    Q_EMIT cancelEnabled(false);
     Q_EMIT done(m_ok, m_error);
 }

@@ -10,11 +10,14 @@
 
 // Sends the messages of a mailbox window through a transport, one after
 // the other over one connection, and disposes of each one sent from the
-// Outbox (moved to Sent with the time of sending, or deleted).  It runs on
-// the transport's signals: every call returns at once and done() ends the
-// job, after the connection is closed.  The status log hears the
-// transport's texts, the encoder's, each disposal as it really went, and
-// one empty line at the end.
+// Outbox (moved to Sent with the time of sending, or deleted).  The
+// disposal is the record that a message went: it is made the moment the
+// server accepts the message, on the transport's thread, before the next
+// message can end, so a message is never both sent and still queued for
+// longer than that instant.  It runs on the transport's signals: every call
+// returns at once and done() ends the job, after the connection is closed.
+// The status log hears the transport's texts, the encoder's, each disposal
+// as it really went, and one empty line at the end.
 class MailboxSender : public QObject {
     Q_OBJECT
 public:
@@ -23,6 +26,11 @@ public:
 
     // Whether a message sent from the Outbox moves to Sent (else it goes).
     void setMoveToSent(std::function<bool()> moveToSent) { m_moveToSent = std::move(moveToSent); }
+    // Asked when the server offers no encryption and the account's password
+    // would go in clear: true lets it.  Without it the password never goes.
+    void setClearPasswordQuestion(std::function<bool(const QString& host)> ask) {
+        m_askClearPassword = std::move(ask);
+    }
 
     // The Outbox message `id`, then the connection is closed.
     void send(qint64 id);
@@ -34,13 +42,15 @@ public:
     // sent becomes a new row of Sent.
     void forward(qint64 id, const MailAddressList& to, const MailAddressList& cc,
                  const MailAddressList& bcc);
-    // Closes the connection under the send, which then fails.
+    // Closes the connection under the send, which then fails; while the job
+    // closes its connection, that ends at once.
     void cancel();
 
     bool running() const { return m_job != Job::None; }
 
 Q_SIGNALS:
     void log(const QString& line);
+    // Cancel can be used: from the start of a job to its end.
     void cancelEnabled(bool enabled);
     // 0 to 100: how much of the current message went.
     void progress(int percent);
@@ -53,6 +63,13 @@ private:
     // A message made ready to go: loaded, dated and encoded, or why not.
     // Send all makes the next one while the one before it is uploaded, so
     // the connection never waits for the encoder.
+    // What became of an Outbox message's record, written on the transport's
+    // thread when the server accepted it.
+    struct Record {
+        bool made = false;
+        bool moved = false; // else deleted
+        StoreResult result;
+    };
     struct Outgoing {
         qint64 id = 0;
         MailMessage message;
@@ -61,6 +78,7 @@ private:
         QStringList statuses; // the encoder's texts, logged when it goes
         QString error;
         quint64 ticket = 0; // handed to the transport ahead, held
+        std::shared_ptr<Record> record;
     };
 
     void start(Job job, QList<qint64> ids, Mailbox box);
@@ -68,8 +86,10 @@ private:
     void launch(std::unique_ptr<Outgoing> message);
     void queueNext();
     void sent(bool ok, const QString& error);
-    // What became of the message sent; false when it stayed in the Outbox.
-    bool dispose(qint64 id, QString* error);
+    // The record of an Outbox message, made when the server accepts it.
+    OnAccepted recordOf(Outgoing& out);
+    // The record told in the log; false when the message stayed queued.
+    bool recorded(const Outgoing& out, QString* error);
     void drop(std::unique_ptr<Outgoing>& message);
     void end(bool ok, const QString& error);
     void closed();
@@ -77,6 +97,7 @@ private:
     MessageStore& m_store;
     SmtpTransport& m_transport;
     std::function<bool()> m_moveToSent = [] { return true; };
+    std::function<bool(const QString&)> m_askClearPassword;
     Job m_job = Job::None;
     Mailbox m_box = Mailbox::Outbox;
     QList<qint64> m_ids;

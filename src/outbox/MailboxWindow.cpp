@@ -136,6 +136,8 @@ MailboxWindow::MailboxWindow(MailboxHost host, MailboxKind kind, QWidget* parent
         m_sender->setMoveToSent(m_host.moveToSent);
     connect(m_sender, &MailboxSender::log, m_statusLog, &QPlainTextEdit::appendPlainText);
     connect(m_sender, &MailboxSender::done, this, &MailboxWindow::sendingDone);
+    m_sender->setClearPasswordQuestion(
+        [this](const QString& host) { return askClearPassword(host); });
 
     connect(m_firstButton, &QToolButton::clicked, this, &MailboxWindow::showFirst);
     connect(m_previousButton, &QToolButton::clicked, this, &MailboxWindow::showPrevious);
@@ -220,8 +222,13 @@ void MailboxWindow::setSplitterPosition(int position) {
 }
 
 void MailboxWindow::done(int result) {
-    if (m_host.sending)
-        return; // closing is refused while a send runs
+    if (m_host.sending) {
+        // Never refused, never kept waiting for a server: the send is
+        // cancelled, and the window goes when it has ended.
+        m_closeWhenDone = true;
+        cancelSending();
+        return;
+    }
     saveLayout();
     QDialog::done(result);
 }
@@ -229,6 +236,7 @@ void MailboxWindow::done(int result) {
 void MailboxWindow::closeEvent(QCloseEvent* event) {
     if (m_host.sending) {
         event->ignore();
+        done(QDialog::Rejected);
         return;
     }
     QDialog::closeEvent(event);
@@ -270,6 +278,9 @@ bool MailboxWindow::takeSettings() {
     settings.user = account.SMTPUser;
     settings.password = account.SMTPPassword;
     settings.caFile = m_host.caFile;
+    settings.clearPasswordAllowed =
+        !account.SMTPClearPasswordHost.isEmpty() &&
+        account.SMTPClearPasswordHost.compare(settings.host, Qt::CaseInsensitive) == 0;
     m_transport->setSettings(settings);
     return true;
 }
@@ -366,19 +377,31 @@ void MailboxWindow::beginSending() {
     // The account may have changed since the window showed.
     takeSettings();
     m_host.sending = true;
-    m_closeButton->setEnabled(false);
+    m_closeWhenDone = false;
 }
 
 void MailboxWindow::endSending() {
     m_host.sending = false;
-    m_closeButton->setEnabled(true);
     fillList();
 }
 
 void MailboxWindow::sendingDone(bool ok, const QString& error) {
     endSending();
+    if (std::exchange(m_closeWhenDone, false)) {
+        close(); // the user asked for it, the cancel included
+        return;
+    }
     if (!ok)
         m_host.prompter.error(error);
+}
+
+bool MailboxWindow::askClearPassword(const QString& host) {
+    const bool allow =
+        m_host.prompter.confirm(QStringLiteral("Send your password unencrypted to %1?").arg(host),
+                                Prompter::Buttons::YesNo) == Prompter::Answer::Yes;
+    if (allow && m_host.allowClearPassword)
+        m_host.allowClearPassword(host);
+    return allow;
 }
 
 void MailboxWindow::cancelSending() {

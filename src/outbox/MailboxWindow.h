@@ -43,6 +43,9 @@ struct MailboxHost {
     std::function<bool(const QString& host)> isConnected;
     // Certificate authorities besides the system's (a company's own).
     QString caFile;
+    // Remembers with the current account that its password may go to host
+    // unencrypted.  None: the answer lasts for this window's sends only.
+    std::function<void(const QString& host)> allowClearPassword;
 };
 
 // What tells the two mailbox windows apart.
@@ -123,6 +126,7 @@ private:
     void moveCurrent(int to);
     void selectCurrent();
     void sendingDone(bool ok, const QString& error);
+    bool askClearPassword(const QString& host);
     void updateRecordLabel();
     void openMessageAt(const QModelIndex& index);
 
@@ -157,4 +161,7 @@ private:
     QList<GridColumn> m_columns;
     int m_sortCandidate = -1;
     QAction* m_cancelAction = nullptr;
+    // Close was asked for while a send ran: the send is cancelled and the
+    // window closes when it has ended.
+    bool m_closeWhenDone = false;
 };

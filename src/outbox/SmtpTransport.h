@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct SmtpSettings {
     QString host;
     int port = 587;
@@ -18,7 +20,21 @@ struct SmtpSettings {
     // or a test's own); certificates are always verified.
     QString caFile;
     int connectTimeoutSeconds = 30;
+    // How long the server may keep silent before any of its replies, the
+    // one to the end of a message's data and to QUIT included.
+    int responseTimeoutSeconds = 60;
+    // With security None: the user allowed this account's password to go to
+    // the server unencrypted when the server offers no STARTTLS.  Without
+    // it the transport asks (clearPasswordAsked) before the login.
+    bool clearPasswordAllowed = false;
 };
+
+// What is to be done the moment the server has accepted a message (its
+// reply to the end of the data): the record that the message went.  It runs
+// on the thread that read the reply, before finished() and before anything
+// further happens on the connection, so no busy window, queued event or
+// next message can come between the acceptance and its record.
+using OnAccepted = std::function<void()>;
 
 // Who the message goes from and to: every To, CC and BCC address goes to
 // RCPT TO; the message itself never names the BCC recipients.
@@ -44,20 +60,26 @@ public:
     // Connects when not connected, then sends; finished() follows.  Sends
     // queue up: each starts when the one before it has finished, and
     // finished() comes once per send, in order.
-    virtual void send(const SmtpEnvelope& envelope, const QByteArray& message) = 0;
+    // onAccepted, when given, runs as its type says.
+    virtual void send(const SmtpEnvelope& envelope, const QByteArray& message,
+                      OnAccepted onAccepted = {}) = 0;
     // A send that may not end before the caller has settled what came
     // before it: queued like send(), it goes as far as the last bytes of its
     // data and waits there for settle().  Settled true, it ends; false, it is
     // dropped before its end of data, so the server discards it.  After a
     // failed send it is never started.  finished() follows either way.
     // Returns the ticket to settle it with.
-    virtual quint64 sendHeld(const SmtpEnvelope& envelope, const QByteArray& message) = 0;
+    virtual quint64 sendHeld(const SmtpEnvelope& envelope, const QByteArray& message,
+                             OnAccepted onAccepted = {}) = 0;
     virtual void settle(quint64 ticket, bool go) = 0;
     // Ends the connection politely (QUIT); disconnected() follows.
     virtual void disconnectFromHost() = 0;
     // Closes the connection under a send, which then fails, and fails every
     // send queued so far with it.
     virtual void abort() = 0;
+    // The answer to clearPasswordAsked(): true lets the login go on
+    // unencrypted; false ends the send before the password goes.
+    virtual void answerClearPassword(bool allow) = 0;
 
 Q_SIGNALS:
     void status(const QString& text);
@@ -67,4 +89,8 @@ Q_SIGNALS:
     // ok, or the reason: the server's reply or the network's failure.
     void finished(bool ok, const QString& error);
     void disconnected();
+    // The server offers no encryption and the password is about to go:
+    // answerClearPassword() says whether it may.  The send waits meanwhile;
+    // abort() ends the wait.
+    void clearPasswordAsked(const QString& host);
 };

@@ -165,6 +165,7 @@ bool MessageStore::createEmpty(const QString& folder, QString* error) {
 }
 
 bool MessageStore::open(const QString& folder, QString* error) {
+    const std::lock_guard lock(m_lock);
     close();
     m_folder = folder;
     QString why;
@@ -208,6 +209,7 @@ bool MessageStore::prepare() {
 }
 
 void MessageStore::close() {
+    const std::lock_guard lock(m_lock);
     m_st.reset();
     m_db.close();
 }
@@ -217,6 +219,7 @@ StoreResult MessageStore::failure(const QString& what) {
 }
 
 StoreResult MessageStore::storeMessage(Mailbox box, const MailMessage& message) {
+    const std::lock_guard lock(m_lock);
     if (!isOpen())
         return StoreResult::failure(QStringLiteral("The message store is not open."));
     const QString body = message.bodyText();
@@ -291,6 +294,7 @@ StoreResult MessageStore::storeAttachments(qint64 emailId, const MailMessage& me
 
 StoreResult MessageStore::loadMessage(Mailbox box, qint64 id, MailMessage& message,
                                       StoredAttachments as) {
+    const std::lock_guard lock(m_lock);
     const std::optional<MessageRow> row = isOpen() ? this->message(box, id) : std::nullopt;
     if (!row)
         return StoreResult::failure(
@@ -349,6 +353,7 @@ StoreResult MessageStore::loadMessage(Mailbox box, qint64 id, MailMessage& messa
 
 StoreResult MessageStore::moveMessage(Mailbox source, Mailbox target, qint64 id,
                                       std::optional<QDateTime> date) {
+    const std::lock_guard lock(m_lock);
     if (!isOpen() || source == target)
         return StoreResult::failure(QStringLiteral("The message cannot be moved."));
     const QString what = QStringLiteral("Unable to move the message to %1")
@@ -393,6 +398,7 @@ StoreResult MessageStore::deleteAttachmentsOf(qint64 id) {
 }
 
 StoreResult MessageStore::deleteMessage(Mailbox box, qint64 id) {
+    const std::lock_guard lock(m_lock);
     if (!isOpen())
         return StoreResult::failure(QStringLiteral("The message store is not open."));
     SqliteTransaction tx(m_db);
@@ -414,6 +420,7 @@ StoreResult MessageStore::deleteMessage(Mailbox box, qint64 id) {
 
 StoreResult MessageStore::updateMessage(Mailbox box, qint64 id, const QString& subject,
                                         const QString& body) {
+    const std::lock_guard lock(m_lock);
     if (!isOpen())
         return StoreResult::failure(QStringLiteral("The message store is not open."));
     StatementUse st(m_st->edit[index(box)]);
@@ -425,6 +432,7 @@ StoreResult MessageStore::updateMessage(Mailbox box, qint64 id, const QString& s
 }
 
 QList<MessageRow> MessageStore::messages(Mailbox box, Order order) {
+    const std::lock_guard lock(m_lock);
     QList<MessageRow> rows;
     if (!isOpen())
         return rows;
@@ -438,6 +446,7 @@ QList<MessageRow> MessageStore::messages(Mailbox box, Order order) {
 
 bool MessageStore::listMessages(Mailbox box,
                                 const std::function<void(const MessageListEntry&)>& row) {
+    const std::lock_guard lock(m_lock);
     if (!isOpen())
         return false;
     StatementUse st(m_st->listShown[index(box)]);
@@ -455,6 +464,7 @@ bool MessageStore::listMessages(Mailbox box,
 }
 
 std::optional<MessageRow> MessageStore::message(Mailbox box, qint64 id) {
+    const std::lock_guard lock(m_lock);
     if (!isOpen())
         return std::nullopt;
     StatementUse st(m_st->select[index(box)]);
@@ -466,6 +476,7 @@ std::optional<MessageRow> MessageStore::message(Mailbox box, qint64 id) {
 }
 
 qint64 MessageStore::messageCount(Mailbox box) {
+    const std::lock_guard lock(m_lock);
     if (!isOpen())
         return 0;
     StatementUse st(m_st->count[index(box)]);
@@ -473,6 +484,7 @@ qint64 MessageStore::messageCount(Mailbox box) {
 }
 
 QList<AttachmentRow> MessageStore::messageAttachments(qint64 id) {
+    const std::lock_guard lock(m_lock);
     QList<AttachmentRow> rows;
     if (!isOpen())
         return rows;

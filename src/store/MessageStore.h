@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // The two mailboxes of the message store.
@@ -63,8 +64,10 @@ struct AttachmentRow {
 };
 
 // The data module: the one connection to the message store, shared by
-// every window for the whole run.  All calls come from the user-interface
-// thread.  The database is one file, Pictavo.db, in the data folder.
+// every window for the whole run.  The calls come from the user-interface
+// thread, except that the sending thread records a message the server has
+// accepted the moment it has (moveMessage, deleteMessage): the calls below
+// take turns.  The database is one file, Pictavo.db, in the data folder.
 //
 // Messages are addressed by ID, which is unique over Outbox and Sent
 // together and survives a move.  A message's attachments are the rows of
@@ -168,6 +171,8 @@ private:
     QString m_folder;
     SqliteDb m_db;
     std::unique_ptr<Statements> m_st;
+    // Recursive: a call may make another (a load lists attachments).
+    std::recursive_mutex m_lock;
 };
 
 const char* mailboxTableName(Mailbox box);

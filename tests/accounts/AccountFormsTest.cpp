@@ -40,6 +40,7 @@ EmailAccount account(const QString& user) {
     a.FromName = user.toUpper();
     a.FromEmail = user + QStringLiteral("@example.org");
     a.SMTPAuthenticate = true;
+    a.SMTPClearPasswordHost = a.SMTPServer;
     return a;
 }
 
@@ -169,6 +170,8 @@ TEST_F(AccountFormsTest, OkRenamesAndSavesWhileCancelRestoresEveryField) {
     EXPECT_EQ(control<QComboBox>(*list, "cbEmailAccount")->currentIndex(), 1);
     EXPECT_EQ(table.current().FromName, QStringLiteral("Bob Smith"));
     EXPECT_EQ(table.current().Signature, QStringLiteral("Bob\r\nOffice"));
+    EXPECT_EQ(table.current().SMTPClearPasswordHost, QStringLiteral("smtp.bob"))
+        << "the consent to a password in clear, not shown, is kept";
     EXPECT_EQ(control<QLabel>(*list, "lbName")->text(), QStringLiteral("Name: Bob Smith"));
 
     const EmailAccount before = table.current();

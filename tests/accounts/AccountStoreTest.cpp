@@ -64,6 +64,7 @@ EmailAccount fullAccount(bool savePassword) {
     a.SMTPSavePassword = savePassword;
     a.SMTPPort = 465;
     a.SMTPSecurity = SmtpSecurity::SslTls;
+    a.SMTPClearPasswordHost = QStringLiteral("smtp.example.org");
     return a;
 }
 
@@ -89,6 +90,8 @@ TEST_F(AccountStoreTest, AccountsSurviveARestartWithThePasswordOnlyInTheKeyring)
     EXPECT_EQ(stored(QStringLiteral("SMTPPassword_0")).toString(), QString());
     EXPECT_EQ(stored(QStringLiteral("SMTPPort_0")).toInt(), 465);
     EXPECT_EQ(stored(QStringLiteral("SMTPSecurity_0")).toString(), QStringLiteral("SSL/TLS"));
+    EXPECT_EQ(stored(QStringLiteral("SMTPClearPasswordHost_0")).toString(),
+              QStringLiteral("smtp.example.org"));
     const QByteArray bytes = fileBytes();
     EXPECT_FALSE(bytes.contains(Secret.toUtf8()));
     EXPECT_FALSE(bytes.contains(PasswordScrambler::encode(Secret).toLatin1()));

@@ -34,7 +34,7 @@ protected:
     }
 
     MailboxHost host() {
-        MailboxHost h{*dm, prompter, sending, {}, {}, {}, {}, {}, {}};
+        MailboxHost h{*dm, prompter, sending, {}, {}, {}, {}, {}, {}, {}};
         h.account = [this] { return account; };
         h.settings = settings.get();
         h.makeTransport = [this] {
@@ -102,7 +102,7 @@ TEST_F(MailboxWindowTest, AnEmptyOutboxShowsOneEmptyRowAndItsCommandsDoNothing) 
     EXPECT_EQ(AccessibleNames::nameless(w.get()), "");
 }
 
-TEST_F(MailboxWindowTest, SendAllBlocksClosingUntilTheEndAndLogsEachMove) {
+TEST_F(MailboxWindowTest, SendAllLogsEachMoveAndCloseCancelsASendUnderWay) {
     const QList<qint64> queued{queue(Mailbox::Outbox, "one", 1), queue(Mailbox::Outbox, "two", 2),
                                queue(Mailbox::Outbox, "three", 3)};
     auto w = open<OutboxWindow>();
@@ -110,12 +110,10 @@ TEST_F(MailboxWindowTest, SendAllBlocksClosingUntilTheEndAndLogsEachMove) {
     transport->setHold(true);
     button(*w, "bnSendAll")->click();
     EXPECT_TRUE(sending);
-    EXPECT_FALSE(button(*w, "bnClose")->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return transport->holding(); }, "the first message under way"));
     EXPECT_TRUE(button(*w, "bnCancel")->isEnabled());
+    EXPECT_TRUE(button(*w, "bnClose")->isEnabled());
     button(*w, "bnSend")->click(); // no second send
-    w->close();
-    EXPECT_TRUE(w->isVisible()) << "closing refused while sending";
     transport->setHold(false);
     transport->release();
     ASSERT_TRUE(waitIdle(*w));
@@ -129,8 +127,20 @@ TEST_F(MailboxWindowTest, SendAllBlocksClosingUntilTheEndAndLogsEachMove) {
     EXPECT_FALSE(lines.join(QLatin1Char(' ')).contains(account.SMTPPassword));
     EXPECT_EQ(control<QProgressBar>(*w, QStringLiteral("RzProgressBar1"))->value(), 100);
     EXPECT_TRUE(prompter.asked().empty());
-    w->close();
-    EXPECT_FALSE(w->isVisible());
+
+    // Close during a send: it is cancelled, and the window goes without a
+    // word once it has ended.
+    const qint64 next = queue(Mailbox::Outbox, "four", 4);
+    w->hide(); // shown again, the list read anew
+    w->show();
+    transport->setHold(true);
+    button(*w, "bnSend")->click();
+    ASSERT_TRUE(waitUntil([&] { return transport->holding(); }, "the send under way"));
+    button(*w, "bnClose")->click();
+    ASSERT_TRUE(waitUntil([&] { return !w->isVisible(); }, "the window closed"));
+    EXPECT_FALSE(sending);
+    EXPECT_TRUE(prompter.asked().empty());
+    EXPECT_EQ(ids(Mailbox::Outbox), QList<qint64>{next});
 }
 
 TEST_F(MailboxWindowTest, FailuresAndRefusalsAreShownAndLoseNothing) {

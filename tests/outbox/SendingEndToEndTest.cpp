@@ -1,3 +1,4 @@
+#include "outbox/CurlSmtpTransport.h"
 #include "outbox/MailboxModel.h"
 #include "outbox/OutboxWindow.h"
 
@@ -16,6 +17,21 @@ namespace {
 
 const QString User = QStringLiteral("ann");
 const QString Password = QStringLiteral("s3cr3t-Pa55");
+
+// The real transport with a response timeout a test can wait for.
+class QuickTransport : public CurlSmtpTransport {
+public:
+    explicit QuickTransport(int timeoutSeconds)
+        : m_timeout(timeoutSeconds) {}
+    void setSettings(const SmtpSettings& settings) override {
+        SmtpSettings s = settings;
+        s.responseTimeoutSeconds = m_timeout;
+        CurlSmtpTransport::setSettings(s);
+    }
+
+private:
+    int m_timeout;
+};
 
 // The Outbox window over the real transport, against the test server with
 // STARTTLS, its own CA and AUTH.
@@ -36,8 +52,13 @@ protected:
         caFile = server->caFile();
     }
     std::unique_ptr<OutboxWindow> openOutbox() {
-        MailboxHost h{*dm, prompter, sending, {}, {}, {}, {}, {}, caFile};
+        MailboxHost h{*dm, prompter, sending, {}, {}, {}, {}, {}, caFile, {}};
         h.account = [this] { return account; };
+        h.allowClearPassword = [this](const QString& host) {
+            account.SMTPClearPasswordHost = host;
+        };
+        if (responseTimeout)
+            h.makeTransport = [this] { return std::make_unique<QuickTransport>(responseTimeout); };
         auto w = std::make_unique<OutboxWindow>(h);
         w->show();
         return w;
@@ -100,6 +121,7 @@ public:
     bool sending = false;
     EmailAccount account;
     QString caFile;
+    int responseTimeout = 0; // the transport's own when 0
 };
 
 TEST_F(SendingEndToEndTest, SendAllOverStartTlsWithLogin) {
@@ -221,6 +243,78 @@ TEST_F(SendingEndToEndTest, RefusedConnectionsLoseNothing) {
         EXPECT_EQ(dm->messageAttachments(id).size(), 1);
         ASSERT_TRUE(dm->deleteMessage(Mailbox::Outbox, id).ok);
     }
+}
+
+TEST_F(SendingEndToEndTest, ASilentServerFailsInTheTimeoutWhileCancelAndCloseStayUsable) {
+    startServer({QStringLiteral("--silent-after-data"), QStringLiteral("1")});
+    const qint64 id = queueComposed(1);
+    const auto uploaded = [](const MailboxWindow& w) {
+        return control<QProgressBar>(w, QStringLiteral("RzProgressBar1"))->value() == 100;
+    };
+    for (const char* ending : {"timeout", "Close"}) {
+        SCOPED_TRACE(ending);
+        const bool byTimeout = QLatin1String(ending) == QLatin1String("timeout");
+        responseTimeout = byTimeout ? 2 : 600;
+        auto w = openOutbox();
+        button(*w, "bnSend")->click();
+        ASSERT_TRUE(waitUntil([&] { return uploaded(*w); }, "the upload", 30000));
+        EXPECT_TRUE(staysTrue(
+            [&] {
+                return sending && button(*w, "bnCancel")->isEnabled() &&
+                       button(*w, "bnClose")->isEnabled();
+            },
+            "Cancel and Close usable while the server is silent", 1000));
+        if (byTimeout) {
+            ASSERT_TRUE(waitIdle(*w));
+            ASSERT_FALSE(prompter.asked().empty());
+            EXPECT_EQ(prompter.asked().back().text,
+                      QStringLiteral("127.0.0.1 did not answer within 2 seconds (no reply to end "
+                                     "of data)."));
+        } else {
+            const std::size_t told = prompter.asked().size();
+            button(*w, "bnClose")->click();
+            ASSERT_TRUE(waitUntil([&] { return !w->isVisible() && !sending; }, "closed", 5000));
+            EXPECT_EQ(prompter.asked().size(), told) << "closing needs no message";
+        }
+        EXPECT_EQ(ids(Mailbox::Outbox), QList<qint64>{id}) << "never accepted";
+    }
+}
+
+TEST_F(SendingEndToEndTest, APasswordGoesUnencryptedOnlyAfterTheUserSaidYesOnce) {
+    startServer({QStringLiteral("--tls"), QStringLiteral("none")}); // no STARTTLS
+    account.SMTPSecurity = SmtpSecurity::None;
+    const qint64 first = queueComposed(1);
+    auto w = openOutbox();
+    const QString question = QStringLiteral("Send your password unencrypted to 127.0.0.1?");
+
+    prompter.answer(Prompter::Answer::No);
+    button(*w, "bnSend")->click();
+    ASSERT_TRUE(waitIdle(*w));
+    EXPECT_EQ(prompter.texts(),
+              (QStringList{question, "Not sent: 127.0.0.1 offers no encryption, and your password "
+                                     "may not go there unencrypted."}));
+    EXPECT_FALSE(server->message(1).has_value());
+    EXPECT_TRUE(server->logins().isEmpty());
+    EXPECT_TRUE(account.SMTPClearPasswordHost.isEmpty());
+    EXPECT_EQ(ids(Mailbox::Outbox), QList<qint64>{first});
+
+    prompter.answer(Prompter::Answer::Yes);
+    button(*w, "bnSend")->click();
+    ASSERT_TRUE(waitIdle(*w));
+    EXPECT_EQ(prompter.texts().size(), 3) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(prompter.texts().last(), question);
+    EXPECT_EQ(account.SMTPClearPasswordHost, QStringLiteral("127.0.0.1")) << "remembered";
+    EXPECT_EQ(ids(Mailbox::Sent), QList<qint64>{first});
+
+    queueComposed(2);
+    w->hide(); // shown again, the list read anew
+    w->show();
+    button(*w, "bnSend")->click();
+    ASSERT_TRUE(waitIdle(*w));
+    EXPECT_EQ(prompter.texts().size(), 3) << "not asked again";
+    EXPECT_TRUE(server->message(2).has_value());
+    EXPECT_EQ(server->logins(), (QStringList{"clear", "clear"}));
+    EXPECT_FALSE(statusLog(*w).contains(Password));
 }
 
 } // namespace

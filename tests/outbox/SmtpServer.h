@@ -44,6 +44,13 @@ public:
 
     int port = 0;
     QString caFile() const { return QDir(m_out.path()).filePath(QStringLiteral("ca.pem")); }
+    // How each login came: "tls" or "clear", in order.
+    QStringList logins() const {
+        QFile file(QDir(m_out.path()).filePath(QStringLiteral("logins")));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
     // The n-th message received (from 1): its bytes and its envelope.
     std::optional<QByteArray> message(int n) const { return read(n, "eml"); }
     QStringList envelope(int n) const {

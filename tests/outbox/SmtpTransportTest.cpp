@@ -224,4 +224,137 @@ TEST(SmtpTransport, AHeldMessageAfterAFailedOneIsNeverStarted) {
     EXPECT_FALSE(server.message(1).has_value());
 }
 
+// A server that goes quiet fails the send in about the response timeout
+// with a text that says where, whatever it was asked; Cancel ends the wait
+// at once.
+TEST(SmtpTransport, ASilentServerFailsInTheResponseTimeoutOrOnCancel) {
+    QByteArray large = message(QStringLiteral("large"));
+    const QByteArray line(998, 'x');
+    while (large.size() < 24 * 1024 * 1024) // past every buffer on the way
+        large += line + "\r\n";
+    const struct {
+        const char* stage;
+        QStringList server;
+        QByteArray message;
+        const char* what;
+    } cases[] = {
+        {"greeting", {"--silent-greeting"}, message("x"), "no greeting"},
+        {"end of data", {"--silent-after-data", "1"}, message("x"), "no reply to end of data"},
+        {"data not taken", {"--stall-data"}, large, "it stopped taking the message"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stage);
+        SmtpServer server(c.server);
+        ASSERT_GT(server.port, 0);
+        SmtpSettings s = settingsFor(server, SmtpSecurity::None);
+        s.responseTimeoutSeconds = 2;
+        Session session(s);
+        const auto [ok, why] = session.send(c.message);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(why, QStringLiteral("127.0.0.1 did not answer within 2 seconds (%1).")
+                           .arg(QLatin1String(c.what)));
+    }
+    {
+        SCOPED_TRACE("QUIT");
+        SmtpServer server({QStringLiteral("--silent-quit")});
+        SmtpSettings s = settingsFor(server, SmtpSecurity::None);
+        s.responseTimeoutSeconds = 2;
+        Session session(s);
+        ASSERT_TRUE(session.send(message(QStringLiteral("x"))).first);
+        QSignalSpy gone(&session.transport, &SmtpTransport::disconnected);
+        session.transport.disconnectFromHost();
+        EXPECT_TRUE(waitUntil([&] { return gone.count() > 0; }, "disconnected", 20000));
+    }
+
+    SmtpServer server({QStringLiteral("--silent-after-data"), QStringLiteral("1")});
+    SmtpSettings s = settingsFor(server, SmtpSecurity::None);
+    s.responseTimeoutSeconds = 600;
+    Session session(s);
+    const QByteArray bytes = message(QStringLiteral("cancelled"));
+    session.transport.send(Envelope, bytes);
+    ASSERT_TRUE(
+        waitUntil([&] { return !session.work.isEmpty() && session.work.last() >= bytes.size(); },
+                  "the data sent", 30000));
+    session.transport.abort();
+    ASSERT_TRUE(waitUntil([&] { return session.outcome.has_value(); }, "the cancelled send", 5000));
+    EXPECT_EQ(session.outcome->second, QStringLiteral("Sending was cancelled."));
+}
+
+// Security None with a login: the password goes encrypted where STARTTLS
+// is offered, and in clear only when the user says so.
+TEST(SmtpTransport, APasswordGoesInClearOnlyWhenTheUserAllowsIt) {
+    struct Case {
+        const char* name;
+        QStringList server;
+        std::optional<bool> answer; // none: never asked
+        bool sent;
+        QStringList logins;
+    };
+    const QStringList auth{QStringLiteral("--auth"), QStringLiteral("sender:") + Password};
+    const Case cases[] = {
+        {"STARTTLS offered",
+         QStringList{"--tls", "starttls", "--auth-in-clear"} + auth,
+         std::nullopt,
+         true,
+         {"tls"}},
+        // As a machine in the middle would have it, to read the password.
+        {"STARTTLS offered, then refused",
+         QStringList{"--tls", "starttls", "--auth-in-clear", "--refuse-starttls"} + auth,
+         false,
+         false,
+         {}},
+        {"no STARTTLS, refused", QStringList{"--tls", "none"} + auth, false, false, {}},
+        {"no STARTTLS, allowed", QStringList{"--tls", "none"} + auth, true, true, {"clear"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmtpServer server(c.server);
+        ASSERT_GT(server.port, 0);
+        SmtpSettings s = settingsFor(server, SmtpSecurity::None);
+        s.authenticate = true;
+        s.user = QStringLiteral("sender");
+        s.password = Password;
+        s.caFile = server.caFile();
+        Session session(s);
+        QStringList asked;
+        QObject::connect(&session.transport, &SmtpTransport::clearPasswordAsked,
+                         [&](const QString& host) {
+                             asked << host;
+                             session.transport.answerClearPassword(c.answer.value_or(false));
+                         });
+        const auto [ok, why] = session.send(message(QStringLiteral("login")));
+        EXPECT_EQ(ok, c.sent) << why.toStdString();
+        EXPECT_EQ(asked, c.answer ? QStringList{"127.0.0.1"} : QStringList());
+        EXPECT_EQ(server.message(1).has_value(), c.sent);
+        EXPECT_EQ(server.logins(), c.logins);
+        if (!ok) {
+            EXPECT_EQ(why, QStringLiteral("Not sent: 127.0.0.1 offers no encryption, and your "
+                                          "password may not go there unencrypted."));
+        } else {
+            // Asked once: the next message on a new connection goes on.
+            session.transport.disconnectFromHost();
+            const auto [again, whyAgain] = session.send(message(QStringLiteral("again")));
+            EXPECT_TRUE(again) << whyAgain.toStdString();
+            EXPECT_EQ(asked.size(), c.answer ? 1 : 0);
+        }
+        for (const QString& said : session.statuses)
+            EXPECT_FALSE(said.contains(Password));
+    }
+}
+
+TEST(SmtpTransport, ALoginTheServerDoesNotOfferIsSkippedAndSaidSo) {
+    SmtpServer server({}); // no AUTH offered in clear
+    ASSERT_GT(server.port, 0);
+    SmtpSettings s = settingsFor(server, SmtpSecurity::None);
+    s.authenticate = true;
+    s.user = QStringLiteral("sender");
+    s.password = Password;
+    Session session(s);
+    const auto [ok, why] = session.send(message(QStringLiteral("anonymous")));
+    EXPECT_TRUE(ok) << why.toStdString();
+    EXPECT_TRUE(session.statuses.contains(
+        QStringLiteral("Not logged in: 127.0.0.1 offers no login (AUTH).")))
+        << session.statuses.join('|').toStdString();
+}
+
 } // namespace
