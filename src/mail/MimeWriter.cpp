@@ -156,8 +156,27 @@ bool needsEncodingAsBody(const QByteArray& utf8) {
     return false;
 }
 
+// Every line break as CR LF: a lone CR or LF inside a line would reach the
+// server raw, and a server that takes it for a line end could be led to
+// end the data early ("\r.\r\n") and read the rest as commands.
+QString crlfLines(const QString& text) {
+    QString out;
+    out.reserve(text.size() + text.size() / 32);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            out += QStringLiteral("\r\n");
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 QByteArray textPart(const MailMessage& message) {
-    const QByteArray body = message.bodyText().toUtf8();
+    const QByteArray body = crlfLines(message.bodyText()).toUtf8();
     QByteArray out = "Content-Type: text/plain; charset=UTF-8\r\n";
     if (needsEncodingAsBody(body))
         return out + "Content-Transfer-Encoding: base64\r\n\r\n" + mime::base64Lines(body);

@@ -108,7 +108,7 @@ TEST(EmailAccountTest, SenderTextAndSignatureLines) {
     a.FromName = QStringLiteral("Ann Lee");
     a.FromEmail = QStringLiteral("ann@example.org");
     a.Signature = QStringLiteral("Ann\r\nExample Ltd.");
-    EXPECT_EQ(a.senderText(), QStringLiteral("Ann Lee <ann@example.org>"));
+    EXPECT_EQ(a.senderText(), QStringLiteral("\"Ann Lee\" <ann@example.org>"));
     EXPECT_EQ(a.signatureLines(),
               (QStringList{QStringLiteral("Ann"), QStringLiteral("Example Ltd.")}));
 }

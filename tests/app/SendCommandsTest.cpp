@@ -306,7 +306,7 @@ TEST_F(SendTest, TheOutboxQueuesTheAnnotatedArchiveAndEachSendItsOwnAttachments)
 
     const QList<MessageRow> rows = store.messages(Mailbox::Outbox);
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0].From, QStringLiteral("Ann Lee <ann@example.org>"));
+    EXPECT_EQ(rows[0].From, QStringLiteral("\"Ann Lee\" <ann@example.org>"));
     EXPECT_TRUE(rows[0].Body.endsWith(QStringLiteral("\r\nAnn\r\nSales\r\n")));
     const QList<AttachmentRow> first = store.messageAttachments(rows[0].ID);
     ASSERT_EQ(first.size(), 2);
