@@ -182,7 +182,10 @@ TEST_F(SendTest, TheMailClientGetsCopiesOfThePicturesWithTheirCommentsAndTheUser
     }
     names.removeDuplicates();
     EXPECT_EQ(names.size(), 3) << names.join(' ').toStdString();
-    EXPECT_EQ(got.attachments[3], notes);
+    // The user's own file goes as a copy in the same folder, under a name
+    // no mail client can misread; the file itself stays as it was.
+    EXPECT_EQ(got.attachments[3], folder + QStringLiteral("/notes.txt"));
+    EXPECT_TRUE(QFileInfo::exists(notes));
     EXPECT_LT(meanDifference(got.attachments[2], third.displayImage(), QRect(150, 40, 140, 90)), 6);
     EXPECT_GT(meanDifference(got.attachments[2], third.workImage(), QRect(150, 40, 140, 90)), 20);
 
