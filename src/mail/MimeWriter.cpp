@@ -30,6 +30,18 @@ QString oneLine(QString value) {
     return value;
 }
 
+// The name an attachment travels under, without control characters: a
+// stored name is any text, and Qt's media-type lookup has been seen to
+// crash on one with NUL characters in it.
+QString fileNameOf(const MailAttachment& attachment) {
+    QString name = QFileInfo(attachment.fileName).fileName();
+    for (QChar& c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char(' ');
+    }
+    return name;
+}
+
 bool isPrintableAscii(const QString& text) {
     for (const QChar c : text) {
         if (c.unicode() > 126 || (c.unicode() < 32 && c != QLatin1Char('\t')))
@@ -403,7 +415,7 @@ MimeResult writeMimeMessage(const MailMessage& message, const MimeHooks& hooks) 
     auto file = files.begin();
     for (const MailAttachment& attachment : message.attachments) {
         status("Encoding attachment");
-        const QString name = QFileInfo(attachment.fileName).fileName();
+        const QString name = fileNameOf(attachment);
         QFile* source = attachment.isInMemory() ? nullptr : (file++)->get();
         const QString type = source
                                  ? types.mimeTypeForFileNameAndData(name, source).name()

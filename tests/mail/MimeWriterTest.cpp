@@ -149,6 +149,33 @@ TEST(MimeWriter, LoneCrAndLfInTheBodyGoOutAsCrLf) {
     }
 }
 
+// A stored attachment's name is any text; found by the header fuzzer, this
+// one crashed the media-type lookup while it kept its NUL characters.
+TEST(MimeWriter, ControlCharactersInAStoredAttachmentNameBecomeBlanks) {
+    MailMessage m = composed();
+    const QString name = QStringLiteral("\"Alic]]]]]]]]]]]]]]]]]]]]]]]e\x0d"
+                                        "Sm\\ith\\\"   <m@evil.exampe\x0d"
+                                        "Sm\\ith\\\"   <m@evil.exampleE\x00"
+                                        "\x00"
+                                        "\x00"
+                                        "\x00"
+                                        "\x00"
+                                        ".o");
+    m.attachments << MailAttachment::inMemory(name, QByteArray("x"));
+    const MimeResult written = writeMimeMessage(m);
+    ASSERT_TRUE(written.ok);
+    EXPECT_TRUE(onlyCrLf(written.bytes));
+    const ParsedMail mail = parseMail(written.bytes);
+    ASSERT_TRUE(mail.ok) << mail.error.toStdString();
+    ASSERT_EQ(mail.attachments().size(), 1);
+    QString shown = name;
+    for (QChar& c : shown) {
+        if (c.unicode() < 0x20)
+            c = QLatin1Char(' ');
+    }
+    EXPECT_EQ(mail.attachments()[0].toObject()[QStringLiteral("filename")].toString(), shown);
+}
+
 TEST(MimeWriter, AttachmentsArriveByteEqualWithTypesAndNames) {
     QTemporaryDir dir;
     const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0", 4) + bytesOf(100000, 1);
