@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 QStringList MailHandOver::addresses(Kind kind) const {
     QStringList list;
     for (const Recipient& r : recipients)
@@ -90,6 +92,19 @@ QStringList XdgMailClient::arguments(const MailHandOver& message) {
 }
 
 void XdgMailClient::send(const MailHandOver& message, Done done) {
+    for (const MailHandOver::Recipient& r : message.recipients) {
+        const bool broken = std::any_of(r.address.begin(), r.address.end(), [](QChar c) {
+            return c.unicode() < 0x20 || c.unicode() == 0x7F;
+        });
+        if (broken) {
+            done(false, QStringLiteral("the address \"%1\" holds a line break or another "
+                                       "control character")
+                            .arg(QString(r.address)
+                                     .replace(QLatin1Char('\r'), QStringLiteral("\\r"))
+                                     .replace(QLatin1Char('\n'), QStringLiteral("\\n"))));
+            return;
+        }
+    }
     for (const QString& path : message.attachments) {
         if (!MailHandOver::isSafePath(path)) {
             done(false, QStringLiteral("the attachment %1 has a name the mail client could "

@@ -56,7 +56,8 @@ public:
 // of ours.  The tool may wait for the client, so the window does not.
 // xdg-email itself writes the attachments into a client's own command text
 // for some clients, so a message with an attachment whose path is not
-// MailHandOver::isSafePath is refused.
+// MailHandOver::isSafePath, or with a control character in an address, is
+// refused.
 class XdgMailClient final : public QObject, public MailClient {
     Q_OBJECT
 public:

@@ -316,6 +316,11 @@ TEST_F(XdgEmail, NoMailClientIsReported) {
         handOver({{}, "S", "B", {temp.filePath(QStringLiteral("a',bcc='x@evil.example'.pv"))}});
     EXPECT_FALSE(taken);
     EXPECT_TRUE(refusal.contains(QStringLiteral("could misread"))) << refusal.toStdString();
+    const auto [linked, broken] =
+        handOver({HandOver::recipients("a@x.org\r\nbcc=x@evil.example", {}, {}), "S", "B", {}});
+    EXPECT_FALSE(linked);
+    EXPECT_TRUE(broken.startsWith(QStringLiteral("the address \"a@x.org\\r\\nbcc")))
+        << broken.toStdString();
 
     qputenv("PATH", temp.path().toUtf8());
     const auto [found, reason] = handOver({});
