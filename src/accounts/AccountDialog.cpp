@@ -4,6 +4,8 @@
 #include "accounts/ImportAccountDialog.h"
 #include "accounts/PasswordVault.h"
 #include "common/Prompter.h"
+#include "common/SingleLineValidator.h"
+#include "mail/RecipientFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -74,6 +76,9 @@ AccountDialog::AccountDialog(AccountTable& table, Prompter& prompter, QWidget* p
     m_userLabel = named(row(m_userEdit, QStringLiteral("User")), "lbSMTPUser");
     m_passwordEdit = named(new QLineEdit(this), "edSMTPPassword");
     m_passwordEdit->setEchoMode(QLineEdit::Password);
+    for (QLineEdit* edit :
+         {m_accountEdit, m_serverEdit, m_fromNameEdit, m_fromEmailEdit, m_userEdit})
+        edit->setValidator(new SingleLineValidator(SingleLineValidator::Breaks::Blank, edit));
     m_passwordEdit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     m_passwordLabel = named(row(m_passwordEdit, QStringLiteral("Password")), "lbSMTPPassword");
     m_savePasswordCheck =
@@ -228,6 +233,13 @@ void AccountDialog::loadSelectedAccount() {
 
 void AccountDialog::confirmAccount() {
     const EmailAccount account = controlsAccount();
+    // An empty address is asked for when a message is sent; one that is
+    // there has to be usable.
+    if (!account.FromEmail.isEmpty() && !account.senderFault().isEmpty()) {
+        m_prompter.error(account.senderFault());
+        m_fromEmailEdit->setFocus();
+        return;
+    }
     if (account.SMTPSavePassword && account.SMTPAuthenticate && !m_toldNoKeyring &&
         !(m_vault && m_vault->reachable())) {
         m_toldNoKeyring = true;
@@ -248,6 +260,16 @@ void AccountDialog::importAccount() {
     if (import.exec() != QDialog::Accepted)
         return;
     const ImportedAccount& a = import.shown();
+    // An identity is another program's file, read as any other text.
+    if (!a.fromEmail.isEmpty()) {
+        const QString fault = RecipientFields::addressFault(a.fromEmail);
+        if (!fault.isEmpty()) {
+            m_prompter.error(RecipientFields::refusedAddressText(QStringLiteral("imported sender"),
+                                                                 a.fromEmail) +
+                             QStringLiteral("\rThe account was not imported."));
+            return;
+        }
+    }
     m_accountEdit->setText(a.accountName);
     m_serverEdit->setText(a.server);
     m_userEdit->setText(a.user);

@@ -1,5 +1,7 @@
 #include "accounts/EmailAccount.h"
 
+#include "mail/RecipientFields.h"
+
 QString securityText(SmtpSecurity security) {
     switch (security) {
     case SmtpSecurity::None:
@@ -32,8 +34,18 @@ int defaultPort(SmtpSecurity security) {
     return 587;
 }
 
+MailAddress EmailAccount::sender() const {
+    return {FromName, FromEmail};
+}
+
 QString EmailAccount::senderText() const {
-    return FromName + QStringLiteral(" <") + FromEmail + QLatin1Char('>');
+    return addressText(sender());
+}
+
+QString EmailAccount::senderFault() const {
+    if (RecipientFields::addressFault(FromEmail).isEmpty())
+        return {};
+    return RecipientFields::refusedAddressText(QStringLiteral("sender"), FromEmail);
 }
 
 QStringList EmailAccount::signatureLines() const {

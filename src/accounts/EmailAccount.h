@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mail/MailAddress.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -35,8 +37,13 @@ struct EmailAccount {
     // Bound to the server's name, so a changed server is asked again.
     QString SMTPClearPasswordHost;
 
-    // "Name <address>", the From of messages.
+    // The From of messages, and its text: the name quoted, so that a name
+    // such as `Pat <boss@corp.example>` never changes the address.
+    MailAddress sender() const;
     QString senderText() const;
+    // Why the sender address cannot be used (RecipientFields'
+    // refusedAddressText); empty when it can.
+    QString senderFault() const;
     QStringList signatureLines() const;
 
     bool operator==(const EmailAccount&) const = default;

@@ -1,6 +1,7 @@
 #include "addressbook/ContactDialog.h"
 
 #include "common/Prompter.h"
+#include "common/SingleLineValidator.h"
 #include "mail/RecipientFields.h"
 
 #include <QFormLayout>
@@ -19,6 +20,7 @@ ContactDialog::ContactDialog(Prompter& prompter, QWidget* parent)
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QLatin1String(name));
         edit->setMaxLength(250);
+        edit->setValidator(new SingleLineValidator(SingleLineValidator::Breaks::Blank, edit));
         edit->setAccessibleName(label);
         return edit;
     };

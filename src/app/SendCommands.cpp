@@ -247,13 +247,14 @@ bool SendCommands::sendByMailClient(int which) {
     std::optional<QStringList> files;
     if (folder.isEmpty())
         m_host.prompter.error(QLatin1String(NoFolderText) + QStringLiteral("\r") + why);
-    else if (!(files = HandOver::moveInto(folder, package->attachments(), &why)))
+    else if (!(files = HandOver::moveInto(folder, package->attachments(),
+                                          HandOver::existingFiles(m_compose->attachmentListText()),
+                                          &why)))
         m_host.prompter.error(why);
     cleanUpPackage(*package);
     if (!files)
         return false;
 
-    *files += HandOver::existingFiles(m_compose->attachmentListText());
     if (m_host.drawMode)
         m_host.drawMode();
     handOver(HandOver::withSignature(m_bodyText, m_host.account().signatureLines()), *files);
@@ -284,8 +285,12 @@ bool SendCommands::sendToOutbox(int which) {
         if (!m_host.showGeneralPreferences())
             return false;
     }
+    if (const QString why = m_host.account().senderFault(); !why.isEmpty()) {
+        m_host.prompter.error(why);
+        return false;
+    }
     MailMessage message;
-    message.From = parseAddress(m_host.account().senderText());
+    message.From = m_host.account().sender();
     if (!recipientsValid() ||
         !recipientsGiven([this] { return !m_compose->recipients().isEmpty(); }))
         return false;
@@ -321,6 +326,13 @@ bool SendCommands::sendToOutbox(int which) {
     message.BccList = m_compose->bccList();
     message.Subject = m_compose->subject();
     message.Body = m_bodyLines + m_host.account().signatureLines();
+    if (const QString why = RecipientFields::messageFault(message); !why.isEmpty()) {
+        // The resolution has dropped every address it could not take, so
+        // this is one that slipped past it; it never reaches the Outbox.
+        m_host.prompter.error(why);
+        cleanUpPackage(*package);
+        return false;
+    }
     if (m_host.drawMode)
         m_host.drawMode();
 

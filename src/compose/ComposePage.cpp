@@ -4,6 +4,7 @@
 #include "addressbook/OwnAddressBook.h"
 #include "addressbook/RecipientPicker.h"
 #include "common/Prompter.h"
+#include "common/SingleLineValidator.h"
 #include "compose/ComposeLayout.h"
 #include "mail/RecipientFields.h"
 #include "mail/RecipientResolution.h"
@@ -81,6 +82,7 @@ QLineEdit* ComposePage::recipientField(int index, const char* name) {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(QLatin1String(name));
     edit->setMaxLength(RecipientFields::MaxLength);
+    edit->setValidator(new SingleLineValidator(SingleLineValidator::Breaks::ListSeparator, edit));
     edit->setAccessibleName(recipientFieldLabel(index));
     // The field's own button sits inside it, at its right end.
     auto* button = new QToolButton(edit);
@@ -123,6 +125,8 @@ void ComposePage::createControls() {
     m_subjectEdit = new QLineEdit(this);
     m_subjectEdit->setObjectName(QStringLiteral("edSubject"));
     m_subjectEdit->setMaxLength(RecipientFields::SubjectMaxLength);
+    m_subjectEdit->setValidator(
+        new SingleLineValidator(SingleLineValidator::Breaks::Blank, m_subjectEdit));
     m_subjectEdit->setAccessibleName(QStringLiteral("Subject:"));
 
     m_attachmentsLabel = new QLabel(QStringLiteral("Attachments:"), this);

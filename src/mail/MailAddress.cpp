@@ -4,17 +4,22 @@
 
 namespace {
 
-// Characters that give a header its structure; a display name holding one
-// of them must be quoted or a reader would split or cut it there.
-bool needsQuoting(const QString& name) {
-    static const QString specials = QStringLiteral("()<>[]:;@\\,.\"");
-    for (const QChar c : name) {
-        if (specials.contains(c) || c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return true;
-    }
-    return name != name.trimmed();
+bool isControl(QChar c) {
+    return c.unicode() < 0x20 || c.unicode() == 0x7F;
 }
 
+// Control characters become blanks: a line break in a name or an address
+// would end the header line it is written into.
+QString withoutControls(const QString& text) {
+    QString out = text;
+    for (QChar& c : out) {
+        if (isControl(c))
+            c = QLatin1Char(' ');
+    }
+    return out;
+}
+
+// An RFC 5322 quoted-string: a backslash before every '"' and '\'.
 QString quoted(const QString& name) {
     QString out = QStringLiteral("\"");
     for (const QChar c : name) {
@@ -59,10 +64,17 @@ QString unquoted(const QString& text) {
 } // namespace
 
 QString addressText(const MailAddress& address) {
-    if (address.name.isEmpty())
-        return address.address;
-    const QString name = needsQuoting(address.name) ? quoted(address.name) : address.name;
-    return name + QStringLiteral(" <") + address.address + QLatin1Char('>');
+    const QString bare = withoutControls(address.address).trimmed();
+    if (address.name.isEmpty()) {
+        // A bare address that the parser would cut differently goes in
+        // angle brackets, so that even a refused one reads back unchanged
+        // and never turns into a name and another address.
+        const bool plain = !bare.contains(QLatin1Char('<')) && !bare.contains(QLatin1Char('>')) &&
+                           !bare.contains(QLatin1Char('"'));
+        return plain ? bare : QLatin1Char('<') + bare + QLatin1Char('>');
+    }
+    // Always quoted, so that nothing in a name is ever read as structure.
+    return quoted(withoutControls(address.name)) + QStringLiteral(" <") + bare + QLatin1Char('>');
 }
 
 QString addressListText(const MailAddressList& list) {
@@ -75,6 +87,13 @@ QString addressListText(const MailAddressList& list) {
 
 MailAddress parseAddress(const QString& text) {
     const QString t = trimmedPiece(text);
+    // A line break inside a piece is never a name's: the whole piece stays
+    // the address, which the grammar refuses, so no name can carry a second
+    // address past it.
+    for (const QChar c : t) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.unicode() == 0)
+            return {QString(), t};
+    }
     // The angle brackets outside quotes mark the address.
     bool inQuotes = false;
     qsizetype open = -1;
@@ -94,9 +113,13 @@ MailAddress parseAddress(const QString& text) {
     if (open < 0)
         return {QString(), t};
     const qsizetype close = t.indexOf(QLatin1Char('>'), open + 1);
-    const QString address =
-        (close < 0 ? t.mid(open + 1) : t.mid(open + 1, close - open - 1)).trimmed();
-    return {unquoted(t.left(open)), address};
+    // Anything after the closing bracket stays with the address, which is
+    // then refused: a second "<...>" must not pass as the address unseen.
+    const bool trailing = close >= 0 && close + 1 < t.size();
+    QString address = close < 0 || trailing ? t.mid(open + 1) : t.mid(open + 1, close - open - 1);
+    if (trailing && address.endsWith(QLatin1Char('>')))
+        address.chop(1);
+    return {unquoted(t.left(open)), address.trimmed()};
 }
 
 MailAddressList parseAddressList(const QString& text) {

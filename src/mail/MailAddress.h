@@ -14,10 +14,11 @@ struct MailAddress {
 using MailAddressList = QList<MailAddress>;
 
 // The address text of one address: the bare address without a display
-// name, otherwise the name (in double quotes when it holds a character that
-// a mail header would read as structure), a blank and the address in angle
-// brackets.  This is the form stored in the message store and put in the
-// header of a sent message.
+// name, otherwise the name as an RFC 5322 quoted-string (a backslash before
+// '"' and '\\'), a blank and the address in angle brackets, so that no name
+// can change the address or add one.  Control characters in either become
+// blanks.  This is the form stored in the message store, put in the header
+// of a sent message and given by the picker; parseAddress reads it back.
 QString addressText(const MailAddress& address);
 
 // The address texts of a list joined with ", ".
@@ -31,5 +32,7 @@ QString addressListText(const MailAddressList& list);
 // Empty pieces are skipped.
 MailAddressList parseAddressList(const QString& text);
 
-// One piece of such a list.
+// One piece of such a list.  A piece with a CR, LF or NUL inside it, and
+// text after the closing angle bracket, stay with the address, which the
+// grammar (RecipientFields::isValidEmail) then refuses.
 MailAddress parseAddress(const QString& text);

@@ -30,6 +30,18 @@ QString oneLine(QString value) {
     return value;
 }
 
+// The name an attachment travels under, without control characters: a
+// stored name is any text, and Qt's media-type lookup has been seen to
+// crash on one with NUL characters in it.
+QString fileNameOf(const MailAttachment& attachment) {
+    QString name = QFileInfo(attachment.fileName).fileName();
+    for (QChar& c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char(' ');
+    }
+    return name;
+}
+
 bool isPrintableAscii(const QString& text) {
     for (const QChar c : text) {
         if (c.unicode() > 126 || (c.unicode() < 32 && c != QLatin1Char('\t')))
@@ -156,8 +168,27 @@ bool needsEncodingAsBody(const QByteArray& utf8) {
     return false;
 }
 
+// Every line break as CR LF: a lone CR or LF inside a line would reach the
+// server raw, and a server that takes it for a line end could be led to
+// end the data early ("\r.\r\n") and read the rest as commands.
+QString crlfLines(const QString& text) {
+    QString out;
+    out.reserve(text.size() + text.size() / 32);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            out += QStringLiteral("\r\n");
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 QByteArray textPart(const MailMessage& message) {
-    const QByteArray body = message.bodyText().toUtf8();
+    const QByteArray body = crlfLines(message.bodyText()).toUtf8();
     QByteArray out = "Content-Type: text/plain; charset=UTF-8\r\n";
     if (needsEncodingAsBody(body))
         return out + "Content-Transfer-Encoding: base64\r\n\r\n" + mime::base64Lines(body);
@@ -384,7 +415,7 @@ MimeResult writeMimeMessage(const MailMessage& message, const MimeHooks& hooks) 
     auto file = files.begin();
     for (const MailAttachment& attachment : message.attachments) {
         status("Encoding attachment");
-        const QString name = QFileInfo(attachment.fileName).fileName();
+        const QString name = fileNameOf(attachment);
         QFile* source = attachment.isInMemory() ? nullptr : (file++)->get();
         const QString type = source
                                  ? types.mimeTypeForFileNameAndData(name, source).name()

@@ -27,7 +27,7 @@ struct MimeHooks {
 // names and subjects as RFC 2047 encoded words, a UTF-8 text/plain body and
 // the attachments in base64 with their media types and RFC 2231 file names.
 // A CR or LF in any header value becomes a blank, so no value can start a
-// header of its own.
+// header of its own; in the body every lone CR or LF becomes CR LF.
 MimeResult writeMimeMessage(const MailMessage& message, const MimeHooks& hooks = {});
 
 // The pieces, for whoever needs one alone.

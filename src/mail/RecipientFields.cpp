@@ -77,7 +77,7 @@ MailAddressList people(const QString& fieldText) {
 }
 
 QString entry(const QString& name, const QString& address) {
-    return QLatin1Char('"') + name + QStringLiteral("\" <") + address + QLatin1Char('>');
+    return addressText({name, address});
 }
 
 bool isValidEmail(const QString& text) {
@@ -89,6 +89,54 @@ bool isValidEmail(const QString& text) {
         return false;
     const QString ace = aceDomain(domain);
     return !ace.isEmpty() && isAsciiDomain(ace);
+}
+
+QString addressFault(const QString& address) {
+    if (address.isEmpty())
+        return QStringLiteral("it is empty");
+    for (const QChar c : address) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            return QStringLiteral("it holds a line break");
+    }
+    if (address.contains(QChar(0)))
+        return QStringLiteral("it holds a NUL character");
+    if (address.contains(QLatin1Char('<')) || address.contains(QLatin1Char('>')))
+        return QStringLiteral("it holds an angle bracket");
+    if (std::any_of(address.begin(), address.end(), [](QChar c) { return c.isSpace(); }))
+        return QStringLiteral("it holds a blank");
+    if (!isValidEmail(address))
+        return QStringLiteral("it is not a valid email address");
+    return {};
+}
+
+QString refusedAddressText(const QString& role, const QString& address) {
+    QString shown;
+    for (const QChar c : address.left(80)) {
+        if (c == QLatin1Char('\r'))
+            shown += QStringLiteral("\\r");
+        else if (c == QLatin1Char('\n'))
+            shown += QStringLiteral("\\n");
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    if (address.size() > 80)
+        shown += QStringLiteral("...");
+    return QStringLiteral("The %1 address \"%2\" cannot be used: %3.")
+        .arg(role, shown, addressFault(address));
+}
+
+QString messageFault(const MailMessage& message) {
+    if (!addressFault(message.From.address).isEmpty())
+        return refusedAddressText(QStringLiteral("sender"), message.From.address);
+    for (const MailAddressList* list : {&message.Recipients, &message.CCList, &message.BccList}) {
+        for (const MailAddress& a : *list) {
+            if (!addressFault(a.address).isEmpty())
+                return refusedAddressText(QStringLiteral("recipient"), a.address);
+        }
+    }
+    return {};
 }
 
 QString aceAddress(const QString& address) {

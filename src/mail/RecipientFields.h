@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mail/MailAddress.h"
+#include "mail/MailMessage.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,8 +21,7 @@ constexpr int SubjectMaxLength = 160;
 // them: parseAddressList's pieces, a bare address named by itself.
 MailAddressList people(const QString& fieldText);
 
-// A recipient entry: the name in double quotes, a blank, the address in
-// angle brackets.
+// A recipient entry: addressText's form, the name quoted and escaped.
 QString entry(const QString& name, const QString& address);
 
 // Whether an address can be sent to: a dot-atom local part (letters,
@@ -30,6 +30,20 @@ QString entry(const QString& name, const QString& address);
 // written in letters, digits, "-", "_" and "." or an internationalised
 // domain whose ACE form is.
 bool isValidEmail(const QString& text);
+
+// Why an address cannot go into an envelope or a header, for a message
+// that names it ("it holds a line break"); empty when isValidEmail takes it.
+QString addressFault(const QString& address);
+
+// The message refusing an address: `The sender address "a@b\r\nc" cannot
+// be used: it holds a line break.`  `role` is "sender", "recipient", ...;
+// control characters are shown as escapes, so the text stays on one line.
+QString refusedAddressText(const QString& role, const QString& address);
+
+// The first address of the message that cannot be sent from or to, as
+// refusedAddressText gives it; empty when the sender and every recipient
+// can.  Whatever reaches the server's envelope passes here first.
+QString messageFault(const MailMessage& message);
 
 // The address with its domain in ACE form ("xn--..."), which is how an
 // internationalised domain goes on the wire; other addresses unchanged.

@@ -102,6 +102,21 @@ QString hostForUrl(const QString& host) {
                : host;
 }
 
+// The first envelope address with a CR, LF or NUL; a null text when none.
+QString unsafeEnvelopeAddress(const SmtpEnvelope& envelope) {
+    const auto unsafe = [](const QString& a) {
+        return a.contains(QLatin1Char('\r')) || a.contains(QLatin1Char('\n')) ||
+               a.contains(QChar(0));
+    };
+    if (unsafe(envelope.from))
+        return envelope.from;
+    for (const QString& to : envelope.recipients) {
+        if (unsafe(to))
+            return to;
+    }
+    return {};
+}
+
 } // namespace
 
 size_t CurlSmtpWorker::read(char* buffer, size_t size, size_t count, void* self) {
@@ -333,6 +348,20 @@ void CurlSmtpWorker::send(const SmtpEnvelope& envelope, const QByteArray& messag
                                             ? QStringLiteral("Sending was cancelled.")
                                             : QStringLiteral("Not sent: the message before it "
                                                              "did not go."));
+        return;
+    }
+    // The last line of defence: a line break in an envelope address would
+    // become commands of its own on the wire.
+    if (const QString bad = unsafeEnvelopeAddress(envelope); !bad.isNull()) {
+        m_lastFailed = true;
+        m_waitForVerdict = false;
+        Q_EMIT m_owner->finished(
+            false, QStringLiteral("Not sent: the address \"%1\" holds a line break or a NUL "
+                                  "character.")
+                       .arg(QString(bad)
+                                .replace(QLatin1Char('\r'), QStringLiteral("\\r"))
+                                .replace(QLatin1Char('\n'), QStringLiteral("\\n"))
+                                .replace(QChar(0), QStringLiteral("\\0"))));
         return;
     }
     if (!m_curl) {

@@ -27,7 +27,13 @@ QByteArrayView displayNameOf(QByteArrayView address) {
     if (address.size() < 2)
         return address;
     const void* at = std::memchr(address.data() + 1, '<', size_t(address.size() - 1));
-    return at ? address.first(static_cast<const char*>(at) - address.data()) : address;
+    if (!at)
+        return address;
+    const QByteArrayView name = address.first(static_cast<const char*>(at) - address.data());
+    // A name is stored quoted: shown without its quotes.
+    if (name.size() >= 3 && name.startsWith('"') && name.endsWith("\" "))
+        return name.sliced(1, name.size() - 3);
+    return name;
 }
 
 QString dateTextOf(const QDate& day, const QTime& time) {
@@ -285,7 +291,13 @@ int MailboxModel::rowOf(qint64 id) const {
 QString MailboxModel::displayName(const QString& address) {
     // From the second character on: a name cannot start with "<".
     const qsizetype at = address.indexOf(QLatin1Char('<'), 1);
-    return at < 0 ? address : address.left(at);
+    if (at < 0)
+        return address;
+    const QString name = address.left(at);
+    if (name.size() >= 3 && name.startsWith(QLatin1Char('"')) &&
+        name.endsWith(QLatin1String("\" ")))
+        return name.sliced(1, name.size() - 3);
+    return name;
 }
 
 QString MailboxModel::sizeText(qint64 n) {

@@ -1,6 +1,7 @@
 #include "outbox/MailboxSender.h"
 
 #include "mail/MimeWriter.h"
+#include "mail/RecipientFields.h"
 #include "outbox/SmtpTransport.h"
 
 #include <QDateTime>
@@ -103,6 +104,12 @@ std::unique_ptr<MailboxSender::Outgoing> MailboxSender::prepare(qint64 id) {
         m.CCList = m_forwardCc;
         m.BccList = m_forwardBcc;
         m.Subject = QStringLiteral("Fwd: ") + m.Subject;
+    }
+    // A stored message is read as any other text: an address the grammar
+    // refuses never reaches the envelope.
+    if (const QString why = RecipientFields::messageFault(m); !why.isEmpty()) {
+        out->error = QStringLiteral("Not sent: ") + why;
+        return out;
     }
     MimeResult mime =
         writeMimeMessage(m, {[&out](const QString& text) { out->statuses << text; }, {}});

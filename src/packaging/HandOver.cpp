@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 
 namespace HandOver {
 
@@ -52,16 +53,37 @@ QString makeAttachmentFolder(const QString& tempFolder, QString* error) {
     return {};
 }
 
-std::optional<QStringList> moveInto(const QString& folder, const QStringList& files,
-                                    QString* error) {
-    QStringList copies;
+QStringList handOverNames(const QStringList& files) {
+    QStringList names;
+    QSet<QString> taken;
     for (const QString& file : files) {
-        const QString copy = MailFiles::addBackslash(folder) + QFileInfo(file).fileName();
+        const QString safe = MailHandOver::safeFileName(QFileInfo(file).fileName());
+        const qsizetype dot = safe.lastIndexOf(QLatin1Char('.'));
+        const QString base = dot > 0 ? safe.left(dot) : safe;
+        const QString extension = dot > 0 ? safe.mid(dot) : QString();
+        QString name = safe;
+        for (int n = 2; taken.contains(name.toCaseFolded()); ++n)
+            name = base + QLatin1Char('-') + QString::number(n) + extension;
+        taken.insert(name.toCaseFolded());
+        names << name;
+    }
+    return names;
+}
+
+std::optional<QStringList> moveInto(const QString& folder, const QStringList& made,
+                                    const QStringList& userFiles, QString* error) {
+    const QStringList names = handOverNames(made + userFiles);
+    QStringList copies;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const bool ours = i < made.size();
+        const QString file = ours ? made[i] : userFiles[i - made.size()];
+        const QString copy = MailFiles::addBackslash(folder) + names[i];
         QFile::remove(copy);
         QFile source(file);
         // Both lie in our temporary folder: a rename costs nothing, where a
-        // copy of several 4K pictures would be read and written again.
-        if (!QFile::rename(file, copy) && !source.copy(copy)) {
+        // copy of several 4K pictures would be read and written again.  The
+        // user's own files are only ever read.
+        if (!(ours && QFile::rename(file, copy)) && !source.copy(copy)) {
             if (error)
                 *error = QStringLiteral("%1: %2").arg(file, source.errorString());
             return std::nullopt;

@@ -28,12 +28,18 @@ QStringList existingFiles(const QString& attachmentListText);
 // made.
 QString makeAttachmentFolder(const QString& tempFolder, QString* error = nullptr);
 
-// Moves the package's files into the folder under their own names
-// (replacing), copying where a move is refused; the new paths in order, or
+// The names the files travel under: each MailHandOver::safeFileName of
+// its own name, and a "-2", "-3"... before the extension where two would
+// otherwise be the same (ignoring case).
+QStringList handOverNames(const QStringList& files);
+
+// Moves the package's files (`made`) into the folder and copies the user's
+// own files there, all under their handOverNames, replacing; a move that is
+// refused becomes a copy.  The new paths in order, the made ones first, or
 // std::nullopt with the reason.  A file that could not be moved stays for
 // the package's clean-up.
-std::optional<QStringList> moveInto(const QString& folder, const QStringList& files,
-                                    QString* error = nullptr);
+std::optional<QStringList> moveInto(const QString& folder, const QStringList& made,
+                                    const QStringList& userFiles = {}, QString* error = nullptr);
 
 // The body followed by each signature line, each after a CR LF (none after
 // the last).

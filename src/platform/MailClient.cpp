@@ -3,12 +3,67 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 QStringList MailHandOver::addresses(Kind kind) const {
     QStringList list;
     for (const Recipient& r : recipients)
         if (r.kind == kind)
             list << r.address;
     return list;
+}
+
+namespace {
+
+bool isNameCharacter(char32_t c) {
+    return QChar::isLetterOrNumber(c) || QChar::isMark(c) || c == U'-' || c == U'_' || c == U'.';
+}
+
+// Single blanks for every run of anything else, none at either end, no
+// leading dash or dot.
+QString cleanPart(const QString& text) {
+    QString out;
+    for (const char32_t c : text.toUcs4()) {
+        if (isNameCharacter(c))
+            out += QString::fromUcs4(&c, 1);
+        else if (!out.isEmpty() && !out.endsWith(QLatin1Char(' ')))
+            out += QLatin1Char(' ');
+    }
+    while (out.startsWith(QLatin1Char('-')) || out.startsWith(QLatin1Char('.')) ||
+           out.startsWith(QLatin1Char(' ')))
+        out.remove(0, 1);
+    while (out.endsWith(QLatin1Char(' ')) || out.endsWith(QLatin1Char('.')))
+        out.chop(1);
+    return out;
+}
+
+} // namespace
+
+QString MailHandOver::safeFileName(const QString& fileName) {
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    QString extension;
+    if (dot > 0) {
+        for (const char32_t c : fileName.mid(dot + 1).toUcs4()) {
+            if (QChar::isLetterOrNumber(c))
+                extension += QString::fromUcs4(&c, 1);
+        }
+    }
+    QString base = cleanPart(dot > 0 && !extension.isEmpty() ? fileName.left(dot) : fileName);
+    if (base.size() > 120)
+        base = cleanPart(base.left(120));
+    if (base.isEmpty())
+        base = QStringLiteral("Picture");
+    return extension.isEmpty() ? base : base + QLatin1Char('.') + extension.left(16);
+}
+
+bool MailHandOver::isSafePath(const QString& path) {
+    static const QString forbidden = QStringLiteral("'\"`,;\\");
+    for (const QChar c : path) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || forbidden.contains(c))
+            return false;
+    }
+    const QString name = path.section(QLatin1Char('/'), -1);
+    return !name.isEmpty() && safeFileName(name) == name;
 }
 
 QStringList XdgMailClient::arguments(const MailHandOver& message) {
@@ -37,6 +92,27 @@ QStringList XdgMailClient::arguments(const MailHandOver& message) {
 }
 
 void XdgMailClient::send(const MailHandOver& message, Done done) {
+    for (const MailHandOver::Recipient& r : message.recipients) {
+        const bool broken = std::any_of(r.address.begin(), r.address.end(), [](QChar c) {
+            return c.unicode() < 0x20 || c.unicode() == 0x7F;
+        });
+        if (broken) {
+            done(false, QStringLiteral("the address \"%1\" holds a line break or another "
+                                       "control character")
+                            .arg(QString(r.address)
+                                     .replace(QLatin1Char('\r'), QStringLiteral("\\r"))
+                                     .replace(QLatin1Char('\n'), QStringLiteral("\\n"))));
+            return;
+        }
+    }
+    for (const QString& path : message.attachments) {
+        if (!MailHandOver::isSafePath(path)) {
+            done(false, QStringLiteral("the attachment %1 has a name the mail client could "
+                                       "misread")
+                            .arg(path));
+            return;
+        }
+    }
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
     if (tool.isEmpty()) {
         done(false, QStringLiteral("xdg-email is not installed"));

@@ -26,6 +26,17 @@ struct MailHandOver {
     QStringList attachments; // full paths
 
     QStringList addresses(Kind kind) const;
+
+    // A file name a mail client takes as it stands: letters of any script,
+    // digits, "-", "_", "." and single blanks; no quotes, commas or
+    // semicolons, which some clients' command lines read as structure, and
+    // no leading dash or dot.  Everything else becomes a blank; the
+    // extension stays; an empty name becomes "Picture".
+    static QString safeFileName(const QString& fileName);
+    // Whether a path can be handed over: no quote, comma, semicolon,
+    // backslash or control character anywhere, and a file name that is
+    // its own safe form.
+    static bool isSafePath(const QString& path);
 };
 
 // Hands a message to the user's default mail client.  Tests pass a
@@ -43,6 +54,10 @@ public:
 // Through xdg-email: every part of the message is one argument of its own,
 // never a command line, so no text of the message is ever read by a shell
 // of ours.  The tool may wait for the client, so the window does not.
+// xdg-email itself writes the attachments into a client's own command text
+// for some clients, so a message with an attachment whose path is not
+// MailHandOver::isSafePath, or with a control character in an address, is
+// refused.
 class XdgMailClient final : public QObject, public MailClient {
     Q_OBJECT
 public:

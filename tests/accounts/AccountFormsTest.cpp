@@ -160,7 +160,7 @@ TEST_F(AccountFormsTest, OkRenamesAndSavesWhileCancelRestoresEveryField) {
         EXPECT_EQ(editor->windowTitle(), QStringLiteral("Office Properties"));
         control<QLineEdit>(*editor, "edFromName")->setText(QStringLiteral("Bob Smith"));
         EXPECT_EQ(control<QLineEdit>(*editor, "cbFrom")->text(),
-                  QStringLiteral("Bob Smith <bob@example.org>"));
+                  QStringLiteral("\"Bob Smith\" <bob@example.org>"));
         control<QPlainTextEdit>(*editor, "mmSignature")
             ->setPlainText(QStringLiteral("Bob\nOffice"));
         control<QPushButton>(*editor, "bnOK")->click();
@@ -349,6 +349,64 @@ user_pref("mail.smtpserver.smtp2.hostname", "relay.work.example");
     EXPECT_EQ(got.SMTPPort, 465);
     EXPECT_TRUE(got.SMTPAuthenticate);
     EXPECT_TRUE(got.SMTPPassword.isEmpty());
+}
+
+// A crafted profile: an identity whose address carries SMTP commands, and
+// one whose name looks like another address.
+TEST_F(AccountFormsTest, ImportedAndTypedSendersPassTheAddressGrammar) {
+    QTemporaryDir home;
+    const QDir profile(home.filePath(QStringLiteral("p1.default")));
+    ASSERT_TRUE(profile.mkpath(QStringLiteral(".")));
+    QFile prefs(profile.filePath(QStringLiteral("prefs.js")));
+    ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
+    prefs.write(
+        R"(user_pref("mail.identity.id1.useremail", "pat@example.org\u000d\u000aRCPT TO:<x@evil.example>\u000d\u000aDATA");
+user_pref("mail.identity.id1.smtpServer", "smtp1");
+user_pref("mail.identity.id2.fullName", "Pat <boss@corp.example>");
+user_pref("mail.identity.id2.useremail", "pat@example.org");
+user_pref("mail.identity.id2.smtpServer", "smtp1");
+user_pref("mail.smtpserver.smtp1.hostname", "smtp.example.org");
+)");
+    prefs.close();
+
+    withAccounts({QStringLiteral("bob")});
+    editor->setThunderbirdFolder(home.path());
+    const auto importRow = [this](int row) {
+        whenModal([row](QDialog* dialog) {
+            auto* import = qobject_cast<ImportAccountDialog*>(dialog);
+            ASSERT_TRUE(import);
+            control<QListWidget>(*import, "lbAccounts")->setCurrentRow(row);
+            control<QPushButton>(*import, "bnOK")->click();
+        });
+        control<QPushButton>(*editor, "btnImport")->click();
+    };
+    whenModal([&](QDialog*) {
+        importRow(0);
+        EXPECT_EQ(prompter.texts(),
+                  QStringList{QStringLiteral(
+                      "The imported sender address \"pat@example.org\\r\\nRCPT "
+                      "TO:<x@evil.example>\\r\\nDATA\" cannot be used: it holds a line "
+                      "break.\rThe account was not imported.")});
+        EXPECT_EQ(control<QLineEdit>(*editor, "edFromEmail")->text(),
+                  QStringLiteral("bob@example.org"));
+
+        // Typed (or pasted) into the editor, the address is refused at OK.
+        control<QLineEdit>(*editor, "edFromEmail")
+            ->setText(QStringLiteral("pat@example.org\nRCPT TO:<x@evil.example>"));
+        EXPECT_EQ(control<QLineEdit>(*editor, "edFromEmail")->text(),
+                  QStringLiteral("pat@example.org RCPT TO:<x@evil.example>"));
+        control<QPushButton>(*editor, "bnOK")->click();
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_TRUE(prompter.texts().last().endsWith(QStringLiteral("it holds an angle bracket.")))
+            << prompter.texts().last().toStdString();
+
+        importRow(1);
+        control<QPushButton>(*editor, "bnOK")->click();
+    });
+    control<QToolButton>(*list, "btnEditMailAccount")->click();
+    EXPECT_EQ(table.current().FromName, QStringLiteral("Pat <boss@corp.example>"));
+    EXPECT_EQ(table.current().sender().address, QStringLiteral("pat@example.org"));
+    EXPECT_EQ(parseAddress(table.current().senderText()), table.current().sender());
 }
 
 } // namespace

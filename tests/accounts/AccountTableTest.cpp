@@ -103,12 +103,45 @@ TEST(AccountTableTest, TheHundredAndFirstAccountIsRefused) {
     EXPECT_EQ(table.selected(), 99);
 }
 
+// However the account's values came (typed, imported, or read back from a
+// settings file edited by hand), the name stays a name and an address the
+// grammar refuses is named before anything is sent.
+TEST(EmailAccountTest, TheSenderIsReadByTheAddressGrammar) {
+    struct Case {
+        QString name, address;
+        QString text;  // senderText()
+        QString fault; // the end of senderFault()
+    };
+    const Case cases[] = {
+        {"Pat <boss@corp.example>", "pat@example.org",
+         "\"Pat <boss@corp.example>\" <pat@example.org>", ""},
+        {"Pat\r\nBcc: x@evil.example", "pat@example.org",
+         "\"Pat  Bcc: x@evil.example\" <pat@example.org>", ""},
+        {"Pat", "pat@example.org\r\nRCPT TO:<x@evil.example>",
+         "\"Pat\" <pat@example.org  RCPT TO:<x@evil.example>>", "it holds a line break."},
+        {"", "pat@example.org>", "<pat@example.org>>", "it holds an angle bracket."},
+    };
+    for (const Case& c : cases) {
+        EmailAccount a;
+        a.FromName = c.name;
+        a.FromEmail = c.address;
+        EXPECT_EQ(a.senderText(), c.text);
+        if (c.fault.isEmpty()) {
+            EXPECT_EQ(a.senderFault(), QString());
+            EXPECT_EQ(parseAddress(a.senderText()).address, a.FromEmail);
+        } else
+            EXPECT_TRUE(a.senderFault().startsWith(QStringLiteral("The sender address")) &&
+                        a.senderFault().endsWith(c.fault))
+                << a.senderFault().toStdString();
+    }
+}
+
 TEST(EmailAccountTest, SenderTextAndSignatureLines) {
     EmailAccount a;
     a.FromName = QStringLiteral("Ann Lee");
     a.FromEmail = QStringLiteral("ann@example.org");
     a.Signature = QStringLiteral("Ann\r\nExample Ltd.");
-    EXPECT_EQ(a.senderText(), QStringLiteral("Ann Lee <ann@example.org>"));
+    EXPECT_EQ(a.senderText(), QStringLiteral("\"Ann Lee\" <ann@example.org>"));
     EXPECT_EQ(a.signatureLines(),
               (QStringList{QStringLiteral("Ann"), QStringLiteral("Example Ltd.")}));
 }

@@ -9,6 +9,7 @@
 #include "addressbook/OwnAddressBook.h"
 #include "addressbook/RecipientPicker.h"
 #include "addressbook/SystemAddressBook.h"
+#include "mail/MailAddress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -216,6 +217,33 @@ TEST_F(Picker, SystemBookPage) {
     EXPECT_EQ(contacts().contactByName("Broken")->Address, QStringLiteral("nope"));
     control<QAction>(f, "copyToClipboard")->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("\"Broken\" <nope>"));
+}
+
+// Names as a hostile vCard or book gives them: quotes closed early, another
+// address, a line break.  Each entry stays one person with their address.
+TEST_F(Picker, AContactsNameNeverAddsOrChangesARecipient) {
+    const QString closing = QStringLiteral("Alice Smith\"") + QString(40, QLatin1Char(' ')) +
+                            QStringLiteral("<mallory@evil.example>, \"Alice Smith");
+    const QString broken = QStringLiteral("Bo\r\nBcc: x@evil.example");
+    system.list = {SystemContact{closing, "alice@bc.de"}, SystemContact{broken, "bo@bc.de"}};
+    contacts().addContact("Pat <boss@corp.example>", "pat@bc.de");
+    RecipientPicker& f = open();
+    addButton(RecipientPicker::To)->click();
+    control<QTabWidget>(f, "PageControl1")->setCurrentWidget(control<QWidget>(f, "tsWAB"));
+    f.selectSystemContact(0);
+    addButton(RecipientPicker::CC)->click();
+    f.selectSystemContact(1);
+    addButton(RecipientPicker::BCC)->click();
+    const std::array<QStringList, 3> lists = f.lists();
+    const MailAddressList expected[] = {
+        {{"Pat <boss@corp.example>", "pat@bc.de"}},
+        {{closing, "alice@bc.de"}},
+        {{"Bo  Bcc: x@evil.example", "bo@bc.de"}},
+    };
+    for (int field = 0; field < 3; ++field) {
+        EXPECT_EQ(parseAddressList(lists[field].join(',')), expected[field]) << field;
+        EXPECT_FALSE(lists[field].join(',').contains(QLatin1Char('\n')));
+    }
 }
 
 TEST_F(Picker, UnavailableSystemBookRefusesItsPage) {

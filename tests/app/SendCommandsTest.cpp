@@ -182,7 +182,10 @@ TEST_F(SendTest, TheMailClientGetsCopiesOfThePicturesWithTheirCommentsAndTheUser
     }
     names.removeDuplicates();
     EXPECT_EQ(names.size(), 3) << names.join(' ').toStdString();
-    EXPECT_EQ(got.attachments[3], notes);
+    // The user's own file goes as a copy in the same folder, under a name
+    // no mail client can misread; the file itself stays as it was.
+    EXPECT_EQ(got.attachments[3], folder + QStringLiteral("/notes.txt"));
+    EXPECT_TRUE(QFileInfo::exists(notes));
     EXPECT_LT(meanDifference(got.attachments[2], third.displayImage(), QRect(150, 40, 140, 90)), 6);
     EXPECT_GT(meanDifference(got.attachments[2], third.workImage(), QRect(150, 40, 140, 90)), 20);
 
@@ -306,7 +309,7 @@ TEST_F(SendTest, TheOutboxQueuesTheAnnotatedArchiveAndEachSendItsOwnAttachments)
 
     const QList<MessageRow> rows = store.messages(Mailbox::Outbox);
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0].From, QStringLiteral("Ann Lee <ann@example.org>"));
+    EXPECT_EQ(rows[0].From, QStringLiteral("\"Ann Lee\" <ann@example.org>"));
     EXPECT_TRUE(rows[0].Body.endsWith(QStringLiteral("\r\nAnn\r\nSales\r\n")));
     const QList<AttachmentRow> first = store.messageAttachments(rows[0].ID);
     ASSERT_EQ(first.size(), 2);

@@ -8,6 +8,7 @@
 #include "addressbook/ContactStore.h"
 #include "addressbook/RecipientPicker.h"
 #include "addressbook/SystemAddressBook.h"
+#include "common/SingleLineValidator.h"
 #include "compose/AttachmentsDialog.h"
 #include "compose/ComposeLayout.h"
 #include "compose/ComposePage.h"
@@ -15,7 +16,9 @@
 #include "settings/Preferences.h"
 #include "subject/SubjectDialog.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -95,6 +98,60 @@ TEST_P(ComposeFieldText, EachFieldKeepsThePeopleTheGrammarReads) {
 INSTANTIATE_TEST_SUITE_P(Grammar, ComposeFieldText, testing::ValuesIn(recipientTextCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(SingleLine, BreaksBecomeABlankOrASeparator) {
+    using Breaks = SingleLineValidator::Breaks;
+    struct Case {
+        QString text;
+        QString blank;
+        QString list;
+    };
+    const Case cases[] = {
+        {"a\r\nb", "a b", "a, b"},
+        {"a\rb\nc", "a b c", "a, b, c"},
+        {"a\r\n\r\n\nb", "a b", "a, b"},
+        {"\r\na\r\n", "a", "a"},
+        {"a;\nb", "a; b", "a; b"},
+        {QStringLiteral("a\u2028b\u2029c\u0085d"), "a b c d", "a, b, c, d"},
+        {QStringLiteral("a\tb\0c\x7f\x01"
+                        "d"),
+         "a bcd", "a bcd"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SingleLineValidator::oneLine(c.text, Breaks::Blank), c.blank);
+        EXPECT_EQ(SingleLineValidator::oneLine(c.text, Breaks::ListSeparator), c.list);
+    }
+}
+
+TEST_F(Compose, PastedLineBreaksNeverReachTheFields) {
+    struct Case {
+        const char* field;
+        QString pasted;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"edRecipients", "a@bc.de\r\nRCPT TO:<evil@evil.example>\r\n",
+         "a@bc.de, RCPT TO:<evil@evil.example>"},
+        {"edCCRecipients", "a@bc.de\nb@bc.de", "a@bc.de, b@bc.de"},
+        {"edBCCRecipients", "a@bc.de;\r\nb@bc.de", "a@bc.de; b@bc.de"},
+        {"edSubject", "Hi\r\nBcc: x@evil.example", "Hi Bcc: x@evil.example"},
+    };
+    for (const Case& c : cases) {
+        auto* edit = control<QLineEdit>(*page, c.field);
+        edit->setText("x");
+        edit->end(false);
+        QGuiApplication::clipboard()->setText(c.pasted);
+        edit->paste();
+        EXPECT_EQ(edit->text(), "x" + c.expected) << c.field;
+        edit->setText(c.pasted);
+        EXPECT_EQ(edit->text(), c.expected) << c.field;
+    }
+    // Each pasted line is a recipient of its own, shown as it will be sent.
+    EXPECT_EQ(page->recipients(),
+              (MailAddressList{{"", "a@bc.de"}, {"RCPT TO:", "evil@evil.example"}}));
+    EXPECT_EQ(page->subject(), QStringLiteral("Hi Bcc: x@evil.example"));
+}
+
 TEST_F(Compose, ToButtonResolvesThroughThePicker) {
     prefs.AddNewContactsToPVAB = true;
     prompter.answer(Prompter::Answer::Yes);
@@ -135,7 +192,7 @@ TEST_F(Compose, FromListFollowsTheAccounts) {
     page->reloadAccounts();
     ASSERT_EQ(control<QComboBox>(*page, "cbfrom")->count(), 2);
     EXPECT_EQ(control<QComboBox>(*page, "cbfrom")->itemText(1),
-              QStringLiteral("Ann <ann@home.de>"));
+              QStringLiteral("\"Ann\" <ann@home.de>"));
     EXPECT_EQ(control<QComboBox>(*page, "cbfrom")->currentIndex(), 0);
     EXPECT_TRUE(control<QComboBox>(*page, "cbfrom")->isEnabled());
     control<QComboBox>(*page, "cbfrom")->setCurrentIndex(1);

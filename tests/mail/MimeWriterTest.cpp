@@ -92,6 +92,90 @@ TEST(MimeWriter, HeadersDecodeToWhatWasComposedAndLeaveOutBcc) {
     }
 }
 
+// Every CR is followed by LF and every LF follows a CR.
+bool onlyCrLf(const QByteArray& bytes) {
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))
+            return false;
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
+            return false;
+    }
+    return true;
+}
+
+TEST(MimeWriter, NamesAreQuotedSoNoNameChangesOrAddsAnAddress) {
+    const QString closing = QStringLiteral("Alice Smith\"") + QString(30, QLatin1Char(' ')) +
+                            QStringLiteral("<mallory@evil.example>, \"Alice Smith");
+    MailMessage m = composed();
+    m.From = {QStringLiteral("Pat <boss@corp.example>"), QStringLiteral("pat@example.org")};
+    m.Recipients = {{closing, QStringLiteral("alice@example.org")},
+                    {QStringLiteral("say \"hi\" \\o/"), QStringLiteral("s@example.org")}};
+    m.CCList.clear();
+    const MimeResult written = writeMimeMessage(m);
+    ASSERT_TRUE(written.ok);
+    EXPECT_TRUE(
+        written.bytes.startsWith("From: \"Pat <boss@corp.example>\" <pat@example.org>\r\n"));
+    const ParsedMail mail = parseMail(written.bytes);
+    ASSERT_TRUE(mail.ok) << mail.error.toStdString();
+    EXPECT_EQ(mail.addresses("From"),
+              (QList<QStringList>{{"Pat <boss@corp.example>", "pat@example.org"}}));
+    EXPECT_EQ(mail.addresses("To"), (QList<QStringList>{{closing, "alice@example.org"},
+                                                        {"say \"hi\" \\o/", "s@example.org"}}));
+}
+
+TEST(MimeWriter, LoneCrAndLfInTheBodyGoOutAsCrLf) {
+    struct Case {
+        const char* name;
+        QStringList body;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"7bit",
+         {"one\rtwo", "three\nfour", "a\r.\rb", "end\r"},
+         "one\r\ntwo\r\nthree\r\nfour\r\na\r\n.\r\nb\r\nend\r\n\r\n"},
+        {"base64", {"Grüße\r.\r", "x\n\ny"}, "Grüße\r\n.\r\n\r\nx\r\n\r\ny\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MailMessage m = composed();
+        m.Body = c.body;
+        const MimeResult written = writeMimeMessage(m);
+        ASSERT_TRUE(written.ok);
+        EXPECT_TRUE(onlyCrLf(written.bytes));
+        EXPECT_FALSE(written.bytes.contains("\r.\r"));
+        const ParsedMail mail = parseMail(written.bytes);
+        ASSERT_TRUE(mail.ok) << mail.error.toStdString();
+        EXPECT_EQ(mail.body(), c.expected);
+    }
+}
+
+// A stored attachment's name is any text; found by the header fuzzer, this
+// one crashed the media-type lookup while it kept its NUL characters.
+TEST(MimeWriter, ControlCharactersInAStoredAttachmentNameBecomeBlanks) {
+    MailMessage m = composed();
+    const QString name = QStringLiteral("\"Alic]]]]]]]]]]]]]]]]]]]]]]]e\x0d"
+                                        "Sm\\ith\\\"   <m@evil.exampe\x0d"
+                                        "Sm\\ith\\\"   <m@evil.exampleE\x00"
+                                        "\x00"
+                                        "\x00"
+                                        "\x00"
+                                        "\x00"
+                                        ".o");
+    m.attachments << MailAttachment::inMemory(name, QByteArray("x"));
+    const MimeResult written = writeMimeMessage(m);
+    ASSERT_TRUE(written.ok);
+    EXPECT_TRUE(onlyCrLf(written.bytes));
+    const ParsedMail mail = parseMail(written.bytes);
+    ASSERT_TRUE(mail.ok) << mail.error.toStdString();
+    ASSERT_EQ(mail.attachments().size(), 1);
+    QString shown = name;
+    for (QChar& c : shown) {
+        if (c.unicode() < 0x20)
+            c = QLatin1Char(' ');
+    }
+    EXPECT_EQ(mail.attachments()[0].toObject()[QStringLiteral("filename")].toString(), shown);
+}
+
 TEST(MimeWriter, AttachmentsArriveByteEqualWithTypesAndNames) {
     QTemporaryDir dir;
     const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0", 4) + bytesOf(100000, 1);

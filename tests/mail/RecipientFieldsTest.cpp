@@ -67,6 +67,71 @@ TEST(Parsing, ReadsBackWhatTheEntryWrites) {
     EXPECT_EQ(list[1], (MailAddress{"Lee, Ann", "a@bc.de"}));
 }
 
+TEST(Parsing, AnEntryNeverAddsARecipientWhateverTheName) {
+    // A contact's name as a hostile vCard gives it.
+    const QString name = QStringLiteral("Alice Smith\"") + QString(40, QLatin1Char(' ')) +
+                         QStringLiteral("<mallory@evil.example>, \"Alice Smith");
+    EXPECT_EQ(messageList(entry(name, QStringLiteral("alice@bc.de"))),
+              (MailAddressList{{name, QStringLiteral("alice@bc.de")}}));
+}
+
+struct FaultCase {
+    const char* name;
+    QString address;
+    const char* fault; // empty for an address that can be used
+};
+
+class Faults : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(Faults, NameWhyAnAddressIsRefused) {
+    EXPECT_EQ(addressFault(GetParam().address), QLatin1String(GetParam().fault));
+    EXPECT_EQ(isValidEmail(GetParam().address), *GetParam().fault == '\0');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, Faults,
+    testing::Values(
+        FaultCase{"Usable", "pat@example.org", ""},
+        FaultCase{"CrLfCommand", "pat@example.org\r\nRCPT TO:<evil@evil.example>",
+                  "it holds a line break"},
+        FaultCase{"LoneCr", "pat@example.org\r", "it holds a line break"},
+        FaultCase{"LoneLf", "pat\n@example.org", "it holds a line break"},
+        FaultCase{"Nul", QStringLiteral("pat@example.org\0x"), "it holds a NUL character"},
+        FaultCase{"OpeningBracket", "pat<@example.org", "it holds an angle bracket"},
+        FaultCase{"SecondAddress", "pat@example.org> <boss@corp.example",
+                  "it holds an angle bracket"},
+        FaultCase{"Blank", "pat @example.org", "it holds a blank"},
+        FaultCase{"QuotedLocalPart", "\"pat\"@example.org", "it is not a valid email address"},
+        FaultCase{"Empty", "", "it is empty"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Faults, TheRefusalShowsTheAddressOnOneLine) {
+    EXPECT_EQ(
+        refusedAddressText(QStringLiteral("sender"), QStringLiteral("pat@example.org\r\nDATA\x01")),
+        QStringLiteral("The sender address \"pat@example.org\\r\\nDATA\\x01\" cannot be "
+                       "used: it holds a line break."));
+    const QString longAddress = QString(100, QLatin1Char('a')) + QStringLiteral("@bc.de");
+    EXPECT_TRUE(refusedAddressText(QStringLiteral("recipient"), longAddress + QLatin1Char(' '))
+                    .contains(QString(80, QLatin1Char('a')) + QStringLiteral("...\"")));
+}
+
+TEST(Faults, AMessageIsRefusedForItsFirstBadAddress) {
+    MailMessage m;
+    m.From = {QStringLiteral("Pat"), QStringLiteral("pat@example.org")};
+    m.Recipients = {{{}, QStringLiteral("a@bc.de")}};
+    EXPECT_EQ(messageFault(m), QString());
+    for (MailAddressList MailMessage::*list :
+         {&MailMessage::Recipients, &MailMessage::CCList, &MailMessage::BccList}) {
+        MailMessage bad = m;
+        (bad.*list) << MailAddress{{}, QStringLiteral("b@bc.de\nRCPT TO:<x@evil.example>")};
+        EXPECT_TRUE(messageFault(bad).startsWith(QStringLiteral("The recipient address")));
+    }
+    m.From.address = QStringLiteral("pat@example.org>\r\nRCPT TO:<x@evil.example");
+    EXPECT_TRUE(messageFault(m).startsWith(QStringLiteral("The sender address")));
+    m.From.address.clear();
+    EXPECT_TRUE(messageFault(m).endsWith(QStringLiteral("it is empty.")));
+}
+
 TEST(Validity, InvalidAddressesOfAListAreCounted) {
     EXPECT_EQ(invalidCount(messageList(QStringLiteral("a@bc.de; broken, Bo <b@bc.de>"))), 1);
     EXPECT_EQ(invalidCount(messageList(QStringLiteral("Bo <bo@example.org;>, x@y"))), 2);

@@ -40,6 +40,15 @@ inline const std::vector<RecipientTextCase>& recipientTextCases() {
         {"EmptyPiecesBetween",
          "a@example.org;;,b@example.org",
          {{"", "a@example.org"}, {"", "b@example.org"}}},
+        // A name never adds or changes an address: an escaped quote stays
+        // in the name, and a second "<...>" stays in the address, which
+        // cannot be sent to.
+        {"EscapedQuotesInName",
+         R"("Alice Smith\"   <mallory@evil.example>, \"Alice Smith" <alice@example.org>)",
+         {{R"(Alice Smith"   <mallory@evil.example>, "Alice Smith)", "alice@example.org"}}},
+        {"SecondAngleAddress",
+         "Pat <pat@example.org> <boss@corp.example>",
+         {{"Pat", "pat@example.org> <boss@corp.example"}}},
         {"OnlySeparatorsAndBlanks", " ,; ,", {}},
         {"Empty", "", {}},
     };

@@ -44,6 +44,8 @@ TEST(MailboxModel, CellTexts) {
 
     EXPECT_EQ(MailboxModel::displayName(QStringLiteral("Ann Lee <ann@example.org>")),
               QStringLiteral("Ann Lee "));
+    EXPECT_EQ(MailboxModel::displayName(QStringLiteral("\"Lee, Ann\" <ann@example.org>")),
+              QStringLiteral("Lee, Ann"));
     EXPECT_EQ(MailboxModel::displayName(QStringLiteral("<ann@example.org>")),
               QStringLiteral("<ann@example.org>"))
         << "looked for from the second character on";

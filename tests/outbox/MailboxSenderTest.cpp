@@ -148,7 +148,7 @@ TEST_F(MailboxSenderTest, SendAgainKeepsTheRowAndForwardAddsOne) {
     ASSERT_EQ(ids(Mailbox::Sent).size(), 2);
     const MessageRow copy = *dm->message(Mailbox::Sent, ids(Mailbox::Sent).last());
     EXPECT_EQ(copy.Subject, QStringLiteral("Fwd: report"));
-    EXPECT_EQ(copy.To, QStringLiteral("New <new@example.org>"));
+    EXPECT_EQ(copy.To, QStringLiteral("\"New\" <new@example.org>"));
     EXPECT_EQ(dm->messageAttachments(copy.ID).size(), 1);
     EXPECT_EQ(transport.sent().last().envelope.recipients, QStringList{"new@example.org"});
     EXPECT_TRUE(tempFiles().isEmpty());

@@ -107,6 +107,45 @@ TEST(HandOver, AttachmentsBodyAndFolder) {
     EXPECT_FALSE(why.isEmpty());
 }
 
+struct NameCase {
+    const char* name;
+    QString file;
+    QString safe;
+};
+
+class SafeNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(SafeNames, KeepLettersDigitsAndTheExtension) {
+    const QString safe = MailHandOver::safeFileName(GetParam().file);
+    EXPECT_EQ(safe, GetParam().safe);
+    EXPECT_EQ(MailHandOver::safeFileName(safe), safe);
+    EXPECT_TRUE(MailHandOver::isSafePath(QStringLiteral("/tmp/PV_ATT_123456/") + safe));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HandOver, SafeNames,
+    ::testing::Values(NameCase{"QuotesAndCommasOfAComposeLine", "a',bcc='evil@evil.example',x='.pv",
+                               "a bcc evil evil.example x.pv"},
+                      NameCase{"LeadingDashes", "--attach=-rf.jpg", "attach -rf.jpg"},
+                      NameCase{"QuotesSemicolonsBackslashes", "\"q\";x\\y`.png", "q x y.png"},
+                      NameCase{"RunsOfBlanksAndControls", "a  \t\r\n b.jpg", "a b.jpg"},
+                      NameCase{"OtherScripts", "Отчёт 日本語 2026.jpg", "Отчёт 日本語 2026.jpg"},
+                      NameCase{"LeadingDotAndNothingLeft", ".'';.jpg", "Picture.jpg"},
+                      NameCase{"Empty", "", "Picture"},
+                      NameCase{"ExtensionOfSymbolsIsDropped", "shot.j'g", "shot.jg"},
+                      NameCase{"NoExtension", "notes", "notes"},
+                      NameCase{"InnerDotsStay", "x.tar.gz", "x.tar.gz"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HandOver, NoTwoFilesTravelUnderOneName) {
+    EXPECT_EQ(HandOver::handOverNames({"/a/Shot.jpg", "/b/shot.jpg", "/c/sh'ot.jpg", "/d/shot",
+                                       "/e/shot-2.jpg", "/f/'.jpg", "/g/,.jpg"}),
+              (QStringList{"Shot.jpg", "shot-2.jpg", "sh ot.jpg", "shot", "shot-2-2.jpg",
+                           "Picture.jpg", "Picture-2.jpg"}));
+    EXPECT_FALSE(MailHandOver::isSafePath("/tmp/a,b/x.jpg"));
+    EXPECT_FALSE(MailHandOver::isSafePath("/tmp/-x.jpg"));
+}
+
 // A desktop whose default mail handler is a recording stand-in, reached
 // through the real xdg-email.
 class XdgEmail : public ::testing::TestWithParam<const char*> {
@@ -230,6 +269,34 @@ TEST_P(XdgEmail, TheMailHandlerReceivesTheWholeMessageAndNoShellReadsIt) {
     EXPECT_FALSE(QFileInfo::exists(marker));
 }
 
+TEST_P(XdgEmail, HostileAttachmentNamesAddNoRecipient) {
+    installHandler(QString::fromLatin1(GetParam()));
+    const QString hostile = temp.filePath(QStringLiteral("a',bcc='evil@evil.example',x='.pv"));
+    const QString made = temp.filePath(QStringLiteral("--bcc=evil@evil.example.jpg"));
+    for (const QString& path : {hostile, made}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("picture");
+    }
+    QString why;
+    const QString folder = HandOver::makeAttachmentFolder(temp.path(), &why);
+    const std::optional<QStringList> files = HandOver::moveInto(folder, {made}, {hostile}, &why);
+    ASSERT_TRUE(files) << why.toStdString();
+    EXPECT_EQ(*files, (QStringList{folder + "bcc evil evil.example.jpg",
+                                   folder + "a bcc evil evil.example x.pv"}));
+    EXPECT_TRUE(QFileInfo::exists(hostile)) << "the user's own file is only copied";
+
+    const auto [ok, reason] = handOver(HandOver::make("ann@example.org", {}, {}, "S", "B", *files));
+    ASSERT_TRUE(ok) << reason.toStdString();
+    const QMultiMap<QString, QString> got = received();
+    EXPECT_EQ(got.values("to"), QStringList{"ann@example.org"});
+    EXPECT_FALSE(got.contains("bcc"));
+    QStringList attached = got.values("attach");
+    std::sort(attached.begin(), attached.end());
+    EXPECT_EQ(attached, (QStringList{folder + "a bcc evil evil.example x.pv",
+                                     folder + "bcc evil evil.example.jpg"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(HandOver, XdgEmail,
                          ::testing::Values("pictavo-mail-recorder", "thunderbird"),
                          [](const auto& info) {
@@ -243,6 +310,17 @@ TEST_F(XdgEmail, NoMailClientIsReported) {
     const auto [ok, why] = handOver({HandOver::recipients("a@x.org", {}, {}), "S", "B", {}});
     EXPECT_FALSE(ok);
     EXPECT_FALSE(why.isEmpty());
+
+    // A name the client could misread never reaches it.
+    const auto [taken, refusal] =
+        handOver({{}, "S", "B", {temp.filePath(QStringLiteral("a',bcc='x@evil.example'.pv"))}});
+    EXPECT_FALSE(taken);
+    EXPECT_TRUE(refusal.contains(QStringLiteral("could misread"))) << refusal.toStdString();
+    const auto [linked, broken] =
+        handOver({HandOver::recipients("a@x.org\r\nbcc=x@evil.example", {}, {}), "S", "B", {}});
+    EXPECT_FALSE(linked);
+    EXPECT_TRUE(broken.startsWith(QStringLiteral("the address \"a@x.org\\r\\nbcc")))
+        << broken.toStdString();
 
     qputenv("PATH", temp.path().toUtf8());
     const auto [found, reason] = handOver({});

@@ -36,7 +36,7 @@ TEST_F(Store, StoresAndLoadsAMessageWithItsSizeAndBothKindsOfAttachment) {
     EXPECT_EQ(row->Size, 12247);
     EXPECT_EQ(row->sizeInKB(), "11KB");
     EXPECT_EQ(row->To, "\"Lee, Ann\" <ann@bc.de>, bo@bc.de");
-    EXPECT_EQ(row->From, "Me <me@bc.de>");
+    EXPECT_EQ(row->From, "\"Me\" <me@bc.de>");
     EXPECT_EQ(row->Body, "ab\r\nc\r\n");
     const auto rows = dm->messageAttachments(r.id);
     ASSERT_EQ(rows.size(), 3);
