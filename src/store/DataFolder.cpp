@@ -1,6 +1,7 @@
 #include "store/DataFolder.h"
 
 #include "common/Prompter.h"
+#include "store/DatabaseCheck.h"
 #include "store/DatabaseMaintenance.h"
 #include "store/MessageStore.h"
 
@@ -67,6 +68,15 @@ bool offerDatabase(MessageStore& dm, const QString& old, const QString& target,
     return false;
 }
 
+// Why start-up cannot use the folder's database: a missing file keeps the
+// words users know; the other causes name themselves and the file.
+QString unusableText(const QString& folder, const DatabaseCheck& check) {
+    if (check.problem() == DatabaseCheck::Problem::FileMissing)
+        return QStringLiteral("One or more data files not found in folder \"") + folder +
+               QStringLiteral("\".");
+    return check.text();
+}
+
 } // namespace
 
 namespace DataFolder {
@@ -100,7 +110,14 @@ bool changeDataFolder(MessageStore& dm, const QString& newFolder, Prompter& prom
         return true;
     bool inUse = dm.open(newFolder);
     if (!inUse) {
-        if (!isFolder(newFolder)) {
+        // A newer program's database is neither opened nor overwritten by a
+        // copy of ours.
+        const DatabaseCheck target =
+            isFolder(newFolder) ? DatabaseCheck::of(newFolder) : DatabaseCheck::of(QString());
+        if (target.problem() == DatabaseCheck::Problem::Newer) {
+            prompter.error(QStringLiteral("Data folder change failed!\r") + target.text());
+            backTo(dm, old);
+        } else if (!isFolder(newFolder)) {
             prompter.error(QStringLiteral("Data folder change failed!\rThe data folder ") +
                            newFolder + QStringLiteral(" not exists!"));
             backTo(dm, old);
@@ -127,8 +144,8 @@ StartupResult openAtStartup(MessageStore& dm, QSettings& settings, Prompter& pro
     }
     for (;;) {
         const bool notFound = !isFolder(folder);
-        const bool missing = !notFound && !MessageStore::isComplete(folder);
-        if (!notFound && !missing)
+        const DatabaseCheck check = notFound ? DatabaseCheck::of(QString()) : DatabaseCheck::of(folder);
+        if (!notFound && !check.stopsStartup())
             break;
         if (hooks.setStartupPrompt)
             hooks.setStartupPrompt(true);
@@ -144,11 +161,11 @@ StartupResult openAtStartup(MessageStore& dm, QSettings& settings, Prompter& pro
                                                   "select data folder or \"Cancel\" to exit "
                                                   "Pictavo."));
         else
-            ok = prompter.okCancel(Prompter::Icon::Error,
-                                   QStringLiteral("One or more data files not found in folder \"") +
-                                       folder +
-                                       QStringLiteral("\".\r\nPress \"OK\" to select a new data "
-                                                      "folder or \"Cancel\" to exit Pictavo."));
+            ok = prompter.okCancel(Prompter::Icon::Error, unusableText(folder, check) +
+                                                              QStringLiteral(
+                                                                  "\r\nPress \"OK\" to select a "
+                                                                  "new data folder or \"Cancel\" "
+                                                                  "to exit Pictavo."));
         if (ok) {
             dm.setFolder(folder);
             if (hooks.chooseFolder)
@@ -163,8 +180,8 @@ StartupResult openAtStartup(MessageStore& dm, QSettings& settings, Prompter& pro
     if (!dm.isOpen() || dm.folder() != folder) {
         QString why;
         if (!dm.open(folder, &why)) {
-            prompter.error(QStringLiteral(
-                "Unable to open some data files.\rPictavo will try to repair them."));
+            prompter.error(QStringLiteral("Unable to open some data files.\r") + why +
+                           QStringLiteral("\rPictavo will try to repair them."));
             DatabaseMaintenance::repairAndReport(dm, prompter);
         }
     }
