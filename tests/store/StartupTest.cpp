@@ -144,14 +144,16 @@ TEST_P(StartupCause, IsNamedWithTheFileAndTheFileStaysAsItWas) {
     if (GetParam().needsUser && geteuid() == 0)
         GTEST_SKIP() << "root may read and write any file";
     const QString database = MessageStore::databasePath(dataFolder());
+    const auto bytes = [&database] {
+        QFile file(database);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray unspoilt = bytes();
     GetParam().spoil(database);
     QFile::remove(database + "-wal");
     QFile::remove(database + "-shm");
-    const auto bytes = [&database] {
-        QFile file(database);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
-    };
-    const QByteArray before = bytes();
+    // A file without permissions is compared with what it held before.
+    const QByteArray before = bytes().isEmpty() ? unspoilt : bytes();
     DataFolder::storePath(settings, dataFolder());
     prompter.answer(Prompter::Answer::Cancel);
 
