@@ -29,7 +29,8 @@ void BackgroundAddressBook::read(const AddressBookSources& sources) {
         m_result = std::move(book);
     }
     m_finished.notify_all();
-    QMetaObject::invokeMethod(&m_notifier, [this] { announce(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &m_notifier, [this] { announce(); }, Qt::QueuedConnection);
 }
 
 bool BackgroundAddressBook::adopt() const {

@@ -173,8 +173,8 @@ void readThunderbirdCards(sqlite3* db, ReadGuard& guard, BookRead& read) {
     QList<ThunderbirdCard> cards;
     QHash<QString, qsizetype> byUid;
     const bool ok = forEachRow(
-        db, QStringLiteral("SELECT card, name, value FROM properties ORDER BY rowid"),
-        read.error, [&](sqlite3_stmt* row) {
+        db, QStringLiteral("SELECT card, name, value FROM properties ORDER BY rowid"), read.error,
+        [&](sqlite3_stmt* row) {
             const QString uid = columnText(row, 0);
             auto it = byUid.find(uid);
             if (it == byUid.end()) {
@@ -224,8 +224,8 @@ void readThunderbirdCards(sqlite3* db, ReadGuard& guard, BookRead& read) {
         return;
     QList<VCard> lists;
     QHash<QString, qsizetype> listByUid;
-    if (!forEachRow(db, QStringLiteral("SELECT uid, name FROM lists ORDER BY rowid"),
-                    read.error, [&](sqlite3_stmt* row) {
+    if (!forEachRow(db, QStringLiteral("SELECT uid, name FROM lists ORDER BY rowid"), read.error,
+                    [&](sqlite3_stmt* row) {
                         VCard list;
                         list.uid = columnText(row, 0);
                         list.name = columnText(row, 1).trimmed();

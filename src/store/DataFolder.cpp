@@ -144,7 +144,8 @@ StartupResult openAtStartup(MessageStore& dm, QSettings& settings, Prompter& pro
     }
     for (;;) {
         const bool notFound = !isFolder(folder);
-        const DatabaseCheck check = notFound ? DatabaseCheck::of(QString()) : DatabaseCheck::of(folder);
+        const DatabaseCheck check =
+            notFound ? DatabaseCheck::of(QString()) : DatabaseCheck::of(folder);
         if (!notFound && !check.stopsStartup())
             break;
         if (hooks.setStartupPrompt)
@@ -161,11 +162,11 @@ StartupResult openAtStartup(MessageStore& dm, QSettings& settings, Prompter& pro
                                                   "select data folder or \"Cancel\" to exit "
                                                   "Pictavo."));
         else
-            ok = prompter.okCancel(Prompter::Icon::Error, unusableText(folder, check) +
-                                                              QStringLiteral(
-                                                                  "\r\nPress \"OK\" to select a "
-                                                                  "new data folder or \"Cancel\" "
-                                                                  "to exit Pictavo."));
+            ok = prompter.okCancel(Prompter::Icon::Error,
+                                   unusableText(folder, check) +
+                                       QStringLiteral("\r\nPress \"OK\" to select a "
+                                                      "new data folder or \"Cancel\" "
+                                                      "to exit Pictavo."));
         if (ok) {
             dm.setFolder(folder);
             if (hooks.chooseFolder)

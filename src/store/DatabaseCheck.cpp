@@ -66,7 +66,8 @@ DatabaseCheck DatabaseCheck::of(const QString& folder) {
     struct stat info;
     if (stat(local.constData(), &info) != 0) {
         if (errno == EACCES)
-            return {Problem::NoPermission, path, QStringLiteral("no permission to open the folder")};
+            return {Problem::NoPermission, path,
+                    QStringLiteral("no permission to open the folder")};
         return {Problem::FileMissing, path, QStringLiteral("the file is missing")};
     }
     // The engine would only say "unable to open database file".  The folder
@@ -79,8 +80,8 @@ DatabaseCheck DatabaseCheck::of(const QString& folder) {
                 QStringLiteral("no permission to write in its folder")};
 
     sqlite3* raw = nullptr;
-    const int opened =
-        sqlite3_open_v2(local.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr);
+    const int opened = sqlite3_open_v2(local.constData(), &raw,
+                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr);
     const std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, &sqlite3_close_v2);
     if (opened != SQLITE_OK) {
         const Problem problem = problemOf(opened);

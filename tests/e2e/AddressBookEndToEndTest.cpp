@@ -21,9 +21,9 @@ void writeLoopingProfile(const QString& home) {
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write("[Profile0]\nName=loop\nIsRelative=1\nPath=loop.default\n");
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(profile + QStringLiteral("/abook.sqlite")).constData(),
-                           &db),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_open(QFile::encodeName(profile + QStringLiteral("/abook.sqlite")).constData(), &db),
+        SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(db,
                            "CREATE VIEW properties AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL "
                            "SELECT n + 1 FROM r) SELECT 'card' AS card, 'PrimaryEmail' AS name, "
@@ -63,8 +63,7 @@ TEST_P(LoopingBookAtStartup, ReachesReadyAndEnds) {
 
 INSTANTIATE_TEST_SUITE_P(Endings, LoopingBookAtStartup,
                          testing::Values(Ending{"Terminated", SIGTERM},
-                                         Ending{"Interrupted", SIGINT},
-                                         Ending{"ExitWhenReady", 0}),
+                                         Ending{"Interrupted", SIGINT}, Ending{"ExitWhenReady", 0}),
                          [](const testing::TestParamInfo<Ending>& info) {
                              return info.param.label;
                          });

@@ -132,10 +132,10 @@ TEST_F(Maintenance, ANewerDatabaseIsRefusedByEveryActionWithItsCause) {
     DatabaseMaintenance::compactAndReport(*dm, prompter);
     prompter.answer(Prompter::Answer::Yes);
     DatabaseMaintenance::confirmAndEmptyMailboxes(*dm, prompter);
-    EXPECT_EQ(prompter.texts(), QStringList({"Database Repair failed!\r" + cause,
-                                             "Compact operation failed!\r" + cause,
-                                             prompter.texts().value(2),
-                                             "Clear operation failed!\r" + cause}));
+    EXPECT_EQ(
+        prompter.texts(),
+        QStringList({"Database Repair failed!\r" + cause, "Compact operation failed!\r" + cause,
+                     prompter.texts().value(2), "Clear operation failed!\r" + cause}));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
     EXPECT_FALSE(QFile::exists(database + ".damaged"));

@@ -170,8 +170,7 @@ TEST_P(StartupCause, IsNamedWithTheFileAndTheFileStaysAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     Causes, StartupCause,
     testing::Values(
-        Cause{"Newer",
-              [](const QString& db) { execute(db, "PRAGMA user_version = 99"); },
+        Cause{"Newer", [](const QString& db) { execute(db, "PRAGMA user_version = 99"); },
               "the database was written by a newer Pictavo (version 99)"},
         Cause{"NotADatabase",
               [](const QString& db) {
@@ -202,9 +201,9 @@ TEST_F(Startup, ALockedDatabaseIsNamed) {
     prompter.answer(Prompter::Answer::Cancel);
     EXPECT_EQ(start(), DataFolder::StartupResult::Cancelled);
     ASSERT_EQ(prompter.texts().size(), 1);
-    EXPECT_TRUE(prompter.texts()[0].startsWith(
-        "Unable to open the database \"" + database +
-        "\": the database is locked by another program.\r\n"))
+    EXPECT_TRUE(
+        prompter.texts()[0].startsWith("Unable to open the database \"" + database +
+                                       "\": the database is locked by another program.\r\n"))
         << prompter.texts()[0].toStdString();
 }
 
