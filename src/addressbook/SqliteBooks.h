@@ -12,7 +12,10 @@
 // another program wrote: a crafted one (a view that never ends, a loop of
 // damaged pages) must not hold the reader or fill the disk.
 struct BookLimits {
-    std::chrono::milliseconds time{5000};
+    // A Thunderbird book of 100,000 cards reads in about four seconds on a
+    // busy machine in a debug build: twice that leaves room, and the wait
+    // is off the start-up path.
+    std::chrono::milliseconds time{10000};
     qsizetype contacts = 100000;
     // SQLite's working memory for one book (sorts, temporary tables), which
     // is kept in memory rather than in temporary files.

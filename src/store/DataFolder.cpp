@@ -10,6 +10,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <optional>
+
 namespace {
 
 const QString DataPathKey = QStringLiteral("DataPath");
@@ -112,12 +114,12 @@ bool changeDataFolder(MessageStore& dm, const QString& newFolder, Prompter& prom
     if (!inUse) {
         // A newer program's database is neither opened nor overwritten by a
         // copy of ours.
-        const DatabaseCheck target =
-            isFolder(newFolder) ? DatabaseCheck::of(newFolder) : DatabaseCheck::of(QString());
-        if (target.problem() == DatabaseCheck::Problem::Newer) {
-            prompter.error(QStringLiteral("Data folder change failed!\r") + target.text());
+        const std::optional<DatabaseCheck> target =
+            isFolder(newFolder) ? std::optional(DatabaseCheck::of(newFolder)) : std::nullopt;
+        if (target && target->problem() == DatabaseCheck::Problem::Newer) {
+            prompter.error(QStringLiteral("Data folder change failed!\r") + target->text());
             backTo(dm, old);
-        } else if (!isFolder(newFolder)) {
+        } else if (!target) {
             prompter.error(QStringLiteral("Data folder change failed!\rThe data folder ") +
                            newFolder + QStringLiteral(" not exists!"));
             backTo(dm, old);
@@ -144,9 +146,9 @@ StartupResult openAtStartup(MessageStore& dm, QSettings& settings, Prompter& pro
     }
     for (;;) {
         const bool notFound = !isFolder(folder);
-        const DatabaseCheck check =
-            notFound ? DatabaseCheck::of(QString()) : DatabaseCheck::of(folder);
-        if (!notFound && !check.stopsStartup())
+        const std::optional<DatabaseCheck> check =
+            notFound ? std::nullopt : std::optional(DatabaseCheck::of(folder));
+        if (check && !check->stopsStartup())
             break;
         if (hooks.setStartupPrompt)
             hooks.setStartupPrompt(true);
@@ -163,7 +165,7 @@ StartupResult openAtStartup(MessageStore& dm, QSettings& settings, Prompter& pro
                                                   "Pictavo."));
         else
             ok = prompter.okCancel(Prompter::Icon::Error,
-                                   unusableText(folder, check) +
+                                   unusableText(folder, *check) +
                                        QStringLiteral("\r\nPress \"OK\" to select a "
                                                       "new data folder or \"Cancel\" "
                                                       "to exit Pictavo."));

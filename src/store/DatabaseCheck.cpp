@@ -61,6 +61,9 @@ DatabaseCheck::DatabaseCheck(Problem problem, QString path, QString cause)
     , m_cause(std::move(cause)) {}
 
 DatabaseCheck DatabaseCheck::of(const QString& folder) {
+    // An empty folder would name a file in the working folder.
+    if (folder.isEmpty())
+        return {Problem::FileMissing, QString(), QStringLiteral("no data folder is set")};
     const QString path = MessageStore::databasePath(folder);
     const QByteArray local = QFile::encodeName(path);
     struct stat info;

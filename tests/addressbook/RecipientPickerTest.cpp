@@ -236,7 +236,8 @@ TEST_F(Picker, SystemBookPageSaysWhileItLoadsAndWhichBooksWereSkipped) {
     ASSERT_TRUE(system.loaded);
 
     system.list = later;
-    system.skipped = QStringList{"/b/abook.sqlite: skipped: it took longer than 5 seconds to read"};
+    system.skipped =
+        QStringList{"/b/abook.sqlite: skipped: it took longer than 10 seconds to read"};
     system.stillLoading = false;
     system.loaded();
     EXPECT_EQ(f.systemBookNote(), system.skipped[0]);
