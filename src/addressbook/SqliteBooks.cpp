@@ -199,6 +199,8 @@ void readThunderbirdCards(sqlite3* db, ReadGuard& guard, BookRead& read) {
         });
 
     for (const ThunderbirdCard& tb : std::as_const(cards)) {
+        if (!guard.allows(read.cards.size()))
+            return;
         VCard card;
         card.uid = tb.uid;
         card.addEmail(tb.primary);
