@@ -26,15 +26,19 @@ void makeDatabase(const QString& path, const char* sql) {
     sqlite3_close(db);
 }
 
-// Books whose table is a view that never ends: the reader's query sorts
-// its rows, so SQLite gathers them for ever (in a temporary file, unless
-// told otherwise) and never hands one over.
+// Books whose table is a view that never ends.  The reader's query sorts
+// the rows, so SQLite gathers them for ever (in a temporary file, unless
+// told otherwise) and never hands one over; the last one never even gives
+// a row to sort, so only the clock stops it.
 const char loopingThunderbird[] =
     "CREATE VIEW properties AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
     "SELECT 'same-card' AS card, 'PrimaryEmail' AS name, n || '@loop.example' AS value FROM r;";
 const char loopingEvolution[] =
     "CREATE VIEW folders AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
     "SELECT 'folder_id' AS folder_id FROM r;";
+const char silentEvolution[] =
+    "CREATE VIEW folders AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+    "SELECT 'folder_id' AS folder_id FROM r WHERE n < 0;";
 
 class BackgroundAddressBookTest : public ::testing::Test {
 protected:
@@ -51,7 +55,9 @@ protected:
 
 struct Looping {
     const char* label;
+    const char* sql;
     bool thunderbird;
+    bool byTime; // else SQLite's working memory runs over first
 };
 
 class LoopingBook : public BackgroundAddressBookTest,
@@ -60,17 +66,18 @@ class LoopingBook : public BackgroundAddressBookTest,
 TEST_P(LoopingBook, IsSkippedWithinTheLimitWhileTheOtherBooksLoad) {
     writeCard();
     const QString book = path(GetParam().thunderbird ? "abook.sqlite" : "contacts.db");
-    makeDatabase(book, GetParam().thunderbird ? loopingThunderbird : loopingEvolution);
+    makeDatabase(book, GetParam().sql);
     AddressBookSources sources{path("contacts"), true, {}, {}};
     (GetParam().thunderbird ? sources.thunderbirdBooks : sources.evolutionBooks) += book;
+    // Each case reaches only the limit it is about.
     BookLimits limits;
-    limits.time = 1s;
+    limits.time = GetParam().byTime ? 1s : 1h;
 
     BackgroundAddressBook books(sources, limits);
     ASSERT_TRUE(books.waitUntilLoaded(60s)) << "the read ends by itself";
-    ASSERT_EQ(books.notes().size(), 1);
-    EXPECT_TRUE(books.notes()[0].startsWith(book + ": skipped: "))
-        << books.notes()[0].toStdString();
+    EXPECT_EQ(books.notes(),
+              QStringList{book + ": " +
+                          (GetParam().byTime ? overTimeText(limits) : overMemoryText(limits))});
     EXPECT_TRUE(books.warnings().isEmpty());
     EXPECT_EQ(books.contacts().size(), 1);
     EXPECT_EQ(books.findByAddress(QStringLiteral("kept@example.com"))->name,
@@ -79,12 +86,12 @@ TEST_P(LoopingBook, IsSkippedWithinTheLimitWhileTheOtherBooksLoad) {
         << "no temporary file of SQLite's is left to grow";
 }
 
-INSTANTIATE_TEST_SUITE_P(Books, LoopingBook,
-                         testing::Values(Looping{"ThunderbirdProperties", true},
-                                         Looping{"EvolutionFolders", false}),
-                         [](const testing::TestParamInfo<Looping>& info) {
-                             return info.param.label;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Books, LoopingBook,
+    testing::Values(Looping{"ThunderbirdProperties", loopingThunderbird, true, false},
+                    Looping{"EvolutionFolders", loopingEvolution, false, false},
+                    Looping{"EvolutionFoldersThatNeverYield", silentEvolution, false, true}),
+    [](const testing::TestParamInfo<Looping>& info) { return info.param.label; });
 
 // The program's end must not wait for a book: the worker is interrupted
 // however far its limits are.
