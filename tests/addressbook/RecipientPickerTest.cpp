@@ -226,6 +226,15 @@ TEST_F(Picker, SystemBookPage) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("\"Broken\" <nope>"));
 }
 
+TEST_F(Picker, UnavailableSystemBookRefusesItsPage) {
+    system.list.clear();
+    RecipientPicker& f = open();
+    EXPECT_FALSE(control<QTabWidget>(f, "PageControl1")->isTabEnabled(1));
+    f.updateContactMenu();
+    EXPECT_FALSE(control<QAction>(f, "copyToOwnBook")->isVisible());
+    EXPECT_FALSE(control<QAction>(f, "copyToClipboard")->isEnabled());
+}
+
 TEST_F(Picker, SystemBookPageSaysWhileItLoadsAndWhichBooksWereSkipped) {
     const QList<SystemContact> later = system.list;
     system.list.clear();
@@ -245,15 +254,6 @@ TEST_F(Picker, SystemBookPageSaysWhileItLoadsAndWhichBooksWereSkipped) {
     f.selectSystemContact(0);
     EXPECT_EQ(f.selectedSystemContact(), 0);
     EXPECT_TRUE(addButton(RecipientPicker::To)->isEnabled());
-}
-
-TEST_F(Picker, UnavailableSystemBookRefusesItsPage) {
-    system.list.clear();
-    RecipientPicker& f = open();
-    EXPECT_FALSE(control<QTabWidget>(f, "PageControl1")->isTabEnabled(1));
-    f.updateContactMenu();
-    EXPECT_FALSE(control<QAction>(f, "copyToOwnBook")->isVisible());
-    EXPECT_FALSE(control<QAction>(f, "copyToClipboard")->isEnabled());
 }
 
 } // namespace
