@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -158,7 +159,7 @@ QStringList thunderbirdBooksIn(const QString& profile) {
 
 } // namespace
 
-QList<VCard> readVCardPath(const QString& path, bool* ok) {
+BookRead readVCardPath(const QString& path, bool* ok, const BookLimits& limits) {
     const QByteArray local = QFile::encodeName(path);
     struct stat info;
     const bool exists = stat(local.constData(), &info) == 0;
@@ -169,13 +170,24 @@ QList<VCard> readVCardPath(const QString& path, bool* ok) {
         collectVCardFiles(local, files);
     else if (exists && S_ISREG(info.st_mode))
         files += local;
-    QList<VCard> cards;
+    // The same limits as a database book, checked between files: one file
+    // is read whole however large it is.
+    const auto deadline = std::chrono::steady_clock::now() + limits.time;
+    BookRead read;
     QByteArray buffer;
     for (const QByteArray& file : std::as_const(files)) {
         if (readWholeFile(file, buffer))
-            cards += readVCards(buffer);
+            read.cards += readVCards(buffer);
+        QString over;
+        if (read.cards.size() > limits.contacts)
+            over = overContactsText(limits);
+        else if (std::chrono::steady_clock::now() > deadline ||
+                 (limits.cancel && limits.cancel->load(std::memory_order_relaxed)))
+            over = overTimeText(limits);
+        if (!over.isEmpty())
+            return BookRead{{}, over, true};
     }
-    return cards;
+    return read;
 }
 
 DesktopFolders userFolders() {
@@ -219,26 +231,31 @@ QString DesktopAddressBook::notFoundText(const QString& path) {
     return QLatin1String("System Address Book file\r") + path + QLatin1String("\rnot found!");
 }
 
-DesktopAddressBook::DesktopAddressBook(const AddressBookSources& sources) {
+DesktopAddressBook::DesktopAddressBook(const AddressBookSources& sources,
+                                       const BookLimits& limits) {
+    // A book over a limit leaves a note rather than a message: it is the
+    // book's fault, and the picker's page says where the people went.
+    auto take = [this](const QString& book, const BookRead& result) {
+        if (result.skipped)
+            m_notes += book + QLatin1String(": ") + result.error;
+        else if (!result.error.isEmpty())
+            m_warnings += book + QLatin1String(": ") + result.error;
+        if (result.error.isEmpty() || result.skipped || !result.cards.isEmpty())
+            m_available = true;
+        addSource(result.cards);
+    };
     if (!sources.vcardPath.isEmpty()) {
         bool found = false;
-        const QList<VCard> cards = readVCardPath(sources.vcardPath, &found);
-        if (found) {
-            m_available = true;
-            addSource(cards);
-        } else if (sources.vcardConfigured) {
+        const BookRead read = readVCardPath(sources.vcardPath, &found, limits);
+        if (found)
+            take(sources.vcardPath, read);
+        else if (sources.vcardConfigured)
             m_warnings += notFoundText(sources.vcardPath);
-        }
     }
-    auto addBooks = [this](const QStringList& books, BookRead (*read)(const QString&)) {
-        for (const QString& book : books) {
-            const BookRead result = read(book);
-            if (!result.error.isEmpty())
-                m_warnings += book + QLatin1String(": ") + result.error;
-            if (result.error.isEmpty() || !result.cards.isEmpty())
-                m_available = true;
-            addSource(result.cards);
-        }
+    auto addBooks = [&](const QStringList& books,
+                        BookRead (*read)(const QString&, const BookLimits&)) {
+        for (const QString& book : books)
+            take(book, read(book, limits));
     };
     addBooks(sources.thunderbirdBooks, &readThunderbirdBook);
     addBooks(sources.evolutionBooks, &readEvolutionBook);
@@ -312,7 +329,11 @@ std::optional<SystemContact> DesktopAddressBook::findByName(const QString& name)
     return m_contacts[*it];
 }
 
-std::unique_ptr<SystemAddressBook> makeDesktopAddressBook(const QSettings& settings) {
+AddressBookSources desktopSources(const QSettings& settings) {
     const QString file = settings.value(QLatin1String(AddressBookFileSetting)).toString();
-    return std::make_unique<DesktopAddressBook>(findAddressBookSources(file, userFolders()));
+    return findAddressBookSources(file, userFolders());
+}
+
+std::unique_ptr<SystemAddressBook> makeDesktopAddressBook(const QSettings& settings) {
+    return std::make_unique<DesktopAddressBook>(desktopSources(settings));
 }

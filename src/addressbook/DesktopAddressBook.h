@@ -1,5 +1,6 @@
 #pragma once
 
+#include "addressbook/SqliteBooks.h"
 #include "addressbook/SystemAddressBook.h"
 #include "addressbook/VCardReader.h"
 
@@ -37,16 +38,18 @@ AddressBookSources findAddressBookSources(const QString& addressBookFile,
 
 // The contacts of all sources, in this order: vCards (files by name, cards
 // in file order), Thunderbird books, Evolution's book.  Read once, in the
-// constructor.
+// constructor, each book within `limits`: one over them is skipped whole
+// and named in notes().
 class DesktopAddressBook : public SystemAddressBook {
 public:
-    explicit DesktopAddressBook(const AddressBookSources& sources);
+    explicit DesktopAddressBook(const AddressBookSources& sources, const BookLimits& limits = {});
 
     bool available() const override { return m_available; }
     const QList<SystemContact>& contacts() const override { return m_contacts; }
     std::optional<SystemContact> findByAddress(const QString& address) const override;
     std::optional<SystemContact> findByName(const QString& name) const override;
     QStringList warnings() const override { return m_warnings; }
+    QStringList notes() const override { return m_notes; }
 
     // The warning for a vCard file or folder that the setting names but
     // that does not exist (carriage returns around the name, as the
@@ -60,14 +63,18 @@ private:
     bool m_available = false;
     QList<SystemContact> m_contacts;
     QStringList m_warnings;
+    QStringList m_notes;
     QHash<QString, qsizetype> m_byAddress; // case-folded, first in list order
     QHash<QString, qsizetype> m_byName;
 };
 
 // Reads the .vcf files of a folder and its subfolders (by path, so the
 // order is stable) or a single file.  `ok` false when the path is neither.
-QList<VCard> readVCardPath(const QString& path, bool* ok = nullptr);
+BookRead readVCardPath(const QString& path, bool* ok = nullptr, const BookLimits& limits = {});
 
-// The program's system address book: the setting `AddressBookFile` of the
-// main key, the user's folders.
+// The sources named by the setting `AddressBookFile` of the main key and
+// found in the user's folders.
+AddressBookSources desktopSources(const QSettings& settings);
+
+// The program's system address book from those sources, read at once.
 std::unique_ptr<SystemAddressBook> makeDesktopAddressBook(const QSettings& settings);

@@ -42,8 +42,12 @@ RecipientPicker::RecipientPicker(OwnAddressBook& book, Prompter& prompter, QWidg
     m_model = new ContactTableModel(book.store(), this);
     m_contactDialog = new ContactDialog(prompter, this);
     createControls();
-    fillSystemContacts();
-    m_pages->setTabEnabled(1, book.system().available());
+    showSystemBook();
+    if (book.system().loading())
+        book.system().whenLoaded(this, [this] {
+            showSystemBook();
+            updateButtons();
+        });
     m_pages->setCurrentIndex(0);
     updateButtons();
 }
@@ -105,8 +109,13 @@ void RecipientPicker::createControls() {
     m_systemContactList->setSortingEnabled(false);
     m_systemContactList->setColumnWidth(0, 130);
     m_systemContactList->setColumnWidth(1, 169);
+    m_systemBookNote = new QLabel(m_systemBookPage);
+    m_systemBookNote->setObjectName(QStringLiteral("lbWABNote"));
+    m_systemBookNote->setWordWrap(true);
+    m_systemBookNote->hide();
     auto* wabLayout = new QVBoxLayout(m_systemBookPage);
     wabLayout->addWidget(m_systemContactList);
+    wabLayout->addWidget(m_systemBookNote);
     m_pages->addTab(m_systemBookPage, QStringLiteral("System Address Book"));
     m_pages->setMinimumWidth(340);
 
@@ -238,6 +247,21 @@ void RecipientPicker::fillSystemContacts() {
     for (const SystemContact& c : m_book.system().contacts())
         items << new QTreeWidgetItem(QStringList{c.name, c.address});
     m_systemContactList->addTopLevelItems(items);
+}
+
+void RecipientPicker::showSystemBook() {
+    const SystemAddressBook& system = m_book.system();
+    m_systemContactList->clear();
+    fillSystemContacts();
+    const QStringList note =
+        system.loading() ? QStringList{QLatin1String(LoadingText)} : system.notes();
+    m_systemBookNote->setText(note.join(QLatin1Char('\n')));
+    m_systemBookNote->setVisible(!note.isEmpty());
+    m_pages->setTabEnabled(1, system.available());
+}
+
+QString RecipientPicker::systemBookNote() const {
+    return m_systemBookNote->text();
 }
 
 void RecipientPicker::setLists(const std::array<QStringList, 3>& lists) {

@@ -12,6 +12,7 @@ class OwnAddressBook;
 class Prompter;
 class QAction;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
@@ -35,6 +36,10 @@ public:
     ~RecipientPicker() override;
 
     static constexpr char UnavailableText[] = "System Address Book is unavailable!";
+    static constexpr char LoadingText[] = "Reading the address books of the desktop...";
+    // The note under the desktop's contacts: still reading, or the books
+    // that were skipped; empty when there is nothing to say.
+    QString systemBookNote() const;
 
     // The lists as the resolution fills and reads them.
     void setLists(const std::array<QStringList, 3>& lists);
@@ -81,6 +86,7 @@ private:
     void createControls();
     QWidget* createListColumn();
     void fillSystemContacts();
+    void showSystemBook();
     bool onSystemPage() const;
     // Name and address under the cursor of the page shown; false with none.
     bool chosenPerson(QString& name, QString& address) const;
@@ -105,6 +111,7 @@ private:
     QPushButton* m_editContactButton = nullptr;
     QPushButton* m_deleteContactButton = nullptr;
     QTreeWidget* m_systemContactList = nullptr;
+    QLabel* m_systemBookNote = nullptr;
     std::array<QToolButton*, 3> m_addButtons{};
     std::array<QToolButton*, 3> m_removeButtons{};
     std::array<QListWidget*, 3> m_recipientViews{};

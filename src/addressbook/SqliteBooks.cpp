@@ -8,7 +8,74 @@
 #include <functional>
 #include <memory>
 
+QString overTimeText(const BookLimits& limits) {
+    return QStringLiteral("skipped: it took longer than %1 seconds to read")
+        .arg(double(limits.time.count()) / 1000.0);
+}
+
+QString overContactsText(const BookLimits& limits) {
+    return QStringLiteral("skipped: it holds more than %1 contacts").arg(limits.contacts);
+}
+
+QString overMemoryText(const BookLimits& limits) {
+    return QStringLiteral("skipped: reading it needs more than %1 MB")
+        .arg(limits.workingBytes / (1024 * 1024));
+}
+
 namespace {
+
+// Keeps one book's read within its limits.  SQLite calls progress() every
+// thousand steps of its engine, also inside a sort or a recursive query
+// that never hands a row over; a non-zero answer interrupts the statement.
+// The rows handed over are checked too, since parsing them takes time of
+// its own.
+class ReadGuard {
+public:
+    explicit ReadGuard(const BookLimits& limits)
+        : m_limits(limits)
+        , m_deadline(std::chrono::steady_clock::now() + limits.time)
+        , m_memoryAtStart(sqlite3_memory_used()) {}
+
+    void watch(sqlite3* db) { sqlite3_progress_handler(db, 1000, &ReadGuard::progress, this); }
+
+    // False once a limit is passed; `contacts`: how many the book gave so far.
+    bool allows(qsizetype contacts) {
+        if (contacts > m_limits.contacts)
+            m_over = Over::Contacts;
+        else if (m_limits.cancel && m_limits.cancel->load(std::memory_order_relaxed))
+            m_over = Over::Cancelled;
+        else if (std::chrono::steady_clock::now() > m_deadline)
+            m_over = Over::Time;
+        else if (sqlite3_memory_used() - m_memoryAtStart > m_limits.workingBytes)
+            m_over = Over::Memory;
+        return m_over == Over::None;
+    }
+
+    // A book over a limit gives nothing, and says why.
+    void settle(BookRead& read) const {
+        if (m_over == Over::None)
+            return;
+        read.cards.clear();
+        read.skipped = true;
+        read.error = m_over == Over::Contacts ? overContactsText(m_limits)
+                     : m_over == Over::Time   ? overTimeText(m_limits)
+                     : m_over == Over::Memory ? overMemoryText(m_limits)
+                                              : QStringLiteral("skipped: the program is ending");
+    }
+
+private:
+    enum class Over { None, Contacts, Cancelled, Time, Memory };
+
+    static int progress(void* self) {
+        auto* guard = static_cast<ReadGuard*>(self);
+        return guard->allows(0) ? 0 : 1;
+    }
+
+    const BookLimits& m_limits;
+    const std::chrono::steady_clock::time_point m_deadline;
+    const sqlite3_int64 m_memoryAtStart;
+    Over m_over = Over::None;
+};
 
 struct CloseDb {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -22,7 +89,9 @@ using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 
 // immutable=1: SQLite neither locks nor looks for a journal, so a book that
 // its program holds open (or a read-only folder) reads all the same.
-Db openReadOnly(const QString& path, QString& error) {
+// Sorts and temporary tables stay in memory, where the guard measures
+// them, instead of growing a temporary file.
+Db openReadOnly(const QString& path, QString& error, ReadGuard& guard) {
     const QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + "?mode=ro&immutable=1";
     sqlite3* raw = nullptr;
     const int rc =
@@ -31,7 +100,10 @@ Db openReadOnly(const QString& path, QString& error) {
     if (rc != SQLITE_OK) {
         error = QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
         db.reset();
+        return db;
     }
+    sqlite3_exec(raw, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+    guard.watch(raw);
     return db;
 }
 
@@ -42,9 +114,10 @@ QString columnText(sqlite3_stmt* statement, int column) {
 
 // Runs `sql` and hands each row to `row`.  False, with SQLite's message in
 // `error`, when the statement cannot be prepared or a step fails; rows
-// handed over before stay handed over.
+// handed over before stay handed over.  False too when `row` answers false
+// (a limit is passed: the guard tells why).
 bool forEachRow(sqlite3* db, const QString& sql, QString& error,
-                const std::function<void(sqlite3_stmt*)>& row) {
+                const std::function<bool(sqlite3_stmt*)>& row) {
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &raw, nullptr) != SQLITE_OK) {
         error = QString::fromUtf8(sqlite3_errmsg(db));
@@ -59,7 +132,8 @@ bool forEachRow(sqlite3* db, const QString& sql, QString& error,
             error = QString::fromUtf8(sqlite3_errmsg(db));
             return false;
         }
-        row(raw);
+        if (!row(raw))
+            return false;
     }
 }
 
@@ -94,23 +168,18 @@ struct ThunderbirdCard {
     QString uid, displayName, firstName, lastName, primary, second, vcard;
 };
 
-} // namespace
-
-BookRead readThunderbirdBook(const QString& path) {
-    BookRead read;
-    Db db = openReadOnly(path, read.error);
-    if (!db)
-        return read;
-
+void readThunderbirdCards(sqlite3* db, ReadGuard& guard, BookRead& read) {
     // Cards in the order they were first written: stable across runs.
     QList<ThunderbirdCard> cards;
     QHash<QString, qsizetype> byUid;
     const bool ok = forEachRow(
-        db.get(), QStringLiteral("SELECT card, name, value FROM properties ORDER BY rowid"),
-        read.error, [&](sqlite3_stmt* row) {
+        db, QStringLiteral("SELECT card, name, value FROM properties ORDER BY rowid"), read.error,
+        [&](sqlite3_stmt* row) {
             const QString uid = columnText(row, 0);
             auto it = byUid.find(uid);
             if (it == byUid.end()) {
+                if (!guard.allows(cards.size() + 1))
+                    return false;
                 it = byUid.insert(uid, cards.size());
                 cards.append(ThunderbirdCard{uid, {}, {}, {}, {}, {}, {}});
             }
@@ -126,9 +195,12 @@ BookRead readThunderbirdBook(const QString& path) {
                                                       : nullptr;
             if (field)
                 *field = columnText(row, 2);
+            return guard.allows(cards.size());
         });
 
     for (const ThunderbirdCard& tb : std::as_const(cards)) {
+        if (!guard.allows(read.cards.size()))
+            return;
         VCard card;
         card.uid = tb.uid;
         card.addEmail(tb.primary);
@@ -148,37 +220,50 @@ BookRead readThunderbirdBook(const QString& path) {
         read.cards += card;
     }
     if (!ok)
-        return read;
+        return;
 
-    if (!tableExists(db.get(), QStringLiteral("lists")))
-        return read;
+    if (!tableExists(db, QStringLiteral("lists")))
+        return;
     QList<VCard> lists;
     QHash<QString, qsizetype> listByUid;
-    if (!forEachRow(db.get(), QStringLiteral("SELECT uid, name FROM lists ORDER BY rowid"),
-                    read.error, [&](sqlite3_stmt* row) {
+    if (!forEachRow(db, QStringLiteral("SELECT uid, name FROM lists ORDER BY rowid"), read.error,
+                    [&](sqlite3_stmt* row) {
                         VCard list;
                         list.uid = columnText(row, 0);
                         list.name = columnText(row, 1).trimmed();
                         list.isGroup = true;
                         listByUid.insert(list.uid, lists.size());
                         lists += list;
+                        return guard.allows(read.cards.size() + lists.size());
                     }))
-        return read;
-    if (tableExists(db.get(), QStringLiteral("list_cards"))) {
-        forEachRow(db.get(), QStringLiteral("SELECT list, card FROM list_cards ORDER BY rowid"),
+        return;
+    if (tableExists(db, QStringLiteral("list_cards"))) {
+        forEachRow(db, QStringLiteral("SELECT list, card FROM list_cards ORDER BY rowid"),
                    read.error, [&](sqlite3_stmt* row) {
                        const auto it = listByUid.constFind(columnText(row, 0));
                        if (it != listByUid.constEnd())
                            lists[*it].members += QLatin1String("urn:uuid:") + columnText(row, 1);
+                       return guard.allows(0);
                    });
     }
     read.cards += lists;
+}
+
+} // namespace
+
+BookRead readThunderbirdBook(const QString& path, const BookLimits& limits) {
+    BookRead read;
+    ReadGuard guard(limits);
+    Db db = openReadOnly(path, read.error, guard);
+    if (db)
+        readThunderbirdCards(db.get(), guard, read);
+    guard.settle(read);
     return read;
 }
 
 namespace {
 
-void readEvolutionFolder(sqlite3* db, const QString& table, BookRead& read) {
+void readEvolutionFolder(sqlite3* db, const QString& table, ReadGuard& guard, BookRead& read) {
     // Older layouts keep the addresses in email_1..email_4, newer ones in a
     // table of their own; the vCard, where stored, has them all.
     QHash<QString, QStringList> emailList;
@@ -186,7 +271,10 @@ void readEvolutionFolder(sqlite3* db, const QString& table, BookRead& read) {
     if (tableExists(db, listTable)) {
         QString ignored;
         forEachRow(db, QLatin1String("SELECT uid, value FROM ") + quoted(listTable), ignored,
-                   [&](sqlite3_stmt* row) { emailList[columnText(row, 0)] += columnText(row, 1); });
+                   [&](sqlite3_stmt* row) {
+                       emailList[columnText(row, 0)] += columnText(row, 1);
+                       return guard.allows(0);
+                   });
     }
     forEachRow(db,
                QLatin1String("SELECT * FROM ") + quoted(table) + QLatin1String(" ORDER BY rowid"),
@@ -222,26 +310,30 @@ void readEvolutionFolder(sqlite3* db, const QString& table, BookRead& read) {
                    if (card.name.isEmpty())
                        card.name = fileAs;
                    read.cards += card;
+                   return guard.allows(read.cards.size());
                });
 }
 
 } // namespace
 
-BookRead readEvolutionBook(const QString& path) {
+BookRead readEvolutionBook(const QString& path, const BookLimits& limits) {
     BookRead read;
-    Db db = openReadOnly(path, read.error);
-    if (!db)
-        return read;
+    ReadGuard guard(limits);
+    Db db = openReadOnly(path, read.error, guard);
     QStringList tables;
-    if (!forEachRow(db.get(), QStringLiteral("SELECT folder_id FROM folders ORDER BY rowid"),
-                    read.error, [&](sqlite3_stmt* row) { tables += columnText(row, 0); }))
-        return read;
-    for (const QString& table : std::as_const(tables)) {
-        if (!tableExists(db.get(), table))
-            continue;
-        readEvolutionFolder(db.get(), table, read);
-        if (!read.error.isEmpty())
-            break;
+    if (db && forEachRow(db.get(), QStringLiteral("SELECT folder_id FROM folders ORDER BY rowid"),
+                         read.error, [&](sqlite3_stmt* row) {
+                             tables += columnText(row, 0);
+                             return guard.allows(tables.size());
+                         })) {
+        for (const QString& table : std::as_const(tables)) {
+            if (!tableExists(db.get(), table))
+                continue;
+            readEvolutionFolder(db.get(), table, guard, read);
+            if (!read.error.isEmpty())
+                break;
+        }
     }
+    guard.settle(read);
     return read;
 }

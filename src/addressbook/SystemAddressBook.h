@@ -4,7 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+
+class QObject;
 
 // One entry of the desktop's address books: a person's address, or a
 // distribution list (then `address` holds the list's members as address
@@ -31,6 +34,19 @@ public:
     // What could not be read (a configured file that is missing...), for
     // the user, once.
     virtual QStringList warnings() const = 0;
+    // Books left out for being over a reading limit, one line each
+    // ("path: skipped: ..."), for the picker's page.
+    virtual QStringList notes() const { return {}; }
+
+    // True while the books are still being read (in the background): no
+    // contacts yet, and the picker says so.
+    virtual bool loading() const { return false; }
+    // Calls `loaded` on `context`'s thread once the books are read, or at
+    // once when they are; never when `context` is gone by then.
+    virtual void whenLoaded(QObject* context, std::function<void()> loaded) const {
+        (void)context;
+        loaded();
+    }
 };
 
 // A desktop without address books: nothing available.

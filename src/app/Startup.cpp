@@ -2,7 +2,7 @@
 
 #include "accounts/AccountStore.h"
 #include "accounts/KeychainVault.h"
-#include "addressbook/DesktopAddressBook.h"
+#include "addressbook/BackgroundAddressBook.h"
 #include "app/Convert.h"
 #include "app/DataPages.h"
 #include "app/MailboxWindows.h"
@@ -136,14 +136,14 @@ int runPictavo(int& argc, char** argv) {
 
     // The message store lives for the whole run; it opens after the settings.
     MessageStore dataModule(tempFolder);
-    // The desktop's address books, read once; the subject builder with the
-    // projects it saves at once.
-    const std::unique_ptr<SystemAddressBook> systemBook = makeDesktopAddressBook(settings);
+    // The desktop's address books, read once by a worker while start-up goes
+    // on; the subject builder with the projects it saves at once.
+    BackgroundAddressBook systemBook(desktopSources(settings));
     SubjectDialog subjectBuilder(prompter, settings);
     MainWindow::Services services{prompter,      prefs,      shell,        links,
                                   helpFolders(), tempFolder, screen.get(), windows.get(),
                                   hotKeys.get(), &dataModule};
-    services.systemBook = systemBook.get();
+    services.systemBook = &systemBook;
     services.subject = &subjectBuilder;
     MainWindow main(std::move(services));
     prompter.setParent(&main);
@@ -164,8 +164,10 @@ int runPictavo(int& argc, char** argv) {
     main.loadSettings(store, env, storeOpen);
     if (!tempError.isEmpty())
         prompter.warning(QStringLiteral("Unable to create the temporary folder:\r") + tempError);
-    for (const QString& problem : systemBook->warnings())
-        prompter.warning(problem);
+    systemBook.whenLoaded(&main, [&prompter, &systemBook] {
+        for (const QString& problem : systemBook.warnings())
+            prompter.warning(problem);
+    });
 
     // The data module: the data folder found, made at the first start, or
     // chosen by the user while hot keys wait; refusing to choose ends the run.

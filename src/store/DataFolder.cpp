@@ -1,6 +1,7 @@
 #include "store/DataFolder.h"
 
 #include "common/Prompter.h"
+#include "store/DatabaseCheck.h"
 #include "store/DatabaseMaintenance.h"
 #include "store/MessageStore.h"
 
@@ -8,6 +9,8 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <optional>
 
 namespace {
 
@@ -67,6 +70,15 @@ bool offerDatabase(MessageStore& dm, const QString& old, const QString& target,
     return false;
 }
 
+// Why start-up cannot use the folder's database: a missing file keeps the
+// words users know; the other causes name themselves and the file.
+QString unusableText(const QString& folder, const DatabaseCheck& check) {
+    if (check.problem() == DatabaseCheck::Problem::FileMissing)
+        return QStringLiteral("One or more data files not found in folder \"") + folder +
+               QStringLiteral("\".");
+    return check.text();
+}
+
 } // namespace
 
 namespace DataFolder {
@@ -100,7 +112,14 @@ bool changeDataFolder(MessageStore& dm, const QString& newFolder, Prompter& prom
         return true;
     bool inUse = dm.open(newFolder);
     if (!inUse) {
-        if (!isFolder(newFolder)) {
+        // A newer program's database is neither opened nor overwritten by a
+        // copy of ours.
+        const std::optional<DatabaseCheck> target =
+            isFolder(newFolder) ? std::optional(DatabaseCheck::of(newFolder)) : std::nullopt;
+        if (target && target->problem() == DatabaseCheck::Problem::Newer) {
+            prompter.error(QStringLiteral("Data folder change failed!\r") + target->text());
+            backTo(dm, old);
+        } else if (!target) {
             prompter.error(QStringLiteral("Data folder change failed!\rThe data folder ") +
                            newFolder + QStringLiteral(" not exists!"));
             backTo(dm, old);
@@ -127,8 +146,9 @@ StartupResult openAtStartup(MessageStore& dm, QSettings& settings, Prompter& pro
     }
     for (;;) {
         const bool notFound = !isFolder(folder);
-        const bool missing = !notFound && !MessageStore::isComplete(folder);
-        if (!notFound && !missing)
+        const std::optional<DatabaseCheck> check =
+            notFound ? std::nullopt : std::optional(DatabaseCheck::of(folder));
+        if (check && !check->stopsStartup())
             break;
         if (hooks.setStartupPrompt)
             hooks.setStartupPrompt(true);
@@ -145,10 +165,10 @@ StartupResult openAtStartup(MessageStore& dm, QSettings& settings, Prompter& pro
                                                   "Pictavo."));
         else
             ok = prompter.okCancel(Prompter::Icon::Error,
-                                   QStringLiteral("One or more data files not found in folder \"") +
-                                       folder +
-                                       QStringLiteral("\".\r\nPress \"OK\" to select a new data "
-                                                      "folder or \"Cancel\" to exit Pictavo."));
+                                   unusableText(folder, *check) +
+                                       QStringLiteral("\r\nPress \"OK\" to select a "
+                                                      "new data folder or \"Cancel\" "
+                                                      "to exit Pictavo."));
         if (ok) {
             dm.setFolder(folder);
             if (hooks.chooseFolder)
@@ -163,8 +183,8 @@ StartupResult openAtStartup(MessageStore& dm, QSettings& settings, Prompter& pro
     if (!dm.isOpen() || dm.folder() != folder) {
         QString why;
         if (!dm.open(folder, &why)) {
-            prompter.error(QStringLiteral(
-                "Unable to open some data files.\rPictavo will try to repair them."));
+            prompter.error(QStringLiteral("Unable to open some data files.\r") + why +
+                           QStringLiteral("\rPictavo will try to repair them."));
             DatabaseMaintenance::repairAndReport(dm, prompter);
         }
     }

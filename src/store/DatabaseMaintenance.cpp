@@ -1,6 +1,7 @@
 #include "store/DatabaseMaintenance.h"
 
 #include "common/Prompter.h"
+#include "store/DatabaseCheck.h"
 #include "store/MessageStore.h"
 #include "store/Schema.h"
 
@@ -106,6 +107,12 @@ bool rebuild(const QString& dbPath) {
     return QFile::rename(fresh, dbPath);
 }
 
+// Why a closed store cannot be worked on.
+QString notOpenCause(const MessageStore& dm) {
+    const DatabaseCheck check = DatabaseCheck::of(dm.folder());
+    return check.ok() ? QStringLiteral("the database is not open") : check.text();
+}
+
 } // namespace
 
 namespace DatabaseMaintenance {
@@ -119,10 +126,22 @@ QString RepairReport::text() const {
     return out;
 }
 
+QString RepairReport::message() const {
+    if (!generalFailure)
+        return text();
+    return refusal.isEmpty() ? QStringLiteral("Database Repair failed!")
+                             : QStringLiteral("Database Repair failed!\r") + refusal;
+}
+
 RepairReport repair(MessageStore& dm) {
     RepairReport report;
     const QString folder = dm.folder();
     const QString path = MessageStore::databasePath(folder);
+    if (const DatabaseCheck check = DatabaseCheck::of(folder); check.refusesMaintenance()) {
+        report.generalFailure = true;
+        report.refusal = check.text();
+        return report;
+    }
     dm.close();
     std::array<bool, 4> checked{};
     bool whole = false;
@@ -148,7 +167,7 @@ RepairReport repair(MessageStore& dm) {
 bool compact(MessageStore& dm, QString* error) {
     if (!dm.isOpen()) {
         if (error)
-            *error = QStringLiteral("the database is not open");
+            *error = notOpenCause(dm);
         return false;
     }
     return dm.connection().exec("VACUUM", error);
@@ -157,7 +176,7 @@ bool compact(MessageStore& dm, QString* error) {
 bool emptyMailboxes(MessageStore& dm, QString* error) {
     if (!dm.isOpen()) {
         if (error)
-            *error = QStringLiteral("the database is not open");
+            *error = notOpenCause(dm);
         return false;
     }
     for (const char* sql : {"DELETE FROM Outbox", "DELETE FROM Sent", "DELETE FROM Attachment"}) {
@@ -190,10 +209,7 @@ bool copyDatabase(const QString& fromFolder, const QString& toFolder, QString* e
 }
 
 void repairAndReport(MessageStore& dm, Prompter& prompter) {
-    const RepairReport report = repair(dm);
-    const QString caption = QStringLiteral("Database Repair Report");
-    prompter.report(caption, report.generalFailure ? QStringLiteral("Database Repair failed!")
-                                                   : report.text());
+    prompter.report(QStringLiteral("Database Repair Report"), repair(dm).message());
 }
 
 void confirmAndEmptyMailboxes(MessageStore& dm, Prompter& prompter) {
@@ -202,9 +218,11 @@ void confirmAndEmptyMailboxes(MessageStore& dm, Prompter& prompter) {
                                         "tables:\rOutbox, Sent, and Attachment"),
                          Prompter::Buttons::YesNo) != Prompter::Answer::Yes)
         return;
+    QString why;
     prompter.report(QStringLiteral("Database clearing Report"),
-                    emptyMailboxes(dm) ? QStringLiteral("Clear operation terminated successfully!")
-                                       : QStringLiteral("Clear operation failed!"));
+                    emptyMailboxes(dm, &why)
+                        ? QStringLiteral("Clear operation terminated successfully!")
+                        : QStringLiteral("Clear operation failed!\r") + why);
 }
 
 void compactAndReport(MessageStore& dm, Prompter& prompter) {

@@ -14,18 +14,26 @@ namespace DatabaseMaintenance {
 struct RepairReport {
     std::array<bool, 4> passed{};
     bool generalFailure = false; // the database could not even be closed
-    // The text of the report box: one line per table, each ending in "\r".
+    // Why the file was left alone (a newer program's database...), with
+    // generalFailure.
+    QString refusal;
+    // One line per table, each ending in "\r".
     QString text() const;
+    // The text of the report box.
+    QString message() const;
 };
 
-// Checks every table (PRAGMA integrity_check).  When one fails, the whole
+// Checks every table (PRAGMA integrity_check).  A database that is newer
+// than this program, no database at all, locked or out of reach is left
+// alone and the report says why.  When one fails, the whole
 // file is rebuilt by copying every readable row of every table into a fresh
 // database that then takes its place; the damaged file is kept beside it
 // as "Pictavo.db.damaged".  A table that failed its check reports "failed"
 // even when its readable rows were saved.
 RepairReport repair(MessageStore& dm);
 
-// Rebuilds the file without its free pages (VACUUM).
+// Rebuilds the file without its free pages (VACUUM).  Compact and empty
+// need the open database; when it is not, *error names the cause.
 bool compact(MessageStore& dm, QString* error = nullptr);
 
 // Deletes every row of Outbox, Sent and Attachment, in that order; stops at

@@ -56,9 +56,7 @@ void DatabasePage::repair() {
         WaitCursor wait;
         report = DatabaseMaintenance::repair(m_store);
     }
-    m_prompter.report(QStringLiteral("Database Repair Report"),
-                      report.generalFailure ? QStringLiteral("Database Repair failed!")
-                                            : report.text());
+    m_prompter.report(QStringLiteral("Database Repair Report"), report.message());
 }
 
 void DatabasePage::compact() {

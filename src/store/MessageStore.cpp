@@ -1,6 +1,7 @@
 #include "store/MessageStore.h"
 
 #include "store/AttachmentFiles.h"
+#include "store/DatabaseCheck.h"
 #include "store/MessageStoreStatements.h"
 #include "store/Schema.h"
 
@@ -171,6 +172,10 @@ bool MessageStore::open(const QString& folder, QString* error) {
     QString why;
     if (folder.isEmpty() || !QFileInfo(databasePath(folder)).isFile()) {
         why = QStringLiteral("%1: no database").arg(databasePath(folder));
+    } else if (const DatabaseCheck check = DatabaseCheck::of(folder); check.refusesMaintenance()) {
+        // Before the connection sets its journal mode: that alone would
+        // write to a newer program's file.
+        why = check.text();
     } else if (m_db.open(databasePath(folder), false, &why)) {
         // synchronous FULL: a message reported stored survives a power cut,
         // because the caller deletes its package files right after.

@@ -260,6 +260,34 @@ TEST_F(DesktopAddressBookTest, FindsTheSourcesOfTheUsersFolders) {
     EXPECT_TRUE(set.vcardConfigured);
 }
 
+// A book over the contact limit is skipped whole with a note, not cut: a
+// cut book would leave some people out without a sign.  Lists count.
+TEST_F(DesktopAddressBookTest, ABookOverTheContactLimitIsSkippedWithANote) {
+    const QString thunderbird = path("profile/abook.sqlite");
+    const QString evolution = path("evolution/contacts.db");
+    execute(thunderbird, thunderbirdBook); // three cards and a list
+    execute(evolution, evolutionBook);     // three cards, one of them a list
+    write(path("contacts/a.vcf"), "BEGIN:VCARD\nFN:A\nEMAIL:a@example.com\nEND:VCARD\n"
+                                  "BEGIN:VCARD\nFN:B\nEMAIL:b@example.com\nEND:VCARD\n");
+    write(path("contacts/b.vcf"), "BEGIN:VCARD\nFN:C\nEMAIL:c@example.com\nEND:VCARD\n");
+    const AddressBookSources sources{path("contacts"), true, {thunderbird}, {evolution}};
+
+    BookLimits limits;
+    limits.contacts = 3;
+    const DesktopAddressBook cut(sources, limits);
+    EXPECT_EQ(cut.notes(), QStringList({thunderbird + ": " + overContactsText(limits)}));
+    EXPECT_TRUE(cut.warnings().isEmpty());
+    EXPECT_EQ(cut.contacts().size(), 3 + 3) << "the vCards and Evolution's book, at the limit";
+    EXPECT_FALSE(cut.findByAddress(QStringLiteral("zed@example.com")).has_value());
+
+    limits.contacts = 2;
+    const DesktopAddressBook none(sources, limits);
+    EXPECT_EQ(none.notes().size(), 3);
+    EXPECT_EQ(none.notes()[0], path("contacts") + ": " + overContactsText(limits));
+    EXPECT_TRUE(none.contacts().isEmpty());
+    EXPECT_TRUE(none.available()) << "the page is there to show the notes";
+}
+
 // The test runner points HOME and XDG_DATA_HOME at a fresh tree.
 TEST_F(DesktopAddressBookTest, TheFactoryReadsTheSettingAndTheDataFolder) {
     QSettings settings(path("settings.ini"), QSettings::IniFormat);

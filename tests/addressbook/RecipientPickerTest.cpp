@@ -27,7 +27,10 @@ namespace {
 class ListedSystemBook : public SystemAddressBook {
 public:
     QList<SystemContact> list;
-    bool available() const override { return !list.isEmpty(); }
+    bool stillLoading = false;
+    QStringList skipped;
+    mutable std::function<void()> loaded;
+    bool available() const override { return stillLoading || !list.isEmpty(); }
     const QList<SystemContact>& contacts() const override { return list; }
     std::optional<SystemContact> findByAddress(const QString& a) const override {
         for (const SystemContact& c : list)
@@ -37,6 +40,11 @@ public:
     }
     std::optional<SystemContact> findByName(const QString&) const override { return {}; }
     QStringList warnings() const override { return {}; }
+    QStringList notes() const override { return skipped; }
+    bool loading() const override { return stillLoading; }
+    void whenLoaded(QObject*, std::function<void()> then) const override {
+        loaded = std::move(then);
+    }
 };
 
 const char* const FieldNames[] = {"TO", "CC", "BCC"};
@@ -253,6 +261,27 @@ TEST_F(Picker, UnavailableSystemBookRefusesItsPage) {
     f.updateContactMenu();
     EXPECT_FALSE(control<QAction>(f, "copyToOwnBook")->isVisible());
     EXPECT_FALSE(control<QAction>(f, "copyToClipboard")->isEnabled());
+}
+
+TEST_F(Picker, SystemBookPageSaysWhileItLoadsAndWhichBooksWereSkipped) {
+    const QList<SystemContact> later = system.list;
+    system.list.clear();
+    system.stillLoading = true;
+    RecipientPicker& f = open();
+    EXPECT_TRUE(control<QTabWidget>(f, "PageControl1")->isTabEnabled(1));
+    EXPECT_EQ(f.systemBookNote(), QLatin1String(RecipientPicker::LoadingText));
+    ASSERT_TRUE(system.loaded);
+
+    system.list = later;
+    system.skipped =
+        QStringList{"/b/abook.sqlite: skipped: it took longer than 10 seconds to read"};
+    system.stillLoading = false;
+    system.loaded();
+    EXPECT_EQ(f.systemBookNote(), system.skipped[0]);
+    control<QTabWidget>(f, "PageControl1")->setCurrentWidget(control<QWidget>(f, "tsWAB"));
+    f.selectSystemContact(0);
+    EXPECT_EQ(f.selectedSystemContact(), 0);
+    EXPECT_TRUE(addButton(RecipientPicker::To)->isEnabled());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include <csignal>
 #include <unistd.h>
 
 ProgramUnderTest::ProgramUnderTest(const QString& home)
@@ -99,6 +100,11 @@ int ProgramUnderTest::runSecondCopy(const QStringList& arguments, int timeoutMs)
 
 bool ProgramUnderTest::waitForExit(int timeoutMs) {
     return m_process.waitForFinished(timeoutMs);
+}
+
+void ProgramUnderTest::sendSignal(int number) {
+    if (running())
+        ::kill(pid_t(m_process.processId()), number);
 }
 
 QString ProgramUnderTest::configFile() const {

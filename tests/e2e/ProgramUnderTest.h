@@ -31,6 +31,8 @@ public:
     // Starts another copy with the same folders and waits for it to end.
     int runSecondCopy(const QStringList& arguments = {}, int timeoutMs = 15000);
     bool waitForExit(int timeoutMs = 15000);
+    // Sends a signal (SIGTERM, SIGINT...) as a desktop's session would.
+    void sendSignal(int number);
     int exitCode() const { return m_process.exitCode(); }
     bool running() const { return m_process.state() != QProcess::NotRunning; }
 

@@ -113,6 +113,34 @@ TEST_F(Maintenance, EmptyKeepsTheContactsAndRemovesEveryMessage) {
     EXPECT_EQ(prompter.texts().last(), "Compact operation terminated successfully!");
 }
 
+// A newer program's database is not ours to rebuild, shrink or empty: each
+// action says why and leaves the file as it was.
+TEST_F(Maintenance, ANewerDatabaseIsRefusedByEveryActionWithItsCause) {
+    const QString database = MessageStore::databasePath(dataFolder());
+    ASSERT_TRUE(dm->connection().exec("PRAGMA user_version = 99"));
+    dm->close();
+    QFile file(database);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    ASSERT_FALSE(dm->open(dataFolder()));
+    const QString cause = "Unable to open the database \"" + database +
+                          "\": the database was written by a newer Pictavo (version 99).";
+
+    ScriptedPrompter prompter;
+    DatabaseMaintenance::repairAndReport(*dm, prompter);
+    DatabaseMaintenance::compactAndReport(*dm, prompter);
+    prompter.answer(Prompter::Answer::Yes);
+    DatabaseMaintenance::confirmAndEmptyMailboxes(*dm, prompter);
+    EXPECT_EQ(
+        prompter.texts(),
+        QStringList({"Database Repair failed!\r" + cause, "Compact operation failed!\r" + cause,
+                     prompter.texts().value(2), "Clear operation failed!\r" + cause}));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_FALSE(QFile::exists(database + ".damaged"));
+}
+
 // The data-folder change of the preferences' OK.
 class FolderChange : public StoreFixture {
 protected:
@@ -175,6 +203,24 @@ TEST_F(FolderChange, AnEmptyFolderGetsACopyOnYesAndNothingOnNo) {
     EXPECT_TRUE(change(dataFolder()));
     EXPECT_EQ(dm->folder(), dataFolder());
     EXPECT_TRUE(prompter.scriptUsedUp());
+}
+
+TEST_F(FolderChange, AFolderWithANewerDatabaseIsRefusedAndNotOverwritten) {
+    const QString newer = path("newer");
+    ASSERT_TRUE(MessageStore::createEmpty(newer));
+    {
+        SqliteDb raw;
+        ASSERT_TRUE(raw.open(MessageStore::databasePath(newer), false, nullptr));
+        ASSERT_TRUE(raw.exec("PRAGMA user_version = 7"));
+    }
+    EXPECT_FALSE(change(newer));
+    EXPECT_EQ(prompter.texts(),
+              QStringList{"Data folder change failed!\rUnable to open the database \"" +
+                          MessageStore::databasePath(newer) +
+                          "\": the database was written by a newer Pictavo (version 7)."});
+    EXPECT_EQ(dm->folder(), dataFolder());
+    EXPECT_TRUE(dm->isOpen());
+    EXPECT_EQ(stored(), dataFolder());
 }
 
 TEST_F(FolderChange, WhenNeitherFolderOpensAnEmptyDatabaseIsOffered) {

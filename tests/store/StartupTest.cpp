@@ -4,6 +4,8 @@
 
 #include <QSettings>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -95,18 +97,114 @@ TEST_F(Startup, ChoosingAFolderWithTheDatabaseOpensIt) {
     EXPECT_EQ(DataFolder::storedPath(settings), dataFolder());
 }
 
-TEST_F(Startup, ADatabaseThatFailsToOpenIsRepaired) {
+// A database that opens but fails its first statements is still repaired,
+// and the message says what failed.
+TEST_F(Startup, ADamagedDatabaseIsRepairedWithItsCauseShown) {
     {
         SqliteDb raw;
         ASSERT_TRUE(raw.open(MessageStore::databasePath(dataFolder()), false, nullptr));
-        ASSERT_TRUE(raw.exec("PRAGMA user_version = 99"));
+        ASSERT_TRUE(raw.exec("PRAGMA writable_schema = ON; "
+                             "UPDATE sqlite_master SET sql = 'CREATE TABLE Sent (' "
+                             "WHERE name = 'Sent'"));
     }
     DataFolder::storePath(settings, dataFolder());
     EXPECT_EQ(start(), DataFolder::StartupResult::Opened);
     ASSERT_EQ(prompter.texts().size(), 2);
+    EXPECT_TRUE(prompter.texts()[0].startsWith("Unable to open some data files.\r"));
+    EXPECT_TRUE(prompter.texts()[0].contains("malformed")) << prompter.texts()[0].toStdString();
+    EXPECT_TRUE(prompter.texts()[0].endsWith("\rPictavo will try to repair them."));
+}
+
+// What start-up finds wrong with the database, named with the file; the
+// file is never touched, only another folder or the exit is offered.
+struct Cause {
+    const char* label;
+    void (*spoil)(const QString& database);
+    const char* cause;
+    bool needsUser = false; // root reads every file: nothing to show then
+};
+
+void execute(const QString& database, const char* sql) {
+    SqliteDb raw;
+    ASSERT_TRUE(raw.open(database, false, nullptr));
+    ASSERT_TRUE(raw.exec(sql));
+}
+
+void overwrite(const QString& database, const QByteArray& bytes) {
+    QFile::remove(database + "-wal");
+    QFile::remove(database + "-shm");
+    QFile file(database);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+class StartupCause : public Startup, public testing::WithParamInterface<Cause> {};
+
+TEST_P(StartupCause, IsNamedWithTheFileAndTheFileStaysAsItWas) {
+    if (GetParam().needsUser && geteuid() == 0)
+        GTEST_SKIP() << "root may read and write any file";
+    const QString database = MessageStore::databasePath(dataFolder());
+    const auto bytes = [&database] {
+        QFile file(database);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray unspoilt = bytes();
+    GetParam().spoil(database);
+    QFile::remove(database + "-wal");
+    QFile::remove(database + "-shm");
+    // A file without permissions is compared with what it held before.
+    const QByteArray before = bytes().isEmpty() ? unspoilt : bytes();
+    DataFolder::storePath(settings, dataFolder());
+    prompter.answer(Prompter::Answer::Cancel);
+
+    EXPECT_EQ(start(), DataFolder::StartupResult::Cancelled);
+    ASSERT_EQ(prompter.texts().size(), 1);
     EXPECT_EQ(prompter.texts()[0],
-              "Unable to open some data files.\rPictavo will try to repair them.");
-    EXPECT_TRUE(prompter.texts()[1].startsWith("\"Recipient\" table: repair "));
+              QStringLiteral("Unable to open the database \"%1\": %2.\r\nPress \"OK\" to select a "
+                             "new data folder or \"Cancel\" to exit Pictavo.")
+                  .arg(database, QString::fromUtf8(GetParam().cause)));
+    QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(bytes(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, StartupCause,
+    testing::Values(
+        Cause{"Newer", [](const QString& db) { execute(db, "PRAGMA user_version = 99"); },
+              "the database was written by a newer Pictavo (version 99)"},
+        Cause{"NotADatabase",
+              [](const QString& db) {
+                  QByteArray noise(8192, '\0');
+                  for (qsizetype i = 0; i < noise.size(); ++i)
+                      noise[i] = char((i * 7919 + 13) % 251);
+                  overwrite(db, noise);
+              },
+              "the file is not a database"},
+        Cause{"NoPermission",
+              [](const QString& db) { QFile::setPermissions(db, QFile::Permissions()); },
+              "no permission to read and write the file", true},
+        Cause{"MissingTables",
+              [](const QString& db) { execute(db, "DROP TABLE Sent; DROP TABLE Outbox"); },
+              "the tables \"Sent\", \"Outbox\" are missing"}),
+    [](const testing::TestParamInfo<Cause>& info) { return info.param.label; });
+
+// Another program holding the write lock of a database in the classic
+// journal mode: the store waits a moment, then names the lock.
+TEST_F(Startup, ALockedDatabaseIsNamed) {
+    const QString database = MessageStore::databasePath(dataFolder());
+    execute(database, "PRAGMA journal_mode = DELETE");
+    SqliteDb holder;
+    ASSERT_TRUE(holder.open(database, false, nullptr));
+    ASSERT_TRUE(holder.exec("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; "
+                            "UPDATE Recipient SET Name = Name"));
+    DataFolder::storePath(settings, dataFolder());
+    prompter.answer(Prompter::Answer::Cancel);
+    EXPECT_EQ(start(), DataFolder::StartupResult::Cancelled);
+    ASSERT_EQ(prompter.texts().size(), 1);
+    EXPECT_TRUE(
+        prompter.texts()[0].startsWith("Unable to open the database \"" + database +
+                                       "\": the database is locked by another program.\r\n"))
+        << prompter.texts()[0].toStdString();
 }
 
 } // namespace
