@@ -123,20 +123,8 @@ TEST_F(QueueingEndToEnd, EachAddressOfATypedListIsOneRcptTo) {
     const QList<qint64> queued = outbox();
     ASSERT_EQ(queued.size(), 1);
 
-    CurlSmtpTransport transport;
-    SmtpSettings settings;
-    settings.host = QStringLiteral("127.0.0.1");
-    settings.port = server.port;
-    settings.security = SmtpSecurity::None;
-    transport.setSettings(settings);
-    MailboxSender sender(*dm, transport);
-    std::optional<std::pair<bool, QString>> outcome;
-    QObject::connect(&sender, &MailboxSender::done, [&](bool ok, const QString& why) {
-        outcome = {ok, why};
-    });
-    sender.send(queued[0]);
-    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }, "the send's end", 60000));
-    ASSERT_TRUE(outcome->first) << outcome->second.toStdString();
+    const auto [sent, why] = sendQueued(server, queued[0]);
+    ASSERT_TRUE(sent) << why.toStdString();
 
     // The envelope: MAIL FROM, then one line per RCPT TO.
     EXPECT_EQ(server.envelope(1),
