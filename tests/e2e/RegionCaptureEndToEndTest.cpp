@@ -158,6 +158,9 @@ TEST_F(RegionCaptureEndToEnd, AnyKeyCancelsBeforeOrDuringTheDragLeavingNothing) 
         ASSERT_TRUE(program.waitForDialog(30000)) << "Cropping Aborted";
         EXPECT_FALSE(program.fullScreenWindow()) << "the overlay closed";
         Program::xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        // The box takes its time to close on a busy machine; what must hold
+        // afterwards is that nothing of the capture was left behind.
+        ASSERT_TRUE(waitUntil([&] { return !program.dialogShown(); }, "the box closed", 30000));
         EXPECT_TRUE(staysTrue(
             [&] { return !program.dialogShown() && tempFiles().isEmpty(); },
             QStringLiteral("without a message, a capture document or the frozen desktop")))
