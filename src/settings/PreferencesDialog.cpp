@@ -483,6 +483,8 @@ void PreferencesDialog::confirmAndClose() {
     }
     if (m_confirmPaths && !m_confirmPaths())
         return;
+    if (m_visible.testFlag(Tab::General) && !m_generalPage->applyAutostart())
+        return;
     accept();
 }
 
