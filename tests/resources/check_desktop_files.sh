@@ -55,6 +55,30 @@ man_page() {
   echo "$1: renders without warnings"
 }
 
+# A session bus reading the installed activation files offers our name.
+bus_knows_service() {
+  local services=$1 id=$2 address pid names
+  cat >"$root/bus.conf" <<CONF
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$root</listen>
+  <servicedir>$services</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+  { read -r address; read -r pid; } < <(dbus-daemon --config-file="$root/bus.conf" --fork \
+    --print-address=1 --print-pid=1 2>/dev/null)
+  names=$(DBUS_SESSION_BUS_ADDRESS=$address gdbus call --session --dest org.freedesktop.DBus \
+    --object-path /org/freedesktop/DBus --method org.freedesktop.DBus.ListActivatableNames) \
+    || { kill "$pid"; fail "the bus did not answer"; }
+  kill "$pid"
+  grep -q "'$id'" <<<"$names" || fail "the bus does not offer $id: $names"
+}
+
 install_tree() {
   local build=$1 version=$2
   root=$(mktemp -d) # global: the trap runs after this function returns
@@ -72,6 +96,9 @@ install_tree() {
   grep -qx "Name=$id" "$share/dbus-1/services/$id.service" || fail "the service file's Name"
   grep -qx "Exec=/opt/pictavo/bin/pictavo --background" "$share/dbus-1/services/$id.service" \
     || fail "the service file's Exec: $(grep Exec "$share/dbus-1/services/$id.service")"
+  if command -v dbus-daemon >/dev/null && command -v gdbus >/dev/null; then
+    bus_knows_service "$share/dbus-1/services" "$id"
+  fi
   # The manual page and the software centre name this version.
   grep -q "\"Pictavo $version\"" "$share/man/man1/pictavo.1" || fail "the manual's version"
   local newest

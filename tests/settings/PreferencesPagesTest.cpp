@@ -287,6 +287,8 @@ TEST_F(PreferencesPagesTest, AnAutostartEntryThatCannotBeWrittenIsReportedAndOkW
     QFile blocker(folder);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)) << "a file where the folder should be";
     blocker.close();
+    int pathsAsked = 0;
+    dialog.setPathsConfirmation([&pathsAsked] { return ++pathsAsked > 0; });
 
     EXPECT_FALSE(run([&] {
         control<QCheckBox>(*general, "cbStartAtLogin")->click();
@@ -296,6 +298,7 @@ TEST_F(PreferencesPagesTest, AnAutostartEntryThatCannotBeWrittenIsReportedAndOkW
     }));
     ASSERT_EQ(prompter.asked().size(), 1u);
     EXPECT_TRUE(prompter.texts().join(QString()).contains(folder)) << "names what is in the way";
+    EXPECT_EQ(pathsAsked, 0) << "no data folder moved while the dialog stays open";
     blocker.remove();
 }
 
