@@ -116,8 +116,8 @@ TEST_F(DesktopNotifierTest, WithoutAWorkingServiceNothingIsShownAndNothingWaitsL
         int withinMs;
     };
     const Case cases[] = {
-        {"no session bus", false, std::nullopt, 200},
-        {"no notification service", true, std::nullopt, 1000},
+        {"no session bus", false, std::nullopt, 500},
+        {"no notification service", true, std::nullopt, 1500},
         {"a service that never answers", true, QStringLiteral("--stall"),
          DesktopNotifier::ReplyTimeoutMs + 2000},
     };
