@@ -22,6 +22,10 @@ packages=(
   libjpeg-turbo-progs hyperfine scrot xterm x11-apps chromium openssl
   # a real keyring for the account tests
   gnome-keyring dbus dbus-x11 libsecret-tools
+  # the desktop's files: their validators, the manual page renderer, the
+  # desktop's own launcher for the autostart entry, and a notification
+  # service for the tests
+  desktop-file-utils appstream man-db groff-base libglib2.0-bin python3-dbus python3-gi
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -216,7 +216,12 @@ std::optional<Loaded> loadImageFile(const QString& path, QString* error,
     const QByteArray& bytes = *read;
 
     Loaded loaded;
-    const Kind kind = kindOf(path);
+    Kind kind = kindOf(path);
+    // The desktop offers us every JPEG picture, whatever its name's
+    // spelling; saving keeps to the names the save dialog offers.
+    if (kind == Kind::Other &&
+        QStringList{QStringLiteral("jpeg"), QStringLiteral("jpe")}.contains(extensionOf(path)))
+        kind = Kind::Jpeg;
     std::optional<DocumentFile::Content> content;
     QSize claimed;
     if (kind == Kind::Document || kind == Kind::TempDocument) {

@@ -2,10 +2,13 @@
 
 #include "accounts/AccountList.h"
 #include "capture/HotKeyTable.h"
+#include "common/Prompter.h"
+#include "settings/AutostartEntry.h"
 #include "settings/Preferences.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -42,7 +45,8 @@ QLabel* redLabel(const QString& text, QWidget* parent, bool bold) {
 GeneralPage::GeneralPage(Preferences& prefs, AccountTable& accounts, Prompter& prompter,
                          QWidget* parent)
     : QWidget(parent)
-    , m_prefs(prefs) {
+    , m_prefs(prefs)
+    , m_prompter(prompter) {
     setObjectName(QStringLiteral("tsGeneral"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
@@ -145,10 +149,16 @@ QWidget* GeneralPage::createMiscellaneousGroup() {
               "cbAutoSizeAdjust");
     m_deleteTempFilesButton = named(
         new QPushButton(QStringLiteral("Delete temporary files"), group), "btnDeleteTempFiles");
+    m_startAtLoginCheck = named(new QCheckBox(QStringLiteral("Start Pictavo when I log in"), group),
+                                "cbStartAtLogin");
+    m_startAtLoginCheck->setAccessibleName(m_startAtLoginCheck->text());
+    m_startAtLoginCheck->setToolTip(
+        QStringLiteral("Pictavo starts into the notification area when you log in"));
     auto* grid = new QGridLayout(group);
     grid->addWidget(m_defaultEmailClientCheck, 0, 0);
     grid->addWidget(m_startMinimizedCheck, 1, 0);
     grid->addWidget(m_autoSizeAdjustCheck, 2, 0);
+    grid->addWidget(m_startAtLoginCheck, 3, 0);
     grid->addWidget(m_deleteTempFilesButton, 0, 1, Qt::AlignRight);
     return group;
 }
@@ -167,6 +177,9 @@ void GeneralPage::loadControls() {
         m_defaultEmailClientCheck->setChecked(m_prefs.UseDefaultEmailClient);
         m_startMinimizedCheck->setChecked(m_prefs.StartMinimized);
         m_autoSizeAdjustCheck->setChecked(m_prefs.AutoSizeAdjust);
+        // Read again at every showing: the desktop's own session settings
+        // may have changed the entry meanwhile.
+        m_startAtLoginCheck->setChecked(AutostartEntry().isEnabled());
         // A stored combination the lists do not offer selects nothing.
         m_windowHotKeyList->setCurrentIndex(HotKeyTable::positionOf(m_prefs.HotKey));
         m_fullScreenHotKeyList->setCurrentIndex(HotKeyTable::positionOf(m_prefs.HotKeyFullScreen));
@@ -181,6 +194,22 @@ std::vector<QWidget*> GeneralPage::snapshotControls() const {
             m_moveToSentItemsCheck,  m_addNewContactsCheck,     m_selectWindowCheck,
             m_selectScreenSizeCheck, m_defaultEmailClientCheck, m_startMinimizedCheck,
             m_autoSizeAdjustCheck};
+}
+
+bool GeneralPage::applyAutostart() {
+    const AutostartEntry entry;
+    const bool wanted = m_startAtLoginCheck->isChecked();
+    if (wanted == entry.isEnabled())
+        return true;
+    QString why;
+    const bool done =
+        wanted ? entry.enable(QCoreApplication::applicationFilePath(), &why) : entry.disable(&why);
+    if (!done)
+        m_prompter.error(
+            (wanted ? QStringLiteral("Pictavo cannot be set to start when you log in:")
+                    : QStringLiteral("Pictavo cannot be kept from starting when you log in:")) +
+            QStringLiteral("\r\n") + why);
+    return done;
 }
 
 void GeneralPage::hotKeyChosen() {

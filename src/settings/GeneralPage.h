@@ -50,6 +50,12 @@ public:
     // The controls Cancel puts back, in restoring order.
     std::vector<QWidget*> snapshotControls() const;
 
+    // Writes or removes the autostart entry when the switch "Start Pictavo
+    // when I log in" differs from it; on OK only, since the entry is a file
+    // of the desktop's rather than a preference Cancel could take back.
+    // False, after telling the user, when the file cannot be changed.
+    bool applyAutostart();
+
     static constexpr char InUseText[] = "in use by another program";
 
 Q_SIGNALS:
@@ -79,8 +85,10 @@ private:
     QCheckBox* m_startMinimizedCheck = nullptr;
     QCheckBox* m_autoSizeAdjustCheck = nullptr;
     QPushButton* m_deleteTempFilesButton = nullptr;
+    QCheckBox* m_startAtLoginCheck = nullptr;
 
     Preferences& m_prefs;
+    Prompter& m_prompter;
     std::function<bool(const QString&)> m_hotKeyFree;
     std::function<void()> m_deleteTempFiles;
     bool m_loading = false;

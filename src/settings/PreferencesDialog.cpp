@@ -481,6 +481,10 @@ void PreferencesDialog::confirmAndClose() {
         if (m_prompter.confirm(text, Prompter::Buttons::YesNo) != Prompter::Answer::Yes)
             return;
     }
+    // Before the paths: a data folder may be moved there, and a refused
+    // autostart entry would keep the dialog open to ask about it again.
+    if (m_visible.testFlag(Tab::General) && !m_generalPage->applyAutostart())
+        return;
     if (m_confirmPaths && !m_confirmPaths())
         return;
     accept();

@@ -193,6 +193,19 @@ TEST_F(ImageFilesTest, TempDocumentLoadsItsImageWithoutComments) {
     EXPECT_EQ(full->comments.size(), 3);
 }
 
+// The desktop hands us any JPEG picture (its entry names the type), and
+// .jpeg and .jpe are as common as .jpg.
+TEST_F(ImageFilesTest, JpegPicturesLoadUnderEveryUsualName) {
+    const QByteArray jpeg = JpegCodec::encode(screenshotLike(), 90);
+    for (const char* name : {"a.jpg", "b.jpeg", "c.JPEG", "d.jpe"}) {
+        ASSERT_TRUE(writeFile(path(QLatin1String(name)), jpeg));
+        QString why;
+        const auto loaded = ImageFiles::loadImageFile(path(QLatin1String(name)), &why);
+        ASSERT_TRUE(loaded) << name << ": " << why.toStdString();
+        EXPECT_EQ(loaded->image.size(), screenshotLike().size()) << name;
+    }
+}
+
 TEST_F(ImageFilesTest, CaptureDocumentIsTheImageAndCountZero) {
     const QImage image = screenshotLike();
     const QByteArray document = ImageFiles::captureDocument(image);

@@ -5,6 +5,7 @@
 #include "accounts/AccountDialog.h"
 #include "accounts/AccountList.h"
 #include "accounts/AccountTable.h"
+#include "settings/AutostartEntry.h"
 #include "settings/ColourBox.h"
 #include "settings/GeneralPage.h"
 #include "settings/JpegPage.h"
@@ -14,6 +15,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -239,6 +243,63 @@ TEST_F(PreferencesPagesTest, SwitchesWriteTheirPreferencesAndDeleteTempFilesCall
     EXPECT_EQ(cleaned, 1);
     EXPECT_FALSE(prefs.StartMinimized);
     EXPECT_TRUE(prefs.SelectWindow);
+}
+
+// The switch shows whether the entry exists, and changes it on OK only.
+TEST_F(PreferencesPagesTest, StartAtLoginWritesOrRemovesTheAutostartEntryOnOk) {
+    const AutostartEntry entry;
+    ASSERT_FALSE(QFile::exists(entry.filePath()));
+    const auto startAtLogin = [this] { return control<QCheckBox>(*general, "cbStartAtLogin"); };
+    EXPECT_EQ(startAtLogin()->accessibleName(), QStringLiteral("Start Pictavo when I log in"));
+
+    EXPECT_FALSE(run([&] {
+        EXPECT_FALSE(startAtLogin()->isChecked());
+        startAtLogin()->click();
+        control<QPushButton>(dialog, "bnCancel")->click();
+    }));
+    EXPECT_FALSE(QFile::exists(entry.filePath())) << "Cancel leaves the desktop's files alone";
+
+    EXPECT_TRUE(run([&] {
+        EXPECT_FALSE(startAtLogin()->isChecked());
+        startAtLogin()->click();
+        control<QPushButton>(dialog, "bnOK")->click();
+    }));
+    EXPECT_TRUE(entry.isEnabled());
+    QFile written(entry.filePath());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray exec =
+        AutostartEntry::execArgument(QCoreApplication::applicationFilePath()).toUtf8();
+    EXPECT_TRUE(written.readAll().contains(QByteArray("\nExec=" + exec + " --background\n")));
+
+    EXPECT_TRUE(run([&] {
+        EXPECT_TRUE(startAtLogin()->isChecked());
+        startAtLogin()->click();
+        control<QPushButton>(dialog, "bnOK")->click();
+    }));
+    EXPECT_FALSE(QFile::exists(entry.filePath()));
+    EXPECT_TRUE(prompter.asked().empty());
+}
+
+TEST_F(PreferencesPagesTest, AnAutostartEntryThatCannotBeWrittenIsReportedAndOkWaits) {
+    const AutostartEntry entry;
+    const QString folder = entry.filePath().section(QLatin1Char('/'), 0, -2);
+    QDir().mkpath(folder.section(QLatin1Char('/'), 0, -2));
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)) << "a file where the folder should be";
+    blocker.close();
+    int pathsAsked = 0;
+    dialog.setPathsConfirmation([&pathsAsked] { return ++pathsAsked > 0; });
+
+    EXPECT_FALSE(run([&] {
+        control<QCheckBox>(*general, "cbStartAtLogin")->click();
+        control<QPushButton>(dialog, "bnOK")->click();
+        EXPECT_TRUE(dialog.isVisible()) << "the user can still untick it or cancel";
+        control<QPushButton>(dialog, "bnCancel")->click();
+    }));
+    ASSERT_EQ(prompter.asked().size(), 1u);
+    EXPECT_TRUE(prompter.texts().join(QString()).contains(folder)) << "names what is in the way";
+    EXPECT_EQ(pathsAsked, 0) << "no data folder moved while the dialog stays open";
+    blocker.remove();
 }
 
 } // namespace
