@@ -22,6 +22,8 @@ packages=(
   libjpeg-turbo-progs hyperfine scrot xterm x11-apps chromium openssl
   # a real keyring for the account tests
   gnome-keyring dbus dbus-x11 libsecret-tools
+  # the self-extracting stub is a Windows program, cross-built and tested under wine
+  gcc-mingw-w64-x86-64 libz-mingw-w64-dev wine64
 )
 
 if [ "$(id -u)" -ne 0 ]; then
