@@ -1,3 +1,4 @@
+#include "../viewer/CraftedZip.h"
 #include "QtPrinters.h"
 #include "WineProgram.h"
 #include "document/JpegCodec.h"
@@ -170,11 +171,20 @@ TEST_F(SelfExtractor, ThePackedPicturesComeOutByteIdentical) {
 struct Crafted {
     const char* what;
     QList<Entry> entries;
-    int code;               // 0, or the stub's "failed"
-    QStringList written;    // what the chosen folder holds afterwards
-    const char* said = "";  // part of the error
-    bool plantLink = false; // "link" in the folder points to "outside"
+    int code;                // 0, or the stub's "failed"
+    QStringList written;     // what the chosen folder holds afterwards
+    const char* said = "";   // part of the error
+    bool plantLink = false;  // "link" in the folder points to "outside"
+    QByteArray archive = {}; // instead of `entries`, an archive made elsewhere
 };
+
+// An entry that inflates to 64 MiB of zeros while its directory promises
+// 1000 bytes.
+QByteArray zipBomb(const QString& scratch) {
+    CraftedZip zip;
+    zip.addZeros(QStringLiteral("zeros.bin"), 64, 1000);
+    return zip.write(scratch) ? readAll(scratch) : QByteArray();
+}
 
 TEST_F(SelfExtractor, CraftedArchivesWriteNothingOutsideTheChosenFolder) {
     const QByteArray bytes = "Only here\r\n";
@@ -205,6 +215,13 @@ TEST_F(SelfExtractor, CraftedArchivesWriteNothingOutsideTheChosenFolder) {
          "outside the chosen folder",
          true},
         {"a wrong check sum", {{"damaged.txt", bytes, false, true}}, 2, {}, "check sum"},
+        {"an entry longer than its directory says",
+         {},
+         2,
+         {},
+         "too long",
+         false,
+         zipBomb(path(QStringLiteral("bomb.zip")))},
     };
     const QByteArray stub = readAll(Stub);
     ASSERT_FALSE(stub.isEmpty());
@@ -219,7 +236,8 @@ TEST_F(SelfExtractor, CraftedArchivesWriteNothingOutsideTheChosenFolder) {
             ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral("/link")));
         }
         const QString program = base + QStringLiteral("/crafted.exe");
-        ASSERT_TRUE(writeAll(program, stub + storedZip(c.entries)));
+        ASSERT_TRUE(
+            writeAll(program, stub + (c.archive.isEmpty() ? storedZip(c.entries) : c.archive)));
 
         const WineProgram::Result run =
             wine.run(program, {QStringLiteral("-d"), QDir::toNativeSeparators(folder)});
