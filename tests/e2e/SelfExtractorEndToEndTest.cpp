@@ -2,6 +2,7 @@
 #include "ParsedMail.h"
 #include "SmtpServer.h"
 #include "WineProgram.h"
+#include "packaging/ZipArchive.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,6 +92,65 @@ TEST_F(SelfExtractorEndToEnd, TheRecipientRunsTheArchiveAndGetsThePicture) {
     const QRgb middle = sent.pixel(160, 100);
     EXPECT_TRUE(std::abs(qRed(middle) - 0x33) < 8 && std::abs(qGreen(middle) - 0x66) < 8 &&
                 std::abs(qBlue(middle) - 0xcc) < 8);
+}
+
+// Opened with a double click, the archive asks for a folder with the
+// Windows folder dialog, which starts in the user's Pictures: Cancel writes
+// nothing and ends; OK extracts there.
+TEST(SelfExtractorDialog, AsksForTheFolderAndExtractsIntoTheChosenOne) {
+    ASSERT_FALSE(TestEnvironment::display().isEmpty());
+    ASSERT_TRUE(WineProgram::missing().isEmpty()) << WineProgram::missing().toStdString();
+    // Wine's Pictures is this folder when it exists as the prefix is made.
+    const QString pictures = QDir::home().filePath(QStringLiteral("Pictures"));
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    QTemporaryDir temp;
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(0xff3366cc);
+    const QString shot = temp.filePath(QStringLiteral("shot.jpg"));
+    ASSERT_TRUE(image.save(shot));
+    const QString zip = temp.filePath(QStringLiteral("shots.zip"));
+    const QString exe = temp.filePath(QStringLiteral("shots.exe"));
+    QString why;
+    ASSERT_TRUE(ZipArchive::write(zip, {shot}, {}, &why)) << why.toStdString();
+    ASSERT_TRUE(ZipArchive::makeSelfExtracting(zip, exe, QStringLiteral(PICTAVO_SFX_STUB), &why))
+        << why.toStdString();
+
+    WineProgram wine;
+    const auto answerDialog = [&](const char* key) {
+        QString window;
+        // The first start makes the prefix: slow on a busy machine.
+        if (!waitUntil(
+                [&] {
+                    window = ProgramUnderTest::xdotool(
+                                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                  QStringLiteral("--name"), QStringLiteral("^Browse for Folder$")})
+                                 .section(QLatin1Char('\n'), 0, 0)
+                                 .trimmed();
+                    return !window.isEmpty();
+                },
+                QStringLiteral("the folder dialog"), 240000))
+            return false;
+        ProgramUnderTest::xdotool(
+            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        ProgramUnderTest::xdotool(
+            {QStringLiteral("key"), QStringLiteral("--window"), window, QLatin1String(key)});
+        return true;
+    };
+
+    wine.start(exe, {}, TestEnvironment::display());
+    ASSERT_TRUE(answerDialog("Escape"));
+    const WineProgram::Result cancelled = wine.finish();
+    EXPECT_EQ(cancelled.code, 1) << cancelled.errors.toStdString();
+    EXPECT_TRUE(QDir(pictures).isEmpty());
+
+    wine.start(exe, {}, TestEnvironment::display());
+    ASSERT_TRUE(answerDialog("Return"));
+    const WineProgram::Result extracted = wine.finish();
+    ASSERT_EQ(extracted.code, 0) << extracted.errors.toStdString();
+    QFile original(shot);
+    QFile copy(pictures + QStringLiteral("/shot.jpg"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly) && copy.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(copy.readAll() == original.readAll());
 }
 
 } // namespace

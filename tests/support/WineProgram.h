@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <memory>
 
 // Runs Windows programs under wine in a prefix of the test's own, so that a
 // test neither reads nor leaves anything in a shared ~/.wine, and without a
@@ -24,11 +27,16 @@ public:
     };
     // The first run also makes the prefix, which takes a while on a busy
     // machine: the wait is generous, and no test measures it.
-    Result run(const QString& program, const QStringList& arguments, int waitMs = 240000) const;
+    Result run(const QString& program, const QStringList& arguments, int waitMs = 240000);
+    // The same in two steps, on an X display, so that a test can work the
+    // program's windows in between.
+    void start(const QString& program, const QStringList& arguments, const QString& display);
+    Result finish(int waitMs = 240000);
 
     // The prefix's C: drive.
     QString driveC() const { return m_prefix.filePath(QStringLiteral("drive_c")); }
 
 private:
     QTemporaryDir m_prefix;
+    std::unique_ptr<QProcess> m_process;
 };
