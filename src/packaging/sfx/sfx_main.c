@@ -137,8 +137,14 @@ static int check_names(const Run* run, const SfxArchive* archive) {
     return ExitFine;
 }
 
-/* Makes the folders of `path` below the root, one part at a time. */
-static int make_folders(const Run* run, wchar_t* path, int including_last) {
+enum FolderResult { FoldersMade, FoldersFailed, FoldersOutside };
+
+/* Makes the folders of `path` below the root, one part at a time.  Each
+ * must still be inside the root once its links are followed, before the
+ * next is made in it: a link planted there earlier must not carry a folder
+ * or a file elsewhere. */
+static enum FolderResult make_folders(const Run* run, wchar_t* path, int including_last) {
+    static wchar_t resolved[PathRoom];
     const size_t start = wcslen(run->root) + 1;
     for (size_t i = start;; ++i) {
         const int end = path[i] == 0;
@@ -150,28 +156,27 @@ static int make_folders(const Run* run, wchar_t* path, int including_last) {
         path[i] = 0;
         const int made = CreateDirectoryW(path, NULL) || GetLastError() == ERROR_ALREADY_EXISTS;
         const DWORD attributes = GetFileAttributesW(path);
+        const int inside =
+            made && final_path(path, resolved, PathRoom) && starts_within(resolved, run->final);
         path[i] = kept;
         if (!made || attributes == INVALID_FILE_ATTRIBUTES ||
             !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-            return 0;
+            return FoldersFailed;
+        if (!inside)
+            return FoldersOutside;
         if (end)
             break;
     }
-    return 1;
+    return FoldersMade;
 }
 
-/* The folder a new file goes into must still be inside the root once its
- * links are followed: a link planted there earlier must not carry the file
- * elsewhere. */
-static int parent_is_inside(const Run* run, const wchar_t* path) {
-    static wchar_t parent[PathRoom];
-    static wchar_t resolved[PathRoom];
-    wcscpy(parent, path);
-    wchar_t* cut = wcsrchr(parent, L'\\');
-    if (!cut)
-        return 0;
-    *cut = 0;
-    return final_path(parent, resolved, PathRoom) && starts_within(resolved, run->final);
+static int folder_problem(const Run* run, enum FolderResult result, const wchar_t* path) {
+    if (result == FoldersOutside)
+        return report(run,
+                      L"\"%ls\" would be written outside the chosen folder, through a link; "
+                      L"it was not extracted.",
+                      path);
+    return report(run, L"The folder for \"%ls\" cannot be made.", path);
 }
 
 static int write_bytes(void* state, const unsigned char* bytes, size_t length) {
@@ -187,19 +192,13 @@ static int extract_entry(const Run* run, const SfxArchive* archive, const SfxEnt
     _snwprintf(path, PathRoom - 1, L"%ls\\%ls", run->root, name);
     path[PathRoom - 1] = 0;
     const int folder = sfx_entry_is_folder(entry);
-    if (folder) {
+    if (folder)
         path[wcslen(path) - 1] = 0; /* the separator at its end */
-        if (!make_folders(run, path, 1))
-            return report(run, L"The folder \"%ls\" cannot be made.", path);
+    const enum FolderResult made = make_folders(run, path, folder);
+    if (made != FoldersMade)
+        return folder_problem(run, made, path);
+    if (folder)
         return ExitFine;
-    }
-    if (!make_folders(run, path, 0))
-        return report(run, L"The folder for \"%ls\" cannot be made.", path);
-    if (!parent_is_inside(run, path))
-        return report(run,
-                      L"\"%ls\" would be written outside the chosen folder, through a link; "
-                      L"it was not extracted.",
-                      path);
     /* A link of that name is removed, never followed. */
     DeleteFileW(path);
     HANDLE file =
