@@ -14,9 +14,13 @@ packages=(
   qtkeychain-qt6-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfuzzer-14-dev
   libsqlite3-dev sqlite3
+  # the self-extracting stub, a Windows program, with zlib linked in
+  gcc-mingw-w64-x86-64 libz-mingw-w64-dev
   # run time and tests
   xvfb xauth openbox trayer x11-utils x11-xserver-utils xdotool imagemagick xclip
   zip unzip xdg-utils python3 python3-aiosmtpd fonts-dejavu-core
+  # the self-extracting archives run as their recipients on Windows run them
+  wine64
   # controls found through the accessibility bus, as a screen reader does
   at-spi2-core python3-pyatspi
   libjpeg-turbo-progs hyperfine scrot xterm x11-apps chromium openssl

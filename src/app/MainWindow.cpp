@@ -18,6 +18,7 @@
 #include "compose/ComposePage.h"
 #include "document/ImageTab.h"
 #include "packaging/MailFiles.h"
+#include "packaging/Packager.h"
 #include "platform/DesktopShell.h"
 #include "settings/Preferences.h"
 #include "settings/PreferencesDialog.h"
@@ -180,7 +181,7 @@ void MainWindow::createParts(Services& services) {
          .tabs = *m_tabs,
          .commands = c,
          .tempFolder = m_tempFolder,
-         .stub = QCoreApplication::applicationDirPath() + QStringLiteral("/unzipsfx"),
+         .stub = QCoreApplication::applicationDirPath() + QLatin1Char('/') + Packager::SfxStubName,
          .mailClient = services.mailClient,
          .account = [this]() -> const EmailAccount& {
              return m_preferencesDialog->accounts().current();

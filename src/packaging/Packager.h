@@ -15,9 +15,12 @@
 // once the message is handed to the mail client or stored in the Outbox.
 namespace Packager {
 
+// The Windows program at the front of every self-extracting archive, which
+// unpacks the archive behind it; it lives in the program's folder.
+inline const QString SfxStubName = QStringLiteral("pictavo-sfx.exe");
 // The error of a self-extracting archive that did not come about.
-inline const QString SfxMissingText =
-    QStringLiteral("Unable to create SFX archive. Make sure unzipsfx is in the program folder.");
+inline const QString SfxMissingText = QStringLiteral(
+    "Unable to create SFX archive. Make sure pictavo-sfx.exe is in the program folder.");
 
 struct Image {
     QString name;   // the file the JPEG is named after (its extension becomes ".jpg")

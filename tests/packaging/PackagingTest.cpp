@@ -16,7 +16,7 @@ namespace {
 using namespace MailFiles;
 
 // The stub as the build puts it beside the program.
-const QString Stub = QStringLiteral(PICTAVO_BIN_DIR "/unzipsfx");
+const QString Stub = QStringLiteral(PICTAVO_BIN_DIR "/pictavo-sfx.exe");
 
 QImage picture(QRgb colour) {
     QImage image(64, 48, QImage::Format_RGB32);
@@ -179,8 +179,9 @@ TEST_F(PackagerTest, ArchivesAreWholeAndNamedAfterTheSubject) {
     EXPECT_EQ(QFileInfo(package->archive).fileName(), QStringLiteral(".zip"));
 }
 
-TEST_F(PackagerTest, SelfExtractingArchivesRunAndUnzip) {
-    ASSERT_TRUE(QFileInfo(Stub).isExecutable()) << "the build copies the stub beside the program";
+// Running them is the self-extractor's own test, under wine.
+TEST_F(PackagerTest, SelfExtractingArchivesAlsoUnzip) {
+    ASSERT_TRUE(QFileInfo::exists(Stub)) << "the build puts the stub beside the program";
     QString error;
     // A subject without a safe character still gives a separate ".exe".
     const auto package =
@@ -191,9 +192,6 @@ TEST_F(PackagerTest, SelfExtractingArchivesRunAndUnzip) {
     EXPECT_FALSE(QFile::exists(temp.filePath(QStringLiteral(".zip"))));
     EXPECT_TRUE(QFileInfo(package->archive).isExecutable());
     EXPECT_EQ(testedEntries(package->archive).size(), 3);
-    // The stub itself finds its archive.
-    const ToolRun self = run(package->archive, {QStringLiteral("-t")});
-    EXPECT_EQ(self.code, 0) << self.out.toStdString();
 
     // An existing target kept when the user says No.
     replace = false;

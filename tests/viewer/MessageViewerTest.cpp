@@ -151,7 +151,7 @@ TEST_F(ViewerTest, ArchivesShowTheirPicturesNamedInTheImageWindow) {
     QString why;
     ASSERT_TRUE(ZipArchive::write(path(s("Screens.zip")), files, {}, &why));
     ASSERT_TRUE(ZipArchive::makeSelfExtracting(path(s("Screens.zip")), path(s("Screens.exe")),
-                                               s("/usr/bin/unzipsfx"), &why));
+                                               QStringLiteral(PICTAVO_SFX_STUB), &why));
 
     for (const char* archive : {"Screens.zip", "Screens.exe"}) {
         auto window = open(store({path(QString::fromLatin1(archive))}));

@@ -127,7 +127,7 @@ TEST_F(ArchiveTest, ZipAndSelfExtractingGiveTheirPicturesByEntryName) {
     QString why;
     ASSERT_TRUE(ZipArchive::write(path(s("shots.zip")), files, {}, &why)) << why.toStdString();
     ASSERT_TRUE(ZipArchive::makeSelfExtracting(path(s("shots.zip")), path(s("shots.exe")),
-                                               s("/usr/bin/unzipsfx"), &why))
+                                               QStringLiteral(PICTAVO_SFX_STUB), &why))
         << why.toStdString();
 
     for (const char* archive : {"shots.zip", "shots.exe"}) {
