@@ -48,7 +48,7 @@ TEST_F(ComposeEndToEnd, ResolvingTypedRecipientsAsksOnceAndFillsTheFieldsFromThe
     ASSERT_TRUE(ui.click({QStringLiteral("OK"), QStringLiteral("push button")}))
         << "one invalid address";
     ASSERT_TRUE(ui.waitForWindow(Picker));
-    const AccessibleUi::Control toList{QStringLiteral("TO Mesage recipients:"),
+    const AccessibleUi::Control toList{QStringLiteral("TO Message recipients:"),
                                        QStringLiteral("list"), Picker};
     EXPECT_EQ(ui.items(toList),
               (QStringList{QStringLiteral("\"ann+tag@example.org\" <ann+tag@example.org>"),
