@@ -175,6 +175,20 @@ TEST_F(MailboxWindowTest, FailuresAndRefusalsAreShownAndLoseNothing) {
     EXPECT_TRUE(tempFiles().isEmpty());
 }
 
+TEST_F(MailboxWindowTest, APasswordTheKeyringKeptIsTheSendErrorAndNoLoginIsTried) {
+    const qint64 id = queue(Mailbox::Outbox, "one", 1);
+    account.SMTPUser = QStringLiteral("ann");
+    account.SMTPPassword.clear();
+    account.passwordNotRead = true;
+    auto w = open<OutboxWindow>();
+    button(*w, "bnSend")->click();
+    ASSERT_TRUE(waitIdle(*w));
+    EXPECT_EQ(prompter.texts().last(), account.keyringFaultText());
+    EXPECT_TRUE(prompter.texts().last().contains(QStringLiteral("Unlock the keyring")));
+    EXPECT_EQ(transport->connections(), 0);
+    EXPECT_EQ(ids(Mailbox::Outbox), QList<qint64>{id});
+}
+
 TEST_F(MailboxWindowTest, HeaderClicksSortAndTheOrderAndLayoutSurviveReopening) {
     const qint64 b = queue(Mailbox::Outbox, "beta", 1);
     const qint64 a = queue(Mailbox::Outbox, "alpha", 2);
