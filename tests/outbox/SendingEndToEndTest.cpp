@@ -423,6 +423,26 @@ TEST_F(SendingEndToEndTest, AMessageGoesThroughTheAccountItWasWrittenWith) {
               QStringLiteral("Not sent: no account sends from zoe@example.org."));
     EXPECT_EQ(ids(Mailbox::Outbox), QList<qint64>{kept});
     EXPECT_FALSE(homeServer.message(2).has_value());
+
+    // Work sends from its old address again.  Send all over both accounts:
+    // each change of account is a new connection to that account's server.
+    accounts.select(0);
+    accounts.confirm(QStringLiteral("Work"), work);
+    accounts.select(1);
+    queue(Mailbox::Outbox, "from home", 7, {}, {QString(), QStringLiteral("zoe@home.example")});
+    queueComposed(4);
+    {
+        OutboxWindow outbox(h);
+        outbox.show();
+        button(outbox, "bnSendAll")->click();
+        ASSERT_TRUE(waitIdle(outbox));
+    }
+    EXPECT_TRUE(ids(Mailbox::Outbox).isEmpty());
+    expectReceived(4, 3);
+    expectReceived(5, 4);
+    EXPECT_EQ(server->logins().size(), 5);
+    ASSERT_TRUE(homeServer.message(2).has_value());
+    EXPECT_EQ(homeServer.envelope(2).value(0), QStringLiteral("zoe@home.example"));
 }
 
 } // namespace
