@@ -84,6 +84,11 @@ AccountDialog::AccountDialog(AccountTable& table, Prompter& prompter, QWidget* p
     m_savePasswordCheck =
         named(new QCheckBox(QStringLiteral("Save password"), this), "ckSavePassword");
     form->addRow(m_savePasswordCheck);
+    m_keyringWarning = named(new QLabel(this), "lbKeyring");
+    m_keyringWarning->setWordWrap(true);
+    m_keyringWarning->setPalette(warning);
+    m_keyringWarning->hide();
+    form->addRow(m_keyringWarning);
     m_signatureEdit = named(new QPlainTextEdit(this), "mmSignature");
     m_signatureEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_signatureEdit->setTabChangesFocus(true);
@@ -145,6 +150,11 @@ void AccountDialog::showAccount(const QString& name, const EmailAccount& a) {
     m_authenticateCheck->setChecked(a.SMTPAuthenticate);
     m_savePasswordCheck->setChecked(a.SMTPSavePassword);
     m_clearPasswordHost = a.SMTPClearPasswordHost;
+    m_passwordNotRead = a.passwordNotRead;
+    const QString fault = a.keyringFaultText();
+    m_keyringWarning->setText(QString(fault).replace(QLatin1Char('\r'), QLatin1Char(' ')));
+    m_keyringWarning->setAccessibleName(m_keyringWarning->text());
+    m_keyringWarning->setVisible(!fault.isEmpty());
     updateAuthenticationFields();
 }
 
@@ -175,6 +185,8 @@ EmailAccount AccountDialog::controlsAccount() const {
     a.SMTPSecurity = SmtpSecurity(m_securityCombo->currentData().toInt());
     // Not shown, and kept: it names the server it was given for.
     a.SMTPClearPasswordHost = m_clearPasswordHost;
+    // Still the keyring's fault while no password was typed.
+    a.passwordNotRead = m_passwordNotRead && a.SMTPPassword.isEmpty();
     return a;
 }
 
@@ -240,10 +252,18 @@ void AccountDialog::confirmAccount() {
         m_fromEmailEdit->setFocus();
         return;
     }
-    if (account.SMTPSavePassword && account.SMTPAuthenticate && !m_toldNoKeyring &&
-        !(m_vault && m_vault->reachable())) {
+    const bool saving = account.SMTPSavePassword && account.SMTPAuthenticate;
+    const bool keyring = m_vault && m_vault->reachable();
+    if (saving && !keyring && !m_toldNoKeyring) {
         m_toldNoKeyring = true;
         m_prompter.information(QLatin1String(NoKeyringText));
+    } else if (saving && keyring && !account.SMTPPassword.isEmpty() &&
+               m_vault->write(
+                   PasswordVault::keyFor(account.SMTPServer, account.SMTPPort, account.SMTPUser),
+                   account.SMTPPassword) != PasswordVault::Status::Ok) {
+        // A keyring that answers may still refuse (locked, access denied):
+        // saved now, so the user hears of it while the password is in mind.
+        m_prompter.information(QLatin1String(KeyringRefusedText));
     }
     m_table.confirm(m_accountEdit->text(), account);
     accept();

@@ -49,6 +49,10 @@ public:
     static constexpr char NoKeyringText[] =
         "The desktop keyring cannot be reached, so the password cannot be saved. Pictavo keeps "
         "it until you quit and then forgets it.";
+    static constexpr char KeyringRefusedText[] =
+        "The desktop keyring did not take the password: it is locked or refused it. Unlock the "
+        "keyring and press OK again to save it; until then Pictavo keeps the password until you "
+        "quit and then forgets it.";
 
 public Q_SLOTS:
     void reject() override;
@@ -77,12 +81,14 @@ private:
     QString m_clearPasswordHost;
     bool m_portTyped = false;
     bool m_toldNoKeyring = false;
+    bool m_passwordNotRead = false; // of the account shown
 
     QLineEdit* m_accountEdit = nullptr;
     QLineEdit* m_serverEdit = nullptr;
     QComboBox* m_securityCombo = nullptr;
     QSpinBox* m_portSpin = nullptr;
     QLabel* m_unencryptedWarning = nullptr;
+    QLabel* m_keyringWarning = nullptr; // the saved password could not be read
     QLineEdit* m_fromNameEdit = nullptr;
     QLineEdit* m_fromEmailEdit = nullptr;
     QLineEdit* m_senderEdit = nullptr; // hidden: the sender text, following name and address

@@ -77,10 +77,15 @@ void AccountStore::load(AccountTable& table) {
                 s.setValue(nameOf("SMTPPassword", n), QString());
                 blanked = true;
             }
-        } else if (a.SMTPSavePassword && m_vault.reachable()) {
-            const PasswordVault::Entry saved = m_vault.read(keyOf(a));
+        } else if (a.SMTPSavePassword) {
+            const PasswordVault::Entry saved =
+                m_vault.reachable() ? m_vault.read(keyOf(a))
+                                    : PasswordVault::Entry{PasswordVault::Status::Unavailable, {}};
             if (saved.status == PasswordVault::Status::Ok)
                 a.SMTPPassword = saved.password;
+            // Not found is a password never saved; anything else the
+            // keyring's fault, which the editor and a send then tell.
+            a.passwordNotRead = saved.status == PasswordVault::Status::Unavailable;
         }
         table.append(readText(s, nameOf("EmailAccount", n)), a);
     }

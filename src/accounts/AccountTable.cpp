@@ -1,5 +1,8 @@
 #include "accounts/AccountTable.h"
 
+#include "common/Prompter.h"
+#include "mail/RecipientFields.h"
+
 QString AccountTable::name(int index) const {
     return index >= 0 && index < count() ? m_names.at(index) : QString();
 }
@@ -101,4 +104,39 @@ void AccountTable::clear() {
     m_working = EmailAccount{};
     m_selected = m_current = -1;
     Q_EMIT changed();
+}
+
+int AccountTable::indexOfSender(const QString& address) const {
+    const QString wanted = RecipientFields::aceAddress(address.trimmed()).toCaseFolded();
+    if (wanted.isEmpty())
+        return -1;
+    const auto all = accounts();
+    for (size_t i = 0; i < all.size(); ++i) {
+        const QString own = all[i].second.FromEmail.trimmed();
+        if (RecipientFields::aceAddress(own).toCaseFolded() == wanted)
+            return int(i);
+    }
+    return -1;
+}
+
+std::optional<EmailAccount> AccountTable::accountForSender(const MailAddress& from,
+                                                           Prompter& prompter) const {
+    const auto all = accounts();
+    if (const int found = indexOfSender(from.address); found >= 0)
+        return all[size_t(found)].second;
+    // Never one picked in silence: the message would go with another
+    // provider and another login than it was written for.
+    if (all.empty())
+        return std::nullopt;
+    QStringList names;
+    for (const auto& [name, account] : all)
+        names << QStringLiteral("%1 (%2)").arg(name, account.FromEmail);
+    const std::optional<int> chosen = prompter.choose(
+        QStringLiteral("Choose account"),
+        QStringLiteral("No account sends from %1 any more.\rWhich account shall send the message?")
+            .arg(from.address),
+        names);
+    if (!chosen || *chosen < 0 || size_t(*chosen) >= all.size())
+        return std::nullopt;
+    return all[size_t(*chosen)].second;
 }

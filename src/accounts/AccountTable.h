@@ -6,6 +6,9 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
+
+class Prompter;
 
 // The sender accounts: a table of 100 slots, the names of the first n of
 // them (the account list of the preferences), the selected account and
@@ -61,6 +64,14 @@ public:
     // All accounts as stored: names and slots 0..count()-1, the working
     // copy included.
     std::vector<std::pair<QString, EmailAccount>> accounts() const;
+    // The first account (in accounts()' order) whose sender address is
+    // `address`, ignoring case and the form of an international domain;
+    // -1 when none is.
+    int indexOfSender(const QString& address) const;
+    // The account that sends a stored message from `from`: indexOfSender's,
+    // else, when that account was deleted or changed its address, the one
+    // the user picks from the list; none when they cancel or there is none.
+    std::optional<EmailAccount> accountForSender(const MailAddress& from, Prompter& prompter) const;
     void clear();
 
 Q_SIGNALS:

@@ -55,3 +55,13 @@ QStringList EmailAccount::signatureLines() const {
         return {};
     return text.split(QLatin1Char('\n'));
 }
+
+QString EmailAccount::keyringFaultText() const {
+    if (!passwordNotRead || !SMTPAuthenticate || !SMTPPassword.isEmpty())
+        return {};
+    return QStringLiteral("The password for %1 on %2 could not be read from the desktop keyring: "
+                          "it is locked or does not answer, so the server would refuse the "
+                          "login.\rUnlock the keyring and start Pictavo again, or type the "
+                          "password in the account's settings.")
+        .arg(SMTPUser, SMTPServer.trimmed());
+}

@@ -36,6 +36,10 @@ struct EmailAccount {
     // user allowed when it offered no encryption; empty when never allowed.
     // Bound to the server's name, so a changed server is asked again.
     QString SMTPClearPasswordHost;
+    // Not stored: the saved password was asked of the desktop keyring and
+    // it did not give it (locked, refused or not answering), so the empty
+    // password field is a fault of the keyring, not of the user.
+    bool passwordNotRead = false;
 
     // The From of messages, and its text: the name quoted, so that a name
     // such as `Pat <boss@corp.example>` never changes the address.
@@ -45,6 +49,9 @@ struct EmailAccount {
     // refusedAddressText); empty when it can.
     QString senderFault() const;
     QStringList signatureLines() const;
+    // What to tell when this account has to log in without its password
+    // because the keyring did not give it; empty otherwise.
+    QString keyringFaultText() const;
 
     bool operator==(const EmailAccount&) const = default;
 };

@@ -1,5 +1,7 @@
 #include "accounts/ThunderbirdAccounts.h"
 
+#include "common/ByteOrderMark.h"
+
 #include <QCollator>
 #include <QDir>
 #include <QFile>
@@ -202,7 +204,7 @@ Profile readProfiles(const QString& thunderbirdFolder) {
         QFile file(root.filePath(folder + QStringLiteral("/prefs.js")));
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        const Profile profile = accountsOf(parsePrefs(QString::fromUtf8(file.readAll())));
+        const Profile profile = accountsOf(parsePrefs(ByteOrderMark::decode(file.readAll())));
         if (all.defaultIndex < 0 && profile.defaultIndex >= 0)
             all.defaultIndex = int(all.accounts.size()) + profile.defaultIndex;
         all.accounts += profile.accounts;

@@ -1,6 +1,7 @@
 #include "addressbook/DesktopAddressBook.h"
 
 #include "addressbook/SqliteBooks.h"
+#include "common/ByteOrderMark.h"
 
 #include <QDir>
 #include <QFile>
@@ -120,7 +121,7 @@ QStringList thunderbirdProfiles(const QString& root) {
         path.clear();
         relative = true;
     };
-    const QStringList lines = QString::fromUtf8(ini.readAll()).split(QLatin1Char('\n'));
+    const QStringList lines = ByteOrderMark::decode(ini.readAll()).split(QLatin1Char('\n'));
     for (QString line : lines) {
         line = line.trimmed();
         if (line.startsWith(QLatin1Char('['))) {

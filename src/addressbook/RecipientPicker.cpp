@@ -220,7 +220,7 @@ QWidget* RecipientPicker::createListColumn() {
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     for (int f = 0; f < 3; ++f) {
-        const QString text = QLatin1String(FieldNames[f]) + QStringLiteral(" Mesage recipients:");
+        const QString text = QLatin1String(FieldNames[f]) + QStringLiteral(" Message recipients:");
         auto* label = new QLabel(text, column);
         m_recipientViews[f] = new QListWidget(column);
         m_recipientViews[f]->setObjectName(QStringLiteral("lb%1Recipients").arg(FieldNames[f]));

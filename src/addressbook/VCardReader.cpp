@@ -1,5 +1,7 @@
 #include "addressbook/VCardReader.h"
 
+#include "common/ByteOrderMark.h"
+
 #include <QByteArray>
 
 #include <optional>
@@ -324,7 +326,8 @@ QString nameFromStructuredName(const QString& n) {
 
 QList<VCard> readVCards(QByteArrayView data) {
     QList<VCard> cards;
-    LineReader lines(data);
+    QByteArray converted;
+    LineReader lines(ByteOrderMark::utf8Text(data, converted));
     QByteArrayView line;
     std::optional<CardBuilder> current;
     int nested = 0; // cards embedded in an AGENT property: skipped

@@ -214,7 +214,7 @@ void CommentList::deleteCheckedComments() {
     if (work.isEmpty())
         return;
     if (m_host.prompter.confirm(
-            QStringLiteral("Are you sure you want to delete seleted comment(s)?"),
+            QStringLiteral("Are you sure you want to delete selected comment(s)?"),
             Prompter::Buttons::YesNo) != Prompter::Answer::Yes)
         return;
     m_host.beforeDelete();
@@ -250,9 +250,14 @@ void CommentList::deleteChecked(ImageTab& tab, const QList<const void*>& checked
     tab.history().commit(QStringLiteral("Delete Comments"));
 }
 
-QList<BodyText::Tab> CommentList::bodyTabs() const {
+QList<BodyText::Tab> CommentList::bodyTabs(const QList<ImageTab*>& sent) const {
     QList<BodyText::Tab> tabs;
-    for (const CommentListGroup* group : std::as_const(m_groups)) {
+    for (const ImageTab* key : sent) {
+        const auto found = std::find_if(m_groups.begin(), m_groups.end(),
+                                        [key](const auto* g) { return g->key() == key; });
+        if (found == m_groups.end())
+            continue;
+        const CommentListGroup* group = *found;
         BodyText::Tab tab{group->label(), {}};
         for (const auto& row : group->rows())
             tab.comments.append({row->number(), row->stampText(), row->typedText()});

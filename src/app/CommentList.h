@@ -55,9 +55,9 @@ public:
     CommentListGroup& group(int index) const { return *m_groups[index]; }
     // Where the list ends: the sheet's height.
     int listEnd() const { return m_listEnd; }
-    // Per tab, its label and each comment as its row shows it: what the
-    // body of a sent message lists.
-    QList<BodyText::Tab> bodyTabs() const;
+    // Per tab of `tabs` (in that order), its label and each comment as its
+    // row shows it: what the body of a message sending those tabs lists.
+    QList<BodyText::Tab> bodyTabs(const QList<ImageTab*>& tabs) const;
 
 public Q_SLOTS:
     void expandAll();

@@ -2,6 +2,7 @@
 
 #include "accounts/AccountTable.h"
 #include "app/MainState.h"
+#include "common/Prompter.h"
 #include "outbox/OutboxWindow.h"
 #include "outbox/SentItemsWindow.h"
 #include "settings/Preferences.h"
@@ -18,6 +19,10 @@ MailboxHost mailboxHost(const MailboxWindows::Host& h, MessageStore& store, QSet
     MailboxHost m{store, h.prompter, h.busy.Sending, {}, {}, settings, {}, {}, {}, {}};
     AccountTable* accounts = &h.accounts;
     m.account = [accounts] { return accounts->current(); };
+    Prompter* prompter = &h.prompter;
+    m.accountFor = [accounts, prompter](const MailAddress& from) {
+        return accounts->accountForSender(from, *prompter);
+    };
     Preferences* prefs = &h.prefs;
     m.moveToSent = [prefs] { return prefs->MoveToSentItems; };
     m.allowClearPassword = [accounts](const QString& host) { accounts->allowClearPassword(host); };

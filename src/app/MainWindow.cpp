@@ -201,7 +201,8 @@ void MainWindow::createParts(Services& services) {
         for (QWidget* waiting : QList<QWidget*>{menuBar(), m_commands->toolbar(), m_pages})
             waiting->setEnabled(!busy);
     });
-    m_sending->setBodyTabs([this] { return m_commentList->bodyTabs(); });
+    m_sending->setBodyTabs(
+        [this](const QList<ImageTab*>& sent) { return m_commentList->bodyTabs(sent); });
 }
 
 void MainWindow::connectCommands() {

@@ -117,17 +117,20 @@ bool SendCommands::sendImages(int which) {
                                              "and the subject from."));
         return false;
     }
-    buildBody();
+    buildBody(which);
     return m_host.prefs.UseDefaultEmailClient ? sendByMailClient(which) : sendToOutbox(which);
 }
 
-void SendCommands::buildBody() {
-    const QList<BodyText::Tab> tabs = m_bodyTabs ? m_bodyTabs() : QList<BodyText::Tab>();
+void SendCommands::buildBody(int which) {
+    // Only the comments of the pictures that go out: notes on the other
+    // tabs are not for these recipients.
+    const QList<BodyText::Tab> tabs =
+        m_bodyTabs ? m_bodyTabs(tabsToSend(which)) : QList<BodyText::Tab>();
     m_bodyLines = BodyText::bodyLines(m_compose->bodyMemoLines(), tabs);
     m_bodyText = BodyText::join(m_bodyLines);
 }
 
-QList<Packager::Image> SendCommands::imagesToSend(int which) {
+QList<ImageTab*> SendCommands::tabsToSend(int which) const {
     QList<ImageTab*> chosen;
     if (which == 1) {
         for (int i = 0; i < m_host.tabs.count(); ++i)
@@ -135,8 +138,12 @@ QList<Packager::Image> SendCommands::imagesToSend(int which) {
     } else if (ImageTab* current = m_host.tabs.currentTab()) {
         chosen << current;
     }
+    return chosen;
+}
+
+QList<Packager::Image> SendCommands::imagesToSend(int which) {
     QList<Packager::Image> images;
-    for (ImageTab* tab : chosen) {
+    for (ImageTab* tab : tabsToSend(which)) {
         // What goes out is the picture as shown: redactions and comments in.
         tab->redrawComments();
         images.append({tab->backingFile(), tab->displayImage()});
@@ -269,13 +276,16 @@ void SendCommands::handOver(const QString& body, const QStringList& files) {
         if (!QFileInfo(path).isFile())
             m_host.prompter.report(QStringLiteral("Attachment not found:"), path);
     QPointer<SendCommands> self(this);
-    m_client->send(message, [self](bool handedOver, const QString& why) {
+    m_client->send(message, [self](bool handedOver, const QString& why, const QString& details) {
         if (handedOver || !self)
             return;
-        self->m_host.prompter.error(
+        // What failed and what to do; the tool's own words only on request.
+        self->m_host.prompter.errorWithDetails(
             QLatin1String(NoClientText) + QStringLiteral(" (") + why +
-            QStringLiteral(")\r\rPictavo can send it from its own Outbox instead: turn off "
-                           "\"Use default email client\" in the preferences."));
+                QStringLiteral(")\r\rSet up a mail client as the desktop's program for e-mail, "
+                               "or let Pictavo send it from its own Outbox: turn off \"Use "
+                               "default email client\" in the preferences."),
+            details);
     });
 }
 
@@ -359,11 +369,8 @@ void SendCommands::zipAll() {
         QStringLiteral("WinZip files (*.zip);;SelfExtracted files (*.exe)"));
     if (target.isEmpty())
         return;
-    QList<Packager::Image> images;
-    for (int i = 0; i < m_host.tabs.count(); ++i) {
-        const ImageTab* tab = m_host.tabs.at(i);
-        images.append({tab->tempBitmapFile(), tab->displayImage()});
-    }
+    // The entries are named as a send names its attachments, after the tabs.
+    const QList<Packager::Image> images = imagesToSend(1);
     Packager::Callbacks callbacks;
     callbacks.progress = [this](int percent) {
         QMetaObject::invokeMethod(this, [this, percent] { showZipProgress(percent); });

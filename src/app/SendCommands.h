@@ -12,6 +12,7 @@
 #include <optional>
 
 class ComposeFields;
+class ImageTab;
 class ImageTabs;
 class MailClient;
 class MainCommands;
@@ -53,11 +54,10 @@ public:
     void setCompose(ComposeFields* compose) { m_compose = compose; }
     // Opens the Outbox window after a message was queued; may stay empty.
     void setShowOutbox(std::function<void()> showOutbox) { m_showOutbox = std::move(showOutbox); }
-    // The tabs and their comments as the comment list shows them, for the
-    // body; set by the window that owns both.
-    void setBodyTabs(std::function<QList<BodyText::Tab>()> bodyTabs) {
-        m_bodyTabs = std::move(bodyTabs);
-    }
+    // The given tabs and their comments as the comment list shows them, for
+    // the body; set by the window that owns both.
+    using BodyTabs = std::function<QList<BodyText::Tab>(const QList<ImageTab*>&)>;
+    void setBodyTabs(BodyTabs bodyTabs) { m_bodyTabs = std::move(bodyTabs); }
 
     // Packing is under way.
     bool busy() const { return m_busy; }
@@ -97,7 +97,9 @@ public:
 
 private:
     struct Busy;
-    void buildBody();
+    // 1 all tabs, 2 the current one.
+    QList<ImageTab*> tabsToSend(int which) const;
+    void buildBody(int which);
     QList<Packager::Image> imagesToSend(int which);
     Packager::Options options() const;
     std::optional<Packager::Package> packImages(int which);
@@ -113,7 +115,7 @@ private:
     MailClient* m_client = nullptr;
     ComposeFields* m_compose = nullptr;
     std::function<void()> m_showOutbox;
-    std::function<QList<BodyText::Tab>()> m_bodyTabs;
+    BodyTabs m_bodyTabs;
     bool m_busy = false;
     QStringList m_bodyLines;
     QString m_bodyText;

@@ -7,8 +7,16 @@ QString messageText(const QString& text) {
     return shown;
 }
 
+void Prompter::errorWithDetails(const QString& text, const QString&) {
+    error(text);
+}
+
 bool Prompter::okCancel(Icon, const QString& text) {
     return confirm(text, Buttons::YesNo) == Answer::Yes;
+}
+
+std::optional<int> Prompter::choose(const QString&, const QString&, const QStringList&) {
+    return std::nullopt;
 }
 
 void Prompter::report(const QString&, const QString& text) {

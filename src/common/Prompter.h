@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // Every message box, input box and file dialog of the program goes through
@@ -19,6 +20,11 @@ public:
     virtual void information(const QString& text) = 0;
     virtual Answer confirm(const QString& text, Buttons buttons) = 0;
 
+    // An error box whose `details` (a tool's output, a log) wait behind a
+    // "Show Details" button, so the message itself stays short.  The
+    // default shows the text alone.
+    virtual void errorWithDetails(const QString& text, const QString& details);
+
     // A message box with OK and Cancel and the given look; true for OK.
     // The default asks a Yes/No question instead.
     enum class Icon { Error, Warning, Information };
@@ -30,6 +36,11 @@ public:
     // An input box; no value when the user cancels.
     virtual std::optional<QString> input(const QString& caption, const QString& prompt,
                                          const QString& value, int maxLength) = 0;
+
+    // A choice of one of `items` (a list that cannot be typed into); the
+    // index chosen, no value when the user cancels.  The default declines.
+    virtual std::optional<int> choose(const QString& caption, const QString& prompt,
+                                      const QStringList& items);
 
     // File and folder dialogs; an empty string when the user cancels.
     // Filters are Qt's form: "Pictavo Files (*.pv);;JPEG Files (*.jpg)".  The

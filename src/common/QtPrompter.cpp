@@ -1,6 +1,7 @@
 #include "common/QtPrompter.h"
 
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -11,8 +12,11 @@
 namespace {
 
 QMessageBox::StandardButton show(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
-                                 const QString& text, QMessageBox::StandardButtons buttons) {
+                                 const QString& text, QMessageBox::StandardButtons buttons,
+                                 const QString& details = {}) {
     QMessageBox box(icon, caption, messageText(text), buttons, parent);
+    if (!details.isEmpty())
+        box.setDetailedText(messageText(details));
     // A message has a title and a close box, nothing to minimize or maximize.
     box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                        Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -24,6 +28,10 @@ QMessageBox::StandardButton show(QWidget* parent, QMessageBox::Icon icon, const 
 
 void QtPrompter::error(const QString& text) {
     show(m_parent, QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok);
+}
+
+void QtPrompter::errorWithDetails(const QString& text, const QString& details) {
+    show(m_parent, QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, details);
 }
 
 void QtPrompter::warning(const QString& text) {
@@ -78,6 +86,25 @@ std::optional<QString> QtPrompter::input(const QString& caption, const QString& 
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();
+}
+
+std::optional<int> QtPrompter::choose(const QString& caption, const QString& prompt,
+                                      const QStringList& items) {
+    if (items.isEmpty())
+        return std::nullopt;
+    QInputDialog dialog(m_parent);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(messageText(prompt));
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(false);
+    dialog.setTextValue(items.first());
+    if (auto* box = dialog.findChild<QComboBox*>())
+        box->setAccessibleName(caption);
+    dialog.resize(qMax(dialog.sizeHint().width(), 420), dialog.sizeHint().height());
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const qsizetype index = items.indexOf(dialog.textValue());
+    return index < 0 ? std::nullopt : std::optional<int>(int(index));
 }
 
 QString QtPrompter::openFileName(const QString& title, const QString& folder,

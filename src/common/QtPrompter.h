@@ -12,6 +12,7 @@ public:
     void setParent(QWidget* parent) { m_parent = parent; }
 
     void error(const QString& text) override;
+    void errorWithDetails(const QString& text, const QString& details) override;
     void warning(const QString& text) override;
     void information(const QString& text) override;
     Answer confirm(const QString& text, Buttons buttons) override;
@@ -19,6 +20,8 @@ public:
     void report(const QString& caption, const QString& text) override;
     std::optional<QString> input(const QString& caption, const QString& prompt,
                                  const QString& value, int maxLength) override;
+    std::optional<int> choose(const QString& caption, const QString& prompt,
+                              const QStringList& items) override;
     QString openFileName(const QString& title, const QString& folder,
                          const QString& filter) override;
     QString saveFileName(const QString& title, const QString& folder, const QString& fileName,

@@ -45,7 +45,6 @@ public:
         lists = m_picker.lists();
         return true;
     }
-    void warnTooLong(const QString& text) override { m_prompter.warning(text); }
 
 private:
     Prompter& m_prompter;
@@ -81,7 +80,6 @@ void ComposePage::setSubjectRunner(std::function<int()> run) {
 QLineEdit* ComposePage::recipientField(int index, const char* name) {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(QLatin1String(name));
-    edit->setMaxLength(RecipientFields::MaxLength);
     edit->setValidator(new SingleLineValidator(SingleLineValidator::Breaks::ListSeparator, edit));
     edit->setAccessibleName(recipientFieldLabel(index));
     // The field's own button sits inside it, at its right end.

@@ -7,8 +7,8 @@
 namespace RecipientFields {
 
 const char* const AddContactsQuestion =
-    "There were one or more contacts that not exist in\rPV Address book neither in System "
-    "Address book.\rDo you want to add them in PV Address book?";
+    "There were one or more contacts that exist neither in\rPV Address book nor in System "
+    "Address book.\rDo you want to add them to PV Address book?";
 
 namespace {
 
@@ -159,23 +159,6 @@ int invalidCount(const MailAddressList& list) {
                              [](const MailAddress& a) { return !isValidEmail(a.address); }));
 }
 
-Joined joinEntries(const QStringList& entries, int limit) {
-    Joined joined;
-    joined.text = entries.join(QLatin1Char(','));
-    if (joined.text.size() <= limit)
-        return joined;
-    joined.truncated = true;
-    QString kept;
-    for (const QString& e : entries) {
-        const qsizetype length = kept.isEmpty() ? e.size() : kept.size() + 1 + e.size();
-        if (length > limit)
-            break;
-        kept = kept.isEmpty() ? e : kept + QLatin1Char(',') + e;
-    }
-    joined.text = kept;
-    return joined;
-}
-
 QString invalidAddressesText(int count) {
     if (count == 1)
         return QStringLiteral("There was one invalid email address detected.\rBy pressing [OK] "
@@ -187,12 +170,6 @@ QString invalidAddressesText(int count) {
                               "next form you will remove all invalid email addresses from "
                               "\"To/CC/BCC\" fields");
     return {};
-}
-
-QString tooLongText(const QString& label) {
-    return QStringLiteral("The content for \"") + label +
-           QStringLiteral("\" field exceeds the allowed lenght of 250 charachters.\rAll email "
-                          "addresses after the first 250 characters will be ignored.");
 }
 
 } // namespace RecipientFields

@@ -13,8 +13,6 @@
 
 namespace RecipientFields {
 
-// The longest text a recipient field takes.
-constexpr int MaxLength = 250;
 constexpr int SubjectMaxLength = 160;
 
 // The people of a field as the picker and the desktop's mail client show
@@ -57,18 +55,8 @@ MailAddressList messageList(const QString& fieldText);
 // Outbox only with none.
 int invalidCount(const MailAddressList& list);
 
-// Joins entries with "," and, when that passes `limit` characters, keeps the
-// longest run of leading whole entries that fits (none when even the first
-// is too long).
-struct Joined {
-    QString text;
-    bool truncated = false;
-};
-Joined joinEntries(const QStringList& entries, int limit = MaxLength);
-
 // The user-facing texts of a resolution.
-QString invalidAddressesText(int count);   // empty when count is 0
-QString tooLongText(const QString& label); // label: "To:", "CC:" or "BCC:"
+QString invalidAddressesText(int count); // empty when count is 0
 extern const char* const AddContactsQuestion;
 
 } // namespace RecipientFields

@@ -51,12 +51,8 @@ std::optional<RecipientTexts> resolveRecipients(const RecipientTexts& fields, Re
     if (!dialogs.pick(collected.lists))
         return std::nullopt;
     RecipientTexts texts;
-    for (size_t field = 0; field < texts.size(); ++field) {
-        const RecipientFields::Joined joined = RecipientFields::joinEntries(collected.lists[field]);
-        if (joined.truncated)
-            dialogs.warnTooLong(RecipientFields::tooLongText(recipientFieldLabel(int(field))));
-        texts[field] = joined.text;
-    }
+    for (size_t field = 0; field < texts.size(); ++field)
+        texts[field] = collected.lists[field].join(QLatin1Char(','));
     return texts;
 }
 

@@ -30,7 +30,6 @@ public:
     virtual void reportInvalid(const QString& text) = 0;
     // The user adjusts the three lists; false when cancelled.
     virtual bool pick(std::array<QStringList, 3>& lists) = 0;
-    virtual void warnTooLong(const QString& text) = 0;
 };
 
 // The three recipient fields, To, CC and BCC.

@@ -121,6 +121,10 @@ QString unsafeEnvelopeAddress(const SmtpEnvelope& envelope) {
 
 size_t CurlSmtpWorker::read(char* buffer, size_t size, size_t count, void* self) {
     auto* w = static_cast<CurlSmtpWorker*>(self);
+    // Every recipient was asked before the data, so that each refused one
+    // can be named; the message then goes to none of them.
+    if (w->m_sent == 0 && !w->m_conversation.refusals().isEmpty())
+        return CURL_READFUNC_ABORT;
     // The last bytes of a held message wait for its verdict: until they
     // are in, the server cannot take the message.
     if (w->m_waitForVerdict && size * count >= size_t(w->m_message.size() - w->m_sent) &&
@@ -185,7 +189,14 @@ int CurlSmtpWorker::debug(CURL*, curl_infotype type, char* data, size_t size, vo
             w->m_conversation.sent(line);
             continue;
         }
-        switch (w->m_conversation.received(line)) {
+        const qsizetype refusedBefore = w->m_conversation.refusals().size();
+        const SmtpConversation::Event event = w->m_conversation.received(line);
+        if (w->m_conversation.refusals().size() > refusedBefore) {
+            const SmtpConversation::Refusal& r = w->m_conversation.refusals().last();
+            Q_EMIT w->m_owner->status(
+                QStringLiteral("Recipient refused: %1 (%2)").arg(r.address, r.reply));
+        }
+        switch (event) {
         case SmtpConversation::Event::Offers:
             w->decideLogin(false);
             break;
@@ -289,6 +300,13 @@ void CurlSmtpWorker::configure(const SmtpEnvelope& envelope) {
     for (const QString& to : envelope.recipients)
         m_recipients = curl_slist_append(m_recipients, ('<' + to + '>').toUtf8().constData());
     curl_easy_setopt(m_curl, CURLOPT_MAIL_RCPT, m_recipients);
+    // On past a refused recipient to hear about the others; the data is
+    // then stopped before its end (read), so no one gets the message.
+#if LIBCURL_VERSION_NUM >= 0x080200
+    curl_easy_setopt(m_curl, CURLOPT_MAIL_RCPT_ALLOWFAILS, 1L);
+#else
+    curl_easy_setopt(m_curl, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L);
+#endif
 }
 
 bool CurlSmtpWorker::mayEnd() {
@@ -348,6 +366,13 @@ void CurlSmtpWorker::send(const SmtpEnvelope& envelope, const QByteArray& messag
                                             ? QStringLiteral("Sending was cancelled.")
                                             : QStringLiteral("Not sent: the message before it "
                                                              "did not go."));
+        return;
+    }
+    if (m_settings.authenticate && m_settings.password.isEmpty() &&
+        !m_settings.missingPasswordText.isEmpty()) {
+        m_lastFailed = true;
+        m_waitForVerdict = false;
+        Q_EMIT m_owner->finished(false, m_settings.missingPasswordText);
         return;
     }
     // The last line of defence: a line break in an envelope address would
@@ -432,6 +457,20 @@ QString CurlSmtpWorker::failureText(CURLcode result) {
         return QStringLiteral("Not sent: %1 offers no encryption, and your password may not go "
                               "there unencrypted.")
             .arg(host);
+    if (const QList<SmtpConversation::Refusal>& refused = m_conversation.refusals();
+        !refused.isEmpty()) {
+        QStringList lines;
+        for (const SmtpConversation::Refusal& r : refused)
+            lines << QStringLiteral("%1: %2").arg(r.address, r.reply);
+        return QStringLiteral("Not sent: %1 refused %2:\r%3\rCorrect or remove %4 and send "
+                              "again.")
+            .arg(host,
+                 refused.size() == 1 ? QStringLiteral("a recipient")
+                                     : QStringLiteral("%1 recipients").arg(refused.size()),
+                 lines.join(QLatin1Char('\r')),
+                 refused.size() == 1 ? QStringLiteral("that address")
+                                     : QStringLiteral("those addresses"));
+    }
     QString why =
         m_error[0] ? QString::fromUtf8(m_error) : QString::fromUtf8(curl_easy_strerror(result));
     curl_off_t connectedAfter = 0;

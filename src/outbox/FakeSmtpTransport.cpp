@@ -48,6 +48,11 @@ void FakeSmtpTransport::run(const Job& job) {
         fail(QStringLiteral("Sending was cancelled."), false);
         return;
     }
+    if (m_settings.authenticate && m_settings.password.isEmpty() &&
+        !m_settings.missingPasswordText.isEmpty()) {
+        fail(m_settings.missingPasswordText, false);
+        return;
+    }
     if (job.held && (m_lastFailed || !m_verdicts.value(job.ticket, true))) {
         fail(QStringLiteral("Not sent: the message before it did not go."), false);
         return;
@@ -57,6 +62,7 @@ void FakeSmtpTransport::run(const Job& job) {
         Q_EMIT status(QStringLiteral("Connecting to %1.").arg(m_settings.host));
         Q_EMIT status(QStringLiteral("Connected."));
         m_connected = true;
+        m_connection = m_settings;
         ++m_connections;
     }
     Q_EMIT workBegin(job.message.message.size());
@@ -87,6 +93,7 @@ void FakeSmtpTransport::finish(const Job& job) {
     ++m_sends;
     if (reply.isEmpty()) {
         m_sent << job.message;
+        m_sent.last().settings = m_connection;
         if (job.onAccepted)
             job.onAccepted();
         m_busy = false;

@@ -18,6 +18,7 @@ public:
     struct Sent {
         SmtpEnvelope envelope;
         QByteArray message;
+        SmtpSettings settings; // the connection's it went over
     };
 
     using SmtpTransport::SmtpTransport;
@@ -64,6 +65,7 @@ private:
     void fail(const QString& why, bool started);
 
     SmtpSettings m_settings;
+    SmtpSettings m_connection; // taken when a connection opens, as the real one does
     QList<Sent> m_sent;
     QStringList m_replies;
     bool m_hold = false;

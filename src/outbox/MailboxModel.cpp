@@ -36,6 +36,20 @@ QByteArrayView displayNameOf(QByteArrayView address) {
     return name;
 }
 
+// The sender as the lists show it: the name and the address, because the
+// address is what chooses the account a message goes out with.
+void appendSender(QByteArray& text, QByteArrayView from) {
+    const QByteArrayView name = displayNameOf(from);
+    const qsizetype angle = name.size() < from.size() ? from.indexOf('<', 1) : -1;
+    if (angle < 0) {
+        text.append(from);
+        return;
+    }
+    text.append(name.trimmed());
+    text.append(' ');
+    text.append(from.sliced(angle));
+}
+
 QString dateTextOf(const QDate& day, const QTime& time) {
     const QLocale locale = QLocale::system();
     QString text = locale.toString(day, QLocale::ShortFormat);
@@ -72,7 +86,7 @@ void MailboxModel::begin(qsizetype rows) {
 void MailboxModel::add(const MessageListEntry& row) {
     Entry entry{row.ID, row.Size, row.Date, 0, 0, 0, 0};
     entry.from = quint32(m_text.size());
-    m_text.append(displayNameOf(row.From));
+    appendSender(m_text, row.From);
     entry.to = quint32(m_text.size());
     m_text.append(displayNameOf(row.To));
     entry.subject = quint32(m_text.size());

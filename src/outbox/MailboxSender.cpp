@@ -76,17 +76,50 @@ void MailboxSender::start(Job job, QList<qint64> ids, Mailbox box) {
     m_ids = std::move(ids);
     m_ok = true;
     m_error.clear();
+    m_connection.reset();
     Q_EMIT cancelEnabled(true);
     if (m_ids.isEmpty()) {
         end(true, QString());
         return;
     }
+    if (const QString why = chooseAccounts(); !why.isEmpty()) {
+        end(false, why);
+        return;
+    }
     launch(prepare(m_ids.first()));
+}
+
+QString MailboxSender::chooseAccounts() {
+    m_settingsOf.clear();
+    if (!m_settingsFor)
+        return {};
+    QHash<QString, std::optional<SmtpSettings>> byAddress;
+    for (const qint64 id : std::as_const(m_ids)) {
+        const std::optional<MessageRow> row = m_store.message(m_box, id);
+        if (!row)
+            continue; // loading it says why
+        const MailAddress from = parseAddress(row->From);
+        const QString key = from.address.toCaseFolded();
+        if (!byAddress.contains(key))
+            byAddress.insert(key, m_settingsFor(from));
+        const std::optional<SmtpSettings>& settings = byAddress[key];
+        if (!settings)
+            return QStringLiteral("Not sent: no account sends from %1.")
+                .arg(from.address.isEmpty() ? QStringLiteral("an empty address") : from.address);
+        m_settingsOf.insert(id, *settings);
+    }
+    return {};
+}
+
+bool MailboxSender::sameConnection(const Outgoing& out) const {
+    return !out.settings || (m_connection && *m_connection == *out.settings);
 }
 
 std::unique_ptr<MailboxSender::Outgoing> MailboxSender::prepare(qint64 id) {
     auto out = std::make_unique<Outgoing>();
     out->id = id;
+    if (const auto found = m_settingsOf.constFind(id); found != m_settingsOf.constEnd())
+        out->settings = *found;
     MailMessage& m = out->message;
     // A forwarded copy is stored again from files; every other send only
     // reads the stored attachments, so they never need to become files.
@@ -158,6 +191,14 @@ void MailboxSender::launch(std::unique_ptr<Outgoing> message) {
     m_waiting = true;
     m_uploadSize = 0;
     m_percent = -1;
+    if (!sameConnection(*m_current)) {
+        // Another account's connection is no way for this message: it is
+        // closed, and the next one goes to this account's server.
+        if (m_connection)
+            m_transport.disconnectFromHost();
+        m_connection = m_current->settings;
+        m_transport.setSettings(*m_connection);
+    }
     if (m_current->ticket)
         m_transport.settle(m_current->ticket, true); // already on its way
     else
@@ -173,7 +214,8 @@ void MailboxSender::queueNext() {
     // before the current one is disposed of, so that a message that stays
     // in the Outbox never has a successor that went.
     m_next = prepare(m_ids[1]);
-    if (m_next->error.isEmpty())
+    // One of another account waits for its own connection.
+    if (m_next->error.isEmpty() && sameConnection(*m_next))
         m_next->ticket = m_transport.sendHeld(m_next->envelope, m_next->bytes, recordOf(*m_next));
 }
 

@@ -4,9 +4,12 @@
 #include "outbox/SmtpTransport.h"
 #include "store/MessageStore.h"
 
+#include <QHash>
 #include <QObject>
+
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Sends the messages of a mailbox window through a transport, one after
 // the other over one connection, and disposes of each one sent from the
@@ -31,6 +34,13 @@ public:
     void setClearPasswordQuestion(std::function<bool(const QString& host)> ask) {
         m_askClearPassword = std::move(ask);
     }
+
+    // The connection of the account that sends a message from `from`: the
+    // account with that sender address, or one the user picks; no value
+    // when there is none.  Asked once per address when a job starts, before
+    // anything goes.  Unset, the transport's settings serve every message.
+    using SettingsFor = std::function<std::optional<SmtpSettings>(const MailAddress& from)>;
+    void setSettingsFor(SettingsFor settingsFor) { m_settingsFor = std::move(settingsFor); }
 
     // The Outbox message `id`, then the connection is closed.
     void send(qint64 id);
@@ -79,9 +89,14 @@ private:
         QString error;
         quint64 ticket = 0; // handed to the transport ahead, held
         std::shared_ptr<Record> record;
+        std::optional<SmtpSettings> settings; // the sending account's, when chosen
     };
 
     void start(Job job, QList<qint64> ids, Mailbox box);
+    // Each message's account settings; the reason when one has none.
+    QString chooseAccounts();
+    // Whether `out` can follow on the connection that is open (or about to be).
+    bool sameConnection(const Outgoing& out) const;
     std::unique_ptr<Outgoing> prepare(qint64 id);
     void launch(std::unique_ptr<Outgoing> message);
     void queueNext();
@@ -98,6 +113,9 @@ private:
     SmtpTransport& m_transport;
     std::function<bool()> m_moveToSent = [] { return true; };
     std::function<bool(const QString&)> m_askClearPassword;
+    SettingsFor m_settingsFor;
+    QHash<qint64, SmtpSettings> m_settingsOf;
+    std::optional<SmtpSettings> m_connection; // what the transport was given in this job
     Job m_job = Job::None;
     Mailbox m_box = Mailbox::Outbox;
     QList<qint64> m_ids;

@@ -132,6 +132,14 @@ MailboxWindow::MailboxWindow(MailboxHost host, MailboxKind kind, QWidget* parent
     m_transport =
         m_host.makeTransport ? m_host.makeTransport() : std::make_unique<CurlSmtpTransport>();
     m_sender = new MailboxSender(m_host.store, *m_transport, this);
+    if (m_host.accountFor) {
+        m_sender->setSettingsFor([this](const MailAddress& from) -> std::optional<SmtpSettings> {
+            const std::optional<EmailAccount> account = m_host.accountFor(from);
+            if (!account)
+                return std::nullopt;
+            return settingsOf(*account);
+        });
+    }
     if (m_host.moveToSent)
         m_sender->setMoveToSent(m_host.moveToSent);
     connect(m_sender, &MailboxSender::log, m_statusLog, &QPlainTextEdit::appendPlainText);
@@ -270,6 +278,11 @@ bool MailboxWindow::takeSettings() {
     const EmailAccount account = m_host.account ? m_host.account() : EmailAccount();
     if (account.SMTPServer.trimmed().isEmpty())
         return false;
+    m_transport->setSettings(settingsOf(account));
+    return true;
+}
+
+SmtpSettings MailboxWindow::settingsOf(const EmailAccount& account) const {
     SmtpSettings settings;
     settings.host = account.SMTPServer.trimmed();
     settings.port = account.SMTPPort;
@@ -281,8 +294,8 @@ bool MailboxWindow::takeSettings() {
     settings.clearPasswordAllowed =
         !account.SMTPClearPasswordHost.isEmpty() &&
         account.SMTPClearPasswordHost.compare(settings.host, Qt::CaseInsensitive) == 0;
-    m_transport->setSettings(settings);
-    return true;
+    settings.missingPasswordText = account.keyringFaultText();
+    return settings;
 }
 
 void MailboxWindow::fillList() {

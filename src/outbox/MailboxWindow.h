@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accounts/EmailAccount.h"
+#include "outbox/SmtpTransport.h"
 #include "store/MessageStore.h"
 
 #include <QDialog>
@@ -8,6 +9,7 @@
 #include <QSize>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class MailboxModel;
 class QAction;
@@ -46,6 +48,10 @@ struct MailboxHost {
     // Remembers with the current account that its password may go to host
     // unencrypted.  None: the answer lasts for this window's sends only.
     std::function<void(const QString& host)> allowClearPassword;
+    // The account that sends a stored message from `from`: the one with
+    // that sender address, else the one the user picks (none: declined).
+    // Unset, every message goes with the current account.
+    std::function<std::optional<EmailAccount>(const MailAddress& from)> accountFor;
 };
 
 // What tells the two mailbox windows apart.
@@ -104,6 +110,7 @@ protected:
     // without a server.
     bool prepareAccount();
     bool takeSettings();
+    SmtpSettings settingsOf(const EmailAccount& account) const;
     // Reachability, with the message when there is none.
     bool reachable();
     void beginSending();

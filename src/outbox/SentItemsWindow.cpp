@@ -1,7 +1,6 @@
 #include "outbox/SentItemsWindow.h"
 
 #include "common/Prompter.h"
-#include "outbox/ForwardRecipients.h"
 #include "outbox/MailboxModel.h"
 #include "outbox/MailboxSender.h"
 
@@ -11,7 +10,7 @@
 
 namespace {
 
-const QString AlreadySent = QStringLiteral("This message have already been sent. ");
+const QString AlreadySent = QStringLiteral("This message has already been sent. ");
 
 } // namespace
 
@@ -70,14 +69,9 @@ void SentItemsWindow::forwardCurrent() {
             endSending();
             return;
         }
-        const std::pair<const QStringList*, const char*> fields[] = {
-            {&m_to, "To:"}, {&m_cc, "CC:"}, {&m_bcc, "BCC:"}};
-        for (int i = 0; i < 3; ++i) {
-            const JoinedRecipients joined = joinRecipientEntries(*fields[i].first);
-            if (joined.cut)
-                prompter().warning(recipientsCutWarning(QLatin1String(fields[i].second)));
-            lists[i] = parseAddressList(joined.text);
-        }
+        const QStringList* fields[] = {&m_to, &m_cc, &m_bcc};
+        for (int i = 0; i < 3; ++i)
+            lists[i] = parseAddressList(fields[i]->join(QLatin1Char(',')));
         if (!lists[0].isEmpty())
             break;
         prompter().error(QStringLiteral("Message recipients (\"TO\") not defined."));

@@ -38,6 +38,16 @@ void SmtpConversation::sent(QByteArrayView line) {
     if (command.isEmpty())
         return;
     m_awaiting = command;
+    if (command == QLatin1String("MAIL FROM"))
+        m_refusals.clear();
+    if (command == QLatin1String("RCPT TO")) {
+        // An address is no secret; the text between the angle brackets.
+        const qsizetype open = line.indexOf('<');
+        const qsizetype close = line.lastIndexOf('>');
+        m_recipient = open >= 0 && close > open
+                          ? QString::fromUtf8(line.sliced(open + 1, close - open - 1))
+                          : QString::fromUtf8(line.trimmed().sliced(8)).trimmed();
+    }
     m_readingOffers = command == QLatin1String("EHLO");
     m_newStartTls = m_newLogin = false;
 }
@@ -71,6 +81,8 @@ SmtpConversation::Event SmtpConversation::received(QByteArrayView line) {
         }
         return Event::StartTlsRefused;
     }
+    if (m_awaiting == QLatin1String("RCPT TO") && (text[0] == '4' || text[0] == '5'))
+        m_refusals.append({m_recipient, QString::fromUtf8(text)});
     // After 354 the data goes; the next reply is the one to its end.
     if (m_awaiting == QLatin1String("DATA") && code == "354")
         m_awaiting = QStringLiteral("end of data");

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 // What the transport learns by listening to its own conversation with the
@@ -31,6 +32,14 @@ public:
     bool encrypted() const { return m_encrypted; }
     bool offersStartTls() const { return m_offersStartTls; }
     bool offersLogin() const { return m_offersLogin; }
+    // The recipients of the message under way the server refused, each
+    // with its reply ("550 5.1.1 No such user"), in the order asked.
+    struct Refusal {
+        QString address;
+        QString reply;
+    };
+    const QList<Refusal>& refusals() const { return m_refusals; }
+
     // The command whose reply is awaited ("greeting", "EHLO", "MAIL FROM",
     // "end of data" and so on).
     QString awaiting() const { return m_awaiting; }
@@ -45,4 +54,6 @@ private:
     bool m_readingOffers = false;
     bool m_newStartTls = false;
     bool m_newLogin = false;
+    QString m_recipient; // of the RCPT TO awaiting its reply
+    QList<Refusal> m_refusals;
 };

@@ -27,6 +27,11 @@ struct SmtpSettings {
     // the server unencrypted when the server offers no STARTTLS.  Without
     // it the transport asks (clearPasswordAsked) before the login.
     bool clearPasswordAllowed = false;
+    // Said instead of a login that must fail: why the password is missing
+    // (the keyring did not give it).  Empty when there is nothing to say.
+    QString missingPasswordText;
+
+    bool operator==(const SmtpSettings&) const = default;
 };
 
 // What is to be done the moment the server has accepted a message (its

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -97,25 +98,29 @@ void XdgMailClient::send(const MailHandOver& message, Done done) {
             return c.unicode() < 0x20 || c.unicode() == 0x7F;
         });
         if (broken) {
-            done(false, QStringLiteral("the address \"%1\" holds a line break or another "
-                                       "control character")
-                            .arg(QString(r.address)
-                                     .replace(QLatin1Char('\r'), QStringLiteral("\\r"))
-                                     .replace(QLatin1Char('\n'), QStringLiteral("\\n"))));
+            done(false,
+                 QStringLiteral("the address \"%1\" holds a line break or another "
+                                "control character")
+                     .arg(QString(r.address)
+                              .replace(QLatin1Char('\r'), QStringLiteral("\\r"))
+                              .replace(QLatin1Char('\n'), QStringLiteral("\\n"))),
+                 {});
             return;
         }
     }
     for (const QString& path : message.attachments) {
         if (!MailHandOver::isSafePath(path)) {
-            done(false, QStringLiteral("the attachment %1 has a name the mail client could "
-                                       "misread")
-                            .arg(path));
+            done(false,
+                 QStringLiteral("the attachment %1 has a name the mail client could "
+                                "misread")
+                     .arg(path),
+                 {});
             return;
         }
     }
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
     if (tool.isEmpty()) {
-        done(false, QStringLiteral("xdg-email is not installed"));
+        done(false, QStringLiteral("xdg-email is not installed"), {});
         return;
     }
     auto* process = new QProcess(this);
@@ -125,19 +130,59 @@ void XdgMailClient::send(const MailHandOver& message, Done done) {
     connect(process, &QProcess::errorOccurred, this, [process, done](QProcess::ProcessError e) {
         if (e != QProcess::FailedToStart)
             return;
-        done(false, process->errorString());
+        done(false, process->errorString(), {});
         process->deleteLater();
     });
     connect(process, &QProcess::finished, this,
-            [process, done](int code, QProcess::ExitStatus status) {
+            [process, done, message](int code, QProcess::ExitStatus status) {
                 const QString output = QString::fromLocal8Bit(process->readAll()).trimmed();
                 if (status == QProcess::NormalExit && code == 0)
-                    done(true, QString());
+                    done(true, QString(), QString());
                 else
-                    done(false, output.isEmpty()
-                                    ? QStringLiteral("xdg-email ended with code %1").arg(code)
-                                    : output);
+                    done(false,
+                         status == QProcess::NormalExit ? failureOf(code)
+                                                        : QStringLiteral("xdg-email crashed"),
+                         outputWithoutMessage(output, message));
                 process->deleteLater();
             });
     process->start();
+}
+
+QString XdgMailClient::failureOf(int exitCode) {
+    switch (exitCode) {
+    case 3:
+        return QStringLiteral("no program to write e-mail with was found");
+    case 4:
+        return QStringLiteral("the mail client could not be started");
+    default:
+        return QStringLiteral("xdg-email ended with code %1").arg(exitCode);
+    }
+}
+
+QString XdgMailClient::outputWithoutMessage(const QString& output, const MailHandOver& message) {
+    // The message's own words, as they are and as a link carries them.
+    QStringList words;
+    for (const QString& line : QString(message.body).split(QLatin1Char('\n'))) {
+        const QString text = line.trimmed();
+        if (text.size() >= 4) {
+            words << text << QString::fromLatin1(QUrl::toPercentEncoding(text));
+        }
+    }
+    if (message.subject.trimmed().size() >= 4)
+        words << message.subject.trimmed()
+              << QString::fromLatin1(QUrl::toPercentEncoding(message.subject.trimmed()));
+    QStringList kept;
+    bool left = false;
+    for (const QString& line : output.split(QLatin1Char('\n'))) {
+        const bool carries = line.contains(QLatin1String("mailto:"), Qt::CaseInsensitive) ||
+                             line.contains(QLatin1String("body="), Qt::CaseInsensitive) ||
+                             std::any_of(words.begin(), words.end(),
+                                         [&line](const QString& w) { return line.contains(w); });
+        if (!carries)
+            kept << line;
+        else if (!left)
+            kept << QStringLiteral("(the lines with the message are left out)");
+        left = left || carries;
+    }
+    return kept.join(QLatin1Char('\n')).trimmed();
 }

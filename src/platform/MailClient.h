@@ -45,9 +45,10 @@ class MailClient {
 public:
     virtual ~MailClient() = default;
 
-    // `done` hears whether a mail client took the message, with the reason
-    // when none did; it may be called before send() returns.
-    using Done = std::function<void(bool handedOver, const QString& why)>;
+    // `done` hears whether a mail client took the message, with a short
+    // reason when none did and what the tool said (for "Show Details"; it
+    // never holds the message's text); it may be called before send() returns.
+    using Done = std::function<void(bool handedOver, const QString& why, const QString& details)>;
     virtual void send(const MailHandOver& message, Done done) = 0;
 };
 
@@ -67,4 +68,10 @@ public:
 
     // What xdg-email is given for the message.
     static QStringList arguments(const MailHandOver& message);
+    // The tool's output for the user to read: every line that carries the
+    // message (the mailto link, a client's command, a line of the body)
+    // left out, so what the recipients were to read is never shown.
+    static QString outputWithoutMessage(const QString& output, const MailHandOver& message);
+    // The short reason for xdg-email's exit code.
+    static QString failureOf(int exitCode);
 };

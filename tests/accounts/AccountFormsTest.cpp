@@ -257,6 +257,41 @@ TEST_F(AccountFormsTest, SavingAPasswordWithoutAKeyringIsExplainedOnce) {
     EXPECT_FALSE(prompter.texts().join(QString()).contains(QStringLiteral("pw ")));
 }
 
+TEST_F(AccountFormsTest, ALockedKeyringIsToldWhenReadAndWhenWritten) {
+    EmailAccount unread = account(QStringLiteral("ann"));
+    unread.SMTPSavePassword = true;
+    unread.passwordNotRead = true;
+    table.append(QStringLiteral("ann"), unread);
+    table.select(0);
+    create();
+    // Answers, but gives and takes nothing.
+    class Locked : public MemoryVault {
+    public:
+        Status write(const QString&, const QString&) override { return Status::Unavailable; }
+    } locked;
+    list->setPasswordVault(&locked);
+    whenModal([this](QDialog*) {
+        auto* warning = control<QLabel>(*editor, "lbKeyring");
+        EXPECT_TRUE(warning->isVisible());
+        EXPECT_TRUE(warning->text().contains(QStringLiteral("could not be read from the desktop "
+                                                            "keyring")));
+        EXPECT_FALSE(warning->accessibleName().isEmpty());
+        control<QLineEdit>(*editor, "edSMTPPassword")->setText(QStringLiteral("pw"));
+        control<QPushButton>(*editor, "bnOK")->click();
+    });
+    control<QToolButton>(*list, "btnEditMailAccount")->click();
+    EXPECT_EQ(prompter.texts(), QStringList{QLatin1String(AccountDialog::KeyringRefusedText)});
+    EXPECT_EQ(table.current().SMTPPassword, QStringLiteral("pw")) << "kept for the run";
+    EXPECT_FALSE(table.current().passwordNotRead) << "typed now";
+
+    // Shown again with the password there: nothing to warn of.
+    whenModal([this](QDialog* dialog) {
+        EXPECT_FALSE(control<QLabel>(*editor, "lbKeyring")->isVisible());
+        dialog->reject();
+    });
+    control<QToolButton>(*list, "btnEditMailAccount")->click();
+}
+
 TEST_F(AccountFormsTest, TheHundredAndFirstAccountIsRefusedWithAMessage) {
     create();
     for (int i = 0; i < AccountTable::Capacity; ++i)

@@ -126,6 +126,44 @@ TEST_F(AccountStoreTest, WithoutAKeyringThePasswordIsKeptForTheRunOnly) {
     EXPECT_TRUE(load(none)->slot(0).SMTPSavePassword) << "the choice itself is kept";
 }
 
+// A keyring that answers but keeps its secrets: locked, or access refused.
+class LockedVault : public PasswordVault {
+public:
+    Entry read(const QString& key) override {
+        return {key.startsWith(QLatin1String("pictavo-")) ? Status::NotFound : Status::Unavailable,
+                {}};
+    }
+    Status write(const QString&, const QString&) override { return Status::Unavailable; }
+    Status remove(const QString&) override { return Status::Unavailable; }
+};
+
+TEST_F(AccountStoreTest, APasswordTheKeyringDidNotGiveIsToldAsItsFault) {
+    run(
+        [](AccountTable& t) {
+            t.append(QStringLiteral("Work"), fullAccount(true));
+            t.append(QStringLiteral("Home"), fullAccount(false));
+        },
+        vault);
+    LockedVault locked;
+    MemoryVault none(false);
+    for (PasswordVault* keyring : std::initializer_list<PasswordVault*>{&locked, &none}) {
+        const auto table = load(*keyring);
+        const EmailAccount work = table->slot(0);
+        EXPECT_TRUE(work.SMTPPassword.isEmpty());
+        EXPECT_TRUE(work.passwordNotRead);
+        EXPECT_TRUE(work.keyringFaultText().contains(
+            QStringLiteral("for ann on smtp.example.org could not be read from the desktop "
+                           "keyring")))
+            << work.keyringFaultText().toStdString();
+        EXPECT_FALSE(table->slot(1).passwordNotRead) << "nothing was asked of the keyring";
+    }
+    // Found, or never saved: nothing to tell.
+    EXPECT_FALSE(load(vault)->slot(0).passwordNotRead);
+    MemoryVault empty;
+    EXPECT_FALSE(load(empty)->slot(0).passwordNotRead);
+    EXPECT_TRUE(load(empty)->slot(0).keyringFaultText().isEmpty());
+}
+
 TEST_F(AccountStoreTest, ScrambledPasswordOfAnOlderFileMovesIntoTheKeyring) {
     // An older version: no port or security, the password scrambled.
     writeRaw("[General]\nAccountCount=1\nAccountSelected=0\nEmailAccount_0=Old\n"

@@ -86,6 +86,17 @@ TEST(ThunderbirdAccountsTest, ProfilesGiveOneEntryPerIdentityAndUnusedServer) {
     EXPECT_EQ(found.defaultIndex, 1) << "the default account's identity";
 }
 
+TEST(ThunderbirdAccountsTest, AByteOrderMarkCostsNoLine) {
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    const QByteArray marked = QByteArray("\xEF\xBB\xBF") + QByteArray(HomePrefs);
+    writeProfile(root, QStringLiteral("home"), marked.constData());
+    const ThunderbirdAccounts::Profile found = ThunderbirdAccounts::readProfiles(dir.path());
+    ASSERT_FALSE(found.accounts.isEmpty());
+    // The first line names the identity's sender.
+    EXPECT_EQ(found.accounts[0].fromName, QStringLiteral("Ann"));
+}
+
 TEST(ThunderbirdAccountsTest, NoProfileGivesAnEmptyList) {
     QTemporaryDir dir;
     EXPECT_TRUE(ThunderbirdAccounts::readProfiles(dir.filePath(QStringLiteral("missing")))

@@ -258,6 +258,12 @@ TEST_F(DesktopAddressBookTest, FindsTheSourcesOfTheUsersFolders) {
     const AddressBookSources set = findAddressBookSources(QStringLiteral(" /x/y.vcf "), folders);
     EXPECT_EQ(set.vcardPath, QStringLiteral("/x/y.vcf"));
     EXPECT_TRUE(set.vcardConfigured);
+
+    // Written with a byte-order mark, the first section still counts.
+    write(path("home/.thunderbird/profiles.ini"), "\xEF\xBB\xBF[Profile0]\nIsRelative=0\nPath=" +
+                                                      QFile::encodeName(path("elsewhere")) + "\n");
+    EXPECT_EQ(findAddressBookSources(QString(), folders).thunderbirdBooks,
+              QStringList{path("elsewhere/abook.sqlite")});
 }
 
 // A book over the contact limit is skipped whole with a note, not cut: a

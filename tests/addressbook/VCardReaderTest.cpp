@@ -1,5 +1,7 @@
 #include "addressbook/VCardReader.h"
 
+#include <QStringEncoder>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -102,6 +104,24 @@ TEST(VCardReader, ReadsTheCardsOfEachVersion) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(readVCards(QByteArrayView(c.input)), c.expected);
+    }
+}
+
+TEST(VCardReader, AByteOrderMarkCostsNoCard) {
+    const QString text =
+        QStringLiteral("BEGIN:VCARD\r\nFN:Åsa\r\nEMAIL:asa@example.se\r\nEND:VCARD\r\n"
+                       "BEGIN:VCARD\r\nFN:Bo\r\nEMAIL:bo@example.se\r\nEND:VCARD\r\n");
+    const QList<VCard> expected{card("Åsa", {"asa@example.se"}), card("Bo", {"bo@example.se"})};
+    const std::pair<const char*, QStringEncoder::Encoding> encodings[] = {
+        {"UTF-8", QStringEncoder::Utf8},
+        {"UTF-16LE", QStringEncoder::Utf16LE},
+        {"UTF-16BE", QStringEncoder::Utf16BE},
+    };
+    for (const auto& [what, encoding] : encodings) {
+        SCOPED_TRACE(what);
+        QStringEncoder encoder(encoding, QStringEncoder::Flag::WriteBom);
+        const QByteArray bytes = encoder(text);
+        EXPECT_EQ(readVCards(bytes), expected);
     }
 }
 

@@ -212,7 +212,7 @@ TEST_P(CommentListDeleteTest, CheckedRowsOfEveryTabGoAfterTheQuestions) {
     EXPECT_TRUE(prompter.scriptUsedUp());
     ASSERT_GE(prompter.asked().size(), 2u);
     EXPECT_EQ(prompter.asked()[0].text,
-              QStringLiteral("Are you sure you want to delete seleted comment(s)?"));
+              QStringLiteral("Are you sure you want to delete selected comment(s)?"));
     EXPECT_EQ(prompter.asked()[1].text,
               QStringLiteral("Do want you to delete all linked comments? "));
 
@@ -275,7 +275,10 @@ TEST_F(CommentListTest, TheBodyTabsAreWhatTheRowsShow) {
         ->setPlainText(QStringLiteral("typed\nin the list"));
     third.setCaption(QStringLiteral("renamed"));
 
-    const QList<BodyText::Tab> tabs = list().bodyTabs();
+    QList<ImageTab*> all;
+    for (int g = 0; g < list().groupCount(); ++g)
+        all << group(g).tab();
+    const QList<BodyText::Tab> tabs = list().bodyTabs(all);
     ASSERT_EQ(tabs.size(), list().groupCount());
     for (int g = 0; g < tabs.size(); ++g) {
         EXPECT_EQ(tabs[g].label, control<QLabel>(group(g), "ListLabel")->text());
@@ -292,6 +295,12 @@ TEST_F(CommentListTest, TheBodyTabsAreWhatTheRowsShow) {
     EXPECT_EQ(tabs[2].label, QStringLiteral("renamed"));
     EXPECT_EQ(tabs[0].comments[2].text, QStringLiteral("[Linked to Comment 1]"));
     EXPECT_EQ(tabs[2].comments[0].text, QStringLiteral("typed\r\nin the list"));
+
+    // A message with one picture lists that picture's comments alone.
+    const QList<BodyText::Tab> one = list().bodyTabs({&third});
+    ASSERT_EQ(one.size(), 1);
+    EXPECT_EQ(one[0].label, QStringLiteral("renamed"));
+    EXPECT_EQ(one[0].comments.size(), tabs[2].comments.size());
 }
 
 // The sheet: desk colour, a white sheet outlined in black, and a shadow

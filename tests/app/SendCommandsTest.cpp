@@ -196,7 +196,7 @@ TEST_F(SendTest, TheMailClientGetsCopiesOfThePicturesWithTheirCommentsAndTheUser
     EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join('|').toStdString();
 }
 
-TEST_F(SendTest, TheCurrentImageGoesAsAZipNamedAfterTheSubjectWithEveryTabsComments) {
+TEST_F(SendTest, TheCurrentImageGoesAsAZipNamedAfterTheSubjectWithItsCommentsAlone) {
     prefs.Format = ArchiveFormat::Viewer; // packs a Zip
     for (const char* name : {"one.pvt", "two.pvt", "three.pvt"})
         addTab(QLatin1String(name), QLatin1String(name));
@@ -224,8 +224,14 @@ TEST_F(SendTest, TheCurrentImageGoesAsAZipNamedAfterTheSubjectWithEveryTabsComme
     tool("unzip", {"-t", files[0]}, &code);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(QString::fromUtf8(tool("unzip", {"-Z1", files[0]})).trimmed(), "two.jpg");
-    for (const char* label : {"one", "two", "three"})
-        EXPECT_TRUE(main->sending().bodyLines().contains(QLatin1String(label)));
+    // Notes on the other pictures are not for these recipients.
+    const QStringList body = main->sending().bodyLines();
+    EXPECT_TRUE(body.contains(QStringLiteral("two")));
+    EXPECT_FALSE(body.filter(QStringLiteral("two.pvt")).isEmpty());
+    for (const char* other : {"one", "three"}) {
+        EXPECT_FALSE(body.contains(QLatin1String(other))) << other;
+        EXPECT_TRUE(body.filter(QLatin1String(other)).isEmpty()) << body.join('|').toStdString();
+    }
     // The archive in the temporary folder is gone; the copy stays for the client.
     EXPECT_FALSE(QFileInfo::exists(tempFolder + QStringLiteral("Report12crashpart2.zip")));
     EXPECT_TRUE(greyedWhileMoving);
@@ -266,11 +272,16 @@ TEST_F(SendTest, FailuresOfTheMailPathAreSaidAndNoEmptyMessageIsHandedOver) {
     EXPECT_TRUE(QDir(tempFolder).entryList({"*.zip", "*.exe"}, QDir::Files).isEmpty());
 
     prefs.Format = ArchiveFormat::Zip;
-    client.refuse();
+    client.refuse(QStringLiteral("no program to write e-mail with was found"),
+                  QStringLiteral("xdg-email: no method available"));
     control<QToolButton>(*main, "bnSend")->click();
     ASSERT_EQ(prompter.texts().size(), 2);
+    // What failed and what to do, the tool's words behind "Show Details".
     EXPECT_TRUE(prompter.texts()[1].startsWith(QLatin1String(SendCommands::NoClientText)));
+    EXPECT_TRUE(prompter.texts()[1].contains(QStringLiteral("Set up a mail client")));
     EXPECT_TRUE(prompter.texts()[1].contains(QStringLiteral("Use default email client")));
+    EXPECT_FALSE(prompter.texts()[1].contains(QStringLiteral("xdg-email: no method")));
+    EXPECT_EQ(prompter.details(), std::vector<QString>{"xdg-email: no method available"});
 }
 
 TEST_F(SendTest, ReplacingALeftoverSelfExtractingArchiveNeverSendsTheOldOne) {
@@ -377,8 +388,10 @@ TEST_F(SendTest, TheOutboxWithoutSenderOffersTheGeneralPage) {
     EXPECT_TRUE(store.messages(Mailbox::Outbox).isEmpty());
 }
 
-TEST_F(SendTest, ZipAllWritesEveryPictureAsShown) {
-    addTab(QStringLiteral("one.pvt"));
+TEST_F(SendTest, ZipAllNamesItsEntriesAsASendNamesItsAttachments) {
+    // Two pictures of one name from two folders, and one of another.
+    addTab(QStringLiteral("a/screen01.pvt"));
+    addTab(QStringLiteral("b/screen01.pvt"));
     addTab(QStringLiteral("two.pvt"));
     const QString target = temp.filePath(QStringLiteral("all.zip"));
     prompter.answerFile(target);
@@ -388,9 +401,7 @@ TEST_F(SendTest, ZipAllWritesEveryPictureAsShown) {
     EXPECT_EQ(code, 0);
     const QStringList entries =
         QString::fromUtf8(tool("unzip", {"-Z1", target})).split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(entries.size(), 2);
-    for (const QString& entry : entries)
-        EXPECT_TRUE(entry.startsWith("pvt") && entry.endsWith(".jpg")) << entry.toStdString();
+    EXPECT_EQ(entries, (QStringList{"screen01.jpg", "screen01_2.jpg", "two.jpg"}));
     EXPECT_EQ(prompter.texts(), QStringList{"Create archive file"});
 }
 

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QToolButton>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -80,8 +81,25 @@ TEST_F(Compose, TypedFieldsAreMirroredIntoTheMessage) {
     EXPECT_EQ(to[1].address, QStringLiteral("bob@bc.de"));
     EXPECT_EQ(page->bccList().size(), 1);
     EXPECT_TRUE(page->ccList().isEmpty());
-    EXPECT_EQ(control<QLineEdit>(*page, "edRecipients")->maxLength(), 250);
     EXPECT_EQ(control<QLineEdit>(*page, "edSubject")->maxLength(), 160);
+}
+
+TEST_F(Compose, ATeamOfTwelveTypedArrivesWhole) {
+    QStringList team;
+    for (int i = 1; i <= 12; ++i)
+        team << QStringLiteral("firstname.lastname%1@engineering.example.com")
+                    .arg(i, 2, 10, QLatin1Char('0'));
+    const QString typed = team.join(QStringLiteral(", "));
+    ASSERT_GT(typed.size(), 500);
+    for (const char* name : {"edRecipients", "edCCRecipients", "edBCCRecipients"}) {
+        auto* edit = control<QLineEdit>(*page, name);
+        QTest::keyClicks(edit, typed);
+        EXPECT_EQ(edit->text(), typed) << name;
+    }
+    for (const MailAddressList& list : {page->recipients(), page->ccList(), page->bccList()}) {
+        ASSERT_EQ(list.size(), 12);
+        EXPECT_EQ(list.last().address, team.last());
+    }
 }
 
 class ComposeFieldText : public Compose, public testing::WithParamInterface<RecipientTextCase> {};

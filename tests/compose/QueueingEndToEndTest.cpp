@@ -1,10 +1,12 @@
 // A message composed in the real main window, queued into the Outbox and
 // sent from there to a real SMTP server.
 
+#include "../mail/ParsedMail.h"
 #include "../outbox/SmtpServer.h"
 #include "../store/StoreFixture.h"
 #include "Controls.h"
 #include "ScriptedPrompter.h"
+#include "TestComments.h"
 #include "WaitFor.h"
 
 #include "accounts/AccountTable.h"
@@ -13,6 +15,7 @@
 #include "app/MainWindow.h"
 #include "app/SendCommands.h"
 #include "compose/ComposePage.h"
+#include "document/ImageTab.h"
 #include "mail/RecipientFields.h"
 #include "outbox/CurlSmtpTransport.h"
 #include "outbox/MailboxSender.h"
@@ -130,6 +133,33 @@ TEST_F(QueueingEndToEnd, EachAddressOfATypedListIsOneRcptTo) {
     EXPECT_EQ(server.envelope(1),
               (QStringList{"ann@example.org", "a@example.org", "b@example.org"}));
     EXPECT_TRUE(outbox().isEmpty());
+}
+
+TEST_F(QueueingEndToEnd, TheBodyHoldsTheCommentsOfThePictureSentAlone) {
+    SmtpServer server({});
+    ASSERT_GT(server.port, 0);
+    const char* notes[] = {"Salary table of the first picture", "Button misplaced here"};
+    for (int i = 0; i < 2; ++i) {
+        QImage picture(320, 240, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        const QString file = path(QStringLiteral("shot%1.jpg").arg(i));
+        ASSERT_TRUE(picture.save(file, "JPG"));
+        ASSERT_TRUE(main->tabs().addImageTab(file));
+        CommentRecord comment = linkedRecord(150, 40, 40, 200, QSize(140, 90));
+        comment.Text = QLatin1String(notes[i]);
+        main->tabs().at(i)->appendComment(comment);
+    }
+    main->tabs().activate(1);
+    QTest::keyClicks(control<QLineEdit>(main->compose(), "edRecipients"), "a@example.org");
+    main->sending().sendImages(2); // "Current"
+    const QList<qint64> queued = outbox();
+    ASSERT_EQ(queued.size(), 1);
+    const auto [ok, why] = sendQueued(server, queued[0]);
+    ASSERT_TRUE(ok) << why.toStdString();
+    const ParsedMail mail = parseMail(server.message(1).value_or(QByteArray()));
+    ASSERT_TRUE(mail.ok) << mail.error.toStdString();
+    EXPECT_TRUE(mail.body().contains(QLatin1String(notes[1]))) << mail.body().toStdString();
+    EXPECT_FALSE(mail.body().contains(QLatin1String(notes[0]))) << mail.body().toStdString();
 }
 
 // However the recipients came into the fields (typed, pasted, or as the

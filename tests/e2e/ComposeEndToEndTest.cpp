@@ -15,12 +15,14 @@ class ComposeEndToEnd : public AccessibleProgramTest {
 protected:
     void SetUp() override {
         AccessibleProgramTest::SetUp();
-        // The desktop's contacts: one card in the user's contacts folder.
+        // The desktop's contacts: one card in the user's contacts folder,
+        // exported with a byte-order mark before it.
         const QString contacts = home.filePath(QStringLiteral(".local/share/contacts"));
         QDir().mkpath(contacts);
         QFile card(contacts + QStringLiteral("/friends.vcf"));
         ASSERT_TRUE(card.open(QIODevice::WriteOnly));
-        card.write("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bo Berg\r\nEMAIL;TYPE=work:bo@example.org\r\n"
+        card.write("\xEF\xBB\xBF"
+                   "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bo Berg\r\nEMAIL;TYPE=work:bo@example.org\r\n"
                    "END:VCARD\r\n");
     }
     QString field(const char* name) const {
@@ -48,7 +50,7 @@ TEST_F(ComposeEndToEnd, ResolvingTypedRecipientsAsksOnceAndFillsTheFieldsFromThe
     ASSERT_TRUE(ui.click({QStringLiteral("OK"), QStringLiteral("push button")}))
         << "one invalid address";
     ASSERT_TRUE(ui.waitForWindow(Picker));
-    const AccessibleUi::Control toList{QStringLiteral("TO Mesage recipients:"),
+    const AccessibleUi::Control toList{QStringLiteral("TO Message recipients:"),
                                        QStringLiteral("list"), Picker};
     EXPECT_EQ(ui.items(toList),
               (QStringList{QStringLiteral("\"ann+tag@example.org\" <ann+tag@example.org>"),

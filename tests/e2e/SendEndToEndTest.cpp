@@ -270,7 +270,7 @@ TEST_F(SendEndToEnd, SentOverStartTlsWithALoginThenSentAgainAndForwarded) {
     ASSERT_TRUE(ui.click({QStringLiteral("Manage sent messages"), QStringLiteral("push button")}));
     ASSERT_TRUE(ui.click({QStringLiteral("Send again"), QStringLiteral("push button"), sent}));
     ASSERT_TRUE(ui.click({QStringLiteral("Yes"), QStringLiteral("push button")}))
-        << "This message have already been sent. Do you want to send it again?";
+        << "This message has already been sent. Do you want to send it again?";
     ASSERT_TRUE(waitUntil([&] { return server->message(2).has_value(); },
                           QStringLiteral("the message sent again"), 30000));
     ASSERT_TRUE(ui.click({QStringLiteral("Forward"), QStringLiteral("push button"), sent}));

@@ -179,26 +179,6 @@ TEST(Validity, InternationalDomainsTravelInAceForm) {
     EXPECT_EQ(list[1].address, QStringLiteral("c@bc.de"));
 }
 
-TEST(Joining, KeepsWholeEntriesWithinTheLimit) {
-    // Ten entries of 30 characters: 309 with the commas, 8 fit (247).
-    QStringList ten;
-    for (int i = 0; i < 10; ++i)
-        ten << QStringLiteral("\"n%1\" <%2@example.org>").arg(i).arg(QString(11, QLatin1Char('a')));
-    ASSERT_EQ(ten[0].size(), 30);
-    const Joined cut = joinEntries(ten);
-    EXPECT_TRUE(cut.truncated);
-    EXPECT_EQ(cut.text, ten.mid(0, 8).join(QLatin1Char(',')));
-    EXPECT_EQ(cut.text.size(), 247);
-
-    const Joined single = joinEntries({QString(251, QLatin1Char('x'))});
-    EXPECT_TRUE(single.truncated);
-    EXPECT_TRUE(single.text.isEmpty());
-
-    const Joined exact = joinEntries({QString(250, QLatin1Char('x'))});
-    EXPECT_FALSE(exact.truncated);
-    EXPECT_EQ(exact.text.size(), 250);
-}
-
 TEST(Messages, CountInvalidAddresses) {
     EXPECT_TRUE(invalidAddressesText(0).isEmpty());
     EXPECT_TRUE(invalidAddressesText(1).startsWith(
@@ -207,8 +187,6 @@ TEST(Messages, CountInvalidAddresses) {
               QStringLiteral("There were 3 invalid email addresses detected.\rBy pressing [OK] "
                              "button on next form you will remove all invalid email addresses "
                              "from \"To/CC/BCC\" fields"));
-    EXPECT_TRUE(tooLongText(QStringLiteral("BCC:"))
-                    .startsWith(QStringLiteral("The content for \"BCC:\" field exceeds")));
 }
 
 TEST(Attachments, SizeTextsAndCaptions) {

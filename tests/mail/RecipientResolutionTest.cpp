@@ -67,7 +67,6 @@ public:
         picked = lists;
         return pickAnswer;
     }
-    void warnTooLong(const QString& text) override { said << QStringLiteral("long: ") + text; }
 };
 
 class Resolution : public testing::Test {
@@ -191,7 +190,7 @@ TEST_F(Resolution, CancelledPickerGivesNothingButKeepsBookChanges) {
     EXPECT_EQ(books.own.size(), 1);
 }
 
-TEST_F(Resolution, PickedListsAreJoinedAndCutPerField) {
+TEST_F(Resolution, PickedListsAreJoinedWholeHoweverLong) {
     struct Picker : ScriptedDialogs {
         bool pick(std::array<QStringList, 3>& lists) override {
             lists[1] = QStringList(
@@ -202,9 +201,12 @@ TEST_F(Resolution, PickedListsAreJoinedAndCutPerField) {
     const auto texts = resolveRecipients({QStringLiteral("a@bc.de")}, books, false, picker);
     ASSERT_TRUE(texts);
     EXPECT_EQ((*texts)[0], QStringLiteral("\"a@bc.de\" <a@bc.de>"));
-    EXPECT_EQ(parseAddressList((*texts)[1]).size(), 7); // 7 x 34 + 6 = 244
-    EXPECT_EQ(picker.said, QStringList{QStringLiteral("long: ") +
-                                       RecipientFields::tooLongText(QStringLiteral("CC:"))});
+    // Ten entries of 34 characters, 349 with their commas: all of them arrive.
+    const MailAddressList cc = parseAddressList((*texts)[1]);
+    ASSERT_EQ(cc.size(), 10);
+    EXPECT_EQ(cc.last().address,
+              QStringLiteral("%1@example.org").arg(QString(16, QLatin1Char('a'))));
+    EXPECT_TRUE(picker.said.isEmpty());
 }
 
 } // namespace

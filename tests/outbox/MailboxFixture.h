@@ -20,9 +20,11 @@ protected:
         return data;
     }
 
-    qint64 queue(Mailbox box, const QString& subject, int n, const QString& to = {}) {
+    qint64 queue(Mailbox box, const QString& subject, int n, const QString& to = {},
+                 const MailAddress& from = {QStringLiteral("Ann Lee"),
+                                            QStringLiteral("ann@example.org")}) {
         MailMessage m;
-        m.From = {QStringLiteral("Ann Lee"), QStringLiteral("ann@example.org")};
+        m.From = from;
         m.Recipients = {{QString(), to.isEmpty() ? QStringLiteral("bob@example.org") : to}};
         m.CCList = {{QStringLiteral("Cé"), QStringLiteral("cc@example.org")}};
         m.BccList = {{QString(), QStringLiteral("bcc@example.org")}};

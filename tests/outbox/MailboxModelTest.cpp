@@ -151,7 +151,7 @@ TEST(MailboxModel, SortsTextsInTheLocalesOrderIgnoringCase) {
     MailboxModel model;
     model.fill({row(1, "a", 1, day(1), "bob <b@example.org>"), row(2, "a", 1, day(2), "Ann <a@x>"),
                 row(3, "a", 1, day(3), "Bob <b@example.org>"),
-                row(4, "a", 1, day(4), "ann <a@y>")});
+                row(4, "a", 1, day(4), "ann <a@x>")});
     model.sortByColumn(MailboxModel::From);
     EXPECT_EQ(listOrder(model), (QList<qint64>{4, 2, 3, 1}));
 }
@@ -223,7 +223,11 @@ TEST_F(MailboxModelStoreTest, CellsSayWhatTheStoredRowsSay) {
     ASSERT_EQ(model.rowCount(), stored.size());
     for (int r = 0; r < stored.size(); ++r) {
         const MessageRow& m = stored[r];
-        const QStringList expected{MailboxModel::displayName(m.From),
+        // The sender with its address: it chooses the account that sends.
+        const QString sender = r == 0   ? QStringLiteral("Jürgen Groß <jg@example.org>")
+                               : r == 1 ? QStringLiteral("<only@example.org>")
+                                        : QStringLiteral("Ann Lee <ann@example.org>");
+        const QStringList expected{sender,
                                    MailboxModel::displayName(m.To),
                                    m.Subject,
                                    MailboxModel::dateText(m.Date),
@@ -234,8 +238,6 @@ TEST_F(MailboxModelStoreTest, CellsSayWhatTheStoredRowsSay) {
             EXPECT_EQ(model.data(model.index(r, c), Qt::DisplayRole).toString(), expected[c])
                 << "row " << r << ", column " << c;
     }
-    EXPECT_EQ(model.data(model.index(0, MailboxModel::From), Qt::DisplayRole).toString(),
-              QStringLiteral("Jürgen Groß "));
     EXPECT_EQ(model.data(model.index(3, MailboxModel::Date), Qt::DisplayRole).toString(),
               QString());
     EXPECT_TRUE(model.data(model.index(4, MailboxModel::DateTimeStamp), Qt::DisplayRole)

@@ -134,6 +134,62 @@ TEST_F(MailboxSenderTest, CancelLeavesTheMessageWhereItWas) {
     EXPECT_TRUE(tempFiles().isEmpty());
 }
 
+TEST_F(MailboxSenderTest, EachMessageGoesThroughTheAccountOfItsSender) {
+    const MailAddress bo{QStringLiteral("Bo"), QStringLiteral("bo@example.net")};
+    const QList<qint64> queued{queue(Mailbox::Outbox, "one", 1),
+                               queue(Mailbox::Outbox, "two", 2, {}, bo),
+                               queue(Mailbox::Outbox, "three", 3)};
+    QStringList asked;
+    sender->setSettingsFor([&](const MailAddress& from) -> std::optional<SmtpSettings> {
+        asked << from.address;
+        SmtpSettings s;
+        s.host = from.address.section(QLatin1Char('@'), 1);
+        s.user = from.address.section(QLatin1Char('@'), 0, 0);
+        return s;
+    });
+    sender->sendAll();
+    EXPECT_EQ(wait().first, true);
+    EXPECT_EQ(asked, (QStringList{"ann@example.org", "bo@example.net"})) << "once per sender";
+    ASSERT_EQ(transport.sent().size(), 3);
+    const char* hosts[] = {"example.org", "example.net", "example.org"};
+    const char* users[] = {"ann", "bo", "ann"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(transport.sent()[i].settings.host, QLatin1String(hosts[i])) << i;
+        EXPECT_EQ(transport.sent()[i].settings.user, QLatin1String(users[i])) << i;
+    }
+    EXPECT_EQ(transport.connections(), 3) << "a new connection for each change of account";
+    EXPECT_EQ(ids(Mailbox::Sent), queued);
+
+    // Send again and forward go with the sender's account too.
+    transport.setSettings({});
+    for (const bool forward : {false, true}) {
+        outcome.reset();
+        if (forward)
+            sender->forward(queued[1], {{QString(), QStringLiteral("new@example.org")}}, {}, {});
+        else
+            sender->sendAgain(queued[1]);
+        EXPECT_TRUE(wait().first);
+        EXPECT_EQ(transport.sent().last().settings.host, QStringLiteral("example.net"));
+    }
+}
+
+TEST_F(MailboxSenderTest, AMessageWithoutAnAccountGoesNowhere) {
+    const qint64 kept = queue(Mailbox::Outbox, "one", 1);
+    queue(Mailbox::Outbox, "two", 2, {}, {QString(), QStringLiteral("gone@example.org")});
+    sender->setSettingsFor([](const MailAddress& from) -> std::optional<SmtpSettings> {
+        if (from.address == QLatin1String("gone@example.org"))
+            return std::nullopt; // no account, and the user picked none
+        return SmtpSettings{};
+    });
+    sender->sendAll();
+    EXPECT_EQ(
+        wait(),
+        (std::pair{false, QStringLiteral("Not sent: no account sends from gone@example.org.")}));
+    EXPECT_TRUE(transport.sent().isEmpty()) << "nothing goes before every sender has its account";
+    EXPECT_EQ(ids(Mailbox::Outbox).size(), 2);
+    EXPECT_EQ(dm->messageAttachments(kept).size(), 1);
+}
+
 TEST_F(MailboxSenderTest, SendAgainKeepsTheRowAndForwardAddsOne) {
     const qint64 id = queue(Mailbox::Sent, "report", 1);
     const QDateTime date = dm->message(Mailbox::Sent, id)->Date;

@@ -175,6 +175,20 @@ TEST_F(MailboxWindowTest, FailuresAndRefusalsAreShownAndLoseNothing) {
     EXPECT_TRUE(tempFiles().isEmpty());
 }
 
+TEST_F(MailboxWindowTest, APasswordTheKeyringKeptIsTheSendErrorAndNoLoginIsTried) {
+    const qint64 id = queue(Mailbox::Outbox, "one", 1);
+    account.SMTPUser = QStringLiteral("ann");
+    account.SMTPPassword.clear();
+    account.passwordNotRead = true;
+    auto w = open<OutboxWindow>();
+    button(*w, "bnSend")->click();
+    ASSERT_TRUE(waitIdle(*w));
+    EXPECT_EQ(prompter.texts().last(), account.keyringFaultText());
+    EXPECT_TRUE(prompter.texts().last().contains(QStringLiteral("Unlock the keyring")));
+    EXPECT_EQ(transport->connections(), 0);
+    EXPECT_EQ(ids(Mailbox::Outbox), QList<qint64>{id});
+}
+
 TEST_F(MailboxWindowTest, HeaderClicksSortAndTheOrderAndLayoutSurviveReopening) {
     const qint64 b = queue(Mailbox::Outbox, "beta", 1);
     const qint64 a = queue(Mailbox::Outbox, "alpha", 2);
@@ -245,7 +259,7 @@ TEST_F(MailboxWindowTest, SentItemsSendsAgainAndForwardsToPickedRecipients) {
     EXPECT_EQ(transport->sent().size(), 1);
     EXPECT_EQ(dm->message(Mailbox::Sent, id)->Date, date);
 
-    // Ten entries of 30 characters: eight fit in 250 with their commas.
+    // Ten entries of 30 characters, 309 with their commas: all are forwarded.
     QStringList entries;
     for (int i = 0; i < 10; ++i)
         entries
@@ -261,9 +275,9 @@ TEST_F(MailboxWindowTest, SentItemsSendsAgainAndForwardsToPickedRecipients) {
     EXPECT_EQ(picks, 2);
     const QStringList texts = prompter.texts();
     EXPECT_TRUE(texts.contains(QStringLiteral("Message recipients (\"TO\") not defined.")));
-    EXPECT_TRUE(texts.filter(QStringLiteral("The content for \"To:\" field exceeds")).size() == 1);
+    EXPECT_TRUE(texts.filter(QStringLiteral("exceeds")).isEmpty());
     ASSERT_EQ(transport->sent().size(), 2);
-    EXPECT_EQ(transport->sent().last().envelope.recipients.size(), 8);
+    EXPECT_EQ(transport->sent().last().envelope.recipients.size(), 10);
     ASSERT_EQ(ids(Mailbox::Sent).size(), 2);
     EXPECT_EQ(dm->message(Mailbox::Sent, ids(Mailbox::Sent).last())->Subject,
               QStringLiteral("Fwd: report"));

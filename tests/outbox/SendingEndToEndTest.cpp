@@ -1,6 +1,9 @@
 #include "outbox/CurlSmtpTransport.h"
 #include "outbox/MailboxModel.h"
 #include "outbox/OutboxWindow.h"
+#include "outbox/SentItemsWindow.h"
+
+#include "accounts/AccountTable.h"
 
 #include "../mail/ParsedMail.h"
 #include "Controls.h"
@@ -142,7 +145,7 @@ TEST_F(SendingEndToEndTest, SendAllOverStartTlsWithLogin) {
     EXPECT_TRUE(tempFiles().isEmpty());
 }
 
-TEST_F(SendingEndToEndTest, AServerErrorOnTheSecondKeepsItAndTheThird) {
+TEST_F(SendingEndToEndTest, ARefusedRecipientIsNamedAndKeepsItsMessageAndTheNext) {
     startServer({QStringLiteral("--reject-rcpt"), QStringLiteral("nobody@example.org")});
     const QList<qint64> queued{queueComposed(1), queueComposed(2, "nobody@example.org"),
                                queueComposed(3)};
@@ -151,8 +154,14 @@ TEST_F(SendingEndToEndTest, AServerErrorOnTheSecondKeepsItAndTheThird) {
     ASSERT_TRUE(waitIdle(*w));
     ASSERT_EQ(prompter.asked().size(), 1u);
     EXPECT_EQ(prompter.asked()[0].kind, QStringLiteral("error"));
-    EXPECT_TRUE(prompter.asked()[0].text.contains(QStringLiteral("550")))
+    // Which of its three recipients to mend, in the server's own words.
+    const QString refused = QStringLiteral("nobody@example.org: 550 5.1.1 No such user");
+    EXPECT_TRUE(prompter.asked()[0].text.contains(refused))
         << prompter.asked()[0].text.toStdString();
+    EXPECT_FALSE(prompter.asked()[0].text.contains(QStringLiteral("cc@example.org")));
+    EXPECT_TRUE(statusLog(*w).contains(
+        QStringLiteral("Recipient refused: nobody@example.org (550 5.1.1 No such user)")))
+        << statusLog(*w).toStdString();
     EXPECT_EQ(ids(Mailbox::Sent), queued.mid(0, 1));
     EXPECT_EQ(ids(Mailbox::Outbox), queued.mid(1));
     for (qint64 id : queued)
@@ -315,6 +324,125 @@ TEST_F(SendingEndToEndTest, APasswordGoesUnencryptedOnlyAfterTheUserSaidYesOnce)
     EXPECT_TRUE(server->message(2).has_value());
     EXPECT_EQ(server->logins(), (QStringList{"clear", "clear"}));
     EXPECT_FALSE(statusLog(*w).contains(Password));
+}
+
+// Two accounts on two servers: "Work" over STARTTLS with a login, "Home"
+// plain.  Home is current; what Work wrote goes through Work.
+TEST_F(SendingEndToEndTest, AMessageGoesThroughTheAccountItWasWrittenWith) {
+    startServer(); // Work's
+    const EmailAccount work = [this] {
+        EmailAccount a = account;
+        a.FromName = QStringLiteral("Zoë Øster");
+        a.FromEmail = QStringLiteral("zoe@example.org");
+        return a;
+    }();
+    SmtpServer homeServer({QStringLiteral("--tls"), QStringLiteral("none")});
+    ASSERT_GT(homeServer.port, 0);
+    EmailAccount home;
+    home.FromEmail = QStringLiteral("zoe@home.example");
+    home.SMTPServer = QStringLiteral("127.0.0.1");
+    home.SMTPPort = homeServer.port;
+    home.SMTPSecurity = SmtpSecurity::None;
+    AccountTable accounts;
+    accounts.append(QStringLiteral("Work"), work);
+    accounts.append(QStringLiteral("Home"), home);
+    accounts.select(1);
+    ASSERT_EQ(accounts.current().FromEmail, home.FromEmail);
+
+    MailboxHost h{*dm, prompter, sending, {}, {}, {}, {}, {}, caFile, {}};
+    h.account = [&] { return accounts.current(); };
+    h.accountFor = [&](const MailAddress& from) {
+        return accounts.accountForSender(from, prompter);
+    };
+    const qint64 queued = queueComposed(1);
+    {
+        OutboxWindow outbox(h);
+        outbox.show();
+        button(outbox, "bnSend")->click();
+        ASSERT_TRUE(waitIdle(outbox));
+        EXPECT_TRUE(prompter.asked().empty()) << prompter.texts().join('|').toStdString();
+    }
+    expectReceived(1, 1);
+    EXPECT_EQ(server->logins(), QStringList{"tls"}) << "with Work's login";
+    EXPECT_FALSE(homeServer.message(1).has_value());
+
+    // Send again and Forward from Sent Items go the same way.
+    {
+        SentItemsWindow sent(h);
+        sent.setRecipientPicker([](QStringList& to, QStringList&, QStringList&) {
+            to = QStringList{QStringLiteral("new@example.org")};
+            return true;
+        });
+        sent.show();
+        prompter.answer(Prompter::Answer::Yes);
+        sent.sendCurrentAgain();
+        ASSERT_TRUE(waitIdle(sent));
+        prompter.answer(Prompter::Answer::Yes);
+        sent.forwardCurrent();
+        ASSERT_TRUE(waitIdle(sent));
+    }
+    EXPECT_TRUE(server->message(3).has_value());
+    EXPECT_EQ(server->envelope(3), (QStringList{"zoe@example.org", "new@example.org"}));
+    EXPECT_EQ(server->logins(), (QStringList{"tls", "tls", "tls"}));
+    EXPECT_FALSE(homeServer.message(1).has_value());
+    EXPECT_EQ(ids(Mailbox::Sent).first(), queued);
+
+    // Work now sends from another address: its old message asks, and goes
+    // with the account chosen.
+    accounts.select(0);
+    EmailAccount moved = work;
+    moved.FromEmail = QStringLiteral("zoe@new.example");
+    accounts.confirm(QStringLiteral("Work"), moved);
+    accounts.select(1);
+    const qint64 orphan = queueComposed(2);
+    prompter.answerInput(QStringLiteral("Home (zoe@home.example)"));
+    {
+        OutboxWindow outbox(h);
+        outbox.show();
+        button(outbox, "bnSend")->click();
+        ASSERT_TRUE(waitIdle(outbox));
+    }
+    ASSERT_FALSE(prompter.asked().empty());
+    EXPECT_EQ(prompter.asked().back().kind, QStringLiteral("choose"));
+    EXPECT_TRUE(prompter.asked().back().text.contains(QStringLiteral("zoe@example.org")));
+    EXPECT_TRUE(homeServer.message(1).has_value());
+    EXPECT_FALSE(server->message(4).has_value());
+    EXPECT_EQ(ids(Mailbox::Sent).last(), orphan);
+
+    // Declined: nothing goes, the message stays.
+    const qint64 kept = queueComposed(3);
+    prompter.answerInput(std::nullopt);
+    {
+        OutboxWindow outbox(h);
+        outbox.show();
+        button(outbox, "bnSend")->click();
+        ASSERT_TRUE(waitIdle(outbox));
+    }
+    EXPECT_EQ(prompter.asked().back().kind, QStringLiteral("error"));
+    EXPECT_EQ(prompter.asked().back().text,
+              QStringLiteral("Not sent: no account sends from zoe@example.org."));
+    EXPECT_EQ(ids(Mailbox::Outbox), QList<qint64>{kept});
+    EXPECT_FALSE(homeServer.message(2).has_value());
+
+    // Work sends from its old address again.  Send all over both accounts:
+    // each change of account is a new connection to that account's server.
+    accounts.select(0);
+    accounts.confirm(QStringLiteral("Work"), work);
+    accounts.select(1);
+    queue(Mailbox::Outbox, "from home", 7, {}, {QString(), QStringLiteral("zoe@home.example")});
+    queueComposed(4);
+    {
+        OutboxWindow outbox(h);
+        outbox.show();
+        button(outbox, "bnSendAll")->click();
+        ASSERT_TRUE(waitIdle(outbox));
+    }
+    EXPECT_TRUE(ids(Mailbox::Outbox).isEmpty());
+    expectReceived(4, 3);
+    expectReceived(5, 4);
+    EXPECT_EQ(server->logins().size(), 5);
+    ASSERT_TRUE(homeServer.message(2).has_value());
+    EXPECT_EQ(homeServer.envelope(2).value(0), QStringLiteral("zoe@home.example"));
 }
 
 } // namespace

@@ -91,3 +91,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Script>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+TEST(SmtpConversationRefusals, EachRefusedRecipientIsKeptWithItsReplyForOneMessage) {
+    SmtpConversation c;
+    c.reset(true);
+    for (const char* line : {">MAIL FROM:<a@b.c>", "250 ok", ">RCPT TO:<ok@e.f>", "250 ok",
+                             ">RCPT TO:<gone@e.f>", "550 5.1.1 No such user", ">RCPT TO:<full@e.f>",
+                             "452-4.2.2 Mailbox full", "452 4.2.2 try later"})
+        line[0] == '>' ? c.sent(QByteArrayView(line + 1)) : void(c.received(QByteArrayView(line)));
+    ASSERT_EQ(c.refusals().size(), 2);
+    EXPECT_EQ(c.refusals()[0].address, QStringLiteral("gone@e.f"));
+    EXPECT_EQ(c.refusals()[0].reply, QStringLiteral("550 5.1.1 No such user"));
+    EXPECT_EQ(c.refusals()[1].address, QStringLiteral("full@e.f"));
+    EXPECT_EQ(c.refusals()[1].reply, QStringLiteral("452 4.2.2 try later"));
+    // The next message starts with none.
+    c.sent("MAIL FROM:<a@b.c>");
+    EXPECT_TRUE(c.refusals().isEmpty());
+}
+
+} // namespace

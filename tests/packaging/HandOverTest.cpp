@@ -153,6 +153,7 @@ protected:
     QTemporaryDir temp;
     QString record;
     QByteArray oldPath;
+    QString lastDetails; // of the last hand-over
 
     void SetUp() override {
         for (const char* variable : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "MAILER",
@@ -197,7 +198,10 @@ protected:
     std::pair<bool, QString> handOver(const MailHandOver& message) {
         XdgMailClient client;
         std::optional<std::pair<bool, QString>> result;
-        client.send(message, [&](bool ok, const QString& why) { result.emplace(ok, why); });
+        client.send(message, [&](bool ok, const QString& why, const QString& details) {
+            result.emplace(ok, why);
+            lastDetails = details;
+        });
         EXPECT_TRUE(
             waitUntil([&] { return result.has_value(); }, "the hand-over's outcome", 30000));
         return result.value_or(std::pair{false, QStringLiteral("timed out")});
@@ -304,12 +308,37 @@ INSTANTIATE_TEST_SUITE_P(HandOver, XdgEmail,
                                                                 : "ThunderbirdForm");
                          });
 
+TEST(HandOver, ToolOutputLosesEveryLineThatCarriesTheMessage) {
+    const MailHandOver message{
+        {}, QStringLiteral("Plans"), QStringLiteral("Meet at noon\nBring keys"), {}};
+    const QString output = QStringLiteral(
+        "xdg-email: no method available for opening 'mailto:a@x.org?body=Meet%20at%20noon'\n"
+        "gio: Operation not supported\n"
+        "thunderbird -compose \"to='a@x.org',body='Bring keys'\"\n"
+        "  Bring keys\n"
+        "exit 3");
+    const QString shown = XdgMailClient::outputWithoutMessage(output, message);
+    EXPECT_EQ(shown, QStringLiteral("(the lines with the message are left out)\n"
+                                    "gio: Operation not supported\nexit 3"));
+}
+
 TEST_F(XdgEmail, NoMailClientIsReported) {
     // No browser to fall back on: a desktop without a mail handler fails.
     qputenv("BROWSER", "pictavo-no-browser");
-    const auto [ok, why] = handOver({HandOver::recipients("a@x.org", {}, {}), "S", "B", {}});
+    const QString body = QStringLiteral("Salary figures for the board only\r\nsecond line");
+    const auto [ok, why] =
+        handOver({HandOver::recipients("a@x.org", {}, {}), "Quarterly numbers", body, {}});
     EXPECT_FALSE(ok);
+    // A short reason; the tool's output apart, and never the message.
     EXPECT_FALSE(why.isEmpty());
+    EXPECT_LT(why.size(), 80) << why.toStdString();
+    EXPECT_FALSE(lastDetails.isEmpty());
+    for (const QString& text : {why, lastDetails}) {
+        EXPECT_FALSE(text.contains(QStringLiteral("mailto:"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Salary"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Salary%20figures"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Quarterly"))) << text.toStdString();
+    }
 
     // A name the client could misread never reaches it.
     const auto [taken, refusal] =

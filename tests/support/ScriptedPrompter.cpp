@@ -32,6 +32,22 @@ std::optional<QString> ScriptedPrompter::input(const QString& caption, const QSt
     return value;
 }
 
+std::optional<int> ScriptedPrompter::choose(const QString& caption, const QString& prompt,
+                                            const QStringList& items) {
+    m_asked.push_back({QStringLiteral("choose"), caption + QLatin1Char('/') + prompt});
+    if (m_inputs.empty()) {
+        ADD_FAILURE() << "unexpected choice: " << prompt.toStdString();
+        return std::nullopt;
+    }
+    const std::optional<QString> value = m_inputs.front();
+    m_inputs.pop_front();
+    if (!value)
+        return std::nullopt;
+    const qsizetype index = items.indexOf(*value);
+    EXPECT_GE(index, 0) << "no such item: " << value->toStdString();
+    return index < 0 ? std::nullopt : std::optional<int>(int(index));
+}
+
 QString ScriptedPrompter::nextFile(const char* kind, const QString& title) {
     m_asked.push_back({QLatin1String(kind), title});
     if (m_files.empty())

@@ -11,7 +11,7 @@ class ScriptedPrompter final : public Prompter {
 public:
     struct Asked {
         QString kind; // "error", "warning", "information", "confirm", "input", "open", "save",
-                      // "folder", "colour"
+                      // "folder", "colour", "choose"
         QString text;
     };
 
@@ -29,6 +29,12 @@ public:
     }
 
     void error(const QString& text) override { m_asked.push_back({QStringLiteral("error"), text}); }
+    // Recorded as an error; the details apart.
+    void errorWithDetails(const QString& text, const QString& details) override {
+        error(text);
+        m_details.push_back(details);
+    }
+    const std::vector<QString>& details() const { return m_details; }
     void warning(const QString& text) override {
         m_asked.push_back({QStringLiteral("warning"), text});
     }
@@ -38,6 +44,9 @@ public:
     Answer confirm(const QString& text, Buttons buttons) override;
     std::optional<QString> input(const QString& caption, const QString& prompt,
                                  const QString& value, int maxLength) override;
+    // Answered from the inputs: the item of that text, none for no value.
+    std::optional<int> choose(const QString& caption, const QString& prompt,
+                              const QStringList& items) override;
     QString openFileName(const QString& title, const QString& folder,
                          const QString& filter) override;
     QString saveFileName(const QString& title, const QString& folder, const QString& fileName,
@@ -50,6 +59,7 @@ private:
     QString nextFile(const char* kind, const QString& title);
 
     std::vector<Asked> m_asked;
+    std::vector<QString> m_details;
     std::deque<Answer> m_answers;
     std::deque<std::optional<QString>> m_inputs;
     std::deque<QString> m_files;
