@@ -77,10 +77,19 @@ void AccountTable::confirm(const QString& name, const EmailAccount& account) {
 }
 
 void AccountTable::allowClearPassword(const QString& host) {
-    if (m_current < 0)
-        return;
-    m_working.SMTPClearPasswordHost = host;
+    // The consent belongs to the accounts that log in to that server
+    // without encryption, whichever account is current: a message goes
+    // through the account it was written with.
+    const auto consent = [&host](EmailAccount& account) {
+        if (account.SMTPSecurity == SmtpSecurity::None && account.SMTPAuthenticate &&
+            account.SMTPServer.trimmed().compare(host, Qt::CaseInsensitive) == 0)
+            account.SMTPClearPasswordHost = host;
+    };
     saveWorking();
+    for (int n = 0; n < count(); ++n)
+        consent(m_slots[size_t(n)]);
+    if (m_current >= 0)
+        consent(m_working);
     Q_EMIT changed();
 }
 

@@ -55,7 +55,8 @@ public:
     void confirm(const QString& name, const EmailAccount& account);
     // The working copy back to its slot (as a change of account does).
     void saveWorking();
-    // The user let the current account's password go to host unencrypted.
+    // The user let the password go to host unencrypted: every account that
+    // logs in there without encryption keeps that answer.
     void allowClearPassword(const QString& host);
     // A name from an earlier selection, for the preferences' Cancel: the
     // first account of that name is selected, when there is one.

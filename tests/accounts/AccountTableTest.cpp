@@ -106,6 +106,26 @@ TEST(AccountTableTest, TheHundredAndFirstAccountIsRefused) {
 // However the account's values came (typed, imported, or read back from a
 // settings file edited by hand), the name stays a name and an address the
 // grammar refuses is named before anything is sent.
+// A message goes through the account it was written with, so the answer
+// to "Send your password unencrypted to ...?" belongs to the accounts that
+// log in to that server in clear, not to whichever account is current.
+TEST(AccountTableTest, ConsentToAClearPasswordGoesToTheAccountsOfThatServer) {
+    AccountTable table;
+    fillThree(table);
+    EmailAccount home = table.slot(1);
+    home.SMTPSecurity = SmtpSecurity::None;
+    table.select(1);
+    table.confirm(QStringLiteral("Home"), home);
+    table.select(0); // Work is current; it uses TLS on another server
+
+    table.allowClearPassword(QStringLiteral("smtp.home"));
+    EXPECT_EQ(table.slot(1).SMTPClearPasswordHost, QStringLiteral("smtp.home"));
+    EXPECT_TRUE(table.current().SMTPClearPasswordHost.isEmpty());
+    EXPECT_TRUE(table.slot(2).SMTPClearPasswordHost.isEmpty());
+    table.select(1);
+    EXPECT_EQ(table.current().SMTPClearPasswordHost, QStringLiteral("smtp.home"));
+}
+
 TEST(EmailAccountTest, TheSenderIsReadByTheAddressGrammar) {
     struct Case {
         QString name, address;
