@@ -22,6 +22,8 @@ packages=(
   libjpeg-turbo-progs hyperfine scrot xterm x11-apps chromium openssl
   # a real keyring for the account tests
   gnome-keyring dbus dbus-x11 libsecret-tools
+  # gdbus, to call the program's D-Bus service in the tests
+  libglib2.0-bin
 )
 
 if [ "$(id -u)" -ne 0 ]; then
