@@ -82,11 +82,13 @@ CommandLine CommandLine::parse(const QStringList& arguments, const QString& work
         if (!optionsEnded && arg == QLatin1String("--")) {
             optionsEnded = true;
         } else if (!optionsEnded && (arg == QLatin1String("--help") || arg == QLatin1String("-h"))) {
-            line.action = Action::Help;
-            return line;
+            CommandLine help;
+            help.action = Action::Help;
+            return help;
         } else if (!optionsEnded && arg == QLatin1String("--version")) {
-            line.action = Action::Version;
-            return line;
+            CommandLine version;
+            version.action = Action::Version;
+            return version;
         } else if (!optionsEnded && arg == QLatin1String("--background")) {
             line.background = true;
         } else if (!optionsEnded && arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {

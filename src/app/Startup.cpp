@@ -214,11 +214,11 @@ int runPictavo(int& argc, char** argv) {
     auto instance = std::make_unique<SingleInstance>(instanceName(argv[0]));
     if (!instance->tryLock())
         return handToRunningCopy(argc, argv, line, *instance);
-    if (!displayAvailable()) {
-        printError(QStringLiteral("no display to run on (DISPLAY is not set)"));
+    const CaptureRequest& capture = line.capture;
+    if (line.action == CommandLine::Action::Capture && !displayAvailable()) {
+        printError(QStringLiteral("no display to capture (DISPLAY is not set)"));
         return int(CaptureRequest::Outcome::Failed);
     }
-    const CaptureRequest& capture = line.capture;
     if (line.action == CommandLine::Action::Capture &&
         (capture.edit || capture.output.isEmpty() || capture.clipboard)) {
         // The clipboard too needs a program that stays: on X11 its
@@ -231,6 +231,10 @@ int runPictavo(int& argc, char** argv) {
         run.files = openableFiles(run.files);
         if (run.files.isEmpty())
             return int(CaptureRequest::Outcome::Failed);
+    }
+    if (!displayAvailable()) {
+        printError(QStringLiteral("no display to run on (DISPLAY is not set)"));
+        return int(CaptureRequest::Outcome::Failed);
     }
     return runProgram(argc, argv, run, *instance);
 }
