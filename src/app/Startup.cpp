@@ -172,8 +172,15 @@ int handToRunningCopy(int& argc, char** argv, const CommandLine& line, SingleIns
 // would with a copy that had been running all along.
 int captureInNewCopy(int& argc, char** argv, const CommandLine& line) {
     QCoreApplication app(argc, argv);
-    if (!QProcess::startDetached(QCoreApplication::applicationFilePath(),
-                                 {QStringLiteral("--background")})) {
+    // Not on our output: a script reading it would wait for the new copy
+    // to end.
+    QProcess copy;
+    copy.setProgram(QCoreApplication::applicationFilePath());
+    copy.setArguments({QStringLiteral("--background")});
+    copy.setStandardInputFile(QProcess::nullDevice());
+    copy.setStandardOutputFile(QProcess::nullDevice());
+    copy.setStandardErrorFile(QProcess::nullDevice());
+    if (!copy.startDetached()) {
         printError(QStringLiteral("cannot start %1").arg(QCoreApplication::applicationFilePath()));
         return int(CaptureRequest::Outcome::Failed);
     }
