@@ -63,11 +63,14 @@ void DBusService::OpenFiles(const QStringList& paths) {
             return;
         }
     }
+    // After the reply: opening may show a dialog (a file it cannot load),
+    // whose event loop must not hold the caller's call open.
     if (m_host.openFiles)
-        m_host.openFiles(paths);
+        QMetaObject::invokeMethod(
+            this, [this, paths] { m_host.openFiles(paths); }, Qt::QueuedConnection);
 }
 
 void DBusService::ShowMain() {
     if (m_host.showMain)
-        m_host.showMain();
+        QMetaObject::invokeMethod(this, [this] { m_host.showMain(); }, Qt::QueuedConnection);
 }

@@ -84,6 +84,12 @@ protected:
 
     QString file(const QString& name) const { return home.filePath(name); }
 
+    // The screen without the tray's panel at the bottom, where the copy
+    // that captures shows its own icon while it runs.
+    static QImage aboveTray(const QImage& screen) {
+        return screen.copy(0, 0, screen.width(), screen.height() - 24);
+    }
+
     static QImage decoded(const QString& path) {
         if (path.endsWith(QLatin1String(".pv"))) {
             const auto loaded = ImageFiles::loadImageFile(path);
@@ -152,7 +158,7 @@ TEST_F(CommandLineEndToEnd, WritesEachFormatAsTheScreenShowsItAndEnds) {
         ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
         const QImage written = decoded(file(QLatin1String(f.name)));
         ASSERT_EQ(written.size(), screen.size());
-        EXPECT_LE(meanDifference(written, screen), f.tolerance);
+        EXPECT_LE(meanDifference(aboveTray(written), aboveTray(screen)), f.tolerance);
     }
 }
 
@@ -206,7 +212,8 @@ TEST_F(CommandLineEndToEnd, DelayCountsDownBeforeTheGrabAndEscCancelsIt) {
     ASSERT_EQ(written.size(), after.size());
     EXPECT_GT(meanDifference(before.copy(120, 90, 400, 300), after.copy(120, 90, 400, 300)), 1.0)
         << "the window changed the screen";
-    EXPECT_EQ(meanDifference(written, after), 0.0) << "taken after the delay, without the counter";
+    EXPECT_EQ(meanDifference(aboveTray(written), aboveTray(after)), 0.0)
+        << "taken after the delay, without the counter";
 
     ASSERT_TRUE(program.start({QStringLiteral("capture"), QStringLiteral("desktop"),
                                QStringLiteral("--delay"), QStringLiteral("5"),
@@ -344,10 +351,15 @@ TEST_F(CommandLineEndToEnd, SessionBusStartsTheProgramAndServesEachMethod) {
         << "a wrong kind is a usage error";
 
     // A name full of shell characters is a file name and nothing else.
-    const QString planted = file(QStringLiteral("planted"));
-    const QString odd = file(QStringLiteral("a;touch %1;$(touch %1)`touch %1`.png").arg(planted));
-    ASSERT_TRUE(QImage(8, 8, QImage::Format_RGB32).save(odd, "PNG"));
-    bus.call(QStringLiteral("OpenFiles"), {QStringLiteral("['%1']").arg(odd)}, &code);
+    // ${HOME} keeps the slashes out of the name and still leads a shell to
+    // the test's folder.
+    const QString planted = home.path() + QStringLiteral("planted");
+    const QString odd =
+        file(QStringLiteral("a;touch ${HOME}planted;$(touch ${HOME}planted)`touch x`'.bmp"));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(odd, "BMP"));
+    bus.call(QStringLiteral("OpenFiles"), {QStringLiteral("[\"%1\"]").arg(odd)}, &code);
     EXPECT_EQ(code, 0);
     const QString relative =
         bus.call(QStringLiteral("OpenFiles"), {QStringLiteral("['a.png']")}, &code);
