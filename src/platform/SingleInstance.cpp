@@ -125,7 +125,7 @@ void SingleInstance::serve(QLocalSocket* socket) {
             peer->disconnectFromServer();
         };
         if (!m_handler) {
-            answer({});
+            m_early.append({request, answer});
             return;
         }
         QMetaObject::invokeMethod(
@@ -141,6 +141,14 @@ void SingleInstance::serve(QLocalSocket* socket) {
     if (magic == RequestMagic)
         QMetaObject::invokeMethod(
             this, [this, files] { Q_EMIT activationRequested(files); }, Qt::QueuedConnection);
+}
+
+void SingleInstance::setRequestHandler(std::function<void(const QVariantMap&, Answer)> handler) {
+    m_handler = std::move(handler);
+    const auto early = std::exchange(m_early, {});
+    for (const auto& [request, answer] : early)
+        QMetaObject::invokeMethod(
+            this, [this, request, answer] { m_handler(request, answer); }, Qt::QueuedConnection);
 }
 
 std::unique_ptr<QLocalSocket> SingleInstance::connectToRunning(int timeoutMs, QString* why) {

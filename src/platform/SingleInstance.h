@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QList>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -46,9 +47,8 @@ public:
     // Who serves such requests in the running copy; `answer` may be called
     // later, from the event loop, and at most once.
     using Answer = std::function<void(const QVariantMap&)>;
-    void setRequestHandler(std::function<void(const QVariantMap&, Answer)> handler) {
-        m_handler = std::move(handler);
-    }
+    // Requests that came before are served now.
+    void setRequestHandler(std::function<void(const QVariantMap&, Answer)> handler);
 
     // Where the socket is (empty when no safe folder could be had).
     QString socketPath() const { return m_socketPath; }
@@ -68,4 +68,6 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;
     std::function<void(const QVariantMap&, Answer)> m_handler;
+    // Requests from copies that asked while this one was still starting.
+    QList<std::pair<QVariantMap, Answer>> m_early;
 };
