@@ -346,7 +346,8 @@ void CaptureCommands::captureBrowserPage(bool pick) {
     SharedCaptureBlock block;
     if (!block.isValid() || !m_host.pageSlots) {
         endBrowserPage();
-        refuse(CaptureRequest::Outcome::Failed, QStringLiteral("the shared capture block is missing"));
+        refuse(CaptureRequest::Outcome::Failed,
+               QStringLiteral("the shared capture block is missing"));
         return;
     }
     block.setWindowId(quint32(m_host.window->winId()));

@@ -13,8 +13,8 @@ constexpr int ClearMilliseconds = 150;
 } // namespace
 
 CaptureCountdown::CaptureCountdown(QWidget* parent)
-    : QLabel(parent,
-             Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint) {
+    : QLabel(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                         Qt::BypassWindowManagerHint) {
     setObjectName(QStringLiteral("CaptureCountdown"));
     setAccessibleName(QStringLiteral("Capture countdown"));
     setAlignment(Qt::AlignCenter);

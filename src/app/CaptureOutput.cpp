@@ -6,8 +6,7 @@
 #include <QFileInfo>
 #include <QImageWriter>
 
-bool writeCaptureOutput(const QString& path, const QImage& picture, int jpegQuality,
-                        QString* why) {
+bool writeCaptureOutput(const QString& path, const QImage& picture, int jpegQuality, QString* why) {
     if (QFileInfo(path).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0) {
         // Documents, JPEG and bitmaps have their writer; PNG is written
         // here alone, as nothing else in the program saves one.

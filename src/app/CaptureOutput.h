@@ -7,5 +7,4 @@
 // extension: ".pv" a document, ".png", ".jpg", ".bmp" the picture.  The
 // file is replaced atomically.  False and *why (the system's reason) when
 // nothing was written.
-bool writeCaptureOutput(const QString& path, const QImage& picture, int jpegQuality,
-                        QString* why);
+bool writeCaptureOutput(const QString& path, const QImage& picture, int jpegQuality, QString* why);

@@ -74,8 +74,7 @@ std::optional<CaptureRequest> CaptureRequest::fromMap(const QString& kind,
             const int delay = it.value().toInt(&ok);
             if (!ok || type.id() == QMetaType::QString || type.id() == QMetaType::Bool ||
                 delay < 0 || delay > MaxDelaySeconds)
-                return fail(
-                    QStringLiteral("delay must be 0 to %1 seconds").arg(MaxDelaySeconds));
+                return fail(QStringLiteral("delay must be 0 to %1 seconds").arg(MaxDelaySeconds));
             request.delaySeconds = delay;
         } else if (key == QLatin1String(KeyOutput)) {
             if (type.id() != QMetaType::QString)

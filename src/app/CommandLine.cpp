@@ -53,9 +53,9 @@ CommandLine parseCapture(const QStringList& args, const QDir& cwd) {
             r.delaySeconds = seconds;
         } else if (value("--output", &text)) {
             if (text.isEmpty() || !CaptureRequest::outputFormatKnown(text))
-                return invalid(QStringLiteral("--output must name a file ending in .%1")
-                                   .arg(CaptureRequest::outputFormats().join(
-                                       QStringLiteral(", ."))));
+                return invalid(
+                    QStringLiteral("--output must name a file ending in .%1")
+                        .arg(CaptureRequest::outputFormats().join(QStringLiteral(", ."))));
             r.output = QDir::cleanPath(cwd.absoluteFilePath(text));
         } else if (arg == QLatin1String("--delay") || arg == QLatin1String("--output")) {
             return invalid(QStringLiteral("%1 needs a value").arg(arg));
@@ -81,7 +81,8 @@ CommandLine CommandLine::parse(const QStringList& arguments, const QString& work
     for (const QString& arg : arguments) {
         if (!optionsEnded && arg == QLatin1String("--")) {
             optionsEnded = true;
-        } else if (!optionsEnded && (arg == QLatin1String("--help") || arg == QLatin1String("-h"))) {
+        } else if (!optionsEnded &&
+                   (arg == QLatin1String("--help") || arg == QLatin1String("-h"))) {
             CommandLine help;
             help.action = Action::Help;
             return help;

@@ -30,9 +30,9 @@ RemoteControl::RemoteControl(MainWindow& main, Preferences& prefs, SingleInstanc
         this);
     connect(m_captures, &CommandCaptures::delivered, this, &RemoteControl::delivered);
     connect(m_captures, &CommandCaptures::countdownChanged, &main, [&main](int seconds) {
-        main.setTrayToolTip(seconds > 0
-                                ? QStringLiteral("Pictavo: capture in %1 s (Esc cancels)").arg(seconds)
-                                : QString());
+        main.setTrayToolTip(
+            seconds > 0 ? QStringLiteral("Pictavo: capture in %1 s (Esc cancels)").arg(seconds)
+                        : QString());
     });
     const QRect last = settings.value(QLatin1String(KeyLastRegion)).toRect();
     if (last.isValid())

@@ -6,10 +6,10 @@
 #include "app/CommandCaptures.h"
 #include "app/CommandLine.h"
 #include "app/Convert.h"
-#include "app/RemoteControl.h"
 #include "app/DataPages.h"
 #include "app/MailboxWindows.h"
 #include "app/MainWindow.h"
+#include "app/RemoteControl.h"
 #include "app/SplashScreen.h"
 #include "common/QtPrompter.h"
 #include "compose/ComposePage.h"
@@ -31,9 +31,9 @@
 #include "subject/SubjectDialog.h"
 
 #include <QApplication>
-#include <QProcess>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSessionManager>
 #include <QSettings>
 #include <QStandardPaths>

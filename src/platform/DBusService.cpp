@@ -21,9 +21,9 @@ bool DBusService::start(QString* why) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     const auto fail = [why, &bus](const QString& reason) {
         if (why)
-            *why = reason + (bus.lastError().isValid() ? QStringLiteral(": ") +
-                                                             bus.lastError().message()
-                                                       : QString());
+            *why = reason + (bus.lastError().isValid()
+                                 ? QStringLiteral(": ") + bus.lastError().message()
+                                 : QString());
         return false;
     };
     if (!bus.isConnected())
@@ -72,5 +72,6 @@ void DBusService::OpenFiles(const QStringList& paths) {
 
 void DBusService::ShowMain() {
     if (m_host.showMain)
-        QMetaObject::invokeMethod(this, [this] { m_host.showMain(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { m_host.showMain(); }, Qt::QueuedConnection);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QObject>
 #include <QDBusContext>
+#include <QObject>
 #include <QStringList>
 #include <QVariantMap>
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr quint32 RequestMagic = 0x50564131; // "PVA1": files, answered at once
+constexpr quint32 RequestMagic = 0x50564131;  // "PVA1": files, answered at once
 constexpr quint32 AnsweredMagic = 0x50564132; // "PVA2": a map, answered when done
 
 // Never the shared temporary folder: another user could plant a socket

@@ -11,9 +11,9 @@ using Action = CommandLine::Action;
 using Kind = CaptureRequest::Kind;
 
 struct Case {
-    const char* name;
+    const char* name = "";
     QStringList arguments;
-    Action action;
+    Action action = Action::Run;
     // For captures: what the request holds.
     Kind kind = Kind::Desktop;
     int delay = 0;
@@ -50,45 +50,73 @@ TEST_P(CommandLineCases, ParsesAsAUserMeansIt) {
     EXPECT_EQ(line.capture.edit, c.edit);
 }
 
+Case make(const char* name, QStringList arguments, Action action) {
+    Case c;
+    c.name = name;
+    c.arguments = std::move(arguments);
+    c.action = action;
+    return c;
+}
+
+// A run with these files (absolute) and background flag.
+Case run(const char* name, QStringList arguments, QStringList files = {}, bool background = false) {
+    Case c = make(name, std::move(arguments), Action::Run);
+    c.files = std::move(files);
+    c.background = background;
+    return c;
+}
+
+Case other(const char* name, QStringList arguments, Action action) {
+    return make(name, std::move(arguments), action);
+}
+
+Case capture(const char* name, QStringList arguments, Kind kind, int delay = 0, QString output = {},
+             bool clipboard = false, bool edit = true) {
+    Case c = make(name, std::move(arguments), Action::Capture);
+    c.kind = kind;
+    c.delay = delay;
+    c.output = std::move(output);
+    c.clipboard = clipboard;
+    c.edit = edit;
+    return c;
+}
+
 const Case Cases[] = {
-    {"Nothing", {}, Action::Run},
-    {"FilesBecomeAbsolute",
-     {s("a.pv"), s("../b c.jpg"), s("/tmp/x.bmp")},
-     Action::Run,
-     Kind::Desktop, 0, {}, false, true,
-     {s("/home/u/work/a.pv"), s("/home/u/b c.jpg"), s("/tmp/x.bmp")}},
-    {"DoubleDashEndsOptions", {s("--"), s("--help")}, Action::Run,
-     Kind::Desktop, 0, {}, false, true, {s("/home/u/work/--help")}},
-    {"Background", {s("--background")}, Action::Run,
-     Kind::Desktop, 0, {}, false, true, {}, true},
-    {"Help", {s("--help")}, Action::Help},
-    {"HelpShort", {s("-h")}, Action::Help},
-    {"HelpAfterFiles", {s("a.pv"), s("--help")}, Action::Help},
-    {"Version", {s("--version")}, Action::Version},
-    {"Convert", {s("--convert"), s("--whatever")}, Action::Convert},
-    {"UnknownOption", {s("--frobnicate")}, Action::Invalid},
-    {"CaptureDesktop", {s("capture"), s("desktop")}, Action::Capture, Kind::Desktop},
-    {"CaptureWindow", {s("capture"), s("window")}, Action::Capture, Kind::Window},
-    {"CapturePage", {s("capture"), s("page")}, Action::Capture, Kind::Page},
-    {"CaptureLastRegion", {s("capture"), s("last-region")}, Action::Capture, Kind::LastRegion},
-    {"CaptureEverything",
-     {s("capture"), s("region"), s("--delay"), s("5"), s("--output"), s("shots/a.PNG"),
-      s("--clipboard"), s("--no-edit")},
-     Action::Capture, Kind::Region, 5, s("/home/u/work/shots/a.PNG"), true, false},
-    {"OptionsWithEquals", {s("capture"), s("desktop"), s("--delay=2"), s("--output=/t/x.pv")},
-     Action::Capture, Kind::Desktop, 2, s("/t/x.pv")},
-    {"CaptureWithoutKind", {s("capture")}, Action::Invalid},
-    {"CaptureUnknownKind", {s("capture"), s("screen")}, Action::Invalid},
-    {"CaptureUnknownOption", {s("capture"), s("desktop"), s("--silent")}, Action::Invalid},
-    {"DelayNotANumber", {s("capture"), s("desktop"), s("--delay"), s("soon")}, Action::Invalid},
-    {"DelayNegative", {s("capture"), s("desktop"), s("--delay"), s("-1")}, Action::Invalid},
-    {"DelayTooLong", {s("capture"), s("desktop"), s("--delay=3601")}, Action::Invalid},
-    {"DelayWithoutValue", {s("capture"), s("desktop"), s("--delay")}, Action::Invalid},
-    {"OutputWithoutValue", {s("capture"), s("desktop"), s("--output")}, Action::Invalid},
-    {"OutputOfUnknownFormat", {s("capture"), s("desktop"), s("--output"), s("a.gif")},
-     Action::Invalid},
-    {"OutputWithoutExtension", {s("capture"), s("desktop"), s("--output"), s("shot")},
-     Action::Invalid},
+    run("Nothing", {}),
+    run("FilesBecomeAbsolute", {s("a.pv"), s("../b c.jpg"), s("/tmp/x.bmp")},
+        {s("/home/u/work/a.pv"), s("/home/u/b c.jpg"), s("/tmp/x.bmp")}),
+    run("DoubleDashEndsOptions", {s("--"), s("--help")}, {s("/home/u/work/--help")}),
+    run("Background", {s("--background")}, {}, true),
+    other("Help", {s("--help")}, Action::Help),
+    other("HelpShort", {s("-h")}, Action::Help),
+    other("HelpAfterFiles", {s("a.pv"), s("--help")}, Action::Help),
+    other("Version", {s("--version")}, Action::Version),
+    other("Convert", {s("--convert"), s("--whatever")}, Action::Convert),
+    other("UnknownOption", {s("--frobnicate")}, Action::Invalid),
+    capture("CaptureDesktop", {s("capture"), s("desktop")}, Kind::Desktop),
+    capture("CaptureWindow", {s("capture"), s("window")}, Kind::Window),
+    capture("CapturePage", {s("capture"), s("page")}, Kind::Page),
+    capture("CaptureLastRegion", {s("capture"), s("last-region")}, Kind::LastRegion),
+    capture("CaptureEverything",
+            {s("capture"), s("region"), s("--delay"), s("5"), s("--output"), s("shots/a.PNG"),
+             s("--clipboard"), s("--no-edit")},
+            Kind::Region, 5, s("/home/u/work/shots/a.PNG"), true, false),
+    capture("OptionsWithEquals",
+            {s("capture"), s("desktop"), s("--delay=2"), s("--output=/t/x.pv")}, Kind::Desktop, 2,
+            s("/t/x.pv")),
+    other("CaptureWithoutKind", {s("capture")}, Action::Invalid),
+    other("CaptureUnknownKind", {s("capture"), s("screen")}, Action::Invalid),
+    other("CaptureUnknownOption", {s("capture"), s("desktop"), s("--silent")}, Action::Invalid),
+    other("DelayNotANumber", {s("capture"), s("desktop"), s("--delay"), s("soon")},
+          Action::Invalid),
+    other("DelayNegative", {s("capture"), s("desktop"), s("--delay"), s("-1")}, Action::Invalid),
+    other("DelayTooLong", {s("capture"), s("desktop"), s("--delay=3601")}, Action::Invalid),
+    other("DelayWithoutValue", {s("capture"), s("desktop"), s("--delay")}, Action::Invalid),
+    other("OutputWithoutValue", {s("capture"), s("desktop"), s("--output")}, Action::Invalid),
+    other("OutputOfUnknownFormat", {s("capture"), s("desktop"), s("--output"), s("a.gif")},
+          Action::Invalid),
+    other("OutputWithoutExtension", {s("capture"), s("desktop"), s("--output"), s("shot")},
+          Action::Invalid),
 };
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, CommandLineCases, ::testing::ValuesIn(Cases),

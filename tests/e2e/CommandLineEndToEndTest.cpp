@@ -53,8 +53,7 @@ protected:
         QFile lock(home.filePath(QStringLiteral("runtime/pictavo.lock")));
         if (lock.open(QIODevice::ReadOnly)) {
             const qint64 pid = lock.readLine().trimmed().toLongLong();
-            const QString exe =
-                QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+            const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
             if (pid > 0 && exe == TestEnvironment::binaryFolder() + QStringLiteral("/pictavo"))
                 ::kill(pid_t(pid), SIGTERM);
         }
@@ -62,7 +61,7 @@ protected:
 
     // A copy of the program with the test's folders; `env` changes them.
     Finished pictavo(const QStringList& arguments, int timeoutMs = 20000,
-                const std::function<void(QProcessEnvironment&)>& env = {}) {
+                     const std::function<void(QProcessEnvironment&)>& env = {}) {
         QProcess copy;
         QProcessEnvironment e = program.environment();
         if (env)
@@ -117,11 +116,21 @@ TEST_F(CommandLineEndToEnd, AnswersWithoutADisplayAndReportsMistakesOnStderr) {
         {"help", {QStringLiteral("--help")}, 0, "pictavo capture desktop|window|region|page", ""},
         {"version", {QStringLiteral("--version")}, 0, "pictavo 2.0", ""},
         {"unknown option", {QStringLiteral("--frobnicate")}, 2, "", "Usage: pictavo"},
-        {"unknown capture", {QStringLiteral("capture"), QStringLiteral("screen")}, 2, "",
+        {"unknown capture",
+         {QStringLiteral("capture"), QStringLiteral("screen")},
+         2,
+         "",
          "unknown capture \"screen\""},
-        {"missing file", {QStringLiteral("gone.png")}, 3, "", "gone.png: No such file or directory"},
+        {"missing file",
+         {QStringLiteral("gone.png")},
+         3,
+         "",
+         "gone.png: No such file or directory"},
         {"folder", {QStringLiteral("/")}, 3, "", "not a regular file"},
-        {"capture without display", {QStringLiteral("capture"), QStringLiteral("desktop")}, 3, "",
+        {"capture without display",
+         {QStringLiteral("capture"), QStringLiteral("desktop")},
+         3,
+         "",
          "no display"},
     };
     for (const Case& c : cases) {
@@ -134,8 +143,9 @@ TEST_F(CommandLineEndToEnd, AnswersWithoutADisplayAndReportsMistakesOnStderr) {
         EXPECT_EQ(run.exitCode, c.exitCode) << qPrintable(run.err);
         EXPECT_TRUE(run.out.contains(QLatin1String(c.out))) << qPrintable(run.out);
         EXPECT_TRUE(run.err.contains(QLatin1String(c.err))) << qPrintable(run.err);
-        if (c.exitCode != 0)
+        if (c.exitCode != 0) {
             EXPECT_TRUE(run.out.isEmpty()) << "errors go to stderr only";
+        }
     }
     EXPECT_FALSE(QFile::exists(program.configFile())) << "nothing started";
 }
@@ -153,8 +163,8 @@ TEST_F(CommandLineEndToEnd, WritesEachFormatAsTheScreenShowsItAndEnds) {
     for (const auto& f : formats) {
         SCOPED_TRACE(f.name);
         const Finished run = pictavo({QStringLiteral("capture"), QStringLiteral("desktop"),
-                                 QStringLiteral("--output"), QLatin1String(f.name),
-                                 QStringLiteral("--no-edit")});
+                                      QStringLiteral("--output"), QLatin1String(f.name),
+                                      QStringLiteral("--no-edit")});
         ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
         const QImage written = decoded(file(QLatin1String(f.name)));
         ASSERT_EQ(written.size(), screen.size());
@@ -183,8 +193,8 @@ TEST_F(CommandLineEndToEnd, RegionIsTheDraggedPartAndEscGivesUpWithExitCodeOne) 
 
     // The same place again, without dragging.
     const Finished last = pictavo({QStringLiteral("capture"), QStringLiteral("last-region"),
-                              QStringLiteral("--output"), QStringLiteral("last.bmp"),
-                              QStringLiteral("--no-edit")});
+                                   QStringLiteral("--output"), QStringLiteral("last.bmp"),
+                                   QStringLiteral("--no-edit")});
     ASSERT_EQ(last.exitCode, 0) << qPrintable(last.err);
     EXPECT_EQ(decoded(file(QStringLiteral("last.bmp"))).size(), QSize(200, 100));
 
@@ -198,10 +208,10 @@ TEST_F(CommandLineEndToEnd, RegionIsTheDraggedPartAndEscGivesUpWithExitCodeOne) 
 
 TEST_F(CommandLineEndToEnd, DelayCountsDownBeforeTheGrabAndEscCancelsIt) {
     const QImage before = Program::steadyScreenshot();
-    ASSERT_TRUE(program.start({QStringLiteral("capture"), QStringLiteral("desktop"),
-                               QStringLiteral("--delay"), QStringLiteral("2"),
-                               QStringLiteral("--output"), file(QStringLiteral("late.png")),
-                               QStringLiteral("--no-edit")}));
+    ASSERT_TRUE(
+        program.start({QStringLiteral("capture"), QStringLiteral("desktop"),
+                       QStringLiteral("--delay"), QStringLiteral("2"), QStringLiteral("--output"),
+                       file(QStringLiteral("late.png")), QStringLiteral("--no-edit")}));
     // Shown during the delay: in the picture, unlike the counter.
     TestWindow target(QRect(120, 90, 400, 300), QRect(40, 40, 120, 60));
     ASSERT_FALSE(target.window.isEmpty());
@@ -215,10 +225,10 @@ TEST_F(CommandLineEndToEnd, DelayCountsDownBeforeTheGrabAndEscCancelsIt) {
     EXPECT_EQ(meanDifference(aboveTray(written), aboveTray(after)), 0.0)
         << "taken after the delay, without the counter";
 
-    ASSERT_TRUE(program.start({QStringLiteral("capture"), QStringLiteral("desktop"),
-                               QStringLiteral("--delay"), QStringLiteral("5"),
-                               QStringLiteral("--output"), file(QStringLiteral("never.png")),
-                               QStringLiteral("--no-edit")}));
+    ASSERT_TRUE(
+        program.start({QStringLiteral("capture"), QStringLiteral("desktop"),
+                       QStringLiteral("--delay"), QStringLiteral("5"), QStringLiteral("--output"),
+                       file(QStringLiteral("never.png")), QStringLiteral("--no-edit")}));
     XProbe x;
     ASSERT_TRUE(waitUntil([&] { return x.keyboardGrabbed(); }, QStringLiteral("the counter")));
     Program::xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
@@ -231,28 +241,28 @@ TEST_F(CommandLineEndToEnd, DelayCountsDownBeforeTheGrabAndEscCancelsIt) {
 // as the exit code.
 TEST_F(CommandLineEndToEnd, RunningCopyTakesTheCapturesAndAnswers) {
     startRunningCopy();
-    const Finished toFile = pictavo({QStringLiteral("capture"), QStringLiteral("desktop"),
-                                QStringLiteral("--output"), QStringLiteral("running.png"),
-                                QStringLiteral("--no-edit")});
+    const Finished toFile =
+        pictavo({QStringLiteral("capture"), QStringLiteral("desktop"), QStringLiteral("--output"),
+                 QStringLiteral("running.png"), QStringLiteral("--no-edit")});
     EXPECT_EQ(toFile.exitCode, 0) << qPrintable(toFile.err);
-    EXPECT_EQ(decoded(file(QStringLiteral("running.png"))).size(),
-              Program::screenshot().size());
+    EXPECT_EQ(decoded(file(QStringLiteral("running.png"))).size(), Program::screenshot().size());
     EXPECT_TRUE(program.running()) << "the running copy stays";
     EXPECT_FALSE(program.mainWindowVisible()) << "nothing asked for the window";
 
-    const Finished toClipboard = pictavo({QStringLiteral("capture"), QStringLiteral("desktop"),
-                                     QStringLiteral("--clipboard"), QStringLiteral("--no-edit")});
+    const Finished toClipboard =
+        pictavo({QStringLiteral("capture"), QStringLiteral("desktop"),
+                 QStringLiteral("--clipboard"), QStringLiteral("--no-edit")});
     EXPECT_EQ(toClipboard.exitCode, 0) << qPrintable(toClipboard.err);
     QProcess xclip;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), TestEnvironment::display());
     xclip.setProcessEnvironment(env);
-    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                          QStringLiteral("-t"), QStringLiteral("image/png"),
-                                          QStringLiteral("-o")});
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                 QStringLiteral("image/png"), QStringLiteral("-o")});
     ASSERT_TRUE(xclip.waitForFinished(10000));
-    const QImage pasted =
-        QImage::fromData(xclip.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+    const QImage pasted = QImage::fromData(xclip.readAllStandardOutput(), "PNG")
+                              .convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(pasted.size(), Program::screenshot().size());
 
     const Finished none = pictavo({QStringLiteral("capture"), QStringLiteral("last-region")});
@@ -336,18 +346,18 @@ TEST_F(CommandLineEndToEnd, SessionBusStartsTheProgramAndServesEachMethod) {
     // Not running: the call starts `pictavo --background`, which answers it.
     int code = -1;
     const QString shot = file(QStringLiteral("bus shot.png"));
-    const QString answer = bus.call(
-        QStringLiteral("Capture"),
-        {QStringLiteral("desktop"),
-         QStringLiteral("{'output': <'%1'>, 'edit': <false>}").arg(shot)},
-        &code);
+    const QString answer =
+        bus.call(QStringLiteral("Capture"),
+                 {QStringLiteral("desktop"),
+                  QStringLiteral("{'output': <'%1'>, 'edit': <false>}").arg(shot)},
+                 &code);
     ASSERT_EQ(code, 0) << qPrintable(answer);
     EXPECT_EQ(answer, QStringLiteral("(0, '%1')").arg(shot));
     EXPECT_EQ(decoded(shot).size(), Program::screenshot().size());
 
-    EXPECT_TRUE(bus.call(QStringLiteral("Capture"), {QStringLiteral("screen"), QStringLiteral("{}")},
-                         &code)
-                    .startsWith(QLatin1String("(2, ")))
+    EXPECT_TRUE(
+        bus.call(QStringLiteral("Capture"), {QStringLiteral("screen"), QStringLiteral("{}")}, &code)
+            .startsWith(QLatin1String("(2, ")))
         << "a wrong kind is a usage error";
 
     // A name full of shell characters is a file name and nothing else.

@@ -85,8 +85,8 @@ TEST(SingleInstance, ARequestIsAnsweredWhenItIsDoneAndNeverLost) {
     const auto ask = [&runtime](QVariantMap* answer, QString* why) {
         return QtConcurrent::run([&runtime, answer, why] {
             SingleInstance copy(QStringLiteral("pictavo"), runtime.path());
-            return copy.sendRequest({{QStringLiteral("capture"), QStringLiteral("region")}},
-                                    answer, 2000, why);
+            return copy.sendRequest({{QStringLiteral("capture"), QStringLiteral("region")}}, answer,
+                                    2000, why);
         });
     };
     QVariantMap answer;
