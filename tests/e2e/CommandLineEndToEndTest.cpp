@@ -170,6 +170,17 @@ TEST_F(CommandLineEndToEnd, WritesEachFormatAsTheScreenShowsItAndEnds) {
         ASSERT_EQ(written.size(), screen.size());
         EXPECT_LE(meanDifference(aboveTray(written), aboveTray(screen)), f.tolerance);
     }
+
+    // The active window with its frame, not the desktop.
+    Program::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), target.window});
+    const Finished window =
+        pictavo({QStringLiteral("capture"), QStringLiteral("window"), QStringLiteral("--output"),
+                 QStringLiteral("window.png"), QStringLiteral("--no-edit")});
+    ASSERT_EQ(window.exitCode, 0) << qPrintable(window.err);
+    const QSize size = decoded(file(QStringLiteral("window.png"))).size();
+    EXPECT_GE(size.width(), 400);
+    EXPECT_GE(size.height(), 300);
+    EXPECT_LT(size.width(), screen.width() / 2) << "the window, not the desktop";
 }
 
 TEST_F(CommandLineEndToEnd, RegionIsTheDraggedPartAndEscGivesUpWithExitCodeOne) {
