@@ -28,7 +28,7 @@ packages=(
   gnome-keyring dbus dbus-x11 libsecret-tools
   # the desktop's files: their validators, the manual page renderer, the
   # desktop's own launcher for the autostart entry, and a notification
-  # service for the tests
+  # service for the tests; gdbus calls the program's D-Bus service
   desktop-file-utils appstream man-db groff-base libglib2.0-bin python3-dbus python3-gi
 )
 

@@ -171,8 +171,10 @@ bool CaptureCommands::grabWindow(CaptureKind kind, bool pick, std::optional<Busy
     if (pick || (kind == CaptureKind::ForegroundWindow && m_host.prefs.SelectWindow)) {
         busy.reset();
         target = pickWindow();
-        if (!target)
+        if (!target) {
+            refuse(CaptureRequest::Outcome::Cancelled, QStringLiteral("no window was picked"));
             return false;
+        }
         busy.emplace();
     } else {
         target = m_host.windows->activeWindow();
@@ -193,6 +195,8 @@ bool CaptureCommands::selectRegion(std::optional<BusyCursor>& busy) {
     const std::optional<QRect> region = m_overlay->selectRegion(grab.bitmap(), desktop);
     if (!region) {
         grab.releaseBitmap();
+        if (refuse(CaptureRequest::Outcome::Cancelled, QStringLiteral("no region was chosen")))
+            return false;
         if (m_host.window->isVisible()) {
             m_host.window->raise();
             m_host.window->activateWindow();
@@ -204,8 +208,67 @@ bool CaptureCommands::selectRegion(std::optional<BusyCursor>& busy) {
     // the very pixels the user chose, and nothing that appeared meanwhile
     // (the overlay itself, a notification) can slip in.
     grab.cropBitmap(region->translated(-desktop.topLeft()));
+    m_lastRegion = *region;
+    Q_EMIT regionChosen(*region);
     m_host.drawMode();
     busy.emplace();
+    return true;
+}
+
+void CaptureCommands::captureFor(CaptureRequest::Kind kind,
+                                 std::function<void(const Taken&)> done) {
+    using Kind = CaptureRequest::Kind;
+    const auto answer = [&done](CaptureRequest::Outcome outcome, const QString& why) {
+        done(Taken{outcome, QImage(), why});
+    };
+    if (!m_grabber)
+        return answer(CaptureRequest::Outcome::Failed,
+                      QStringLiteral("there is no screen to capture (an X11 display is needed)"));
+    if (m_host.busy.Capturing || m_external)
+        return answer(CaptureRequest::Outcome::Failed,
+                      QStringLiteral("another capture is under way"));
+    if (kind == Kind::LastRegion) {
+        if (!m_lastRegion.isValid())
+            return answer(CaptureRequest::Outcome::Failed,
+                          QStringLiteral("no region has been captured yet"));
+        const QRect area = m_lastRegion.intersected(m_host.screen->virtualDesktop());
+        if (area.isEmpty())
+            return answer(CaptureRequest::Outcome::Failed,
+                          QStringLiteral("the last region is off the screen now"));
+        const FlagGuard capturing(m_host.busy.Capturing);
+        m_grabber->releaseBitmap();
+        m_grabber->grabArea(area);
+        const QImage picture = m_grabber->bitmap();
+        m_grabber->releaseBitmap();
+        prepareNextFrame();
+        if (picture.isNull())
+            return answer(CaptureRequest::Outcome::Failed, QStringLiteral("the grab failed"));
+        return done(Taken{CaptureRequest::Outcome::Captured, picture, QString()});
+    }
+    m_external = std::move(done);
+    m_forceRegion = kind == Kind::Region;
+    const CaptureKind how = kind == Kind::Window ? CaptureKind::ForegroundWindow
+                            : kind == Kind::Page ? CaptureKind::BrowserPage
+                                                 : CaptureKind::Desktop;
+    capture(how, false);
+    m_forceRegion = false;
+    // Every way out of capture() that reached neither deliver() nor
+    // refuse() got no picture.
+    if (m_external && !m_host.busy.Capturing)
+        refuse(CaptureRequest::Outcome::Failed, QStringLiteral("the grab failed"));
+}
+
+void CaptureCommands::showAsTab(const QImage& picture) {
+    CaptureTiming timing;
+    deliver(picture, timing);
+}
+
+bool CaptureCommands::refuse(CaptureRequest::Outcome outcome, const QString& why) {
+    if (!m_external)
+        return false;
+    const auto done = std::move(m_external);
+    m_external = nullptr;
+    done(Taken{outcome, QImage(), why});
     return true;
 }
 
@@ -224,7 +287,8 @@ void CaptureCommands::capture(CaptureKind kind, bool pick) {
     grab.releaseBitmap();
     if (kind == CaptureKind::Desktop) {
         grab.grabDesktop();
-        if (m_host.prefs.SelectScreenSize && grab.hasBitmap() && !selectRegion(busy))
+        const bool region = m_external ? m_forceRegion : m_host.prefs.SelectScreenSize;
+        if (region && grab.hasBitmap() && !selectRegion(busy))
             return;
     } else if (!grabWindow(kind, pick, busy)) {
         return;
@@ -243,6 +307,12 @@ void CaptureCommands::capture(CaptureKind kind, bool pick) {
 }
 
 void CaptureCommands::deliver(const QImage& picture, CaptureTiming& timing) {
+    if (m_external) {
+        const auto done = std::move(m_external);
+        m_external = nullptr;
+        done(Taken{CaptureRequest::Outcome::Captured, picture, QString()});
+        return;
+    }
     const QString path =
         writeCaptureDocument(picture, m_host.tempFolder, m_host.pageCount(), &timing);
     if (path.isEmpty())
@@ -260,17 +330,26 @@ void CaptureCommands::captureBrowserPage(bool pick) {
     m_host.busy.Capturing = true;
     m_pageTiming = std::make_unique<CaptureTiming>();
     const quint32 target = pick ? pickWindow() : m_host.windows->activeWindow();
-    if (pick && !target)
-        return endBrowserPage();
+    if (pick && !target) {
+        endBrowserPage();
+        refuse(CaptureRequest::Outcome::Cancelled, QStringLiteral("no window was picked"));
+        return;
+    }
     if (!target || !BrowserWindows::isChromiumClass(m_host.windows->windowClass(target))) {
         endBrowserPage();
-        m_host.prompter.error(QStringLiteral("The foreground application is not Chromium!"));
+        const QString text = QStringLiteral("The foreground application is not Chromium!");
+        if (!refuse(CaptureRequest::Outcome::Failed, text))
+            m_host.prompter.error(text);
         return;
     }
     // The add-in learns from the block which window to report to.
     SharedCaptureBlock block;
-    if (!block.isValid() || !m_host.pageSlots)
-        return endBrowserPage();
+    if (!block.isValid() || !m_host.pageSlots) {
+        endBrowserPage();
+        refuse(CaptureRequest::Outcome::Failed,
+               QStringLiteral("the shared capture block is missing"));
+        return;
+    }
     block.setWindowId(quint32(m_host.window->winId()));
     PageSlots& slots = *m_host.pageSlots;
     m_page = new BrowserPageCapture(
@@ -290,7 +369,9 @@ void CaptureCommands::captureBrowserPage(bool pick) {
             });
     connect(m_page, &BrowserPageCapture::failed, this, [this](const QString& error) {
         endBrowserPage();
-        m_host.prompter.error(QStringLiteral("The page could not be captured:\r") + error);
+        const QString text = QStringLiteral("The page could not be captured:\r") + error;
+        if (!refuse(CaptureRequest::Outcome::Failed, text))
+            m_host.prompter.error(text);
     });
     m_page->start(target);
 }

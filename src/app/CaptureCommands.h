@@ -1,8 +1,11 @@
 #pragma once
 
+#include "app/CaptureRequest.h"
 #include "capture/CaptureKind.h"
 
+#include <QImage>
 #include <QObject>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -73,6 +76,22 @@ public:
     // `pick` lets the user point at the window.
     void capture(CaptureKind kind, bool pick);
 
+    // A capture asked for from outside the window (command line, D-Bus):
+    // the picture, or why there is none, goes to `done` instead of a new
+    // tab, and nothing is asked of the user beyond the capture itself.
+    struct Taken {
+        CaptureRequest::Outcome outcome = CaptureRequest::Outcome::Failed;
+        QImage picture;
+        QString why;
+    };
+    void captureFor(CaptureRequest::Kind kind, std::function<void(const Taken&)> done);
+    // A picture taken by captureFor() into a new tab, as a hot key's.
+    void showAsTab(const QImage& picture);
+    // The part of the desktop the last region capture kept (virtual
+    // desktop coordinates); "last-region" takes it again.
+    QRect lastRegion() const { return m_lastRegion; }
+    void setLastRegion(const QRect& region) { m_lastRegion = region; }
+
     // The picker and the region overlay, while a capture shows them.
     WindowPicker* windowPicker() const { return m_picker.get(); }
     RegionSelector* regionSelector() const { return m_overlay.get(); }
@@ -84,6 +103,8 @@ Q_SIGNALS:
     void showMainRequested();
     // The status line says how a browser page was captured.
     void statusChanged(const QString& text);
+    // The user dragged out a region; it becomes the last region.
+    void regionChosen(const QRect& region);
 
 public Q_SLOTS:
     void captureForegroundWindow();
@@ -110,6 +131,9 @@ private:
     void endBrowserPage();
     // The picture into a capture document and a new tab.
     void deliver(const QImage& picture, CaptureTiming& timing);
+    // Ends a capture asked for from outside that got no picture; false
+    // for one of the window's own, which the caller then reports itself.
+    bool refuse(CaptureRequest::Outcome outcome, const QString& why);
 
     Host m_host;
     std::unique_ptr<ScreenGrabber> m_grabber;
@@ -121,4 +145,8 @@ private:
     BrowserPageCapture* m_page = nullptr;
     std::unique_ptr<CaptureTiming> m_pageTiming;
     std::unique_ptr<BusyCursor> m_pageCursor;
+    // Set while a capture asked for from outside runs.
+    std::function<void(const Taken&)> m_external;
+    bool m_forceRegion = false;
+    QRect m_lastRegion;
 };

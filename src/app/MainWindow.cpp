@@ -391,9 +391,17 @@ bool MainWindow::loadSettings(SettingsStore& store, const SettingsEnvironment& e
         setGeometry(SettingsStore::placeOnScreens(placement->rect, ScreenAreas::screens()));
 
     // Without a notification area a hidden window could not be reached.
-    if (!m_prefs.StartMinimized || !trayAvailable())
+    const bool tray = trayAvailable();
+    if (m_startHidden ? !tray && !m_hiddenWithoutTray : !m_prefs.StartMinimized || !tray)
         showMain();
     return true;
+}
+
+void MainWindow::setTrayToolTip(const QString& text) {
+    if (text.isEmpty())
+        updateTrayHint();
+    else
+        m_trayIcon->setToolTip(text);
 }
 
 void MainWindow::setHotKeyCaption(const QString& window, const QString& desktop,

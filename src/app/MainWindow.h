@@ -96,6 +96,15 @@ public:
     void openFiles(const QStringList& files);
 
     bool trayAvailable() const;
+    // Started for the tray only (autostart, D-Bus activation, a capture
+    // from the command line): loadSettings() leaves the window hidden,
+    // unless there is no tray to reach it from and `evenWithoutTray` is off.
+    void startHidden(bool evenWithoutTray) {
+        m_startHidden = true;
+        m_hiddenWithoutTray = evenWithoutTray;
+    }
+    // The tray icon's hint, or its usual one again when empty.
+    void setTrayToolTip(const QString& text);
 
     // The parts of the window.
     MainCommands& commands() const { return *m_commands; }
@@ -181,6 +190,8 @@ private:
     bool m_shuttingDown = false;
     bool m_endSessionAllowed = false;
     bool m_activated = false;
+    bool m_startHidden = false;
+    bool m_hiddenWithoutTray = false;
 
     MainCommands* m_commands = nullptr;
     CommentEditing* m_editing = nullptr;

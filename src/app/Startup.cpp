@@ -3,13 +3,17 @@
 #include "accounts/AccountStore.h"
 #include "accounts/KeychainVault.h"
 #include "addressbook/BackgroundAddressBook.h"
+#include "app/CommandCaptures.h"
+#include "app/CommandLine.h"
 #include "app/Convert.h"
 #include "app/DataPages.h"
 #include "app/MailboxWindows.h"
 #include "app/MainWindow.h"
+#include "app/RemoteControl.h"
 #include "app/SplashScreen.h"
 #include "common/QtPrompter.h"
 #include "compose/ComposePage.h"
+#include "platform/DesktopNotifier.h"
 #include "platform/DesktopShell.h"
 #include "platform/GlobalHotKeys.h"
 #include "platform/ScreenSource.h"
@@ -30,13 +34,20 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSessionManager>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -84,30 +95,175 @@ int convert(int& argc, char** argv) {
     return runConvert(app.arguments().mid(2), storedPreferences());
 }
 
+void printError(const QString& text) {
+    std::fprintf(stderr, "pictavo: %s\n", qPrintable(text));
+}
+
+// The files that can be opened; each other one is named on stderr with the
+// system's reason, before any window could show a dialog for it.
+QStringList openableFiles(const QStringList& files) {
+    QStringList openable;
+    for (const QString& file : files) {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        QString why;
+        if (fd < 0)
+            why = QString::fromLocal8Bit(std::strerror(errno));
+        else if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+            why = QStringLiteral("not a regular file");
+        if (fd >= 0)
+            ::close(fd);
+        if (why.isEmpty())
+            openable << file;
+        else
+            printError(QStringLiteral("cannot open %1: %2").arg(file, why));
+    }
+    return openable;
+}
+
+// Without a display Qt would abort; say so instead.
+bool displayAvailable() {
+    if (qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+        return true;
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    return !platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland");
+}
+
+// The name the lock and the socket go by: the executable's, whatever link
+// started it, as every copy must agree on it.
+QString instanceName(const char* argv0) {
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    return QFileInfo(self.isEmpty() ? QString::fromLocal8Bit(argv0) : self).fileName();
+}
+
+int reportCapture(const CaptureResult& result) {
+    if (result.outcome != CaptureRequest::Outcome::Captured && !result.message.isEmpty())
+        printError(result.message);
+    return int(result.outcome);
+}
+
+// Hands a capture to the running copy and waits for its answer.
+int captureInRunningCopy(SingleInstance& instance, const CaptureRequest& request, int timeoutMs) {
+    QVariantMap answer;
+    QString why;
+    if (!instance.sendRequest(RemoteControl::captureMessage(request), &answer, timeoutMs, &why)) {
+        printError(why);
+        return int(CaptureRequest::Outcome::Failed);
+    }
+    return reportCapture(CaptureResult::fromMap(answer));
+}
+
+// A later start: the request goes to the running copy, and this copy ends
+// before it touches a window, a file or a setting.
+int handToRunningCopy(int& argc, char** argv, const CommandLine& line, SingleInstance& instance) {
+    QCoreApplication app(argc, argv);
+    if (line.action == CommandLine::Action::Capture)
+        return captureInRunningCopy(instance, line.capture, 5000);
+    const QStringList files = openableFiles(line.files);
+    if (files.isEmpty() && !line.files.isEmpty())
+        return int(CaptureRequest::Outcome::Failed);
+    QString why;
+    if (!instance.sendToRunning(files, 5000, &why))
+        printError(why);
+    return 0;
+}
+
+// A capture that leaves the program running, with no copy running yet:
+// one starts into the tray and this command waits for its answer, as it
+// would with a copy that had been running all along.
+int captureInNewCopy(int& argc, char** argv, const CommandLine& line) {
+    QCoreApplication app(argc, argv);
+    // Not on our output: a script reading it would wait for the new copy
+    // to end.
+    QProcess copy;
+    copy.setProgram(QCoreApplication::applicationFilePath());
+    copy.setArguments({QStringLiteral("--background")});
+    copy.setStandardInputFile(QProcess::nullDevice());
+    copy.setStandardOutputFile(QProcess::nullDevice());
+    copy.setStandardErrorFile(QProcess::nullDevice());
+    if (!copy.startDetached()) {
+        printError(QStringLiteral("cannot start %1").arg(QCoreApplication::applicationFilePath()));
+        return int(CaptureRequest::Outcome::Failed);
+    }
+    SingleInstance instance(instanceName(argv[0]));
+    // The new copy opens its data and settings first.
+    return captureInRunningCopy(instance, line.capture, 60000);
+}
+
+int runProgram(int& argc, char** argv, const CommandLine& line, SingleInstance& instance);
+
 } // namespace
 
 int runPictavo(int& argc, char** argv) {
-    if (argc >= 2 && qstrcmp(argv[1], "--convert") == 0)
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine line = CommandLine::parse(arguments, QDir::currentPath());
+    switch (line.action) {
+    case CommandLine::Action::Help:
+        std::fputs(qPrintable(CommandLine::usage()), stdout);
+        return 0;
+    case CommandLine::Action::Version:
+        std::fputs(qPrintable(CommandLine::version()), stdout);
+        return 0;
+    case CommandLine::Action::Invalid:
+        printError(line.error);
+        std::fputs(qPrintable(QStringLiteral("\n") + CommandLine::usage()), stderr);
+        return int(CaptureRequest::Outcome::Usage);
+    case CommandLine::Action::Convert:
         return convert(argc, argv);
+    case CommandLine::Action::Run:
+    case CommandLine::Action::Capture:
+        break;
+    }
+
+    // One copy per user: a later start hands its request to the running
+    // copy and ends.
+    auto instance = std::make_unique<SingleInstance>(instanceName(argv[0]));
+    if (!instance->tryLock())
+        return handToRunningCopy(argc, argv, line, *instance);
+    const CaptureRequest& capture = line.capture;
+    if (line.action == CommandLine::Action::Capture && !displayAvailable()) {
+        printError(QStringLiteral("no display to capture (DISPLAY is not set)"));
+        return int(CaptureRequest::Outcome::Failed);
+    }
+    if (line.action == CommandLine::Action::Capture &&
+        (capture.edit || capture.output.isEmpty() || capture.clipboard)) {
+        // The clipboard too needs a program that stays: on X11 its
+        // content lives in the process that put it there.
+        instance.reset();
+        return captureInNewCopy(argc, argv, line);
+    }
+    CommandLine run = line;
+    if (run.action == CommandLine::Action::Run && !run.files.isEmpty()) {
+        run.files = openableFiles(run.files);
+        if (run.files.isEmpty())
+            return int(CaptureRequest::Outcome::Failed);
+    }
+    if (!displayAvailable()) {
+        printError(QStringLiteral("no display to run on (DISPLAY is not set)"));
+        return int(CaptureRequest::Outcome::Failed);
+    }
+    return runProgram(argc, argv, run, *instance);
+}
+
+namespace {
+
+int runProgram(int& argc, char** argv, const CommandLine& line, SingleInstance& instance) {
+    // A capture for a file only: the program starts hidden, writes the file
+    // and ends.
+    const bool captureOnly = line.action == CommandLine::Action::Capture;
+    const bool hidden = captureOnly || line.background;
 
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kestrova"));
     QApplication::setApplicationName(QStringLiteral("Pictavo"));
     QApplication::setApplicationVersion(QStringLiteral("2.0"));
+    // Lets the desktop match the windows to the desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.kestrova.Pictavo"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // One copy per user: a later start hands its request to the running
-    // copy and ends before it touches a window, a file or a setting.
-    QStringList files;
-    for (const QString& file : app.arguments().mid(1))
-        files << QFileInfo(file).absoluteFilePath(); // the running copy has another folder
-    SingleInstance instance(QFileInfo(QApplication::applicationFilePath()).fileName());
-    if (!instance.tryLock()) {
-        QString why;
-        if (!instance.sendToRunning(files, 5000, &why))
-            std::fprintf(stderr, "pictavo: %s\n", qPrintable(why));
-        return 0;
-    }
+    const QStringList& files = line.files;
     // Only now: a later copy must not zero the running copy's block.
     SharedCaptureBlock captureBlock;
     captureBlock.unlinkOnRelease(true);
@@ -116,9 +272,12 @@ int runPictavo(int& argc, char** argv) {
     QString tempError;
     const QString tempFolder = TempFolder::ensure(&tempError);
 
-    auto splash = std::make_unique<SplashScreen>();
-    splash->showPainted();
-    QThread::msleep(splashMilliseconds());
+    std::unique_ptr<SplashScreen> splash;
+    if (!hidden) {
+        splash = std::make_unique<SplashScreen>();
+        splash->showPainted();
+        QThread::msleep(splashMilliseconds());
+    }
 
     QtPrompter prompter;
     XdgDesktopShell shell;
@@ -146,6 +305,8 @@ int runPictavo(int& argc, char** argv) {
     services.systemBook = &systemBook;
     services.subject = &subjectBuilder;
     MainWindow main(std::move(services));
+    if (hidden)
+        main.startHidden(captureOnly);
     prompter.setParent(&main);
     splash.reset();
 
@@ -188,6 +349,17 @@ int runPictavo(int& argc, char** argv) {
     });
     QObject::connect(&instance, &SingleInstance::activationRequested, &main,
                      &MainWindow::openFiles);
+    // Captures and files from a later start or the session bus.  Where a
+    // capture went to a file or the clipboard unseen, RemoteControl's
+    // delivered() carries what the desktop's notification should say.
+    RemoteControl remote(main, prefs, instance, settings);
+    DesktopNotifier notifier;
+    QObject::connect(&remote, &RemoteControl::delivered, &main,
+                     [&notifier](const QString& summary, const QString& body) {
+                         notifier.notify(summary, body);
+                     });
+    if (QString why; !captureOnly && !remote.startBus(&why))
+        printError(QStringLiteral("not on the session bus: %1").arg(why));
     // exit(), not quit(): quit() would first ask every window to close, and
     // the main window refuses that by design.
     QObject::connect(
@@ -205,10 +377,20 @@ int runPictavo(int& argc, char** argv) {
     // A first start, or an account without a server or a sender, goes to the
     // account setup as soon as the loop runs (after a shutdown asked for
     // above, nothing opens).
-    QTimer::singleShot(0, &main, [&main] {
-        if (!main.shuttingDown())
-            main.compose().ensureAccountSetUp();
-    });
+    // Not when started for the tray or a capture: nobody is at the window.
+    if (!hidden) {
+        QTimer::singleShot(0, &main, [&main] {
+            if (!main.shuttingDown())
+                main.compose().ensureAccountSetUp();
+        });
+    }
+    if (captureOnly) {
+        QTimer::singleShot(0, &main, [&remote, &line] {
+            remote.capture(line.capture, [](const CaptureResult& result) {
+                QCoreApplication::exit(reportCapture(result));
+            });
+        });
+    }
 
     const int rc = dataOpen ? app.exec() : 0;
 
@@ -222,3 +404,5 @@ int runPictavo(int& argc, char** argv) {
     TempFolder::releaseFallback();
     return rc;
 }
+
+} // namespace

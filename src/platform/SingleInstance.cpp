@@ -7,6 +7,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QPointer>
 #include <QThread>
 
 #include "platform/TempFolder.h"
@@ -17,7 +18,8 @@
 
 namespace {
 
-constexpr quint32 RequestMagic = 0x50564131; // "PVA1"
+constexpr quint32 RequestMagic = 0x50564131;  // "PVA1": files, answered at once
+constexpr quint32 AnsweredMagic = 0x50564132; // "PVA2": a map, answered when done
 
 // Never the shared temporary folder: another user could plant a socket
 // there and be handed the files of a later start.
@@ -90,27 +92,129 @@ void SingleInstance::readRequest() {
             continue;
         }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            QDataStream in(socket);
-            in.startTransaction();
-            quint32 magic = 0;
-            QStringList files;
-            in >> magic >> files;
-            if (!in.commitTransaction())
-                return; // wait for the rest
-            // Answer and let go of the socket first: whoever handles the
-            // request may open a dialog whose event loop outlives the later
-            // copy's wait and so deletes the socket under us.
-            disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-            socket->write("ok");
-            socket->flush();
-            socket->disconnectFromServer();
-            if (magic == RequestMagic)
-                QMetaObject::invokeMethod(
-                    this, [this, files] { Q_EMIT activationRequested(files); },
-                    Qt::QueuedConnection);
-        });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { serve(socket); });
     }
+}
+
+void SingleInstance::serve(QLocalSocket* socket) {
+    QDataStream in(socket);
+    in.startTransaction();
+    quint32 magic = 0;
+    in >> magic;
+    QStringList files;
+    QVariantMap request;
+    if (magic == AnsweredMagic)
+        in >> request;
+    else
+        in >> files;
+    if (!in.commitTransaction())
+        return; // wait for the rest
+    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+    if (magic == AnsweredMagic) {
+        // The socket may go (the later copy was killed) before the answer
+        // is ready; then the answer has nobody to go to.
+        QPointer<QLocalSocket> peer(socket);
+        Answer answer = [peer](const QVariantMap& result) {
+            if (!peer || peer->state() != QLocalSocket::ConnectedState)
+                return;
+            QByteArray bytes;
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out << AnsweredMagic << result;
+            peer->write(bytes);
+            peer->flush();
+            peer->disconnectFromServer();
+        };
+        if (!m_handler) {
+            m_early.append({request, answer});
+            return;
+        }
+        QMetaObject::invokeMethod(
+            this, [this, request, answer] { m_handler(request, answer); }, Qt::QueuedConnection);
+        return;
+    }
+    // Answer and let go of the socket first: whoever handles the request
+    // may open a dialog whose event loop outlives the later copy's wait and
+    // so deletes the socket under us.
+    socket->write("ok");
+    socket->flush();
+    socket->disconnectFromServer();
+    if (magic == RequestMagic)
+        QMetaObject::invokeMethod(
+            this, [this, files] { Q_EMIT activationRequested(files); }, Qt::QueuedConnection);
+}
+
+void SingleInstance::setRequestHandler(std::function<void(const QVariantMap&, Answer)> handler) {
+    m_handler = std::move(handler);
+    const auto early = std::exchange(m_early, {});
+    for (const auto& [request, answer] : early)
+        QMetaObject::invokeMethod(
+            this, [this, request, answer] { m_handler(request, answer); }, Qt::QueuedConnection);
+}
+
+std::unique_ptr<QLocalSocket> SingleInstance::connectToRunning(int timeoutMs, QString* why) {
+    const auto fail = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return std::unique_ptr<QLocalSocket>();
+    };
+    const QString noAnswer = QStringLiteral("another copy is running but does not answer");
+    const QString notOurs =
+        QStringLiteral("the socket %1 belongs to another user; the request was not handed over");
+    if (m_socketPath.isEmpty())
+        return fail(noAnswer);
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        struct stat st {};
+        const bool present = ::lstat(QFile::encodeName(m_socketPath).constData(), &st) == 0;
+        // Someone else's socket: the request stays with us.  The peer is
+        // checked again once connected, as the file may change in between.
+        if (present && (!S_ISSOCK(st.st_mode) || st.st_uid != ::getuid()))
+            return fail(notOurs.arg(m_socketPath));
+        auto socket = std::make_unique<QLocalSocket>();
+        if (present)
+            socket->connectToServer(m_socketPath);
+        if (present && socket->waitForConnected(200)) {
+            if (!peerIsUs(socket->socketDescriptor()))
+                return fail(notOurs.arg(m_socketPath));
+            return socket;
+        }
+        // The running copy may not be listening yet: it is still starting.
+        QThread::msleep(50);
+    }
+    return fail(noAnswer);
+}
+
+bool SingleInstance::sendRequest(const QVariantMap& request, QVariantMap* answer, int timeoutMs,
+                                 QString* why) {
+    const std::unique_ptr<QLocalSocket> socket = connectToRunning(timeoutMs, why);
+    if (!socket)
+        return false;
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << AnsweredMagic << request;
+    socket->write(bytes);
+    socket->flush();
+    // No time limit: the user may take a while to drag a region.  A copy
+    // that ends meanwhile closes the socket, which ends the wait.
+    QByteArray reply;
+    while (socket->state() == QLocalSocket::ConnectedState || socket->bytesAvailable() > 0) {
+        socket->waitForReadyRead(1000);
+        reply += socket->readAll();
+        QDataStream in(reply);
+        quint32 magic = 0;
+        QVariantMap result;
+        in >> magic >> result;
+        if (in.status() == QDataStream::Ok && magic == AnsweredMagic) {
+            if (answer)
+                *answer = result;
+            return true;
+        }
+        if (socket->state() != QLocalSocket::ConnectedState && socket->bytesAvailable() == 0)
+            break;
+    }
+    if (why)
+        *why = QStringLiteral("the running copy ended before it answered");
+    return false;
 }
 
 bool SingleInstance::sendToRunning(const QStringList& files, int timeoutMs, QString* why) {

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
 #include <memory>
 
 class QLocalServer;
+class QLocalSocket;
 class QLockFile;
 
 // Only one copy of the program runs per user.  The first copy holds a lock
@@ -33,6 +38,18 @@ public:
     // When false, *why says in one line what went wrong.
     bool sendToRunning(const QStringList& files, int timeoutMs = 5000, QString* why = nullptr);
 
+    // A request with an answer (a capture from the command line): handed
+    // to the running copy, which answers once it is done, however long the
+    // user takes.  False and *why when no running copy took it or it went
+    // away before answering.
+    bool sendRequest(const QVariantMap& request, QVariantMap* answer, int timeoutMs = 5000,
+                     QString* why = nullptr);
+    // Who serves such requests in the running copy; `answer` may be called
+    // later, from the event loop, and at most once.
+    using Answer = std::function<void(const QVariantMap&)>;
+    // Requests that came before are served now.
+    void setRequestHandler(std::function<void(const QVariantMap&, Answer)> handler);
+
     // Where the socket is (empty when no safe folder could be had).
     QString socketPath() const { return m_socketPath; }
 
@@ -41,9 +58,16 @@ Q_SIGNALS:
 
 private:
     void readRequest();
+    void serve(QLocalSocket* socket);
+    // Connects to the running copy, waiting while it may be starting;
+    // null and *why when there is none to talk to.
+    std::unique_ptr<QLocalSocket> connectToRunning(int timeoutMs, QString* why);
 
     QString m_lockPath;
     QString m_socketPath;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;
+    std::function<void(const QVariantMap&, Answer)> m_handler;
+    // Requests from copies that asked while this one was still starting.
+    QList<std::pair<QVariantMap, Answer>> m_early;
 };

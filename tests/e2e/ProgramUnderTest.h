@@ -75,8 +75,10 @@ public:
     // that were just shown, focused or closed have been painted.
     static QImage steadyScreenshot(const QRect& area = {}, int timeoutMs = 10000);
 
-private:
+    // What the program is started with, for copies a test starts itself.
     QProcessEnvironment environment() const;
+
+private:
     QList<quint32> windows(bool viewableOnly = true) const;
     QList<quint32> mainWindowIds() const;
 

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrent>
 
@@ -71,6 +72,51 @@ TEST(SingleInstance, ADialogHeldOpenPastTheLaterCopysWaitIsSurvived) {
     ASSERT_TRUE(waitUntil([&] { return received == expected; }, "the request handled"));
     EXPECT_TRUE(staysTrue([&] { return received == expected; },
                           "the request handled once, the socket gone", 2000));
+}
+
+// A capture from a later start: asked before the running copy can serve it
+// (it is still starting), answered only when it is over, and a running copy
+// that goes away first leaves the later copy with a failure, not a hang.
+TEST(SingleInstance, ARequestIsAnsweredWhenItIsDoneAndNeverLost) {
+    QTemporaryDir runtime;
+    auto running = std::make_unique<SingleInstance>(QStringLiteral("pictavo"), runtime.path());
+    ASSERT_TRUE(running->tryLock());
+    ASSERT_TRUE(running->listen());
+    const auto ask = [&runtime](QVariantMap* answer, QString* why) {
+        return QtConcurrent::run([&runtime, answer, why] {
+            SingleInstance copy(QStringLiteral("pictavo"), runtime.path());
+            return copy.sendRequest({{QStringLiteral("capture"), QStringLiteral("region")}}, answer,
+                                    2000, why);
+        });
+    };
+    QVariantMap answer;
+    QString why;
+    auto sent = ask(&answer, &why);
+    // Long enough for the request to arrive before anyone serves it.
+    QTest::qWait(300);
+    SingleInstance::Answer later;
+    QVariantMap asked;
+    running->setRequestHandler([&](const QVariantMap& request, SingleInstance::Answer reply) {
+        asked = request;
+        later = std::move(reply);
+    });
+    ASSERT_TRUE(waitUntil([&] { return bool(later); }, "the early request served"));
+    EXPECT_EQ(asked.value(QStringLiteral("capture")).toString(), QStringLiteral("region"));
+    QTest::qWait(2500); // past the time to connect: the user is still dragging
+    EXPECT_FALSE(sent.isFinished()) << "the later copy waits for the answer";
+    later({{QStringLiteral("outcome"), 1}});
+    EXPECT_TRUE(waitUntil([&] { return sent.isFinished(); }, "the answer"));
+    EXPECT_TRUE(sent.result()) << qPrintable(why);
+    EXPECT_EQ(answer.value(QStringLiteral("outcome")).toInt(), 1);
+
+    later = nullptr;
+    auto orphaned = ask(&answer, &why);
+    ASSERT_TRUE(waitUntil([&] { return bool(later); }, "the second request served"));
+    running.reset(); // ends without answering
+    EXPECT_TRUE(waitUntil([&] { return orphaned.isFinished(); }, "the later copy gives up"));
+    EXPECT_FALSE(orphaned.result());
+    EXPECT_FALSE(why.isEmpty());
+    later({}); // an answer for a socket that is gone goes nowhere
 }
 
 TEST(SingleInstance, NobodyAnsweringIsReportedAfterTheWait) {
