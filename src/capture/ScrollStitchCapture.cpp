@@ -14,16 +14,19 @@ constexpr int SettleTickMs = 20;
 // A turn whose length is not known yet has landed once this many grabs in
 // a row showed the same; one of known length as soon as it has moved that
 // far and held for a grab.
-constexpr int StillTicks = 3;
+constexpr int StillTicks = 5;
 // A page that keeps changing (an animation) is taken as it is after this.
 constexpr qint64 SettleMostMs = 6000;
-// How long a turn may show nothing before the page counts as unable to
-// move: a multiple of the longest a turn took to show so far, so a busy
-// machine waits longer rather than ending early.
+// How long a turn may show nothing before a probe is sent after it: a
+// multiple of the longest a turn took to show so far.  The probe, not the
+// time, tells the page's end from a busy browser.
 constexpr qint64 QuietFirstMs = 500;
 constexpr qint64 QuietLeastMs = 250;
-constexpr qint64 QuietMostMs = 5000;
+constexpr qint64 QuietMostMs = 3000;
 constexpr int QuietPerStart = 4;
+// How long a probe may show nothing: only a page that cannot scroll at
+// all, or a browser that hangs, takes that long.
+constexpr qint64 ProbePatienceMs = 15000;
 // Up to the top in long turns: nothing is copied on the way.
 constexpr int ClicksUp = 10;
 // A step down moves this part of the moving band at most, so a grab taken
@@ -31,6 +34,8 @@ constexpr int ClicksUp = 10;
 constexpr double StepPartOfBand = 0.6;
 // The scroll bar at the right edge moves on its own.
 constexpr int ScrollBarMargin = 24;
+// Back in short turns: the browser drops part of a long one.
+constexpr int ClicksBack = 4;
 constexpr int MostCorrections = 4;
 
 QList<quint64> hashesOf(const QImage& image, int left, int top, int width, int height) {
@@ -74,12 +79,13 @@ void ScrollStitchCapture::start() {
     turn(false, ClicksUp, 0, &ScrollStitchCapture::towardsTop);
 }
 
-void ScrollStitchCapture::turn(bool down, int clicks, int expected, Next next) {
+void ScrollStitchCapture::turn(bool down, int clicks, int expected, Next next, bool probe) {
     m_previous = m_view;
     m_previousHashes = m_viewHashes;
     m_next = next;
     m_expected = down ? expected : 0;
     m_started = false;
+    m_probe = probe;
     m_still = 0;
     X11SyntheticInput::turnWheel(down, clicks);
     m_sinceTurn.start();
@@ -104,13 +110,11 @@ void ScrollStitchCapture::onSettleTick() {
                   StripMatcher::upwardShift(m_previousHashes, m_viewHashes, m_band, 8,
                                             m_expected) == m_expected);
     } else {
-        qint64 quiet = m_slowestStart == 0
-                           ? QuietFirstMs
-                           : qBound(QuietLeastMs, QuietPerStart * m_slowestStart, QuietMostMs);
-        // After a whole step the page may well go on: only a shorter one
-        // says the end was near.
-        if (m_lastExpected > 0 && m_lastShift >= m_lastExpected)
-            quiet *= 3;
+        const qint64 quiet =
+            m_probe ? ProbePatienceMs
+            : m_slowestStart == 0
+                ? QuietFirstMs
+                : qBound(QuietLeastMs, QuietPerStart * m_slowestStart, QuietMostMs);
         landed = elapsed >= quiet;
     }
     if (!landed)
@@ -119,22 +123,34 @@ void ScrollStitchCapture::onSettleTick() {
     (this->*m_next)();
 }
 
+bool ScrollStitchCapture::movedDown() const {
+    return StripMatcher::upwardShift(m_previousHashes, m_viewHashes,
+                                     StripMatcher::movingBand(m_previousHashes, m_viewHashes)) > 0;
+}
+
 void ScrollStitchCapture::towardsTop() {
     if (moved())
         return turn(false, ClicksUp, 0, &ScrollStitchCapture::towardsTop);
-    m_firstView = m_view;
-    turn(true, ClicksPerStep, 0, &ScrollStitchCapture::downwards);
+    // Still: at the top, or the browser has not got to the turn yet.  The
+    // first step down is the probe: wheel turns are taken in order, so a
+    // late turn up shows before it.
+    turn(true, ClicksPerStep, 0, &ScrollStitchCapture::afterTopProbe, true);
+}
+
+void ScrollStitchCapture::afterTopProbe() {
+    if (!moved()) { // a page that does not scroll: the view is all
+        m_page = m_view;
+        return done();
+    }
+    if (!movedDown())
+        return turn(false, ClicksUp, 0, &ScrollStitchCapture::towardsTop);
+    m_firstView = m_previous;
+    downwards();
 }
 
 void ScrollStitchCapture::downwards() {
-    if (!moved()) {
-        if (m_content.isNull()) { // a page that does not scroll: the view is all
-            m_page = m_view;
-            return done();
-        }
-        compose();
-        return backToStart();
-    }
+    if (!moved()) // the end, or a busy browser: a turn back up tells
+        return turn(false, 1, 0, &ScrollStitchCapture::afterEndProbe, true);
     if (m_band.isEmpty())
         m_band = StripMatcher::movingBand(m_previousHashes, m_viewHashes);
     const int shift =
@@ -155,8 +171,6 @@ void ScrollStitchCapture::downwards() {
     }
     ++m_steps;
     m_scrolled += shift;
-    m_lastShift = shift;
-    m_lastExpected = m_expected;
     const int clicks = nextClicks();
     turn(true, clicks, qRound(clicks * m_pixelsPerClick), &ScrollStitchCapture::downwards);
 }
@@ -193,7 +207,16 @@ void ScrollStitchCapture::append(int shift) {
     m_height += shift;
 }
 
-void ScrollStitchCapture::compose() {
+void ScrollStitchCapture::afterEndProbe() {
+    // The turn down came late and moved the page before the probe did.
+    if (moved() && movedDown())
+        return downwards();
+    // The probe alone moved it (back up): the view before it is the end.
+    compose(moved() ? m_previous : m_view);
+    backToStart();
+}
+
+void ScrollStitchCapture::compose(const QImage& last) {
     // The page's area in the window: its bottom is the window's border,
     // as wide as at the sides; its top as far above the thumb's highest
     // place as its bottom is below the lowest (the track's buttons and
@@ -201,7 +224,7 @@ void ScrollStitchCapture::compose() {
     // within it is the page's own: a fixed header, a sticky footer.
     int header = 0, footer = 0;
     if (m_columns.hasBar() && !m_thumbTravel.isEmpty()) {
-        const int bottom = m_view.height() - (m_view.width() - m_columns.barRight);
+        const int bottom = last.height() - (last.width() - m_columns.barRight);
         const int top = m_thumbTravel.top - (bottom - m_thumbTravel.bottom);
         if (top >= 0 && top <= m_band.top && bottom >= m_band.bottom) {
             header = m_band.top - top;
@@ -218,7 +241,7 @@ void ScrollStitchCapture::compose() {
         std::memcpy(m_page.scanLine(header + y), m_content.constScanLine(y), bytes);
     for (int y = 0; y < footer; ++y)
         std::memcpy(m_page.scanLine(header + m_height + y),
-                    m_view.constScanLine(m_band.bottom + y) + m_columns.left * 4, bytes);
+                    last.constScanLine(m_band.bottom + y) + m_columns.left * 4, bytes);
     m_content = m_content.copy(0, 0, width, m_height);
 }
 
@@ -231,10 +254,11 @@ void ScrollStitchCapture::backToStart() {
     const int start = qMax(0, StripMatcher::locate(hashesOf(m_startView, x, top, w, h), page));
     const int now = StripMatcher::locate(hashesOf(m_view, x, top, w, h), page);
     const int clicks = now < 0 ? 0 : qRound((now - start) / m_pixelsPerClick);
-    if (clicks == 0 || m_corrections++ >= MostCorrections)
+    if (m_turnsBack < 0)
+        m_turnsBack = qAbs(clicks) / ClicksBack + MostCorrections;
+    if (clicks == 0 || m_turnsBack-- == 0)
         return done();
-    m_lastExpected = 0;
-    turn(clicks < 0, qAbs(clicks), 0, &ScrollStitchCapture::backToStart);
+    turn(clicks < 0, qMin(qAbs(clicks), ClicksBack), 0, &ScrollStitchCapture::backToStart);
 }
 
 void ScrollStitchCapture::done() {

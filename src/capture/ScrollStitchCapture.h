@@ -43,19 +43,25 @@ private:
     using Next = void (ScrollStitchCapture::*)();
     QImage grab() const;
     // Turns the wheel, waits until the scroll has landed (or, when the page
-    // did not move at all, long enough to tell that from a busy browser),
-    // then goes on with `next`: m_previous holds the view before the turn,
-    // m_view the one after.  `expected`: the rows the turn should move, 0
-    // when not known yet.
-    void turn(bool down, int clicks, int expected, Next next);
+    // did not move at all, for a while), then goes on with `next`:
+    // m_previous holds the view before the turn, m_view the one after.
+    // `expected`: the rows the turn should move, 0 when not known yet.  A
+    // `probe` follows a turn that showed nothing and must move the page:
+    // it waits much longer.
+    void turn(bool down, int clicks, int expected, Next next, bool probe = false);
     void onSettleTick();
     bool moved() const { return m_viewHashes != m_previousHashes; }
+    // The page moved towards its end (its content up).
+    bool movedDown() const;
     void towardsTop();
+    void afterTopProbe();
     void downwards();
+    void afterEndProbe();
     void appendFirst(int shift);
     void append(int shift);
     int nextClicks() const;
-    void compose();
+    // The picture, from the views at the top and at the end (`last`).
+    void compose(const QImage& last);
     void backToStart();
     void done();
     void fail(const QString& error);
@@ -69,10 +75,9 @@ private:
     bool m_started = false; // the view changed since the turn
     int m_still = 0;
     qint64 m_slowestStart = 0; // the longest a turn took to show, in ms
-    int m_lastShift = 0;
-    int m_lastExpected = 0;
-    int m_corrections = 0;
-    QImage m_startView; // the view the user left
+    bool m_probe = false;
+    int m_turnsBack = -1; // how many turns the way back may still take
+    QImage m_startView;   // the view the user left
     QPoint m_savedPointer;
 
     QImage m_view;

@@ -12,6 +12,7 @@
 
 #include <QJsonObject>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -387,6 +388,35 @@ TEST(ScrollAndStitchTest, AFixedHeaderAndAStickyFooterShowOnceAndNoScrollBar) {
                         column[i].colour != (footer | 0xff000000u))
                 << "a banner again at row " << column[i].top;
     }
+}
+
+// A busy machine: the browser keeps stopping for longer than a scroll
+// takes to show, at any moment of the capture.
+TEST(ScrollAndStitchTest, ABrowserThatKeepsPausingGivesTheSamePictureOnlyLater) {
+    ASSERT_FALSE(TestEnvironment::display().isEmpty()) << "needs the test X session";
+    ChromiumUnderTest browser(false);
+    ASSERT_TRUE(browser.running()) << "Chromium did not start";
+    const int rows = 60;
+    ASSERT_TRUE(
+        browser.show(numberedRowsPage(rows, 50, QStringLiteral("auto")), QStringLiteral("Busy")));
+    QTimer pauses;
+    bool stopped = false;
+    QObject::connect(&pauses, &QTimer::timeout, [&] {
+        stopped = !stopped;
+        ::kill(pid_t(browser.pid()), stopped ? SIGSTOP : SIGCONT);
+        pauses.setInterval(stopped ? 900 : 350);
+    });
+    pauses.start(350);
+    PageSlots slots;
+    const Outcome out = capture(browser, slots);
+    pauses.stop();
+    ::kill(pid_t(browser.pid()), SIGCONT);
+    ASSERT_TRUE(out.page) << qPrintable(out.error);
+    QList<int> expected;
+    for (int i = 0; i < rows; ++i)
+        expected << i;
+    EXPECT_EQ(rowsSeen(*out.page, out.page->width() / 2), expected);
+    EXPECT_EQ(out.page->height(), rows * 50);
 }
 
 } // namespace
