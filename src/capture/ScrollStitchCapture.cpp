@@ -48,7 +48,7 @@ ScrollStitchCapture::ScrollStitchCapture(ScreenSource& screen, const QRect& wind
                                          QObject* parent)
     : QObject(parent)
     , m_screen(screen)
-    , m_area(windowArea)
+    , m_area(windowArea & screen.virtualDesktop())
     , m_timer(new QTimer(this)) {
     m_timer->setInterval(SettleTickMs);
     connect(m_timer, &QTimer::timeout, this, &ScrollStitchCapture::onSettleTick);
@@ -160,15 +160,6 @@ void ScrollStitchCapture::downwards() {
     if (m_content.isNull())
         appendFirst(shift);
     append(shift);
-    if (m_columns.hasBar()) {
-        const StripMatcher::Band thumb =
-            StripMatcher::changedRows(m_previous, m_view, m_columns.right, m_columns.barRight);
-        if (!thumb.isEmpty())
-            m_thumbTravel = m_thumbTravel.isEmpty()
-                                ? thumb
-                                : StripMatcher::Band{qMin(m_thumbTravel.top, thumb.top),
-                                                     qMax(m_thumbTravel.bottom, thumb.bottom)};
-    }
     ++m_steps;
     m_scrolled += shift;
     const int clicks = nextClicks();
@@ -217,19 +208,19 @@ void ScrollStitchCapture::afterEndProbe() {
 }
 
 void ScrollStitchCapture::compose(const QImage& last) {
-    // The page's area in the window: its bottom is the window's border,
-    // as wide as at the sides; its top as far above the thumb's highest
-    // place as its bottom is below the lowest (the track's buttons and
-    // ends are alike).  What stayed above and below the moving band
-    // within it is the page's own: a fixed header, a sticky footer.
+    // The page's area in the window is as high as the scroll bar's track,
+    // which runs on beside the moving band.  What stayed still within it
+    // above and below the band is the page's own: a fixed header, a
+    // sticky footer.
     int header = 0, footer = 0;
-    if (m_columns.hasBar() && !m_thumbTravel.isEmpty()) {
-        const int bottom = last.height() - (last.width() - m_columns.barRight);
-        const int top = m_thumbTravel.top - (bottom - m_thumbTravel.bottom);
-        if (top >= 0 && top <= m_band.top && bottom >= m_band.bottom) {
-            header = m_band.top - top;
-            footer = bottom - m_band.bottom;
-        }
+    if (m_columns.track >= 0) {
+        const int x = m_columns.track;
+        const QRgb track = m_firstView.pixel(x, m_band.top);
+        while (m_band.top - header > 0 && m_firstView.pixel(x, m_band.top - header - 1) == track)
+            ++header;
+        while (m_band.bottom + footer < last.height() &&
+               last.pixel(x, m_band.bottom + footer) == track)
+            ++footer;
     }
     const int width = m_content.width();
     const std::size_t bytes = std::size_t(width) * 4;

@@ -28,7 +28,8 @@ public:
     static constexpr int ClicksPerStep = 2;
 
     // `windowArea`: the browser window on the screen; the pointer goes
-    // over it for the wheel turns and comes back afterwards.
+    // over it for the wheel turns and comes back afterwards.  A part off
+    // the screen cannot be copied.
     ScrollStitchCapture(ScreenSource& screen, const QRect& windowArea, QObject* parent = nullptr);
     ~ScrollStitchCapture() override;
 
@@ -67,7 +68,7 @@ private:
     void fail(const QString& error);
 
     ScreenSource& m_screen;
-    QRect m_area;
+    QRect m_area; // what the screen shows of the window
     QTimer* m_timer = nullptr;
     Next m_next = nullptr;
     QElapsedTimer m_sinceTurn;
@@ -87,7 +88,6 @@ private:
     QImage m_firstView; // at the top of the page
     StripMatcher::Band m_band;
     StripMatcher::Columns m_columns;
-    StripMatcher::Band m_thumbTravel;
     double m_pixelsPerClick = 0;
     QImage m_content; // the moving band of the page, top to bottom
     int m_height = 0;

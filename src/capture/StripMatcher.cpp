@@ -108,6 +108,10 @@ Columns pageColumns(const QImage& before, const QImage& after, Band band, int sh
              n < MostPadding && c.right > 0 && plainColumn(before, after, band, c.right - 1, track);
              ++n)
             --c.right;
+        if (c.right < thumbLeft)
+            c.track = c.right;
+        else if (c.barRight > thumbRight)
+            c.track = c.barRight - 1;
     }
     const int border = width - c.barRight;
     bool plainBorder = border < c.right;
@@ -116,21 +120,6 @@ Columns pageColumns(const QImage& before, const QImage& after, Band band, int sh
     if (plainBorder)
         c.left = border;
     return c;
-}
-
-Band changedRows(const QImage& before, const QImage& after, int left, int right) {
-    Band rows{0, 0};
-    const int height = qMin(before.height(), after.height());
-    const std::size_t bytes = std::size_t(qMax(0, right - left)) * 4;
-    for (int y = 0; y < height && bytes > 0; ++y) {
-        if (std::memcmp(before.constScanLine(y) + left * 4, after.constScanLine(y) + left * 4,
-                        bytes) == 0)
-            continue;
-        if (rows.isEmpty())
-            rows.top = y;
-        rows.bottom = y + 1;
-    }
-    return rows;
 }
 
 } // namespace StripMatcher

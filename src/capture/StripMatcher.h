@@ -40,13 +40,10 @@ struct Columns {
     int left = 0; // the page's columns [left, right)
     int right = 0;
     int barRight = 0; // the scroll bar's columns [right, barRight)
+    int track = -1;   // a column of the bare track beside the thumb, if any
     bool hasBar() const { return barRight > right; }
 };
 Columns pageColumns(const QImage& before, const QImage& after, Band band, int shift,
                     int searchWidth = 48);
-
-// The rows [top, bottom) in which the columns [left, right) of two grabs
-// differ: where a scroll bar's thumb was in one or the other.
-Band changedRows(const QImage& before, const QImage& after, int left, int right);
 
 } // namespace StripMatcher

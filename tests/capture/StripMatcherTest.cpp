@@ -77,7 +77,7 @@ struct ColumnsCase {
     const char* name;
     QImage before, after;
     int shift;
-    int left, right, barRight;
+    int left, right, barRight, track;
 };
 
 class PageColumns : public ::testing::TestWithParam<ColumnsCase> {};
@@ -90,21 +90,16 @@ TEST_P(PageColumns, LeaveOutTheScrollBarWithItsTrackAndTheBorder) {
     EXPECT_EQ(columns.left, c.left);
     EXPECT_EQ(columns.right, c.right);
     EXPECT_EQ(columns.barRight, c.barRight);
+    EXPECT_EQ(columns.track, c.track);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, PageColumns,
-    ::testing::Values(ColumnsCase{"BarTrackAndBorder", window(0), window(53), 53, 3, 182, 197},
-                      ColumnsCase{"ThumbAtTheEdge", view(0), view(53), 53, 0, 190, 200},
-                      ColumnsCase{"NoBar", window(0, false), window(53, false), 53, 0, 200, 200}),
+    ::testing::Values(ColumnsCase{"BarTrackAndBorder", window(0), window(53), 53, 3, 182, 197, 182},
+                      ColumnsCase{"ThumbAtTheEdge", view(0), view(53), 53, 0, 190, 200, -1},
+                      ColumnsCase{"NoBar", window(0, false), window(53, false), 53, 0, 200, 200,
+                                  -1}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(StripMatcherTest, TheThumbsTravelSpansTheRowsItPassed) {
-    const StripMatcher::Band rows = StripMatcher::changedRows(window(0), window(100), 182, 197);
-    EXPECT_EQ(rows.top, 30);
-    EXPECT_EQ(rows.bottom, 30 + 25 + 40);
-    EXPECT_TRUE(StripMatcher::changedRows(window(0), window(0), 182, 197).isEmpty());
-}
 
 TEST(StripMatcherTest, AnExpectedShiftWinsOverASmallerOneOnAPlainPage) {
     const QList<quint64> plain(100, 7);
