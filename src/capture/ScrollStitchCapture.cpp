@@ -34,8 +34,9 @@ constexpr int ClicksUp = 10;
 constexpr double StepPartOfBand = 0.6;
 // The scroll bar at the right edge moves on its own.
 constexpr int ScrollBarMargin = 24;
-// Back in short turns: the browser drops part of a long one.
-constexpr int ClicksBack = 4;
+// Back in turns of at most this part of the band: the browser drops part
+// of a turn much longer than a view.
+constexpr double BackPartOfBand = 0.9;
 constexpr int MostCorrections = 4;
 
 QList<quint64> hashesOf(const QImage& image, int left, int top, int width, int height) {
@@ -83,7 +84,8 @@ void ScrollStitchCapture::turn(bool down, int clicks, int expected, Next next, b
     m_previous = m_view;
     m_previousHashes = m_viewHashes;
     m_next = next;
-    m_expected = down ? expected : 0;
+    m_down = down;
+    m_expected = expected;
     m_started = false;
     m_probe = probe;
     m_still = 0;
@@ -107,7 +109,8 @@ void ScrollStitchCapture::onSettleTick() {
     if (m_started) {
         landed = m_still >= StillTicks || elapsed >= SettleMostMs ||
                  (m_still >= 1 && m_expected > 0 &&
-                  StripMatcher::upwardShift(m_previousHashes, m_viewHashes, m_band, 8,
+                  StripMatcher::upwardShift(m_down ? m_previousHashes : m_viewHashes,
+                                            m_down ? m_viewHashes : m_previousHashes, m_band, 8,
                                             m_expected) == m_expected);
     } else {
         const qint64 quiet =
@@ -245,11 +248,14 @@ void ScrollStitchCapture::backToStart() {
     const int start = qMax(0, StripMatcher::locate(hashesOf(m_startView, x, top, w, h), page));
     const int now = StripMatcher::locate(hashesOf(m_view, x, top, w, h), page);
     const int clicks = now < 0 ? 0 : qRound((now - start) / m_pixelsPerClick);
+    const int most = qMax(1, int(BackPartOfBand * h / m_pixelsPerClick));
     if (m_turnsBack < 0)
-        m_turnsBack = qAbs(clicks) / ClicksBack + MostCorrections;
+        m_turnsBack = qAbs(clicks) / most + MostCorrections;
     if (clicks == 0 || m_turnsBack-- == 0)
         return done();
-    turn(clicks < 0, qMin(qAbs(clicks), ClicksBack), 0, &ScrollStitchCapture::backToStart);
+    const int turnClicks = qMin(qAbs(clicks), most);
+    turn(clicks < 0, turnClicks, qRound(turnClicks * m_pixelsPerClick),
+         &ScrollStitchCapture::backToStart);
 }
 
 void ScrollStitchCapture::done() {

@@ -46,7 +46,7 @@ private:
     // Turns the wheel, waits until the scroll has landed (or, when the page
     // did not move at all, for a while), then goes on with `next`:
     // m_previous holds the view before the turn, m_view the one after.
-    // `expected`: the rows the turn should move, 0 when not known yet.  A
+    // `expected`: the rows the turn should move, 0 when not known.  A
     // `probe` follows a turn that showed nothing and must move the page:
     // it waits much longer.
     void turn(bool down, int clicks, int expected, Next next, bool probe = false);
@@ -72,6 +72,7 @@ private:
     QTimer* m_timer = nullptr;
     Next m_next = nullptr;
     QElapsedTimer m_sinceTurn;
+    bool m_down = true;
     int m_expected = 0;
     bool m_started = false; // the view changed since the turn
     int m_still = 0;
