@@ -20,10 +20,10 @@ constexpr qint64 SettleMostMs = 6000;
 // How long a turn may show nothing before a probe is sent after it: a
 // multiple of the longest a turn took to show so far.  The probe, not the
 // time, tells the page's end from a busy browser.
-constexpr qint64 QuietFirstMs = 500;
-constexpr qint64 QuietLeastMs = 250;
+constexpr qint64 QuietFirstMs = 300;
+constexpr qint64 QuietLeastMs = 150;
 constexpr qint64 QuietMostMs = 3000;
-constexpr int QuietPerStart = 4;
+constexpr int QuietPerStart = 3;
 // How long a probe may show nothing: only a page that cannot scroll at
 // all, or a browser that hangs, takes that long.
 constexpr qint64 ProbePatienceMs = 15000;
