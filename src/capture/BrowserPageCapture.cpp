@@ -38,9 +38,10 @@ void BrowserPageCapture::start(quint32 window) {
         return Q_EMIT failed(QStringLiteral("the browser window is gone"));
     m_area = info->area;
     const int port = m_devToolsAllowed
-                         ? BrowserProcess::devToolsPort(
-                               BrowserProcess::commandLine(info->pid),
-                               QStandardPaths::writableLocation(QStandardPaths::ConfigLocation))
+                         ? BrowserProcess::devToolsPort(BrowserProcess::commandLine(info->pid),
+                                                        QStandardPaths::writableLocation(
+                                                            QStandardPaths::GenericConfigLocation),
+                                                        BrowserProcess::startTime(info->pid))
                          : 0;
     if (port == 0)
         return startGeneric();

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <unistd.h>
 
 namespace BrowserProcess {
 
@@ -76,33 +79,82 @@ QStringList commandLine(qint64 pid) {
     QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
     if (pid <= 0 || !file.open(QIODevice::ReadOnly))
         return {};
-    QStringList arguments;
-    for (const QByteArray& part : file.readAll().split('\0'))
-        if (!part.isEmpty())
-            arguments << QString::fromLocal8Bit(part);
-    return arguments;
+    return splitCommandLine(file.readAll());
 }
 
-int devToolsPort(const QStringList& arguments, const QString& configHome) {
+QStringList splitCommandLine(const QByteArray& cmdline) {
+    QStringList arguments;
+    for (const QByteArray& part : cmdline.split('\0'))
+        if (!part.isEmpty())
+            arguments << QString::fromLocal8Bit(part);
+    if (arguments.size() != 1 || !arguments.front().contains(QLatin1String(" -")))
+        return arguments;
+    // A program path or a value may hold spaces of its own; an option
+    // rarely starts after one.
+    static const QRegularExpression optionStart(QStringLiteral("\\s+(?=-)"));
+    return arguments.front().split(optionStart, Qt::SkipEmptyParts);
+}
+
+QDateTime startTime(qint64 pid) {
+    // Field 22 of /proc/PID/stat, in clock ticks since the boot; the
+    // command's name before it may hold spaces and parentheses.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    QFile system(QStringLiteral("/proc/stat"));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly) || !system.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 20)
+        return {};
+    const qint64 ticks = fields[19].toLongLong();
+    for (const QByteArray& entry : system.readAll().split('\n'))
+        if (entry.startsWith("btime "))
+            return QDateTime::fromSecsSinceEpoch(entry.mid(6).trimmed().toLongLong())
+                .addMSecs(ticks * 1000 / ::sysconf(_SC_CLK_TCK));
+    return {};
+}
+
+int devToolsPort(const QStringList& arguments, const QString& configHome,
+                 const QDateTime& started) {
     bool present = false;
-    const QString port = option(arguments, QStringLiteral("--remote-debugging-port"), &present);
-    if (!present)
-        return 0;
+    // From a joined command line the value may run on into the arguments
+    // that are not options (the address to open): the number comes first.
+    const QString port = option(arguments, QStringLiteral("--remote-debugging-port"), &present)
+                             .section(QLatin1Char(' '), 0, 0);
     bool ok = false;
     const int number = port.toInt(&ok);
-    if (!ok || number < 0 || number > 65535)
+    if (present && (!ok || number < 0 || number > 65535))
         return 0;
-    if (number > 0)
+    if (present && number > 0)
         return number;
-    // Port 0: the browser chose one and wrote it to its profile folder.
-    QString profile = option(arguments, QStringLiteral("--user-data-dir"), &present);
-    if (!present || profile.isEmpty())
-        profile = defaultProfile(arguments.value(0), configHome);
-    QFile file(QDir(profile).filePath(QStringLiteral("DevToolsActivePort")));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!present && !started.isValid())
         return 0;
-    const int written = QString::fromLatin1(file.readLine()).trimmed().toInt(&ok);
-    return ok && written > 0 && written <= 65535 ? written : 0;
+    // The browser chose a port, or was told to listen from within: it wrote
+    // it to its profile folder.
+    bool given = false;
+    const QString profile = option(arguments, QStringLiteral("--user-data-dir"), &given);
+    QStringList folders;
+    if (given && !profile.isEmpty()) {
+        // Joined, the folder's own spaces cannot be told from the ones
+        // before the address: the longest that holds the file wins.
+        folders << profile;
+        for (qsizetype space = profile.lastIndexOf(QLatin1Char(' ')); space > 0;
+             space = profile.lastIndexOf(QLatin1Char(' '), space - 1))
+            folders << profile.left(space);
+    } else {
+        folders << defaultProfile(arguments.value(0).section(QLatin1Char(' '), 0, 0), configHome);
+    }
+    for (const QString& folder : folders) {
+        const QString path = QDir(folder).filePath(QStringLiteral("DevToolsActivePort"));
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        if (!present && QFileInfo(path).lastModified() < started.addSecs(-1))
+            return 0;
+        const int written = QString::fromLatin1(file.readLine()).trimmed().toInt(&ok);
+        return ok && written > 0 && written <= 65535 ? written : 0;
+    }
+    return 0;
 }
 
 QList<QJsonObject> candidatePages(const QJsonArray& targets, const QString& windowTitle) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -26,11 +28,23 @@ std::optional<WindowInfo> x11WindowInfo(quint32 window);
 // The process's arguments from /proc; empty when it is gone.
 QStringList commandLine(qint64 pid);
 
+// The arguments in the contents of /proc/PID/cmdline.  Chromium overwrites
+// its own with one string, the arguments joined by spaces: that one is cut
+// again before each space that starts an option.
+QStringList splitCommandLine(const QByteArray& cmdline);
+
+// When the process started; invalid when it is gone.
+QDateTime startTime(qint64 pid);
+
 // The DevTools port of a browser started with `arguments`: the number of
-// --remote-debugging-port, or for port 0 the one the browser wrote to
+// --remote-debugging-port, else the one the browser wrote to
 // DevToolsActivePort in its profile folder (--user-data-dir, else the
-// default profile under `configHome`).  0 when the browser listens on none.
-int devToolsPort(const QStringList& arguments, const QString& configHome);
+// default profile under `configHome`), which it does for port 0 and for
+// debugging turned on from within.  Without the option, the file counts
+// only when written since `started`: an older one is left from an earlier
+// run.  0 when the browser listens on none.
+int devToolsPort(const QStringList& arguments, const QString& configHome,
+                 const QDateTime& started = {});
 
 // The page targets of /json/list that the window may show: those whose
 // title is the window's title without the browser's " - Name" ending, in

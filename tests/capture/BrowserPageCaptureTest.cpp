@@ -12,6 +12,7 @@
 
 #include <QJsonObject>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -312,6 +313,110 @@ TEST(ScrollAndStitchTest, WithoutDevToolsPortEveryRowOnceInOrderAndThePageStaysP
     EXPECT_LE(qAbs(shownAfter[1] - shownBefore[1]), 1)
         << "the page was not scrolled back: row " << shownAfter[1] << " instead of "
         << shownBefore[1];
+}
+
+} // namespace
+
+namespace {
+
+// As a user starts it by hand: a fixed port and the default profile.
+TEST(DevToolsPortTest, AFixedPortWithoutAProfileFolderIsUsed) {
+    ASSERT_FALSE(TestEnvironment::display().isEmpty()) << "needs the test X session";
+    ChromiumUnderTest browser(true, {800, 600}, 9333);
+    ASSERT_TRUE(browser.running()) << "Chromium did not start";
+    ASSERT_TRUE(
+        browser.show(numberedRowsPage(30, 50, QStringLiteral("auto")), QStringLiteral("Fixed")));
+    PageSlots slots;
+    const Outcome out = capture(browser, slots);
+    ASSERT_TRUE(out.page) << qPrintable(out.error);
+    EXPECT_EQ(out.way, BrowserPageCapture::Way::DevTools);
+}
+
+// The runs of one colour down column `x`, as (colour, first row, rows).
+struct ColourRun {
+    QRgb colour;
+    int top, rows;
+};
+QList<ColourRun> runs(const QImage& picture, int x) {
+    QList<ColourRun> out;
+    for (int y = 0; y < picture.height(); ++y) {
+        const QRgb c = picture.pixel(x, y) | 0xff000000u;
+        if (!out.isEmpty() && out.back().colour == c)
+            ++out.back().rows;
+        else
+            out << ColourRun{c, y, 1};
+    }
+    return out;
+}
+
+TEST(ScrollAndStitchTest, AFixedHeaderAndAStickyFooterShowOnceAndNoScrollBar) {
+    ASSERT_FALSE(TestEnvironment::display().isEmpty()) << "needs the test X session";
+    ChromiumUnderTest browser(false);
+    ASSERT_TRUE(browser.running()) << "Chromium did not start";
+    const int rows = 60;
+    const QRgb header = qRgb(255, 0, 0), footer = qRgb(0, 255, 0);
+    QString page = numberedRowsPage(
+        rows, 50, QStringLiteral("auto"),
+        QStringLiteral("<div style='position:fixed;top:0;left:0;right:0;height:40px;"
+                       "background:#ff0000'></div>"));
+    page.replace(QStringLiteral("</body>"),
+                 QStringLiteral("<div style='position:sticky;bottom:0;height:30px;"
+                                "background:#00ff00'></div></body>"));
+    ASSERT_TRUE(browser.show(page, QStringLiteral("Banners")));
+
+    PageSlots slots;
+    const Outcome out = capture(browser, slots);
+    ASSERT_TRUE(out.page) << qPrintable(out.error);
+    EXPECT_EQ(out.way, BrowserPageCapture::Way::ScrollAndStitch);
+    EXPECT_EQ(out.page->height(), rows * 50 + 30);
+    QList<int> expected;
+    for (int i = 0; i < rows; ++i)
+        expected << i;
+    // Down the middle and down both edges: neither the scroll bar nor the
+    // window's border is left at the sides.
+    for (const int x : {0, out.page->width() / 2, out.page->width() - 1}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(rowsSeen(*out.page, x), expected);
+        const QList<ColourRun> column = runs(*out.page, x);
+        ASSERT_GE(column.size(), 3);
+        EXPECT_EQ(column.front().colour, header | 0xff000000u);
+        EXPECT_EQ(column.front().rows, 40);
+        EXPECT_EQ(column.back().colour, footer | 0xff000000u);
+        EXPECT_EQ(column.back().rows, 30);
+        for (qsizetype i = 1; i + 1 < column.size(); ++i)
+            EXPECT_TRUE(column[i].colour != (header | 0xff000000u) &&
+                        column[i].colour != (footer | 0xff000000u))
+                << "a banner again at row " << column[i].top;
+    }
+}
+
+// A busy machine: the browser keeps stopping for longer than a scroll
+// takes to show, at any moment of the capture.
+TEST(ScrollAndStitchTest, ABrowserThatKeepsPausingGivesTheSamePictureOnlyLater) {
+    ASSERT_FALSE(TestEnvironment::display().isEmpty()) << "needs the test X session";
+    ChromiumUnderTest browser(false);
+    ASSERT_TRUE(browser.running()) << "Chromium did not start";
+    const int rows = 60;
+    ASSERT_TRUE(
+        browser.show(numberedRowsPage(rows, 50, QStringLiteral("auto")), QStringLiteral("Busy")));
+    QTimer pauses;
+    bool stopped = false;
+    QObject::connect(&pauses, &QTimer::timeout, [&] {
+        stopped = !stopped;
+        ::kill(pid_t(browser.pid()), stopped ? SIGSTOP : SIGCONT);
+        pauses.setInterval(stopped ? 900 : 350);
+    });
+    pauses.start(350);
+    PageSlots slots;
+    const Outcome out = capture(browser, slots);
+    pauses.stop();
+    ::kill(pid_t(browser.pid()), SIGCONT);
+    ASSERT_TRUE(out.page) << qPrintable(out.error);
+    QList<int> expected;
+    for (int i = 0; i < rows; ++i)
+        expected << i;
+    EXPECT_EQ(rowsSeen(*out.page, out.page->width() / 2), expected);
+    EXPECT_EQ(out.page->height(), rows * 50);
 }
 
 } // namespace

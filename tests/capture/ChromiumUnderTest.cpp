@@ -35,13 +35,12 @@ template <typename Call> QJsonValue waitForAnswer(Call call, int timeoutMs = 150
 
 } // namespace
 
-ChromiumUnderTest::ChromiumUnderTest(bool devToolsPort, const QSize& size)
+ChromiumUnderTest::ChromiumUnderTest(bool devToolsPort, const QSize& size, int fixedPort)
     : m_port(devToolsPort) {
     static int number = 0;
     m_folder = TestEnvironment::root() + QStringLiteral("/chromium-%1").arg(++number);
     QDir().mkpath(m_folder);
-    QStringList args{QStringLiteral("--user-data-dir=") + m_folder + QStringLiteral("/profile"),
-                     QStringLiteral("--no-first-run"),
+    QStringList args{QStringLiteral("--no-first-run"),
                      QStringLiteral("--no-default-browser-check"),
                      QStringLiteral("--disable-gpu"),
                      QStringLiteral("--test-type"),
@@ -52,7 +51,11 @@ ChromiumUnderTest::ChromiumUnderTest(bool devToolsPort, const QSize& size)
                      QStringLiteral("--window-size=%1,%2").arg(size.width()).arg(size.height())};
     if (::geteuid() == 0)
         args << QStringLiteral("--no-sandbox");
-    if (devToolsPort)
+    if (fixedPort > 0)
+        args << QStringLiteral("--remote-debugging-port=%1").arg(fixedPort);
+    else
+        args << QStringLiteral("--user-data-dir=") + m_folder + QStringLiteral("/profile");
+    if (devToolsPort && fixedPort == 0)
         args << QStringLiteral("--remote-debugging-port=0");
     QFile blank(m_folder + QStringLiteral("/start.html"));
     blank.open(QIODevice::WriteOnly);

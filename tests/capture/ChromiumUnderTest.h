@@ -19,7 +19,10 @@ class DevToolsConnection;
 class ChromiumUnderTest {
 public:
     // `devToolsPort`: started with --remote-debugging-port=0, else with none.
-    explicit ChromiumUnderTest(bool devToolsPort = true, const QSize& size = {800, 600});
+    // `fixedPort`: with that port instead, and in the default profile folder
+    // (no --user-data-dir), as a user starts it by hand.
+    explicit ChromiumUnderTest(bool devToolsPort = true, const QSize& size = {800, 600},
+                               int fixedPort = 0);
     ~ChromiumUnderTest();
 
     bool running() const { return m_window != 0; }

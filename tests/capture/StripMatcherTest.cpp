@@ -55,3 +55,68 @@ TEST(StripMatcherTest, AViewThatDidNotMoveHasNoMovingBand) {
 }
 
 } // namespace
+
+namespace {
+
+// A browser window of 200 x 300 around the page of view(): a border of 3
+// columns on either side, and a scroll bar of 15 beside the page whose
+// thumb has 3 columns of bare track on either side.
+QImage window(int scroll, bool bar = true) {
+    QImage w(200, 300, QImage::Format_RGB32);
+    w.fill(qRgb(120, 120, 120));
+    QPainter p(&w);
+    p.drawImage(QPoint(3, 0), view(scroll), QRect(0, 0, 179, 300));
+    if (bar) {
+        p.fillRect(182, 0, 15, 300, QColor(240, 240, 240));
+        p.fillRect(185, 30 + scroll / 4, 9, 40, QColor(100, 100, 100));
+    }
+    return w;
+}
+
+struct ColumnsCase {
+    const char* name;
+    QImage before, after;
+    int shift;
+    int left, right, barRight, track;
+};
+
+class PageColumns : public ::testing::TestWithParam<ColumnsCase> {};
+
+TEST_P(PageColumns, LeaveOutTheScrollBarWithItsTrackAndTheBorder) {
+    const ColumnsCase& c = GetParam();
+    const StripMatcher::Band band{30, 280};
+    const StripMatcher::Columns columns =
+        StripMatcher::pageColumns(c.before, c.after, band, c.shift);
+    EXPECT_EQ(columns.left, c.left);
+    EXPECT_EQ(columns.right, c.right);
+    EXPECT_EQ(columns.barRight, c.barRight);
+    EXPECT_EQ(columns.track, c.track);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, PageColumns,
+    ::testing::Values(ColumnsCase{"BarTrackAndBorder", window(0), window(53), 53, 3, 182, 197, 182},
+                      ColumnsCase{"ThumbAtTheEdge", view(0), view(53), 53, 0, 190, 200, -1},
+                      ColumnsCase{"NoBar", window(0, false), window(53, false), 53, 0, 200, 200,
+                                  -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StripMatcherTest, AnExpectedShiftWinsOverASmallerOneOnAPlainPage) {
+    const QList<quint64> plain(100, 7);
+    EXPECT_EQ(StripMatcher::upwardShift(plain, plain, {0, 100}, 8, 40), 40);
+    EXPECT_EQ(StripMatcher::upwardShift(plain, plain, {0, 100}), 1);
+    // One that does not fit falls back to the search.
+    const auto before = StripMatcher::rowHashes(view(100), 24);
+    const auto after = StripMatcher::rowHashes(view(207), 24);
+    EXPECT_EQ(StripMatcher::upwardShift(before, after, {30, 280}, 8, 106), 107);
+}
+
+TEST(StripMatcherTest, LocatesAViewInThePage) {
+    const QList<quint64> page{1, 2, 3, 4, 5, 3, 4, 6};
+    EXPECT_EQ(StripMatcher::locate({3, 4, 6}, page), 5);
+    EXPECT_EQ(StripMatcher::locate({1, 2}, page), 0);
+    EXPECT_EQ(StripMatcher::locate({4, 7}, page), -1);
+    EXPECT_EQ(StripMatcher::locate({}, page), -1);
+}
+
+} // namespace
