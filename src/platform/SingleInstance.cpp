@@ -218,42 +218,19 @@ bool SingleInstance::sendRequest(const QVariantMap& request, QVariantMap* answer
 }
 
 bool SingleInstance::sendToRunning(const QStringList& files, int timeoutMs, QString* why) {
-    const auto fail = [why](const QString& reason) {
-        if (why)
-            *why = reason;
-        return false;
-    };
-    const QString noAnswer = QStringLiteral("another copy is running but does not answer");
-    const QString notOurs =
-        QStringLiteral("the socket %1 belongs to another user; the files were not handed over");
-    if (m_socketPath.isEmpty())
-        return fail(noAnswer);
     const QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        struct stat st {};
-        const bool present = ::lstat(QFile::encodeName(m_socketPath).constData(), &st) == 0;
-        // Someone else's socket: the files stay with us.  The peer is checked
-        // again once connected, as the file may change in between.
-        if (present && (!S_ISSOCK(st.st_mode) || st.st_uid != ::getuid()))
-            return fail(notOurs.arg(m_socketPath));
-        QLocalSocket socket;
-        if (present)
-            socket.connectToServer(m_socketPath);
-        if (present && socket.waitForConnected(200)) {
-            if (!peerIsUs(socket.socketDescriptor()))
-                return fail(notOurs.arg(m_socketPath));
-            QByteArray request;
-            QDataStream out(&request, QIODevice::WriteOnly);
-            out << RequestMagic << files;
-            socket.write(request);
-            socket.flush();
-            if (socket.waitForReadyRead(int(qMax<qint64>(deadline.remainingTime(), 100))) &&
-                socket.readAll().startsWith("ok"))
-                return true;
-            return fail(noAnswer);
-        }
-        // The running copy may not be listening yet: it is still starting.
-        QThread::msleep(50);
-    }
-    return fail(noAnswer);
+    const std::unique_ptr<QLocalSocket> socket = connectToRunning(timeoutMs, why);
+    if (!socket)
+        return false;
+    QByteArray request;
+    QDataStream out(&request, QIODevice::WriteOnly);
+    out << RequestMagic << files;
+    socket->write(request);
+    socket->flush();
+    if (socket->waitForReadyRead(int(qMax<qint64>(deadline.remainingTime(), 100))) &&
+        socket->readAll().startsWith("ok"))
+        return true;
+    if (why)
+        *why = QStringLiteral("another copy is running but does not answer");
+    return false;
 }
