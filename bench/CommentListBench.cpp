@@ -66,7 +66,7 @@ struct Window {
             main->tabs().at(t)->setPicture(picture, records);
         }
         main->centralWidget()
-            ->findChild<QTabWidget*>(QStringLiteral("PageControl1"))
+            ->findChild<QTabWidget*>(QStringLiteral("imagePages"))
             ->setCurrentIndex(0);
     }
 };

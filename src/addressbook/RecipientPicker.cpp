@@ -56,7 +56,7 @@ RecipientPicker::~RecipientPicker() = default;
 
 void RecipientPicker::createControls() {
     m_pages = new QTabWidget(this);
-    m_pages->setObjectName(QStringLiteral("PageControl1"));
+    m_pages->setObjectName(QStringLiteral("addressBookPages"));
     m_ownBookPage = new QWidget(m_pages);
     m_ownBookPage->setObjectName(QStringLiteral("tsPVAB"));
     m_contactTable = new QTableView(m_ownBookPage);

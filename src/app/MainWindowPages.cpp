@@ -14,7 +14,7 @@
 // follow it as pages of their own.
 void MainWindow::createPages() {
     m_pages = new QTabWidget(this);
-    m_pages->setObjectName(QStringLiteral("PageControl1"));
+    m_pages->setObjectName(QStringLiteral("imagePages"));
     m_pages->setDocumentMode(true);
 
     m_emailPage = new QWidget(m_pages);
@@ -35,7 +35,7 @@ void MainWindow::createPages() {
 
     // The lower half: the comments of all images.
     m_commentTabs = new QTabWidget(splitter);
-    m_commentTabs->setObjectName(QStringLiteral("PageControl2"));
+    m_commentTabs->setObjectName(QStringLiteral("commentTabs"));
     auto* comments = new QWidget(m_commentTabs);
     comments->setObjectName(QStringLiteral("tsComments"));
     auto* commentsLayout = new QVBoxLayout(comments);

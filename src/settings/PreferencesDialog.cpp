@@ -105,7 +105,7 @@ PreferencesDialog::PreferencesDialog(Preferences& prefs, Prompter& prompter, QWi
 PreferencesDialog::~PreferencesDialog() = default;
 
 void PreferencesDialog::createPages() {
-    m_pages = named(new QTabWidget(this), QStringLiteral("PageControl1"));
+    m_pages = named(new QTabWidget(this), QStringLiteral("preferencePages"));
     m_generalPage = new GeneralPage(m_prefs, *m_accounts, m_prompter, m_pages);
     m_pages->addTab(m_generalPage, QStringLiteral("General"));
     createDrawingPage();

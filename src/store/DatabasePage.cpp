@@ -34,10 +34,10 @@ DatabasePage::DatabasePage(MessageStore& dm, Prompter& prompter, QWidget* parent
     setObjectName(QStringLiteral("tsDatabase"));
     m_repairButton = button(QStringLiteral("Repair"), QStringLiteral("DBRepair"), this);
     m_repairButton->setToolTip(QStringLiteral("Check every table and rebuild a damaged one"));
-    m_compactButton = button(QStringLiteral("Compact"), QStringLiteral("Button2"), this);
+    m_compactButton = button(QStringLiteral("Compact"), QStringLiteral("compactButton"), this);
     m_compactButton->setToolTip(
         QStringLiteral("Give the space of deleted messages back to the disk"));
-    m_emptyButton = button(QStringLiteral("Empty"), QStringLiteral("Button1"), this);
+    m_emptyButton = button(QStringLiteral("Empty"), QStringLiteral("emptyMailboxesButton"), this);
     m_emptyButton->setToolTip(QStringLiteral("Delete every message of the Outbox and Sent Items"));
 
     auto* layout = new QVBoxLayout(this);

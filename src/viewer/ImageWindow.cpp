@@ -41,10 +41,10 @@ ImageWindow::ImageWindow(QWidget* parent)
     toolBar->setFixedHeight(ToolBarHeight);
     auto* buttons = new QHBoxLayout(toolBar);
     buttons->setContentsMargins(4, 4, 4, 4);
-    m_previousButton =
-        stepButton(toolBar, "ToolButton1", QStringLiteral("Previous Image"), QStyle::SP_ArrowBack);
-    m_nextButton =
-        stepButton(toolBar, "ToolButton2", QStringLiteral("Next Image"), QStyle::SP_ArrowForward);
+    m_previousButton = stepButton(toolBar, "previousImageButton", QStringLiteral("Previous Image"),
+                                  QStyle::SP_ArrowBack);
+    m_nextButton = stepButton(toolBar, "nextImageButton", QStringLiteral("Next Image"),
+                              QStyle::SP_ArrowForward);
     buttons->addWidget(m_previousButton);
     buttons->addWidget(m_nextButton);
     buttons->addStretch(1);

@@ -205,7 +205,7 @@ TEST_F(Picker, SearchByEmailIgnoresCase) {
 TEST_F(Picker, SystemBookPage) {
     contacts().addContact("Sys One", "other@bc.de");
     RecipientPicker& f = open();
-    control<QTabWidget>(f, "PageControl1")->setCurrentWidget(control<QWidget>(f, "tsWAB"));
+    control<QTabWidget>(f, "addressBookPages")->setCurrentWidget(control<QWidget>(f, "tsWAB"));
     EXPECT_FALSE(addButton(RecipientPicker::To)->isEnabled());
     control<QComboBox>(f, "cbSearchBy")->setCurrentIndex(1);
     control<QLineEdit>(f, "edSearch")->setText("NO");
@@ -237,7 +237,7 @@ TEST_F(Picker, AContactsNameNeverAddsOrChangesARecipient) {
     contacts().addContact("Pat <boss@corp.example>", "pat@bc.de");
     RecipientPicker& f = open();
     addButton(RecipientPicker::To)->click();
-    control<QTabWidget>(f, "PageControl1")->setCurrentWidget(control<QWidget>(f, "tsWAB"));
+    control<QTabWidget>(f, "addressBookPages")->setCurrentWidget(control<QWidget>(f, "tsWAB"));
     f.selectSystemContact(0);
     addButton(RecipientPicker::CC)->click();
     f.selectSystemContact(1);
@@ -257,7 +257,7 @@ TEST_F(Picker, AContactsNameNeverAddsOrChangesARecipient) {
 TEST_F(Picker, UnavailableSystemBookRefusesItsPage) {
     system.list.clear();
     RecipientPicker& f = open();
-    EXPECT_FALSE(control<QTabWidget>(f, "PageControl1")->isTabEnabled(1));
+    EXPECT_FALSE(control<QTabWidget>(f, "addressBookPages")->isTabEnabled(1));
     f.updateContactMenu();
     EXPECT_FALSE(control<QAction>(f, "copyToOwnBook")->isVisible());
     EXPECT_FALSE(control<QAction>(f, "copyToClipboard")->isEnabled());
@@ -268,7 +268,7 @@ TEST_F(Picker, SystemBookPageSaysWhileItLoadsAndWhichBooksWereSkipped) {
     system.list.clear();
     system.stillLoading = true;
     RecipientPicker& f = open();
-    EXPECT_TRUE(control<QTabWidget>(f, "PageControl1")->isTabEnabled(1));
+    EXPECT_TRUE(control<QTabWidget>(f, "addressBookPages")->isTabEnabled(1));
     EXPECT_EQ(f.systemBookNote(), QLatin1String(RecipientPicker::LoadingText));
     ASSERT_TRUE(system.loaded);
 
@@ -278,7 +278,7 @@ TEST_F(Picker, SystemBookPageSaysWhileItLoadsAndWhichBooksWereSkipped) {
     system.stillLoading = false;
     system.loaded();
     EXPECT_EQ(f.systemBookNote(), system.skipped[0]);
-    control<QTabWidget>(f, "PageControl1")->setCurrentWidget(control<QWidget>(f, "tsWAB"));
+    control<QTabWidget>(f, "addressBookPages")->setCurrentWidget(control<QWidget>(f, "tsWAB"));
     f.selectSystemContact(0);
     EXPECT_EQ(f.selectedSystemContact(), 0);
     EXPECT_TRUE(addButton(RecipientPicker::To)->isEnabled());

@@ -93,7 +93,7 @@ TEST_F(CaptureCommandsTest, DesktopKeyMakesATabOfTheScreen) {
     ASSERT_EQ(main->tabs().count(), 1);
     EXPECT_TRUE(QFile::exists(document(1)));
     EXPECT_TRUE(main->files().RunFiles.contains(document(1)));
-    EXPECT_EQ(control<QTabWidget>(*main->centralWidget(), "PageControl1")->tabText(1),
+    EXPECT_EQ(control<QTabWidget>(*main->centralWidget(), "imagePages")->tabText(1),
               QStringLiteral("screen01"));
     const QImage shot = main->tabs().at(0)->workImage();
     ASSERT_EQ(shot.size(), QSize(320, 200));
@@ -122,7 +122,7 @@ TEST_F(CaptureCommandsTest, DocumentsAreNumberedByPagesAndSkipNamesInUse) {
     QFile(document(4)).open(QIODevice::WriteOnly);
     keys.press(DesktopKey);
     EXPECT_TRUE(QFile::exists(document(5)));
-    EXPECT_EQ(control<QTabWidget>(*main->centralWidget(), "PageControl1")->tabText(4),
+    EXPECT_EQ(control<QTabWidget>(*main->centralWidget(), "imagePages")->tabText(4),
               QStringLiteral("screen05"));
 }
 

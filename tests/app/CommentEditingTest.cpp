@@ -245,9 +245,9 @@ TEST_F(CommentEditingTest, ASavedDocumentLoadsBackWithTheSameCommentsAndPixels) 
     EXPECT_FALSE(tab.isModified());
 
     prompter.answerFile(path);
-    control<QTabWidget>(*main->centralWidget(), "PageControl1")->setCurrentIndex(0);
+    control<QTabWidget>(*main->centralWidget(), "imagePages")->setCurrentIndex(0);
     main->commands().action(Command::Open)->trigger(); // already open: shows that tab
-    ImageTab reloaded(control<QTabWidget>(*main->centralWidget(), "PageControl1"), nullptr);
+    ImageTab reloaded(control<QTabWidget>(*main->centralWidget(), "imagePages"), nullptr);
     QString why;
     ASSERT_TRUE(reloaded.loadImageFile(path, &why)) << why.toStdString();
     EXPECT_EQ(reloaded.commentRecords(), tab.commentRecords());
@@ -274,7 +274,7 @@ TEST_F(CommentEditingTest, PropertiesOfAnArrowChangeItsWholeBoxButNotTheDefaults
     ASSERT_EQ(editing().state().target(tab), 1) << "the arrow is what the menu acts on";
     PreferencesDialog& dialog = main->properties();
     QTimer::singleShot(0, &dialog, [&] {
-        EXPECT_EQ(control<QTabWidget>(dialog, "PageControl1")->currentWidget(),
+        EXPECT_EQ(control<QTabWidget>(dialog, "preferencePages")->currentWidget(),
                   control<QWidget>(dialog, "tsDrawing"));
         auto* penWidth = control<PenWidthBox>(dialog, "cbPenWidth");
         EXPECT_EQ(penWidth->currentIndex(), master.PenWidth - 1) << "loaded from the box";

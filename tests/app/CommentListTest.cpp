@@ -46,7 +46,7 @@ protected:
         return tab;
     }
     void showEmailPage() {
-        control<QTabWidget>(*main->centralWidget(), "PageControl1")->setCurrentIndex(0);
+        control<QTabWidget>(*main->centralWidget(), "imagePages")->setCurrentIndex(0);
     }
     // A comment linked to the box of comment `master`.
     void link(const Comment& master, QPoint tip) {

@@ -130,7 +130,7 @@ TEST_F(CropModeTest, TheRectangleGoesWithADrawModeOrAnotherTab) {
     EXPECT_FALSE(crop().hasRectangle());
 
     dragRectangle({40, 30}, {140, 90});
-    control<QTabWidget>(*main->centralWidget(), "PageControl1")->setCurrentIndex(0);
+    control<QTabWidget>(*main->centralWidget(), "imagePages")->setCurrentIndex(0);
     EXPECT_FALSE(crop().hasRectangle());
     EXPECT_EQ(crop().mode(), CropMode::Crop) << "the mode belongs to the window";
 }

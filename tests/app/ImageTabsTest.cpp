@@ -83,10 +83,10 @@ protected:
     }
 
     int page() const {
-        return control<QTabWidget>(*main->centralWidget(), "PageControl1")->currentIndex();
+        return control<QTabWidget>(*main->centralWidget(), "imagePages")->currentIndex();
     }
     QString currentCaption() const {
-        return control<QTabWidget>(*main->centralWidget(), "PageControl1")->tabText(page());
+        return control<QTabWidget>(*main->centralWidget(), "imagePages")->tabText(page());
     }
 };
 
@@ -94,7 +94,7 @@ TEST_F(ImageTabsTest, DeletingPicksTheRightNeighbourThenTheLastThenTheMailPage) 
     capture(QStringLiteral("screen01.pvt"));
     capture(QStringLiteral("screen02.pvt"));
     capture(QStringLiteral("screen03.pvt"));
-    control<QTabWidget>(*main->centralWidget(), "PageControl1")->setCurrentIndex(2);
+    control<QTabWidget>(*main->centralWidget(), "imagePages")->setCurrentIndex(2);
     for (int i = 0; i < 3; ++i)
         prompter.answer(Prompter::Answer::Yes);
 
@@ -143,18 +143,18 @@ TEST_F(ImageTabsTest, NoDeletingWhileCapturing) {
 TEST_F(ImageTabsTest, NewAsksThenRemovesEveryTab) {
     const QString mine = loadUser(QStringLiteral("a.bmp"));
     const QString shot = capture(QStringLiteral("screen02.pvt"));
-    control<QTabWidget>(*main->centralWidget(), "PageControl2")->setCurrentIndex(-1);
+    control<QTabWidget>(*main->centralWidget(), "commentTabs")->setCurrentIndex(-1);
 
     prompter.answer(Prompter::Answer::No);
     main->commands().action(Command::New)->trigger();
     EXPECT_EQ(main->tabs().count(), 2);
-    EXPECT_EQ(control<QTabWidget>(*main->centralWidget(), "PageControl2")->currentIndex(), 0)
+    EXPECT_EQ(control<QTabWidget>(*main->centralWidget(), "commentTabs")->currentIndex(), 0)
         << "only the Comments page is shown";
 
     prompter.answer(Prompter::Answer::Yes);
     main->commands().action(Command::New)->trigger();
     EXPECT_TRUE(main->tabs().count() == 0);
-    EXPECT_EQ(control<QTabWidget>(*main->centralWidget(), "PageControl1")->count(), 1);
+    EXPECT_EQ(control<QTabWidget>(*main->centralWidget(), "imagePages")->count(), 1);
     EXPECT_FALSE(QFile::exists(shot));
     EXPECT_TRUE(QFile::exists(mine));
     EXPECT_FALSE(control<QToolButton>(*main, "bnDeleteAll")->isEnabled());
@@ -171,7 +171,7 @@ TEST_F(ImageTabsTest, BadFileLeavesNoTab) {
     prompter.answerFile(broken);
     main->commands().action(Command::Open)->trigger();
     EXPECT_TRUE(main->tabs().count() == 0);
-    EXPECT_EQ(control<QTabWidget>(*main->centralWidget(), "PageControl1")->count(), 1);
+    EXPECT_EQ(control<QTabWidget>(*main->centralWidget(), "imagePages")->count(), 1);
     EXPECT_EQ(page(), 0);
     ASSERT_EQ(prompter.asked().back().kind, QStringLiteral("error"));
     EXPECT_TRUE(QFile::exists(broken)) << "a user's file is never deleted";
@@ -286,7 +286,7 @@ TEST_F(ImageTabsTest, RenameTheFileSystemRefusesKeepsTheNameAndFile) {
     const QString mine = loadUser(QStringLiteral("holiday.bmp"));
     const QString tooLong(160, QChar(0x6F22));
     for (const auto& [page, file] : {std::pair{1, shot}, std::pair{2, mine}}) {
-        control<QTabWidget>(*main->centralWidget(), "PageControl1")->setCurrentIndex(page);
+        control<QTabWidget>(*main->centralWidget(), "imagePages")->setCurrentIndex(page);
         const QString caption = currentCaption();
         prompter.answerInput(tooLong);
         main->tabs().renameTab(page);
@@ -408,7 +408,7 @@ TEST_F(ImageTabsTest, SaveAllBacksUpWhatItWouldReplace) {
         ImageFiles::loadImageFile(target.filePath(QStringLiteral("photo.bmp"))).has_value());
     for (int i = 0; i < main->tabs().count(); ++i)
         EXPECT_FALSE(main->tabs().at(i)->isModified());
-    EXPECT_EQ(control<QTabWidget>(*main->centralWidget(), "PageControl1")->tabText(1),
+    EXPECT_EQ(control<QTabWidget>(*main->centralWidget(), "imagePages")->tabText(1),
               QStringLiteral("screen01"))
         << "captions stay";
     EXPECT_EQ(prefs.DefaultSaveFolder, target.path() + QLatin1Char('/'));
@@ -472,7 +472,7 @@ TEST_P(CommandStateTest, FollowsTheTable) {
     const StateCase& c = GetParam();
     for (int i = 0; i < c.images; ++i)
         capture(QStringLiteral("screen0%1.pvt").arg(i + 1));
-    control<QTabWidget>(*main->centralWidget(), "PageControl1")
+    control<QTabWidget>(*main->centralWidget(), "imagePages")
         ->setCurrentIndex(c.mailPage ? 0 : c.images);
 
     for (QObject* o : std::initializer_list<QObject*>{control<QToolButton>(*main, "bnCloseTab"),

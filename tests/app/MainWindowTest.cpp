@@ -112,7 +112,7 @@ TEST_F(MainWindowTest, StartsInTheTrayAfterRemovingOldTemporaryDocuments) {
                           QStringLiteral("start minimized is the default")));
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Pictavo"));
     EXPECT_FALSE(control<QPushButton>(*main, "sbTreeExpandAll")->isEnabled());
-    EXPECT_EQ(control<QTabWidget>(*main->centralWidget(), "PageControl1")->tabText(0),
+    EXPECT_EQ(control<QTabWidget>(*main->centralWidget(), "imagePages")->tabText(0),
               QStringLiteral("EMail"));
 }
 

@@ -253,12 +253,12 @@ TEST_F(SendTest, AnEmptyToAsksForRecipientsUntilThePickerIsCancelled) {
 
     // From the "EMail" page the only image is brought to the front and sent.
     compose.picked = QStringLiteral("cy@example.org");
-    control<QTabWidget>(*main->centralWidget(), "PageControl1")->setCurrentIndex(0);
+    control<QTabWidget>(*main->centralWidget(), "imagePages")->setCurrentIndex(0);
     control<QToolButton>(*main, "bnSend")->click();
     ASSERT_EQ(client.sent().size(), 1);
     EXPECT_EQ(client.sent().first().addresses(MailHandOver::To), QStringList{"cy@example.org"});
     EXPECT_EQ(client.sent().first().attachments.size(), 1);
-    EXPECT_EQ(control<QTabWidget>(*main->centralWidget(), "PageControl1")->currentIndex(), 1);
+    EXPECT_EQ(control<QTabWidget>(*main->centralWidget(), "imagePages")->currentIndex(), 1);
 }
 
 TEST_F(SendTest, FailuresOfTheMailPathAreSaidAndNoEmptyMessageIsHandedOver) {

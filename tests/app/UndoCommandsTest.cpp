@@ -112,9 +112,9 @@ TEST_F(UndoCommandsTest, EachTabHasItsOwnHistoryAndTheEmailPageNone) {
     annotate({40, 300}, {100, 100}, QStringLiteral("one"));
     ImageTab& second = openPicture(300, 200);
     EXPECT_FALSE(undo()->isEnabled()) << "the new tab has nothing to undo";
-    control<QTabWidget>(*main->centralWidget(), "PageControl1")->setCurrentIndex(1);
+    control<QTabWidget>(*main->centralWidget(), "imagePages")->setCurrentIndex(1);
     EXPECT_EQ(undo()->text(), QStringLiteral("Undo Edit Comment Text"));
-    control<QTabWidget>(*main->centralWidget(), "PageControl1")->setCurrentIndex(0);
+    control<QTabWidget>(*main->centralWidget(), "imagePages")->setCurrentIndex(0);
     EXPECT_FALSE(undo()->isEnabled());
     EXPECT_EQ(undo()->text(), QStringLiteral("Undo"));
     undo()->trigger();

@@ -54,7 +54,7 @@ protected:
 
 TEST_F(ComposeWindow, UserComposesRecipientsThroughThePicker) {
     ComposePage& page = main->compose();
-    EXPECT_EQ(control<QTabWidget>(*main->centralWidget(), "PageControl2")->tabText(1),
+    EXPECT_EQ(control<QTabWidget>(*main->centralWidget(), "commentTabs")->tabText(1),
               QStringLiteral("EMail Body"));
     QTest::keyClicks(control<QLineEdit>(page, "edRecipients"),
                      "Ann <ann@bc.de>, new@bc.de; broken");

@@ -125,8 +125,8 @@ TEST_F(PreferencesDialogTest, DrawingControlsHaveTheirNamesAndLabels) {
 
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Properties"));
     QStringList tabs;
-    for (int i = 0; i < control<QTabWidget>(dialog, "PageControl1")->count(); ++i)
-        tabs << control<QTabWidget>(dialog, "PageControl1")->tabText(i);
+    for (int i = 0; i < control<QTabWidget>(dialog, "preferencePages")->count(); ++i)
+        tabs << control<QTabWidget>(dialog, "preferencePages")->tabText(i);
     EXPECT_EQ(tabs.join(QLatin1Char(',')), QStringLiteral("General,Drawing,JPEG,Database,Paths"));
     EXPECT_EQ(control<QLabel>(dialog, "lblHotKeysDifferent")->text(),
               QStringLiteral("Hotkeys must be different!"));

@@ -62,7 +62,7 @@ protected:
 
     QStringList visibleTabs() const {
         QStringList tabs;
-        const auto* pages = control<QTabWidget>(dialog, "PageControl1");
+        const auto* pages = control<QTabWidget>(dialog, "preferencePages");
         for (int i = 0; i < pages->count(); ++i) {
             if (pages->isTabVisible(i))
                 tabs << pages->tabText(i);
@@ -134,7 +134,7 @@ TEST_F(PreferencesPagesTest, ToolbarShowsDrawingOnlyAndTheMenuAllFiveFromGeneral
     EXPECT_FALSE(run(
         [this] {
             EXPECT_EQ(visibleTabs(), QStringList{QStringLiteral("Drawing")});
-            EXPECT_EQ(control<QTabWidget>(dialog, "PageControl1")->currentWidget(),
+            EXPECT_EQ(control<QTabWidget>(dialog, "preferencePages")->currentWidget(),
                       control<QWidget>(dialog, "tsDrawing"));
             control<QPushButton>(dialog, "bnCancel")->click();
         },
@@ -143,7 +143,7 @@ TEST_F(PreferencesPagesTest, ToolbarShowsDrawingOnlyAndTheMenuAllFiveFromGeneral
         EXPECT_EQ(visibleTabs(), (QStringList{QStringLiteral("General"), QStringLiteral("Drawing"),
                                               QStringLiteral("JPEG"), QStringLiteral("Database"),
                                               QStringLiteral("Paths")}));
-        EXPECT_EQ(control<QTabWidget>(dialog, "PageControl1")->currentWidget(), general);
+        EXPECT_EQ(control<QTabWidget>(dialog, "preferencePages")->currentWidget(), general);
         control<QPushButton>(dialog, "bnCancel")->click();
     }));
 }
@@ -153,7 +153,7 @@ TEST_F(PreferencesPagesTest, DataFolderRequestOpensOnPathsAndAsksForTheFolder) {
     QObject::connect(&dialog, &PreferencesDialog::dataFolderRequested, [&asked] { ++asked; });
     dialog.setDataFolderRequest(true);
     EXPECT_FALSE(run([this] {
-        EXPECT_EQ(control<QTabWidget>(dialog, "PageControl1")->currentWidget(),
+        EXPECT_EQ(control<QTabWidget>(dialog, "preferencePages")->currentWidget(),
                   control<QWidget>(dialog, "tsPaths"));
         QTimer::singleShot(0, &dialog,
                            [this] { control<QPushButton>(dialog, "bnCancel")->click(); });

@@ -62,11 +62,11 @@ TEST_F(Pages, TheDataFolderDialogStaysOpenAfterAFailedChange) {
 
 TEST_F(Pages, DatabasePageButtonsReportUnderTheirCaptions) {
     DatabasePage page(*dm, prompter);
-    EXPECT_EQ(control<QPushButton>(page, "Button2")->text(), "Compact");
+    EXPECT_EQ(control<QPushButton>(page, "compactButton")->text(), "Compact");
     control<QPushButton>(page, "DBRepair")->click();
-    control<QPushButton>(page, "Button2")->click();
+    control<QPushButton>(page, "compactButton")->click();
     prompter.answer(Prompter::Answer::No);
-    control<QPushButton>(page, "Button1")->click();
+    control<QPushButton>(page, "emptyMailboxesButton")->click();
     const QStringList texts = prompter.texts();
     ASSERT_EQ(texts.size(), 3);
     EXPECT_TRUE(texts[0].startsWith("\"Recipient\" table: repair passed\r"));

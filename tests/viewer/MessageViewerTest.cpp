@@ -173,7 +173,7 @@ TEST_F(ViewerTest, ArchivesShowTheirPicturesNamedInTheImageWindow) {
                     const bool last = view->imageIndex() == view->lastIndex();
                     if (last) {
                         nextEnabledAtEnd =
-                            control<QToolButton>(*view, s("ToolButton2"))->isEnabled();
+                            control<QToolButton>(*view, s("nextImageButton"))->isEnabled();
                         directionAtEnd = view->direction();
                     }
                     QKeyEvent key(QEvent::KeyPress, last ? Qt::Key_Escape : Qt::Key_PageDown,
