@@ -42,7 +42,6 @@ public:
         m_picker.setLists(lists);
         return m_picker.pick() == QDialog::Accepted;
     }
-    void warnTooLong(const QString&) override {}
 
 private:
     RecipientPicker& m_picker;
