@@ -245,7 +245,8 @@ void CommentEditing::mousePressed(QMouseEvent* event) {
     if (!current || !m_host.drawMode())
         return;
     endCommentEdit();
-    const auto effects = m_state.press(*current, event->position().toPoint(), event->button());
+    const auto effects =
+        m_state.press(*current, current->view()->picturePoint(event), event->button());
     if (m_state.dragging() || m_state.bandActive())
         openStep(current, QStringLiteral("Move Comment"));
     applyEffects(current, effects);
@@ -269,7 +270,7 @@ void CommentEditing::mouseMoved(QMouseEvent* event) {
         return;
     if (m_resizing)
         gripMoved(event->globalPosition().toPoint());
-    applyEffects(current, m_state.move(*current, event->position().toPoint()));
+    applyEffects(current, m_state.move(*current, current->view()->picturePoint(event)));
 }
 
 void CommentEditing::mouseReleased(QMouseEvent* event) {
@@ -280,8 +281,8 @@ void CommentEditing::mouseReleased(QMouseEvent* event) {
                          : m_state.draggingTip() ? QStringLiteral("Move Arrow")
                                                  : QStringLiteral("New Comment");
     const int before = current->count();
-    const auto effects = m_state.release(*current, event->position().toPoint(), event->button(),
-                                         m_host.prefs.look, timeStampNow());
+    const auto effects = m_state.release(*current, current->view()->picturePoint(event),
+                                         event->button(), m_host.prefs.look, timeStampNow());
     const bool linked = current->count() > before && !current->comment(before).isMaster();
     if (m_stepTab == current)
         closeStep(linked ? QStringLiteral("Link Comment") : kind);
@@ -293,7 +294,7 @@ void CommentEditing::mouseReleased(QMouseEvent* event) {
 void CommentEditing::mouseDoubleClicked(QMouseEvent* event) {
     ImageTab* current = tab();
     if (current && m_host.drawMode())
-        m_state.doubleClick(*current, event->position().toPoint());
+        m_state.doubleClick(*current, current->view()->picturePoint(event));
 }
 
 // ---- In-place editor ------------------------------------------------------

@@ -179,7 +179,7 @@ void CropMode::removeRectangle() {
 void CropMode::mousePressed(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
-    const QPoint point = clampedTo(tab()->displayImage(), event->position().toPoint());
+    const QPoint point = clampedTo(tab()->displayImage(), tab()->view()->picturePoint(event));
     m_dragging = true;
     m_pressPoint = m_lastPoint = point;
 }
@@ -187,7 +187,7 @@ void CropMode::mousePressed(QMouseEvent* event) {
 void CropMode::mouseMoved(QMouseEvent* event) {
     ImageTab* current = tab();
     current->view()->setCursor(Qt::CrossCursor);
-    const QPoint point = clampedTo(current->displayImage(), event->position().toPoint());
+    const QPoint point = clampedTo(current->displayImage(), current->view()->picturePoint(event));
     if (!m_dragging || point == m_lastPoint)
         return;
     if (!hasRectangle()) {
@@ -208,7 +208,7 @@ void CropMode::mouseReleased(QMouseEvent* event) {
 }
 
 void CropMode::mouseDoubleClicked(QMouseEvent* event) {
-    if (!hasRectangle() || !rectangle().contains(event->position().toPoint()))
+    if (!hasRectangle() || !rectangle().contains(tab()->view()->picturePoint(event)))
         return;
     m_dragging = false;
     m_host.ignoreNextPress();

@@ -72,7 +72,7 @@ void RedactMode::mousePressed(QMouseEvent* event) {
         return;
     cancel();
     m_dragging = true;
-    m_pressPoint = clampedTo(tab()->displayImage(), event->position().toPoint());
+    m_pressPoint = clampedTo(tab()->displayImage(), tab()->view()->picturePoint(event));
 }
 
 void RedactMode::mouseMoved(QMouseEvent* event) {
@@ -80,7 +80,7 @@ void RedactMode::mouseMoved(QMouseEvent* event) {
     current->view()->setCursor(Qt::CrossCursor);
     if (!m_dragging)
         return;
-    const QPoint point = clampedTo(current->displayImage(), event->position().toPoint());
+    const QPoint point = clampedTo(current->displayImage(), current->view()->picturePoint(event));
     // The far corner is the pointer's own pixel edge, as for a crop.
     const QRect spanned = QRect(m_pressPoint, point).normalized();
     m_area = QRect(spanned.topLeft(), spanned.size() - QSize(1, 1));

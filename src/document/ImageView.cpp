@@ -33,6 +33,18 @@ QSize ImageView::sizeHint() const {
     return image().size();
 }
 
+QPoint ImageView::picturePoint(const QMouseEvent* event) const {
+    return event->position().toPoint();
+}
+
+QPoint ImageView::picturePoint(const QPoint& viewPoint) const {
+    return viewPoint;
+}
+
+QRect ImageView::viewRect(const QRect& pictureArea) const {
+    return pictureArea;
+}
+
 void ImageView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect area = event->rect() & image().rect();
