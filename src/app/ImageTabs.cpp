@@ -2,6 +2,7 @@
 
 #include "app/CommentEditing.h"
 #include "app/MainState.h"
+#include "app/ShutdownSequence.h"
 #include "common/Prompter.h"
 #include "document/ImageFiles.h"
 #include "document/ImageTab.h"
@@ -268,8 +269,13 @@ void ImageTabs::saveCurrentTab() {
     if (!m_current)
         return;
     m_host.editing->endCommentEdit();
-    const QString path = m_host.prompter.saveFileName(QStringLiteral("Save image to file"),
-                                                      saveFolder(), QString(), SaveFilter);
+    // A tab opened from a document offers that document.
+    const QString own = isOwnDocument(m_current->backingFile(), m_host.files.UserFiles)
+                            ? m_current->backingFile()
+                            : QString();
+    const QString path = m_host.prompter.saveFileName(
+        QStringLiteral("Save image to file"), own.isEmpty() ? saveFolder() : QFileInfo(own).path(),
+        QFileInfo(own).fileName(), SaveFilter);
     if (path.isEmpty() || !saveImageFile(m_current, path))
         return;
     m_host.prefs.DefaultSaveFolder = QFileInfo(path).absolutePath();
@@ -292,7 +298,11 @@ void ImageTabs::saveAllTabs() {
         folder += QLatin1Char('/');
     m_host.prefs.DefaultSaveFolder = folder;
     for (ImageTab* tab : std::as_const(m_tabs)) {
-        const QString target = folder + QFileInfo(tab->backingFile()).fileName();
+        // A tab opened from a document goes back into it; the others get
+        // the chosen folder.
+        const QString target = isOwnDocument(tab->backingFile(), m_host.files.UserFiles)
+                                   ? tab->backingFile()
+                                   : folder + QFileInfo(tab->backingFile()).fileName();
         // The file the save would replace is kept as "Backup of ...";
         // without its backup it is not replaced.
         QString why;

@@ -367,6 +367,8 @@ void MainWindow::createTray() {
 
 void MainWindow::setInitialState() {
     TempCleanup::cleanTempDocuments(m_tempFolder);
+    // Hand-over folders a mail client read after our last run ended.
+    MailFiles::deleteTempFolders(m_tempFolder);
     m_expandAllButton->setEnabled(false);
     m_collapseAllButton->setEnabled(false);
     m_deleteCommentsButton->setEnabled(false);
@@ -429,6 +431,9 @@ void MainWindow::deleteTemporaryFiles() {
     // The image tabs and their comments go with the window.
     TempCleanup::deleteGrabLeftovers(m_tempFolder);
     TempCleanup::cleanTempDocuments(m_tempFolder);
+    // The mail client has read its attachments by now (it copies them into
+    // its draft as it opens); left here they would stay forever.
+    MailFiles::deleteTempFolders(m_tempFolder);
 }
 
 void MainWindow::updateTrayMenu() {

@@ -3,10 +3,41 @@
 #include "common/FileNames.h"
 #include "common/Prompter.h"
 #include "document/ImageFiles.h"
+#include "document/TabFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+bool isOwnDocument(const QString& backing, const QStringList& userFiles) {
+    return userFiles.contains(backing, Qt::CaseSensitive) &&
+           ImageFiles::documentPathFor(backing) == backing;
+}
+
+namespace {
+
+// Saves the tab: a tab opened from (or saved to) a document goes back into
+// that file, the old content kept as its backup the way Save All keeps it;
+// any other tab gets a new name in the documents folder.  False when the
+// save failed (the user has been told why).
+bool saveTab(ShutdownHost& host, Prompter& prompter, int tab, const QStringList& userFiles,
+             const QString& documentsFolder) {
+    const QString backing = host.tabBackingFile(tab);
+    if (!isOwnDocument(backing, userFiles)) {
+        const QString target = QDir(documentsFolder).filePath(QFileInfo(backing).fileName());
+        return host.saveTab(tab, nextFreeFileName(ImageFiles::documentPathFor(target)));
+    }
+    QString why;
+    if (!TabFiles::backUp(backing, &why)) {
+        prompter.error(QStringLiteral("Unable to save \"%1\".\rThe file it would replace could "
+                                      "not be backed up: %2")
+                           .arg(backing, why));
+        return false;
+    }
+    return host.saveTab(tab, backing);
+}
+
+} // namespace
 
 bool askShutdownQuestions(ShutdownHost& host, Prompter& prompter, QStringList& runFiles,
                           const QStringList& userFiles, const QString& documentsFolder) {
@@ -24,11 +55,9 @@ bool askShutdownQuestions(ShutdownHost& host, Prompter& prompter, QStringList& r
             return false;
 
         const QString backing = host.tabBackingFile(tab);
-        if (answer == Prompter::Answer::Yes) {
-            const QString target = QDir(documentsFolder).filePath(QFileInfo(backing).fileName());
-            if (!host.saveTab(tab, nextFreeFileName(ImageFiles::documentPathFor(target))))
-                return false;
-        }
+        if (answer == Prompter::Answer::Yes &&
+            !saveTab(host, prompter, tab, userFiles, documentsFolder))
+            return false;
         discard << backing;
     }
     for (const QString& backing : std::as_const(discard)) {

@@ -19,9 +19,15 @@ public:
     virtual bool saveTab(int tab, const QString& path) = 0;
 };
 
+// A file the user loaded or saved (in `userFiles`) that is a document: a tab
+// backed by it is saved back into it.
+bool isOwnDocument(const QString& backing, const QStringList& userFiles);
+
 // Asks "Save changes?" for every modified tab, in tab order.
-//  - Yes saves the tab into the documents folder, under its file name but
-//    never over an existing document; No discards it.  Either way the
+//  - Yes saves a tab opened from a document back into that document (the
+//    old one kept as "Backup of ..."), and any other tab into the documents
+//    folder, under its file name but never over an existing document; No
+//    discards it.  Either way the
 //    tab's own file is deleted unless the user loaded or saved it, once
 //    every question has been answered.
 //  - Cancel, or a save that fails, stops the shutdown at once and leaves

@@ -116,7 +116,9 @@ std::optional<QByteArray> readRegularFile(const QString& path, QString* error) {
 
 // Writes `bytes` to a fresh file beside `path` and renames it into place
 // only once every byte is written and on disk, so a full disk or a cut
-// leaves the old file whole and no half-written one.  Each step is checked,
+// leaves the old file whole and no half-written one.  A new file is private
+// (0600): it holds a picture of the user's screen; a replaced one keeps its
+// mode.  Each step is checked,
 // and a failure gives the system's reason ("No space left on device").
 bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error) {
     // A link is followed, as editors do: the file it names is replaced.
@@ -138,7 +140,7 @@ bool writeAtomically(const QString& path, const QByteArray& bytes, QString* erro
                 .arg(folder)
                 .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
         fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                    replacing ? 0600 : 0666);
+                    0600);
         if (fd < 0 && errno != EEXIST)
             break;
     }

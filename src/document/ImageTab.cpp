@@ -1,9 +1,7 @@
 #include "document/ImageTab.h"
 
 #include "document/ImageView.h"
-#include "platform/TempFolder.h"
 
-#include <QFile>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -30,28 +28,19 @@ ImageTab::ImageTab(QTabWidget* pages, QObject* parent)
 }
 
 ImageTab::~ImageTab() {
-    if (!m_tempBitmapFile.isEmpty())
-        QFile::remove(m_tempBitmapFile);
     delete m_sheet; // takes the page out of the page control
 }
 
 bool ImageTab::loadImageFile(const QString& path, QString* error) {
-    if (!loadFile(path, error))
-        return false;
-    m_tempBitmapFile = makeTempFileName(QStringLiteral(".bmp"));
-    return true;
+    return loadFile(path, error);
 }
 
 bool ImageTab::loadImageFile(const QString& path, QString* error, PictureMemory& memory) {
-    if (!loadFile(path, error, memory))
-        return false;
-    m_tempBitmapFile = makeTempFileName(QStringLiteral(".bmp"));
-    return true;
+    return loadFile(path, error, memory);
 }
 
 void ImageTab::setPicture(const QImage& picture, const QList<CommentRecord>& comments) {
     loadPicture(picture, comments);
-    m_tempBitmapFile = makeTempFileName(QStringLiteral(".bmp"));
 }
 
 void ImageTab::displayChanged(const QRect& area) {

@@ -23,17 +23,17 @@ class ImageTab : public QObject, public AnnotatedImage {
 public:
     // Appends a page to `pages`.
     explicit ImageTab(QTabWidget* pages, QObject* parent = nullptr);
-    // Removes the page and deletes the reserved bitmap file.
+    // Removes the page.
     ~ImageTab() override;
 
     // Loads the file with the load dispatch; false for a bad file (why in
-    // *error).  Reserves the tab's temporary bitmap name on success.
+    // *error).
     bool loadImageFile(const QString& path, QString* error);
     // The same, counting the picture against the memory of all tabs; a
     // picture past that limit is refused with the reason.
     bool loadImageFile(const QString& path, QString* error, PictureMemory& memory);
     // Takes a picture in memory (a capture passes the one it has just
-    // written) and reserves the bitmap name.
+    // written).
     void setPicture(const QImage& picture, const QList<CommentRecord>& comments = {});
     // Shows the display picture again where it changed.
     void displayChanged(const QRect& area) override;
@@ -52,8 +52,6 @@ public:
     // The document file the tab was opened from or last saved to.
     const QString& backingFile() const { return m_backingFile; }
     void setBackingFile(const QString& path) { m_backingFile = path; }
-    // The bitmap file reserved for the picture, e.g. to send it.
-    const QString& tempBitmapFile() const { return m_tempBitmapFile; }
 
     // The page in the page control, its scroll area, and the picture in it.
     QWidget* page() const;
@@ -72,5 +70,4 @@ private:
     ImageView* m_view = nullptr;
     bool m_modified = false;
     QString m_backingFile;
-    QString m_tempBitmapFile;
 };

@@ -4,6 +4,7 @@
 #include "store/DatabaseCheck.h"
 #include "store/DatabaseMaintenance.h"
 #include "store/MessageStore.h"
+#include "store/PrivateModes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -179,6 +180,13 @@ StartupResult openAtStartup(MessageStore& dm, QSettings& settings, Prompter& pro
             hooks.setStartupPrompt(false);
         if (!ok)
             return StartupResult::Cancelled;
+    }
+    // The folder a first start made is ours to close; one the user chose may
+    // be shared on purpose, and only the database files in it are narrowed.
+    if (sameFolder(folder, defaultFolder())) {
+        for (const QString& narrowed : PrivateModes::narrowFolder(folder))
+            qInfo("pictavo: %s was open to others; it is now private (0700)",
+                  qPrintable(QDir::toNativeSeparators(narrowed)));
     }
     if (!dm.isOpen() || dm.folder() != folder) {
         QString why;

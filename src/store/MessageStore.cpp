@@ -3,6 +3,7 @@
 #include "store/AttachmentFiles.h"
 #include "store/DatabaseCheck.h"
 #include "store/MessageStoreStatements.h"
+#include "store/PrivateModes.h"
 #include "store/Schema.h"
 
 #include <QDir>
@@ -153,13 +154,22 @@ bool MessageStore::isComplete(const QString& folder) {
     return complete;
 }
 
+void MessageStore::narrowModes(const QString& folder) {
+    // An older run, a copy or a restore may have left them readable by
+    // every local user.
+    for (const QString& file : PrivateModes::narrowDatabase(databasePath(folder)))
+        qInfo("pictavo: %s was readable by others; it is now private (0600)",
+              qPrintable(QDir::toNativeSeparators(file)));
+}
+
 bool MessageStore::createEmpty(const QString& folder, QString* error) {
-    if (!QDir().mkpath(folder)) {
+    if (!PrivateModes::makeFolder(folder)) {
         if (error)
             *error = QStringLiteral("%1: the folder cannot be created").arg(folder);
         return false;
     }
     SqliteDb db;
+    PrivateModes::precreatePrivateFile(databasePath(folder));
     if (!db.open(databasePath(folder), true, error))
         return false;
     return db.exec("PRAGMA journal_mode = WAL", error) && Schema::upgrade(db, error);
@@ -169,6 +179,8 @@ bool MessageStore::open(const QString& folder, QString* error) {
     const std::lock_guard lock(m_lock);
     close();
     m_folder = folder;
+    if (!folder.isEmpty())
+        narrowModes(folder);
     QString why;
     if (folder.isEmpty() || !QFileInfo(databasePath(folder)).isFile()) {
         why = QStringLiteral("%1: no database").arg(databasePath(folder));

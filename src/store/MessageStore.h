@@ -105,6 +105,8 @@ public:
     QString folder() const { return m_folder; }
     // The database file of a data folder.
     static QString databasePath(const QString& folder);
+    // The database files of the folder become the user's alone.
+    static void narrowModes(const QString& folder);
     // A data folder is complete when Pictavo.db exists and holds the four
     // tables.  Never creates or changes anything.
     static bool isComplete(const QString& folder);

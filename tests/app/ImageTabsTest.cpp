@@ -111,10 +111,10 @@ TEST_F(ImageTabsTest, DeletingPicksTheRightNeighbourThenTheLastThenTheMailPage) 
 }
 
 TEST_F(ImageTabsTest, DeletingRemovesCapturesButNeverTheUsersFile) {
+    // A tab leaves no file of its own behind in the temporary folder.
+    const QStringList before = QDir(temp.path()).entryList(QDir::Files);
     const QString mine = loadUser(QStringLiteral("holiday.bmp"));
     const QString shot = capture(QStringLiteral("screen02.pvt"));
-    const QString bitmap = main->tabs().at(1)->tempBitmapFile();
-    EXPECT_TRUE(QFile::exists(bitmap)) << "the tab reserves its bitmap name";
 
     prompter.answer(Prompter::Answer::No);
     main->commands().action(Command::CloseTab)->trigger();
@@ -125,7 +125,7 @@ TEST_F(ImageTabsTest, DeletingRemovesCapturesButNeverTheUsersFile) {
     main->commands().action(Command::CloseTab)->trigger();
     main->commands().action(Command::CloseTab)->trigger();
     EXPECT_FALSE(QFile::exists(shot));
-    EXPECT_FALSE(QFile::exists(bitmap));
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files), before);
     EXPECT_TRUE(QFile::exists(mine));
 }
 

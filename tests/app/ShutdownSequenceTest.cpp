@@ -118,6 +118,26 @@ TEST_F(ShutdownTest, YesNeverReplacesAnEarlierDocument) {
     EXPECT_EQ(old.readAll(), QByteArray("last week's work"));
 }
 
+TEST_F(ShutdownTest, YesWritesAnOpenedDocumentBackIntoItsOwnFile) {
+    // Opened from the documents folder itself, where a new name would be
+    // "invoice-review (2).pv"; a picture opened elsewhere is no document and
+    // gets a new one.
+    const QString opened = documents.filePath(QStringLiteral("invoice-review.pv"));
+    const QString jpeg = temp.filePath(QStringLiteral("photo.jpg"));
+    touch(opened, "before");
+    touch(jpeg, "jpeg");
+    host.tabs = {{true, opened}, {true, jpeg}};
+    userFiles << opened << jpeg;
+    EXPECT_TRUE(shutdown({Answer::Yes, Answer::Yes}));
+    EXPECT_EQ(host.saved,
+              (QStringList{opened, documents.filePath(QStringLiteral("photo.pv"))}));
+    EXPECT_FALSE(QFile::exists(documents.filePath(QStringLiteral("invoice-review (2).pv"))));
+    QFile backup(documents.filePath(QStringLiteral("Backup of invoice-review.pv")));
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.readAll(), QByteArray("before"));
+    EXPECT_TRUE(QFile::exists(opened));
+}
+
 TEST_F(ShutdownTest, CancelOnAnyQuestionKeepsEverything) {
     // Cancel first: the later question is never asked and nothing is lost.
     const QString first = capture(QStringLiteral("screen01.pvt"));

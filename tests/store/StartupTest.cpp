@@ -1,9 +1,11 @@
 #include "ScriptedPrompter.h"
 #include "StoreFixture.h"
 #include "store/DataFolder.h"
+#include "store/MessageStore.h"
 
 #include <QSettings>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -45,6 +47,45 @@ TEST_F(Startup, TheFirstStartCreatesTheDatabaseWithoutAQuestion) {
     EXPECT_TRUE(dm->isOpen());
     EXPECT_EQ(dm->folder(), expected);
 }
+
+// The modes of the data folder and of every database file in it: the
+// user's mail and address book are no other local user's business.
+struct ModesCase {
+    const char* label;
+    bool earlierWideDatabase; // a database (and folder) left 0644 (0755) before
+};
+
+class StartupModes : public Startup, public testing::WithParamInterface<ModesCase> {
+protected:
+    static int modeOf(const QString& file) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    }
+};
+
+TEST_P(StartupModes, TheFolderIsPrivateAndTheDatabaseFilesTheUsersAlone) {
+    const QString folder = path("xdg") + "/Pictavo";
+    if (GetParam().earlierWideDatabase) {
+        ASSERT_TRUE(MessageStore::createEmpty(folder));
+        DataFolder::storePath(settings, folder);
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        ::chmod(QFile::encodeName(MessageStore::databasePath(folder)).constData(), 0644);
+    }
+    ASSERT_EQ(start(), DataFolder::StartupResult::Opened);
+    ASSERT_TRUE(dm->isOpen());
+    EXPECT_EQ(modeOf(folder), 0700);
+    const QString db = MessageStore::databasePath(folder);
+    ASSERT_TRUE(QFile::exists(db + "-wal")) << "the open store is in WAL mode";
+    for (const QString& file : {db, db + "-wal", db + "-shm"})
+        EXPECT_EQ(modeOf(file), 0600) << file.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, StartupModes,
+                         testing::Values(ModesCase{"FirstStart", false},
+                                         ModesCase{"OverAnOlderReadableDatabase", true}),
+                         [](const testing::TestParamInfo<ModesCase>& info) {
+                             return info.param.label;
+                         });
 
 struct Question {
     const char* label;
