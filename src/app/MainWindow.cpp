@@ -488,6 +488,11 @@ bool MainWindow::queryEndSession() {
     return m_endSessionAllowed;
 }
 
+void MainWindow::endWithoutQuestions() {
+    m_editing->endCommentEdit();
+    m_endSessionAllowed = m_shuttingDown = true;
+}
+
 void MainWindow::showMainWindow() {
     if (isHidden())
         showMain();

@@ -86,6 +86,9 @@ public:
 
     // The answer to the desktop's "may the session end?".
     bool queryEndSession();
+    // The program ends without a question (a signal from the session): the
+    // comment being typed is kept, and the window lets itself be closed.
+    void endWithoutQuestions();
 
     // A message from outside or posted to ourselves.
     void userMessage(quint32 message, quint32 wParam, quint32 lParam);

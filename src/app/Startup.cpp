@@ -10,6 +10,7 @@
 #include "app/MailboxWindows.h"
 #include "app/MainWindow.h"
 #include "app/RemoteControl.h"
+#include "app/SessionKeeper.h"
 #include "app/SplashScreen.h"
 #include "common/QtPrompter.h"
 #include "compose/ComposePage.h"
@@ -323,6 +324,15 @@ int runProgram(int& argc, char** argv, const CommandLine& line, SingleInstance& 
     }
     SettingsEnvironment env{defaultDocumentsFolder(), FontNameBox::installedFamilies(), {}};
     main.loadSettings(store, env, storeOpen);
+    // Settings are written as they change; the unsaved tabs are kept for
+    // the next start, and the desktop's signals end the run cleanly.
+    SessionKeeper keeper({main, prompter, tempFolder, [&] {
+                              if (storeOpen || store.open()) {
+                                  store.save(prefs,
+                                             [&] { accounts.save(main.properties().accounts()); });
+                                  main.savePlacement(store);
+                              }
+                          }});
     if (!tempError.isEmpty())
         prompter.warning(QStringLiteral("Unable to create the temporary folder:\r") + tempError);
     systemBook.whenLoaded(&main, [&prompter, &systemBook] {
@@ -370,6 +380,8 @@ int runProgram(int& argc, char** argv, const CommandLine& line, SingleInstance& 
                          if (!main.queryEndSession())
                              sm.cancel();
                      });
+    if (dataOpen && !captureOnly)
+        keeper.keepTabs();
     if (!files.isEmpty())
         main.openFiles(files);
     if (qEnvironmentVariableIsSet("PICTAVO_EXIT_WHEN_READY"))
@@ -396,10 +408,8 @@ int runProgram(int& argc, char** argv, const CommandLine& line, SingleInstance& 
 
     // The preferences are written first, then the window's layout, then
     // the temporary files of the run go.
-    if (storeOpen || store.open()) {
-        store.save(prefs, [&] { accounts.save(main.properties().accounts()); });
-        main.savePlacement(store);
-    }
+    keeper.settingsWriter().writeNow(true);
+    keeper.finish();
     main.deleteTemporaryFiles();
     TempFolder::releaseFallback();
     return rc;

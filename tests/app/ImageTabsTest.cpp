@@ -414,6 +414,32 @@ TEST_F(ImageTabsTest, SaveAllBacksUpWhatItWouldReplace) {
     EXPECT_EQ(prefs.DefaultSaveFolder, target.path() + QLatin1Char('/'));
 }
 
+TEST_F(ImageTabsTest, SaveAllWritesAnOpenedDocumentBackIntoItsOwnFile) {
+    const QString document = user.filePath(QStringLiteral("invoice-review.pv"));
+    ASSERT_EQ(ImageFiles::saveImageFile(document, {picture(64, 48, 0xff336699), QImage(), {}}, 90),
+              ImageFiles::SaveResult::Ok);
+    const QByteArray before = [&] {
+        QFile f(document);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    prompter.answerFile(document);
+    main->commands().action(Command::Open)->trigger();
+    capture(QStringLiteral("screen01.pvt"));
+    for (int i = 0; i < main->tabs().count(); ++i)
+        main->tabs().at(i)->setModified(true);
+
+    QTemporaryDir target;
+    prompter.answerFile(target.path());
+    main->commands().action(Command::SaveAll)->trigger();
+    EXPECT_EQ(QDir(target.path()).entryList(QDir::Files), QStringList{"screen01.pv"})
+        << "only the capture goes to the chosen folder";
+    QFile backup(user.filePath(QStringLiteral("Backup of invoice-review.pv")));
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.readAll(), before);
+    EXPECT_TRUE(ImageFiles::loadImageFile(document).has_value());
+    EXPECT_FALSE(main->tabs().at(0)->isModified());
+}
+
 TEST_F(ImageTabsTest, SaveAllOnAFullDiskKeepsTheOlderBackupAndTheFile) {
     FullDisk disk(64);
     // A file the copy for its backup cannot fit beside (on a 64 KiB disk,

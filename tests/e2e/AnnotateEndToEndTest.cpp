@@ -79,7 +79,7 @@ protected:
 
 // A user opens a document, drags a comment out of a point of the picture,
 // types its text, clicks beside it, and keeps the change at shutdown.  The
-// saved document holds the comment, and painting it again gives the very
+// document, saved back into its own file, holds the comment, and painting it again gives the very
 // pixels the screen showed.
 TEST_F(AnnotateEndToEnd, ACommentMadeWithTheMouseIsSavedAndPaintsBackTheSame) {
     const QString docs = home.filePath(QStringLiteral("docs"));
@@ -125,9 +125,11 @@ TEST_F(AnnotateEndToEnd, ACommentMadeWithTheMouseIsSavedAndPaintsBackTheSame) {
     Program::xdotool({QStringLiteral("key"), QStringLiteral("Return")}); // "Save changes?" Yes
     ASSERT_TRUE(program.waitForExit());
 
-    const QString saved = docs + QStringLiteral("/photo.pv");
-    const auto loaded = ImageFiles::loadImageFile(saved);
-    ASSERT_TRUE(loaded.has_value()) << "the document was saved in the documents folder";
+    // Back into the document it was opened from, the old one kept beside it.
+    EXPECT_FALSE(QFile::exists(docs + QStringLiteral("/photo.pv")));
+    EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("Backup of photo.pv"))));
+    const auto loaded = ImageFiles::loadImageFile(document);
+    ASSERT_TRUE(loaded.has_value()) << "the document was saved into its own file";
     ASSERT_EQ(loaded->comments.size(), 1);
     const CommentRecord& c = loaded->comments.first();
     EXPECT_EQ(QPoint(c.TipX, c.TipY), QPoint(70, 60));
