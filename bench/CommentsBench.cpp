@@ -14,9 +14,11 @@
 #include "document/AnnotatedImage.h"
 #include "document/CommentLook.h"
 #include "document/DrawingInteraction.h"
+#include "document/RecoveryStore.h"
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -193,6 +195,30 @@ void BM_BoxDragStep(benchmark::State& state) {
     state.counters["changed_MPix"] = double(changed.width()) * changed.height() / 1e6;
 }
 
+// The same drag while the recovery store writes the tab over and over on its
+// worker (a 4K picture takes far longer to write than a drag step): the
+// step pays only for handing over the content, never for the write.  Run
+// beside BM_BoxDragStep; the two should match.
+void BM_BoxDragStepWhileKept(benchmark::State& state) {
+    const auto tab = makeTab();
+    QTemporaryDir folder;
+    RecoveryStore store(folder.filePath(QStringLiteral("recovery")));
+    int step = 1;
+    int handedOver = 0;
+    for (auto _ : state) {
+        moveBoxStep(*tab, DraggedBox, QPoint(step, step));
+        step = -step;
+        // As often as the program would at most: once per resting pause,
+        // here every 32 steps, so a write is always under way.
+        if (++handedOver % 32 == 0)
+            store.keep(1, {QStringLiteral("screen01"), QString(), tab->workImage(),
+                           tab->commentRecords()});
+    }
+    state.PauseTiming();
+    store.waitForWrites();
+    state.ResumeTiming();
+}
+
 // Presses the left button at `point` and checks the press started what it
 // should; the benchmark is skipped if it did not.
 bool press(benchmark::State& state, DrawingInteraction& mouse, AnnotatedImage& tab, QPoint point,
@@ -341,6 +367,7 @@ BENCHMARK(BM_CropFrameCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Crop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UndoCrop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BoxDragStep)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BoxDragStepWhileKept)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BoxDragStepInteraction)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TipDragStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RubberBandStep)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -7,7 +7,10 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
+
+#include <optional>
 
 // What a tab needs to come back after the program ended without saving it:
 // the picture as it is now (cropped, redacted), its comments, its caption

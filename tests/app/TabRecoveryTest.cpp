@@ -44,7 +44,7 @@ CommentRecord note(const QString& text, int x, int y) {
 
 // One run of the program as far as its tabs go: the window, its tabs and
 // the recovery beside them, over a temporary folder that outlives the run.
-struct Run {
+struct ProgramRun {
     ScriptedPrompter prompter;
     Preferences prefs;
     NullShell shell;
@@ -52,7 +52,7 @@ struct Run {
     std::unique_ptr<RecoveryStore> store;
     std::unique_ptr<TabRecovery> recovery;
 
-    explicit Run(const QString& temp) {
+    explicit ProgramRun(const QString& temp) {
         main = std::make_unique<MainWindow>(
             MainWindow::Services{prompter, prefs, shell, HelpLinks{}, {}, temp + QLatin1Char('/')});
         store = std::make_unique<RecoveryStore>(temp + QStringLiteral("/recovery"));
@@ -72,7 +72,7 @@ protected:
     QTemporaryDir temp; // the program's temporary folder, across runs
     QTemporaryDir user;
 
-    QString capture(Run& run, const QString& name, QRgb colour) {
+    QString capture(ProgramRun& run, const QString& name, QRgb colour) {
         const QString path = temp.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -82,7 +82,7 @@ protected:
         EXPECT_TRUE(run.main->tabs().addImageTab(path));
         return path;
     }
-    QString open(Run& run, const QString& name, const QList<CommentRecord>& comments = {}) {
+    QString open(ProgramRun& run, const QString& name, const QList<CommentRecord>& comments = {}) {
         const QString path = user.filePath(name);
         ImageFiles::TabPicture content{picture(70, 50, 0xff224466), QImage(), comments};
         EXPECT_EQ(ImageFiles::saveImageFile(path, content, 90, nullptr), ImageFiles::SaveResult::Ok);
@@ -92,6 +92,7 @@ protected:
     // An edit as the user makes one: a step in the tab's history.
     static void annotate(ImageTab* tab, const QList<CommentRecord>& comments) {
         tab->history().record(QStringLiteral("Edit"), [&] { tab->loadComments(comments); });
+        tab->redrawComments();
     }
     QStringList recoveryFiles() const {
         return QDir(temp.filePath(QStringLiteral("recovery"))).entryList(QDir::Files);
@@ -102,7 +103,7 @@ TEST_F(TabRecoveryTest, AfterAKillTheUnsavedTabsComeBackAsTheyWere) {
     QList<QImage> shown;
     QString document;
     {
-        Run first(temp.path());
+        ProgramRun first(temp.path());
         capture(first, QStringLiteral("screen01.pvt"), 0xff884422);
         annotate(first.tab(0), {note(QStringLiteral("wrong total"), 5, 5)});
         open(first, QStringLiteral("untouched.pv")); // saved as it is: not offered
@@ -116,7 +117,7 @@ TEST_F(TabRecoveryTest, AfterAKillTheUnsavedTabsComeBackAsTheyWere) {
     }
     EXPECT_EQ(recoveryFiles().size(), 3);
 
-    Run next(temp.path());
+    ProgramRun next(temp.path());
     next.prompter.answer(Prompter::Answer::Yes);
     EXPECT_EQ(next.recovery->offerLeftovers(next.prompter, temp.path()), 3);
     ASSERT_EQ(next.prompter.texts(),
@@ -139,13 +140,13 @@ TEST_F(TabRecoveryTest, AfterAKillTheUnsavedTabsComeBackAsTheyWere) {
 
 TEST_F(TabRecoveryTest, NoDiscardsAndACleanEndLeavesNothing) {
     {
-        Run first(temp.path());
+        ProgramRun first(temp.path());
         capture(first, QStringLiteral("screen01.pvt"), 0xff884422);
         first.recovery->flush();
         first.killed();
     }
     {
-        Run next(temp.path());
+        ProgramRun next(temp.path());
         next.prompter.answer(Prompter::Answer::No);
         EXPECT_EQ(next.recovery->offerLeftovers(next.prompter, temp.path()), 0);
         EXPECT_EQ(next.main->tabs().count(), 0);
@@ -157,13 +158,13 @@ TEST_F(TabRecoveryTest, NoDiscardsAndACleanEndLeavesNothing) {
         next.recovery->discardAll();
         EXPECT_TRUE(recoveryFiles().isEmpty());
     }
-    Run third(temp.path());
+    ProgramRun third(temp.path());
     EXPECT_EQ(third.recovery->offerLeftovers(third.prompter, temp.path()), 0);
     EXPECT_TRUE(third.prompter.texts().isEmpty()) << "no question without leftovers";
 }
 
 TEST_F(TabRecoveryTest, ASavedOrClosedTabIsNoLongerKept) {
-    Run run(temp.path());
+    ProgramRun run(temp.path());
     capture(run, QStringLiteral("screen01.pvt"), 0xff884422);
     const QString document = open(run, QStringLiteral("notes.pv"));
     annotate(run.tab(1), {note(QStringLiteral("later"), 3, 3)});

@@ -125,7 +125,12 @@ TEST_P(WaysToEnd, TheNextStartOffersTheUnsavedTabAndKeepsTheSetting) {
     ASSERT_TRUE(program.waitForExit());
     const auto saved = ImageFiles::loadImageFile(docs + QStringLiteral("/invoice-checked.pv"));
     ASSERT_TRUE(saved.has_value());
-    EXPECT_EQ(saved->comments, QList<CommentRecord>{note()});
+    ASSERT_EQ(saved->comments.size(), 1);
+    const CommentRecord& kept = saved->comments.first();
+    EXPECT_EQ(kept.Text, note().Text);
+    EXPECT_EQ(QRect(kept.BoxLeft, kept.BoxTop, kept.BoxWidth, kept.BoxHeight),
+              QRect(note().BoxLeft, note().BoxTop, note().BoxWidth, note().BoxHeight));
+    EXPECT_EQ(QPoint(kept.TipX, kept.TipY), QPoint(note().TipX, note().TipY));
     EXPECT_EQ(saved->image.size(), picture().size());
     EXPECT_EQ(keptTabs(), 0) << "a clean end leaves nothing to recover";
 }

@@ -76,7 +76,7 @@ TEST_P(StartupModes, TheFolderIsPrivateAndTheDatabaseFilesTheUsersAlone) {
     EXPECT_EQ(modeOf(folder), 0700);
     const QString db = MessageStore::databasePath(folder);
     ASSERT_TRUE(QFile::exists(db + "-wal")) << "the open store is in WAL mode";
-    for (const QString& file : {db, db + "-wal", db + "-shm"})
+    for (const QString& file : QStringList{db, db + "-wal", db + "-shm"})
         EXPECT_EQ(modeOf(file), 0600) << file.toStdString();
 }
 
