@@ -20,8 +20,7 @@ SessionKeeper::SessionKeeper(Parts parts, QObject* parent)
     , m_signals(std::make_unique<SignalBridge>()) {
     m_settings.watchDialogs();
     // The archive format is chosen from a menu, not a dialog.
-    connect(&m_main.commands(), &MainCommands::formatChosen, &m_settings,
-            &SettingsWriter::changed);
+    connect(&m_main.commands(), &MainCommands::formatChosen, &m_settings, &SettingsWriter::changed);
     connect(m_signals.get(), &SignalBridge::endRequested, this, &SessionKeeper::endBySignal);
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::saveStateRequest, this, &SessionKeeper::saveState);
@@ -32,7 +31,8 @@ SessionKeeper::~SessionKeeper() = default;
 void SessionKeeper::keepTabs() {
     if (m_tempFolder.isEmpty() || m_recovery)
         return;
-    m_store = std::make_unique<RecoveryStore>(QDir(m_tempFolder).filePath(QStringLiteral("recovery")));
+    m_store =
+        std::make_unique<RecoveryStore>(QDir(m_tempFolder).filePath(QStringLiteral("recovery")));
     m_recovery = std::make_unique<TabRecovery>(m_main.tabs(), m_main.files(), *m_store);
     if (m_recovery->offerLeftovers(m_prompter, m_tempFolder) > 0)
         m_main.showMain();

@@ -90,8 +90,8 @@ std::optional<RecoveredTab> RecoveryStore::decode(const QByteArray& bytes) {
 RecoveryStore::Leftovers RecoveryStore::leftovers() const {
     Leftovers found;
     // Oldest first: the tabs come back in the order they were opened.
-    QFileInfoList files = QDir(m_folder).entryInfoList({QLatin1Char('*') + Suffix}, QDir::Files,
-                                                       QDir::Name);
+    QFileInfoList files =
+        QDir(m_folder).entryInfoList({QLatin1Char('*') + Suffix}, QDir::Files, QDir::Name);
     for (const QFileInfo& file : std::as_const(files)) {
         if (file.isSymLink())
             continue;

@@ -129,8 +129,7 @@ TEST_F(ShutdownTest, YesWritesAnOpenedDocumentBackIntoItsOwnFile) {
     host.tabs = {{true, opened}, {true, jpeg}};
     userFiles << opened << jpeg;
     EXPECT_TRUE(shutdown({Answer::Yes, Answer::Yes}));
-    EXPECT_EQ(host.saved,
-              (QStringList{opened, documents.filePath(QStringLiteral("photo.pv"))}));
+    EXPECT_EQ(host.saved, (QStringList{opened, documents.filePath(QStringLiteral("photo.pv"))}));
     EXPECT_FALSE(QFile::exists(documents.filePath(QStringLiteral("invoice-review (2).pv"))));
     QFile backup(documents.filePath(QStringLiteral("Backup of invoice-review.pv")));
     ASSERT_TRUE(backup.open(QIODevice::ReadOnly));

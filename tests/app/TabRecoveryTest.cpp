@@ -85,7 +85,8 @@ protected:
     QString open(ProgramRun& run, const QString& name, const QList<CommentRecord>& comments = {}) {
         const QString path = user.filePath(name);
         ImageFiles::TabPicture content{picture(70, 50, 0xff224466), QImage(), comments};
-        EXPECT_EQ(ImageFiles::saveImageFile(path, content, 90, nullptr), ImageFiles::SaveResult::Ok);
+        EXPECT_EQ(ImageFiles::saveImageFile(path, content, 90, nullptr),
+                  ImageFiles::SaveResult::Ok);
         run.main->tabs().loadUserFile(path);
         return path;
     }

@@ -78,9 +78,9 @@ TEST_P(WaysToEnd, TheNextStartOffersTheUnsavedTabAndKeepsTheSetting) {
 
     // The invoice's tab gets a name of its own: it is no longer the file.
     ASSERT_TRUE(ui.click({QStringLiteral("invoice"), QStringLiteral("page tab")}, 2));
-    ASSERT_TRUE(ui.type({QStringLiteral("Enter new name"), QStringLiteral("text"),
-                         QStringLiteral("Rename")},
-                        QStringLiteral("invoice-checked")));
+    ASSERT_TRUE(ui.type(
+        {QStringLiteral("Enter new name"), QStringLiteral("text"), QStringLiteral("Rename")},
+        QStringLiteral("invoice-checked")));
     ASSERT_TRUE(ui.key(QStringLiteral("Return")));
     ASSERT_TRUE(ui.waitFor({QStringLiteral("invoice-checked"), QStringLiteral("page tab")}));
 
@@ -139,8 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, WaysToEnd,
                          testing::Values(WayToEnd{"Terminated", SIGTERM},
                                          WayToEnd{"HungUp", SIGHUP},
                                          WayToEnd{"Interrupted", SIGINT},
-                                         WayToEnd{"Killed", SIGKILL},
-                                         WayToEnd{"XServerGone", 0}),
+                                         WayToEnd{"Killed", SIGKILL}, WayToEnd{"XServerGone", 0}),
                          [](const testing::TestParamInfo<WayToEnd>& info) {
                              return info.param.label;
                          });
