@@ -81,6 +81,9 @@ void ScreenGrabber::saveBitmap(const QString& fileName) {
     // that reserved the name), since it would be taken for this grab.
     QSaveFile file(fileName);
     bool written = m_hasBitmap && file.open(QIODevice::WriteOnly);
+    // A picture of the screen is the user's alone.
+    if (written)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (written) {
         if (m_bitmap.isNull()) {
             const QByteArray bytes = emptyBitmapFile();

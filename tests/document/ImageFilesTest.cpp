@@ -170,13 +170,25 @@ TEST(ImageFilesFullDisk, EverySaveFailsWithTheSystemsReasonAndKeepsTheOldFile) {
     const QString small = disk.filePath(QStringLiteral("small.bmp"));
     ASSERT_TRUE(writeFile(small, "old"));
     const QByteArray native = QFile::encodeName(small);
-    ASSERT_EQ(::chmod(native.constData(), 0600), 0);
+    ASSERT_EQ(::chmod(native.constData(), 0640), 0);
     EXPECT_EQ(ImageFiles::saveImageFile(small, {screenshotLike(16, 16), {}, {}}, 95),
               SaveResult::Ok);
     EXPECT_EQ(QImage::fromData(readFile(small), "BMP").size(), QSize(16, 16));
     struct stat st {};
     ASSERT_EQ(::stat(native.constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(ImageFilesTest, ANewFileHoldingAPictureIsTheUsersAlone) {
+    for (const char* name : {"new.pv", "new.jpg", "new.bmp"}) {
+        const QString file = path(QLatin1String(name));
+        ASSERT_EQ(ImageFiles::saveImageFile(file, {screenshotLike(16, 16), {}, {}}, 95),
+                  SaveResult::Ok)
+            << name;
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+    }
 }
 
 TEST_F(ImageFilesTest, TempDocumentLoadsItsImageWithoutComments) {
