@@ -120,8 +120,9 @@ TEST_F(ShutdownTest, YesNeverReplacesAnEarlierDocument) {
 
 TEST_F(ShutdownTest, YesWritesAnOpenedDocumentBackIntoItsOwnFile) {
     // Opened from the documents folder itself, where a new name would be
-    // "invoice-review (2).pv"; a picture opened elsewhere is no document and
-    // gets a new one.
+    // "invoice-review (2).pv"; a picture that is no document goes to the
+    // documents folder as before.
+
     const QString opened = documents.filePath(QStringLiteral("invoice-review.pv"));
     const QString jpeg = temp.filePath(QStringLiteral("photo.jpg"));
     touch(opened, "before");
@@ -129,7 +130,7 @@ TEST_F(ShutdownTest, YesWritesAnOpenedDocumentBackIntoItsOwnFile) {
     host.tabs = {{true, opened}, {true, jpeg}};
     userFiles << opened << jpeg;
     EXPECT_TRUE(shutdown({Answer::Yes, Answer::Yes}));
-    EXPECT_EQ(host.saved, (QStringList{opened, documents.filePath(QStringLiteral("photo.pv"))}));
+    EXPECT_EQ(host.saved, (QStringList{opened, documents.filePath(QStringLiteral("photo.jpg"))}));
     EXPECT_FALSE(QFile::exists(documents.filePath(QStringLiteral("invoice-review (2).pv"))));
     QFile backup(documents.filePath(QStringLiteral("Backup of invoice-review.pv")));
     ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
