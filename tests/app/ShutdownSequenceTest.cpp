@@ -122,7 +122,6 @@ TEST_F(ShutdownTest, YesWritesAnOpenedDocumentBackIntoItsOwnFile) {
     // Opened from the documents folder itself, where a new name would be
     // "invoice-review (2).pv"; a picture that is no document goes to the
     // documents folder as before.
-
     const QString opened = documents.filePath(QStringLiteral("invoice-review.pv"));
     const QString jpeg = temp.filePath(QStringLiteral("photo.jpg"));
     touch(opened, "before");
