@@ -10,8 +10,9 @@
 #include <QFileInfo>
 
 bool isOwnDocument(const QString& backing, const QStringList& userFiles) {
+    // A picture (.jpg, .bmp) would lose its comments when written back.
     return userFiles.contains(backing, Qt::CaseSensitive) &&
-           ImageFiles::documentPathFor(backing) == backing;
+           backing.endsWith(QLatin1String(".pv"), Qt::CaseInsensitive);
 }
 
 namespace {
