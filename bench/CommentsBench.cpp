@@ -214,9 +214,8 @@ void BM_BoxDragStepWhileKept(benchmark::State& state) {
             store.keep(1, {QStringLiteral("screen01"), QString(), tab->workImage(),
                            tab->commentRecords()});
     }
-    state.PauseTiming();
+    // After the timed loop: the writes still under way are not counted.
     store.waitForWrites();
-    state.ResumeTiming();
 }
 
 // Presses the left button at `point` and checks the press started what it
