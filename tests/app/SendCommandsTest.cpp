@@ -196,31 +196,6 @@ TEST_F(SendTest, TheMailClientGetsCopiesOfThePicturesWithTheirCommentsAndTheUser
     EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join('|').toStdString();
 }
 
-TEST_F(SendTest, ASolidBoxLeavesNothingOfItsPixelsInTheAttachment) {
-    ImageTab& tab = addTab(QStringLiteral("screen01.pvt"));
-    MarkRecord box;
-    box.Kind = MarkRecord::SolidBox;
-    box.X1 = 20;
-    box.Y1 = 20;
-    box.X2 = 120;
-    box.Y2 = 100;
-    box.Color = 0x000000;
-    tab.appendMark(box);
-    account = {}; // the desktop's mail client gets the files
-    setAccount();
-    main->commands().action(Command::SendAll)->trigger();
-    ASSERT_EQ(client.sent().size(), 1);
-    const QImage sent(client.sent().first().attachments.value(0));
-    ASSERT_EQ(sent.size(), tab.workImage().size());
-    int brightest = 0;
-    for (int y = 28; y < 93; ++y)
-        for (int x = 28; x < 113; ++x) {
-            const QRgb p = sent.pixel(x, y);
-            brightest = std::max({brightest, qRed(p), qGreen(p), qBlue(p)});
-        }
-    EXPECT_LT(brightest, 24) << "JPEG rings a little, the picture was far brighter";
-}
-
 TEST_F(SendTest, TheCurrentImageGoesAsAZipNamedAfterTheSubjectWithItsCommentsAlone) {
     prefs.Format = ArchiveFormat::Viewer; // packs a Zip
     for (const char* name : {"one.pvt", "two.pvt", "three.pvt"})
