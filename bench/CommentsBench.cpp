@@ -2,6 +2,8 @@
 // the whole redraw, a crop and its undo, and one mouse step of dragging a
 // box, dragging an arrow tip and pulling a rubber band, against a plain copy
 // of one frame (and, for the crop, a QImage copy of the part it keeps).
+// The same picture with 200 marks of every kind under the comments as well:
+// one step of dragging a mark, and of dragging a box over them.
 //
 //   comments_bench [benchmark options]
 //   comments_bench --write-png FILE    the picture with its comments
@@ -14,6 +16,7 @@
 #include "document/AnnotatedImage.h"
 #include "document/CommentLook.h"
 #include "document/DrawingInteraction.h"
+#include "document/MarkShape.h"
 #include "document/RecoveryStore.h"
 
 #include <QGuiApplication>
@@ -131,6 +134,43 @@ std::unique_ptr<AnnotatedImage> makeTab() {
     return tab;
 }
 
+constexpr int MarkCount = 200;
+
+// 200 marks of every kind on a grid with some jitter, each a few hundred
+// pixels across, so the dragged one shares its area with its neighbours.
+QList<MarkRecord> marks() {
+    Sequence random;
+    QList<MarkRecord> list;
+    for (int i = 0; i < MarkCount; ++i) {
+        MarkRecord m;
+        m.Kind = i % MarkRecord::KindCount;
+        m.X1 = 40 + (i % 20) * 188 + random.next(-30, 30);
+        m.Y1 = 40 + (i / 20) * 210 + random.next(-30, 30);
+        m.X2 = m.X1 + random.next(60, 300);
+        m.Y2 = m.Y1 + random.next(-120, 120);
+        m.Width = 3;
+        if (m.Kind == MarkRecord::Highlighter) {
+            m.Width = 16;
+            m.Opacity = 40;
+            for (int x = m.X1; x < m.X2; x += 6)
+                m.Points.append(QPoint(x, m.Y1 + (x - m.X1) * (m.Y2 - m.Y1) / (m.X2 - m.X1)));
+        }
+        if (m.Kind == MarkRecord::TextLabel)
+            m.Text = QStringLiteral("Label %1").arg(i);
+        list.append(m);
+    }
+    return list;
+}
+
+std::unique_ptr<AnnotatedImage> makeMarkedTab() {
+    auto tab = makeTab();
+    tab->setMarks(marks());
+    return tab;
+}
+
+// The mark the mark drags move: an arrow in the middle of the picture.
+constexpr int DraggedMark = 88;
+
 // The master with a linked comment that the box drags move.
 constexpr int DraggedBox = 1;
 
@@ -216,6 +256,28 @@ void BM_BoxDragStepWhileKept(benchmark::State& state) {
     }
     // After the timed loop: the writes still under way are not counted.
     store.waitForWrites();
+}
+
+// One mouse step of dragging a mark: it moves a pixel and back, as the
+// mark tools move it.
+void BM_MarkDragStep(benchmark::State& state) {
+    const auto tab = makeMarkedTab();
+    int step = 1;
+    for (auto _ : state) {
+        tab->setMark(DraggedMark, MarkShape::moved(tab->mark(DraggedMark), QPoint(step, step)));
+        step = -step;
+    }
+    const QRect area = MarkShape::bounds(tab->mark(DraggedMark));
+    state.counters["mark_MPix"] = double(area.width()) * area.height() / 1e6;
+}
+
+void BM_BoxDragStepOverMarks(benchmark::State& state) {
+    const auto tab = makeMarkedTab();
+    int step = 1;
+    for (auto _ : state) {
+        moveBoxStep(*tab, DraggedBox, QPoint(step, step));
+        step = -step;
+    }
 }
 
 // Presses the left button at `point` and checks the press started what it
@@ -370,6 +432,8 @@ BENCHMARK(BM_BoxDragStepWhileKept)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_BoxDragStepInteraction)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TipDragStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RubberBandStep)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MarkDragStep)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BoxDragStepOverMarks)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PartCanvas)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PartRestore)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PartShadows)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,6 +1,7 @@
 #include "app/CommentListGroup.h"
 
 #include "document/ImageTab.h"
+#include "document/MarkShape.h"
 
 #include <QHash>
 #include <QLabel>
@@ -42,12 +43,19 @@ CommentListGroup::CommentListGroup(QWidget* content, ImageTab* tab)
     m_line->setFixedHeight(1);
     m_line->move(15, 20);
 
+    m_marks = new QLabel(content);
+    m_marks->setObjectName(QStringLiteral("markEntries"));
+    m_marks->setAccessibleName(QStringLiteral("Steps and text labels"));
+    m_marks->setTextFormat(Qt::PlainText);
+    m_marks->setVisible(false);
+
     connect(tab, &ImageTab::captionChanged, m_label, &QLabel::setText);
     connect(tab, &ImageTab::commentsEdited, this, &CommentListGroup::tabChanged);
     syncRows();
 }
 
 CommentListGroup::~CommentListGroup() {
+    delete m_marks.data();
     for (const auto& row : std::as_const(m_rows))
         delete row.data();
 }
@@ -107,6 +115,12 @@ bool CommentListGroup::syncRows() {
     for (CommentListRow* gone : std::as_const(old))
         delete gone;
     m_rows = std::move(rows);
+    const QString marks = MarkShape::listEntries(image.marks()).join(QLatin1Char('\n'));
+    if (marks != m_marks->text()) {
+        changed = true;
+        m_marks->setText(marks);
+        m_marks->adjustSize();
+    }
     return changed;
 }
 
@@ -128,6 +142,14 @@ int CommentListGroup::place(int y, int* next) {
     }
     if (m_expanded && !m_rows.isEmpty()) {
         y += 47;
+        end = y + 1;
+    }
+    const bool marks = m_expanded && !m_marks->text().isEmpty();
+    m_marks->setVisible(marks);
+    if (marks) {
+        y = std::max(y, lineTop + 5);
+        m_marks->move(48, y);
+        y += m_marks->height() + 8;
         end = y + 1;
     }
     *next = y;

@@ -63,6 +63,8 @@ private:
     QToolButton* m_toggle = nullptr;
     QLabel* m_label = nullptr;
     QLabel* m_line = nullptr;
+    // The steps and text labels, after the comments.
+    QPointer<QLabel> m_marks;
     QPointer<ImageTab> m_tab;
     QPointer<QWidget> m_content;
     QList<QPointer<CommentListRow>> m_rows;

@@ -82,7 +82,8 @@ void MainCommands::createActions() {
     };
     for (const Entry& e : entries)
         make(e.command, e.name, e.text, e.icon);
-    action(Command::CloseTab)->setShortcut(QKeySequence(Qt::Key_Delete));
+    // Del is the marks' and comments' first (MarkTools): it deletes the
+    // tab only when nothing on the picture is selected.
     // The desktop's keys; both redo keys, as users of either family expect.
     QAction* undo = action(Command::Undo);
     QAction* redo = action(Command::Redo);

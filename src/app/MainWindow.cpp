@@ -9,6 +9,7 @@
 #include "app/ImageTabs.h"
 #include "app/MailboxWindows.h"
 #include "app/MainCommands.h"
+#include "app/MarkTools.h"
 #include "app/RedactMode.h"
 #include "app/SendCommands.h"
 #include "app/TempCleanup.h"
@@ -148,6 +149,7 @@ void MainWindow::createParts(Services& services) {
                      this);
     new RedactMode(
         {.tabs = *m_tabs, .active = [this] { return m_crop->mode() == CropMode::Redact; }}, this);
+    createMarkTools();
 
     m_captures = new CaptureCommands(
         {.prompter = m_prompter,
@@ -277,6 +279,28 @@ void MainWindow::updateTrayHint() {
 
 void MainWindow::openFiles(const QStringList& files) {
     m_tabs->openFiles(files);
+}
+
+void MainWindow::createMarkTools() {
+    m_marks = new MarkTools({.prompter = m_prompter,
+                             .tabs = *m_tabs,
+                             .drawMode = [this] { return m_crop->mode() == CropMode::Draw; },
+                             .deleteComment =
+                                 [this](int index) {
+                                     ImageTab* current = m_tabs->currentTab();
+                                     if (current && index < 0)
+                                         index = m_editing->state().target(*current);
+                                     if (!current || index < 0 || index >= current->count())
+                                         return false;
+                                     m_editing->state().select(index);
+                                     m_editing->deleteSelectedComment();
+                                     return true;
+                                 },
+                             .deleteTab = m_commands->action(Command::CloseTab),
+                             .window = this},
+                            this);
+    // After "Edit", before "EMail".
+    menuBar()->insertMenu(menuBar()->actions().value(2), m_marks->menu());
 }
 
 void MainWindow::createMenus() {

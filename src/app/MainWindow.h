@@ -15,6 +15,7 @@ class CommentList;
 class ComposePage;
 class SubjectDialog;
 class CropMode;
+class MarkTools;
 class DesktopShell;
 class GlobalHotKeys;
 class ImageTabs;
@@ -115,6 +116,7 @@ public:
     CommentEditing& editing() const { return *m_editing; }
     CommentList& commentList() const { return *m_commentList; }
     CropMode& cropMode() const { return *m_crop; }
+    MarkTools& markTools() const { return *m_marks; }
     CaptureCommands& captures() const { return *m_captures; }
     SendCommands& sending() const { return *m_sending; }
     PreferencesDialog& properties() const { return *m_preferencesDialog; }
@@ -162,6 +164,7 @@ private:
     // Sending, the mailboxes, the viewer and the picker, joined up.
     void connectMail();
     void createMenus();
+    void createMarkTools();
     void createPages();
     void createStatusBar();
     void createTray();
@@ -201,6 +204,7 @@ private:
     ImageTabs* m_tabs = nullptr;
     CommentList* m_commentList = nullptr;
     CropMode* m_crop = nullptr;
+    MarkTools* m_marks = nullptr;
     CaptureCommands* m_captures = nullptr;
     SendCommands* m_sending = nullptr;
     MailboxWindows* m_mailboxes = nullptr;

@@ -1,6 +1,7 @@
 #include "document/AnnotatedImage.h"
 
 #include "document/CommentLook.h"
+#include "document/MarkShape.h"
 #include "document/PictureMemory.h"
 #include "document/Redaction.h"
 
@@ -62,12 +63,15 @@ int AnnotatedImage::indexOf(const Comment* comment) const {
     return -1;
 }
 
-void AnnotatedImage::loadPicture(const QImage& picture, const QList<CommentRecord>& comments) {
+void AnnotatedImage::loadPicture(const QImage& picture, const QList<CommentRecord>& comments,
+                                 const QList<MarkRecord>& marks) {
     m_originalImage = picture;
     m_workImage = picture; // shares the pixels until a crop
     m_displayImage = QImage();
     m_cropOffset = QPoint();
+    m_marks.clear();
     loadComments(comments);
+    setMarks(marks);
     redrawComments();
 }
 
@@ -75,7 +79,7 @@ bool AnnotatedImage::loadFile(const QString& path, QString* error) {
     const auto loaded = ImageFiles::loadImageFile(path, error);
     if (!loaded)
         return false;
-    loadPicture(loaded->image, loaded->comments);
+    loadPicture(loaded->image, loaded->comments, loaded->marks);
     return true;
 }
 
@@ -89,8 +93,9 @@ bool AnnotatedImage::loadFile(const QString& path, QString* error, PictureMemory
     const auto loaded = ImageFiles::loadImageFile(path, error, admit);
     if (!loaded)
         return false;
-    memory.hold(this, pictureBytes(loaded->image, !loaded->comments.isEmpty()));
-    loadPicture(loaded->image, loaded->comments);
+    memory.hold(this, pictureBytes(loaded->image,
+                                   !(loaded->comments.isEmpty() && loaded->marks.isEmpty())));
+    loadPicture(loaded->image, loaded->comments, loaded->marks);
     return true;
 }
 
@@ -99,7 +104,7 @@ qint64 AnnotatedImage::pictureBytes(const QImage& picture, bool comments) {
 }
 
 ImageFiles::TabPicture AnnotatedImage::picture() const {
-    return {m_workImage, m_displayImage, commentRecords()};
+    return {m_workImage, m_displayImage, commentRecords(), m_marks};
 }
 
 bool AnnotatedImage::crop(const QRect& rect) {
@@ -113,7 +118,8 @@ bool AnnotatedImage::crop(const QRect& rect) {
     // rasterised from where the edge clips them.  Those areas are painted
     // again; the display then equals a full repaint, so nothing changes
     // under the user's eyes at the next one.
-    const bool painted = !m_comments.empty() && m_displayImage.size() == m_workImage.size();
+    const bool painted =
+        !m_comments.empty() && m_marks.isEmpty() && m_displayImage.size() == m_workImage.size();
     m_workImage = m_workImage.copy(r);
     moveComments(-r.topLeft());
     if (!painted) {
@@ -167,15 +173,15 @@ bool AnnotatedImage::redact(const QRect& rect) {
         const QRect inOriginal = r.translated(m_cropOffset);
         Redaction::pixelate(m_originalImage, inOriginal, inOriginal.topLeft(), block);
     }
-    if (m_comments.empty())
+    if (m_comments.empty() && m_marks.isEmpty())
         redrawComments();
     else
-        repaintArea(r);
+        repaintMarks(r);
     return true;
 }
 
 ImageState AnnotatedImage::state() const {
-    return {m_originalImage, m_workImage, m_cropOffset, commentRecords()};
+    return {m_originalImage, m_workImage, m_cropOffset, commentRecords(), m_marks};
 }
 
 void AnnotatedImage::restoreState(const ImageState& s) {
@@ -187,6 +193,7 @@ void AnnotatedImage::restoreState(const ImageState& s) {
         m_originalImage = s.original;
         m_workImage = s.work;
         m_cropOffset = s.cropOffset;
+        m_marks = s.marks;
         setComments(s.comments);
         m_displayImage = QImage();
         redrawComments();
@@ -211,6 +218,32 @@ void AnnotatedImage::restoreState(const ImageState& s) {
     for (int i : changed)
         if (i < count())
             area |= comment(i).repaintRect();
+    if (m_marks != s.marks) {
+        // Every mark that differs, where it was and where it goes.
+        QRect marked;
+        for (int i = 0; i < std::max(markCount(), int(s.marks.size())); ++i) {
+            if (i < markCount() && i < s.marks.size() && m_marks[i] == s.marks[i])
+                continue;
+            if (i < markCount())
+                marked |= MarkShape::bounds(m_marks[i]);
+            if (i < s.marks.size())
+                marked |= MarkShape::bounds(s.marks[i]);
+        }
+        // A step's number follows from the steps before it.
+        for (int i = 0; i < s.marks.size(); ++i)
+            if (s.marks[i].Kind == MarkRecord::Step)
+                marked |= MarkShape::bounds(s.marks[i]);
+        const bool whole = m_marks.isEmpty() || s.marks.isEmpty();
+        m_marks = s.marks;
+        if (whole || m_comments.empty()) {
+            redrawComments();
+            notifyComments();
+            return;
+        }
+        repaintMarks(marked | area);
+        notifyComments();
+        return;
+    }
     if (m_comments.empty())
         redrawComments();
     else if (!area.isEmpty())
@@ -271,6 +304,8 @@ void AnnotatedImage::setComments(const QList<CommentRecord>& records) {
 }
 
 void AnnotatedImage::moveComments(QPoint delta) {
+    for (MarkRecord& m : m_marks)
+        m = MarkShape::moved(m, delta);
     for (auto& c : m_comments) {
         c->TipX += delta.x();
         c->TipY += delta.y();
@@ -352,11 +387,11 @@ void AnnotatedImage::setDrawingDefaults(const CommentLook& look) {
 }
 
 bool AnnotatedImage::detachDisplay() {
-    if (!m_displayImage.isNull() && m_displayImage.size() == m_workImage.size() &&
-        m_displayImage.format() == m_workImage.format() &&
-        m_displayImage.cacheKey() != m_workImage.cacheKey())
+    const QImage& base = baseImage();
+    if (!m_displayImage.isNull() && m_displayImage.size() == base.size() &&
+        m_displayImage.format() == base.format() && m_displayImage.cacheKey() != base.cacheKey())
         return false;
-    m_displayImage = m_workImage.copy();
+    m_displayImage = base.copy();
     return true;
 }
 
@@ -366,8 +401,9 @@ std::unique_ptr<Canvas> AnnotatedImage::displayCanvas() {
 }
 
 void AnnotatedImage::redrawComments() {
+    rebuildMarked();
     if (m_comments.empty()) {
-        m_displayImage = m_workImage; // nothing painted: share the pixels
+        m_displayImage = baseImage(); // nothing painted: share the pixels
         displayChanged({});
         return;
     }
@@ -375,7 +411,7 @@ void AnnotatedImage::redrawComments() {
     const bool copied = detachDisplay();
     auto canvas = std::make_unique<Canvas>(m_displayImage, m_displayState);
     if (!copied) // a fresh copy is the work picture already
-        restoreArea(*canvas, m_workImage.rect());
+        restoreArea(*canvas, baseImage().rect());
     paintComments(*canvas);
     canvas.reset();
     displayChanged(sameSize ? m_displayImage.rect() : QRect());
@@ -387,7 +423,7 @@ void AnnotatedImage::paintComments(Canvas& canvas, int highlighted, const QRect&
     };
     for (auto& comment : m_comments)
         if (reaches(*comment))
-            comment->drawShadow(canvas, m_workImage);
+            comment->drawShadow(canvas, baseImage());
     for (auto& comment : m_comments)
         if (reaches(*comment))
             comment->drawLink(canvas);
@@ -417,7 +453,7 @@ void AnnotatedImage::repaintArea(const QRect& area, int highlighted,
 }
 
 void AnnotatedImage::restoreArea(Canvas& canvas, const QRect& area) {
-    canvas.copyFrom(m_workImage, area);
+    canvas.copyFrom(baseImage(), area);
 }
 
 void AnnotatedImage::displayChanged(const QRect&) {}
@@ -528,7 +564,7 @@ void AnnotatedImage::promoteFirstLinked(int master) {
 
 void AnnotatedImage::clearComments(const CommentLook& look) {
     m_comments.clear();
-    m_displayImage = m_workImage;
+    m_displayImage = baseImage();
     setDrawingDefaults(look);
     displayChanged({});
     notifyComments();
@@ -554,5 +590,6 @@ bool AnnotatedImage::growFor(const Comment& c) {
     }
     m_workImage = grown;
     m_displayImage = QImage();
+    rebuildMarked();
     return true;
 }

@@ -5,6 +5,7 @@
 #include "document/CommentRecord.h"
 #include "document/ImageFiles.h"
 #include "document/ImageHistory.h"
+#include "document/MarkRecord.h"
 
 #include <QImage>
 #include <QList>
@@ -32,8 +33,12 @@ public:
     const QImage& originalImage() const { return m_originalImage; }
     // The current picture without comments.
     const QImage& workImage() const { return m_workImage; }
-    // What is shown: the work picture with the comments.
+    // What is shown: the work picture with the marks and the comments.
     const QImage& displayImage() const { return m_displayImage; }
+    // What the comments lie on: the work picture with the marks, or the
+    // work picture itself while there are none.  Shadows and see-through
+    // boxes show this, so a solid box hides its pixels from them as well.
+    const QImage& baseImage() const { return m_marks.isEmpty() ? m_workImage : m_markedImage; }
     // The size comments are kept inside: the display's, or the work
     // picture's before anything is shown.
     QSize pictureSize() const;
@@ -67,7 +72,8 @@ public:
     // picture; the comments are built from `comments` (boxes moved inside the
     // picture) and painted.  Opening a document in a tab and converting it
     // on the command line both come here, so both give the same pixels.
-    void loadPicture(const QImage& picture, const QList<CommentRecord>& comments = {});
+    void loadPicture(const QImage& picture, const QList<CommentRecord>& comments = {},
+                     const QList<MarkRecord>& marks = {});
     // Loads a file with the load dispatch; false for a bad file (why in
     // *error), nothing changed then.
     bool loadFile(const QString& path, QString* error = nullptr);
@@ -161,6 +167,25 @@ public:
     // history put them back.  Called once the change is complete.
     virtual void commentsChanged();
 
+    // The marks, painted in this order under the comments.  Every change
+    // paints the marks again where it happened and tells as commentsChanged
+    // does (the list shows steps and labels).
+    const QList<MarkRecord>& marks() const { return m_marks; }
+    int markCount() const { return int(m_marks.size()); }
+    const MarkRecord& mark(int index) const { return m_marks[index]; }
+    // Replaces the marks, with values a picture can use.
+    void setMarks(const QList<MarkRecord>& marks);
+    // Adds a mark on top of the others; its position.
+    int appendMark(const MarkRecord& mark);
+    void setMark(int index, const MarkRecord& mark);
+    void deleteMark(int index);
+    // The mark under `point`: `first` (the selected one) is tried first, then
+    // from the topmost down; -1 for none.
+    int markAt(QPoint point, int first) const;
+    // What each mark shows as its step number (0 for marks that are not
+    // steps).
+    QList<int> stepNumbers() const;
+
     // A comment's text typed anew, with the time it was typed.
     void setCommentText(int index, const QString& text, const QString& timeStamp);
 
@@ -179,14 +204,24 @@ private:
     void setComments(const QList<CommentRecord>& records);
     // `area` grown until every comment that reaches into it lies inside it.
     QRect wholeCommentsArea(QRect area) const;
-    // Moves every comment's tip and box by `delta` and lays its arrow out.
+    // Moves every comment's tip and box, and every mark, by `delta` and
+    // lays the comments' arrows out.
     void moveComments(QPoint delta);
+    // The marked picture built anew from the work picture, or dropped when
+    // there are no marks.
+    void rebuildMarked();
+    // The marks painted again in `area` of the marked picture, and the
+    // display brought up to date there.
+    void repaintMarks(const QRect& area);
+    void paintMarks(Canvas& canvas, const QRect& area = QRect()) const;
     // Where a comment's line and arrowhead can paint.
     static QRect linkArea(const Comment& comment);
 
     QImage m_originalImage;
     QImage m_workImage;
     QImage m_displayImage;
+    QImage m_markedImage; // the work picture with the marks, while there are any
+    QList<MarkRecord> m_marks;
     std::vector<std::unique_ptr<Comment>> m_comments;
     DrawState m_displayState;
     bool m_resizing = false;

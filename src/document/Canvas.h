@@ -44,6 +44,9 @@ public:
 
     QImage& image() { return m_image; }
     DrawState& state() { return m_state; }
+    // For shapes the pixel rules above do not cover (the marks); the clip
+    // applies, the pen and brush are the caller's to restore.
+    QPainter& painter() { return m_painter; }
 
     void setPen(Colour colour, int width);
     void setBrush(Colour colour);

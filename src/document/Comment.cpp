@@ -173,7 +173,7 @@ void Comment::drawBox(Canvas& canvas, const AnnotatedImage& picture, bool fitHei
     // its own included), not the grey face of the frame.
     const auto fill = [&](Colour colour, int left, int top, int right, int bottom) {
         if (colour == ColourNone) {
-            canvas.copyFrom(picture.workImage(),
+            canvas.copyFrom(picture.baseImage(),
                             QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
             return;
         }

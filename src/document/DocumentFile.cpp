@@ -7,7 +7,9 @@
 namespace {
 
 // The smallest record of each version: every string empty.
-constexpr qsizetype MinimumRecordSize[DocumentFile::RecordVersion + 1] = {44, 48, 56, 60, 84};
+constexpr qsizetype MinimumRecordSize[DocumentFile::MarksVersion + 1] = {44, 48, 56, 60, 84, 84};
+// The smallest mark: eleven integers, an empty text and no points.
+constexpr qsizetype MinimumMarkSize = 52;
 
 class Writer {
 public:
@@ -105,6 +107,57 @@ void writeRecord(Writer& out, const CommentRecord& r) {
     out.integer(r.BoxHeight);
 }
 
+qsizetype markSize(const MarkRecord& mark) {
+    return MinimumMarkSize + 3 * mark.Text.size() + 8 * mark.Points.size();
+}
+
+void writeMark(Writer& out, const MarkRecord& m) {
+    out.integer(m.Kind);
+    out.integer(m.X1);
+    out.integer(m.Y1);
+    out.integer(m.X2);
+    out.integer(m.Y2);
+    out.colour(m.Color);
+    out.integer(m.Width);
+    out.colour(m.Fill);
+    out.integer(m.Opacity);
+    out.integer(m.Number);
+    out.integer(m.FontSize);
+    out.string(m.Text);
+    out.integer(static_cast<qint32>(m.Points.size()));
+    for (const QPoint& p : m.Points) {
+        out.integer(p.x());
+        out.integer(p.y());
+    }
+}
+
+// A mark of an unknown kind, or with more points than the file has room
+// for, makes the file damaged.
+bool readMark(Reader& in, MarkRecord& m) {
+    m.Kind = in.integer();
+    m.X1 = in.integer();
+    m.Y1 = in.integer();
+    m.X2 = in.integer();
+    m.Y2 = in.integer();
+    m.Color = in.colour();
+    m.Width = in.integer();
+    m.Fill = in.colour();
+    m.Opacity = in.integer();
+    m.Number = in.integer();
+    m.FontSize = in.integer();
+    m.Text = in.string();
+    const qint32 points = in.integer();
+    if (in.failed() || m.Kind < 0 || m.Kind >= MarkRecord::KindCount || points < 0 ||
+        points > in.remaining() / 8)
+        return false;
+    m.Points.reserve(points);
+    for (qint32 i = 0; i < points; ++i) {
+        const qint32 x = in.integer();
+        m.Points.append(QPoint(x, in.integer()));
+    }
+    return !in.failed();
+}
+
 CommentRecord readRecord(Reader& in, qint32 version) {
     CommentRecord r;
     r.TipX = in.integer();
@@ -146,15 +199,26 @@ CommentRecord readRecord(Reader& in, qint32 version) {
 
 namespace DocumentFile {
 
-QByteArray write(const QByteArray& jpeg, const QList<CommentRecord>& records) {
-    qsizetype capacity = 16 + jpeg.size();
+QByteArray write(const QByteArray& jpeg, const QList<CommentRecord>& records,
+                 const QList<MarkRecord>& marks) {
+    qsizetype capacity = 20 + jpeg.size();
     for (const CommentRecord& record : records)
         capacity += recordSize(record);
+    for (const MarkRecord& mark : marks)
+        capacity += markSize(mark);
     Writer out(capacity);
     out.integer(static_cast<qint32>(jpeg.size()));
     out.bytes(jpeg);
     out.integer(static_cast<qint32>(records.size()));
-    if (records.isEmpty()) {
+    if (!marks.isEmpty()) {
+        out.integer(RecordSetMarker);
+        out.integer(MarksVersion);
+        for (const CommentRecord& record : records)
+            writeRecord(out, record);
+        out.integer(static_cast<qint32>(marks.size()));
+        for (const MarkRecord& mark : marks)
+            writeMark(out, mark);
+    } else if (records.isEmpty()) {
         // The older program always left room for the marker and version.
         out.integer(0);
         out.integer(0);
@@ -167,7 +231,9 @@ QByteArray write(const QByteArray& jpeg, const QList<CommentRecord>& records) {
     return out.take();
 }
 
-std::optional<Content> read(QByteArrayView file, bool withComments) {
+std::optional<Content> read(QByteArrayView file, bool withComments, Failure* failure) {
+    if (failure)
+        *failure = Failure::Damaged;
     Reader in(file);
     const QByteArrayView jpeg = in.block();
     if (in.failed())
@@ -180,14 +246,18 @@ std::optional<Content> read(QByteArrayView file, bool withComments) {
     const qint32 count = in.integer();
     if (in.failed() || count < 0)
         return std::nullopt;
-    if (count == 0)
+    // Without records, only a document with marks has the marker (older
+    // ones leave zeros there, or nothing at all).
+    if (count == 0 && in.peekInteger() != RecordSetMarker)
         return content;
 
     qint32 version = 0;
     if (in.peekInteger() == RecordSetMarker) {
         in.integer();
         version = in.integer();
-        if (in.failed() || version < 0 || version > RecordVersion)
+        if (!in.failed() && version > MarksVersion && failure)
+            *failure = Failure::Newer;
+        if (in.failed() || version < 0 || version > MarksVersion)
             return std::nullopt;
     }
     // A count that cannot fit is refused before anything is allocated for it.
@@ -199,7 +269,26 @@ std::optional<Content> read(QByteArrayView file, bool withComments) {
         if (in.failed())
             return std::nullopt;
     }
+    if (version < MarksVersion)
+        return content;
+    const qint32 marks = in.integer();
+    if (in.failed() || marks < 0 || marks > in.remaining() / MinimumMarkSize)
+        return std::nullopt;
+    content.marks.resize(marks);
+    for (MarkRecord& mark : content.marks)
+        if (!readMark(in, mark))
+            return std::nullopt;
     return content;
+}
+
+qint32 claimedVersion(QByteArrayView file) {
+    Reader in(file);
+    in.block();
+    in.integer();
+    if (in.peekInteger() != RecordSetMarker)
+        return 0;
+    in.integer();
+    return in.integer();
 }
 
 } // namespace DocumentFile

@@ -186,7 +186,7 @@ SaveResult saveImageFile(const QString& path, const TabPicture& picture, int jpe
     case Kind::TempDocument: {
         const QByteArray jpeg = JpegCodec::encode(picture.work, jpegQuality);
         if (!jpeg.isEmpty())
-            bytes = DocumentFile::write(jpeg, picture.comments);
+            bytes = DocumentFile::write(jpeg, picture.comments, picture.marks);
         break;
     }
     case Kind::Jpeg:
@@ -227,7 +227,15 @@ std::optional<Loaded> loadImageFile(const QString& path, QString* error,
     std::optional<DocumentFile::Content> content;
     QSize claimed;
     if (kind == Kind::Document || kind == Kind::TempDocument) {
-        content = DocumentFile::read(bytes, kind == Kind::Document);
+        DocumentFile::Failure failure = DocumentFile::Failure::Damaged;
+        content = DocumentFile::read(bytes, kind == Kind::Document, &failure);
+        if (!content && failure == DocumentFile::Failure::Newer) {
+            setError(error, QStringLiteral("The document is of version %1, written by a newer "
+                                           "Pictavo; this one reads versions up to %2")
+                                .arg(DocumentFile::claimedVersion(bytes))
+                                .arg(DocumentFile::MarksVersion));
+            return std::nullopt;
+        }
         if (!content) {
             setError(error, QStringLiteral("Not a document, or damaged or cut short"));
             return std::nullopt;
@@ -254,7 +262,8 @@ std::optional<Loaded> loadImageFile(const QString& path, QString* error,
             return std::nullopt;
         }
         if (admit) {
-            const QString refused = admit(claimed, content && !content->records.isEmpty());
+            const QString refused = admit(
+                claimed, content && !(content->records.isEmpty() && content->marks.isEmpty()));
             if (!refused.isEmpty()) {
                 setError(error, refused);
                 return std::nullopt;
@@ -265,6 +274,7 @@ std::optional<Loaded> loadImageFile(const QString& path, QString* error,
     if (content) {
         loaded.image = JpegCodec::decode(content->jpeg);
         loaded.comments = std::move(content->records);
+        loaded.marks = std::move(content->marks);
     } else if (kind == Kind::Jpeg) {
         loaded.image = JpegCodec::decode(bytes);
     } else {

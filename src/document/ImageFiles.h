@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/CommentRecord.h"
+#include "document/MarkRecord.h"
 
 #include <QImage>
 #include <QList>
@@ -20,6 +21,7 @@ struct TabPicture {
     QImage work;
     QImage display;
     QList<CommentRecord> comments;
+    QList<MarkRecord> marks = {}; // last, so pictures without marks can leave it out
 };
 
 // The whole content of a regular file of at most MaxFileBytes; a device,
@@ -49,6 +51,7 @@ QString documentPathFor(const QString& path);
 struct Loaded {
     QImage image; // always Format_RGB32
     QList<CommentRecord> comments;
+    QList<MarkRecord> marks = {}; // last, so pictures without marks can leave it out
 };
 
 // The most one file may hold for loading: far above any real capture,

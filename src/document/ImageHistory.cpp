@@ -41,7 +41,7 @@ bool ImageState::samePictures(const ImageState& other) const {
 }
 
 bool ImageState::sameContent(const ImageState& other) const {
-    return samePictures(other) && comments == other.comments;
+    return samePictures(other) && comments == other.comments && marks == other.marks;
 }
 
 ImageHistory::ImageHistory(AnnotatedImage& image)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/CommentRecord.h"
+#include "document/MarkRecord.h"
 
 #include <QImage>
 #include <QList>
@@ -22,8 +23,10 @@ struct ImageState {
     QImage original, work;
     QPoint cropOffset;
     QList<CommentRecord> comments;
+    QList<MarkRecord> marks;
 
-    // The same pixel buffers and the same crop: only comments may differ.
+    // The same pixel buffers and the same crop: only comments and marks may
+    // differ.
     bool samePictures(const ImageState& other) const;
     // Nothing a user would see changed.
     bool sameContent(const ImageState& other) const;

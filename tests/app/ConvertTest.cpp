@@ -111,6 +111,32 @@ TEST_F(Convert, BringsABoxOutsideThePictureBackInside) {
     EXPECT_EQ(saved->comments[0].BoxLeft, 20) << "a box inside stays";
 }
 
+// The document keeps the box editable over its pixels; what it is
+// converted to has none of them left.
+TEST_F(Convert, ASolidBoxLeavesNothingOfItsPixels) {
+    MarkRecord box;
+    box.Kind = MarkRecord::SolidBox;
+    box.X1 = 40;
+    box.Y1 = 30;
+    box.X2 = 200;
+    box.Y2 = 150;
+    box.Color = 0x000000;
+    ASSERT_EQ(ImageFiles::saveImageFile(document, {picture, picture, {}, {box}}, 95),
+              ImageFiles::SaveResult::Ok);
+    for (const char* name : {"boxed.jpg", "boxed.bmp"}) {
+        const QImage out(converted(QLatin1String(name)));
+        ASSERT_EQ(out.size(), picture.size()) << name;
+        int brightest = 0;
+        // JPEG rings for a few pixels inside the edge of the box.
+        for (int y = 38; y < 143; ++y)
+            for (int x = 48; x < 193; ++x) {
+                const QRgb p = out.pixel(x, y);
+                brightest = std::max({brightest, qRed(p), qGreen(p), qBlue(p)});
+            }
+        EXPECT_LT(brightest, 24) << name;
+    }
+}
+
 TEST_F(Convert, FailsWithTheSystemsReasonWhenTheDiskIsFull) {
     const FullDisk disk(4);
     for (const char* name : {"out.bmp", "out.pv", "out.jpg"}) {

@@ -293,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"HugeCount", patched(8, INT_MAX), true},
         BadCase{"HugeCountWithoutMarker", Bytes().str("JPEG").i32(INT_MAX).i32(1).i32(2), true},
         BadCase{"CountBeyondTheRecords", patched(8, 2), true},
-        BadCase{"VersionTooNew", patched(16, 5), true},
+        BadCase{"VersionTooNew", patched(16, 6), true},
         BadCase{"NegativeVersion", patched(16, -1), true},
         BadCase{"NegativeTextLength", patched(40, -1), true},
         BadCase{"TextLengthPastEnd", patched(40, 70), true},

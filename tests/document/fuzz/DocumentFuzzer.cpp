@@ -40,6 +40,19 @@ QByteArray le(qint32 value) {
     return bytes;
 }
 
+// A highlighter stroke with text and points: every field of a mark in use.
+MarkRecord marked() {
+    MarkRecord m;
+    m.Kind = MarkRecord::Highlighter;
+    m.X1 = 2;
+    m.Y1 = 3;
+    m.X2 = 30;
+    m.Y2 = 20;
+    m.Text = QStringLiteral("x");
+    m.Points = {{2, 3}, {30, 20}};
+    return m;
+}
+
 void writeSeeds(const QString& folder) {
     QDir().mkpath(folder);
     const QByteArray jpeg = JpegCodec::encode(seedImage(), 75);
@@ -59,6 +72,7 @@ void writeSeeds(const QString& folder) {
         {"empty.pv", DocumentFile::write(jpeg, {})},
         {"capture.pvt", le(jpeg.size()) + jpeg + le(0)},
         {"version0.pv", version0},
+        {"marks.pv", DocumentFile::write(jpeg, {}, {marked()})},
         {"plain.jpg", jpeg},
     };
     for (const auto& [name, bytes] : seeds) {
@@ -76,14 +90,15 @@ void writeSeeds(const QString& folder) {
 // The comment geometry and painting take any number a record holds: each
 // document read is also laid out and painted on a small picture, so UBSan
 // sees every sum they make.
-void paint(const QList<CommentRecord>& records) {
-    if (records.isEmpty())
+void paint(const QList<CommentRecord>& records, const QList<MarkRecord>& marks) {
+    if (records.isEmpty() && marks.isEmpty())
         return;
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(Qt::white);
     AnnotatedImage tab;
-    tab.loadPicture(picture, records);
+    tab.loadPicture(picture, records, marks);
     tab.hitTest(QPoint(20, 15), 0);
+    tab.markAt(QPoint(20, 15), 0);
     tab.crop(QRect(5, 5, 20, 15));
     tab.undoCrop();
 }
@@ -124,10 +139,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     JpegCodec::decode(input.sliced(4, document->jpeg.size()), FuzzMaxPixels);
 
     // Whatever was read is written back and reads the same.
-    const QByteArray rewritten = DocumentFile::write(document->jpeg, document->records);
+    const QByteArray rewritten =
+        DocumentFile::write(document->jpeg, document->records, document->marks);
     const auto again = DocumentFile::read(rewritten, true);
-    if (!again || again->jpeg != document->jpeg || again->records != document->records)
+    if (!again || again->jpeg != document->jpeg || again->records != document->records ||
+        again->marks != document->marks)
         fail("write(read(x)) does not read back the same");
-    paint(document->records);
+    paint(document->records, document->marks);
     return 0;
 }

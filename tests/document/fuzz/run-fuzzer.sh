@@ -9,8 +9,8 @@ root=$(cd "$here/../../.." && pwd)
 build=$(fuzz_build_dir "${1:-}")
 
 sources=("$here/DocumentFuzzer.cpp")
-for f in DocumentFile TextCodec JpegCodec AnnotatedImage Comment Canvas ImageFiles \
-  PictureMemory ImageHistory Redaction; do
+for f in DocumentFile TextCodec JpegCodec AnnotatedImage AnnotatedImageMarks MarkShape Comment \
+  Canvas ImageFiles PictureMemory ImageHistory Redaction; do
   sources+=("$root/src/document/$f.cpp")
 done
 sources+=("$root/src/common/Colour.cpp")
