@@ -237,6 +237,7 @@ void CaptureCommands::captureFor(CaptureRequest::Kind kind,
                           QStringLiteral("the last region is off the screen now"));
         const FlagGuard capturing(m_host.busy.Capturing);
         m_grabber->releaseBitmap();
+        m_grabber->setIncludePointer(m_host.prefs.IncludeMousePointer);
         m_grabber->grabArea(area);
         const QImage picture = m_grabber->bitmap();
         m_grabber->releaseBitmap();
@@ -285,6 +286,7 @@ void CaptureCommands::capture(CaptureKind kind, bool pick) {
 
     ScreenGrabber& grab = *m_grabber;
     grab.releaseBitmap();
+    grab.setIncludePointer(m_host.prefs.IncludeMousePointer);
     if (kind == CaptureKind::Desktop) {
         grab.grabDesktop();
         const bool region = m_external ? m_forceRegion : m_host.prefs.SelectScreenSize;

@@ -7,13 +7,17 @@
 
 #include <optional>
 
-class QLabel;
+class QKeyEvent;
 class QMouseEvent;
 class QTimer;
 class FlashingRectangle;
+class FrozenDesktopView;
 
 // The region overlay: the frozen desktop shown over the whole virtual
-// desktop, on which the user drags the part to keep.  Any key gives up.
+// desktop, on which the user drags the part to keep.  During the drag the
+// arrow keys move the dragged corner by a pixel (with Shift by ten); any
+// other key but a modifier gives up.  All coordinates it hands out are
+// physical pixels, whatever the screens' scale.
 class RegionSelector : public QDialog {
     Q_OBJECT
 public:
@@ -21,9 +25,9 @@ public:
     ~RegionSelector() override;
 
     // Shows `frozen` (the grab of the whole virtual desktop) over `desktop`
-    // (the virtual desktop's rectangle, may have a negative origin) until the
-    // user drags a region or presses a key; the region in virtual-desktop
-    // coordinates, or nothing when cancelled.
+    // (the virtual desktop's rectangle in physical pixels, may have a
+    // negative origin) until the user drags a region or presses a key; the
+    // region in virtual-desktop coordinates, or nothing when cancelled.
     std::optional<QRect> selectRegion(const QImage& frozen, const QRect& desktop);
 
     // Whether the display sends every key here (false until the overlay is
@@ -45,18 +49,26 @@ private:
     void startDrag(QMouseEvent* event);
     void dragTo(QMouseEvent* event);
     void endDrag(QMouseEvent* event);
+    // Moves the dragged corner to `corner` (virtual-desktop coordinates).
+    void moveCorner(QPoint corner);
+    void nudge(QKeyEvent* event);
     void finish();
-    // The pointer in virtual-desktop coordinates, kept on the overlay.
+    // The region the anchor and the corner span now, held on the desktop.
+    QRect selectedRegion() const;
+    // The physical pixel under the pointer in virtual-desktop coordinates,
+    // kept on the overlay.
     QPoint desktopPoint(QMouseEvent* event) const;
 
-    QLabel* m_desktopImage = nullptr;
+    FrozenDesktopView* m_desktopImage = nullptr;
     FlashingRectangle* m_selection = nullptr;
     QTimer* m_raiseTimer = nullptr;
 
     QRect m_desktop;
     bool m_dragging = false;
     QPoint m_anchor;
-    QPoint m_last;
+    QPoint m_last;                 // the dragged corner
+    QPoint m_pointer;              // the physical pixel under the pointer
+    QPoint m_nudge;                // what the arrow keys added to the pointer's place
     std::optional<QRect> m_region; // set when a region was chosen
     bool m_keyboardGrabbed = false;
 };
