@@ -28,9 +28,20 @@ void FrozenDesktopView::clear() {
 void FrozenDesktopView::setSelection(const QRect& selection) {
     if (selection == m_selection)
         return;
+    if (selection.isEmpty() || m_selection.isEmpty()) {
+        // The dimming comes or goes around the whole picture.
+        m_selection = selection;
+        update();
+        return;
+    }
+    // Only where a pixel changes sides, and the read-out: a drag on a large
+    // desktop repaints strips, not the whole picture.
+    const QRegion changed = QRegion(m_selection).xored(QRegion(selection));
+    updatePicturePart(aidsArea());
     m_selection = selection;
-    // The dimming changes around the whole picture.
-    update();
+    for (const QRect& part : changed)
+        updatePicturePart(part);
+    updatePicturePart(aidsArea());
 }
 
 void FrozenDesktopView::setPointer(std::optional<QPoint> pointer) {

@@ -101,7 +101,7 @@ protected:
         program.setDisplay(session->display());
         for (const QString& variable : GetParam().environment)
             program.setEnvironment(variable.section(QLatin1Char('='), 0, 0),
-                                   variable.section(QLatin1Char('='), 1));
+                                   variable.section(QLatin1Char('='), 1, -1));
         // Every pixel of the desktop differs from its neighbours, so a
         // picture off by one pixel, or scaled, shows.
         const QString background = home.filePath(QStringLiteral("background.png"));
