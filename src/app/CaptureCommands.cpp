@@ -42,6 +42,7 @@ CaptureCommands::CaptureCommands(Host host, QObject* parent)
     // is hidden.
     m_picker = std::make_unique<WindowPicker>(*m_host.windows, *m_host.hotKeys);
     m_overlay = std::make_unique<RegionSelector>();
+    m_overlay->setPointerSource([windows = m_host.windows] { return windows->pointer(); });
     prepareNextFrame();
 }
 

@@ -49,7 +49,8 @@ std::optional<QRect> RegionSelector::selectRegion(const QImage& frozen, const QR
     m_desktopImage->setPicture(frozen);
     // X11 grabs physical pixels; on scaled screens the window must be
     // placed in Qt's logical ones to cover exactly those.
-    setGeometry(ScreenScaling::ofApplication().toLogical(desktop));
+    m_scaling = ScreenScaling::ofApplication();
+    setGeometry(m_scaling.toLogical(desktop));
     exec();
     m_desktopImage->clear();
     return m_region;
@@ -101,7 +102,11 @@ void RegionSelector::keepOnTop() {
 }
 
 QPoint RegionSelector::desktopPoint(QMouseEvent* event) const {
-    const QPoint p = ScreenScaling::toPhysical(event->position(), devicePixelRatioF());
+    const QPoint p =
+        (m_pointerSource ? m_pointerSource()
+                         : m_desktop.topLeft() +
+                               ScreenScaling::toPhysical(event->position(), devicePixelRatioF())) -
+        m_desktop.topLeft();
     return m_desktop.topLeft() + QPoint(std::clamp(p.x(), 0, m_desktop.width()),
                                         std::clamp(p.y(), 0, m_desktop.height()));
 }

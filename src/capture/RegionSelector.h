@@ -1,10 +1,13 @@
 #pragma once
 
+#include "capture/ScreenScaling.h"
+
 #include <QDialog>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
 
+#include <functional>
 #include <optional>
 
 class QKeyEvent;
@@ -29,6 +32,12 @@ public:
     // negative origin) until the user drags a region or presses a key; the
     // region in virtual-desktop coordinates, or nothing when cancelled.
     std::optional<QRect> selectRegion(const QImage& frozen, const QRect& desktop);
+
+    // Where the pointer is, in physical pixels of the virtual desktop, as
+    // the window system tells it.  Without it the overlay maps Qt's pointer
+    // positions, which Qt rounds to whole logical pixels: at a scale such
+    // as 1.5 that misses every third physical one.
+    void setPointerSource(std::function<QPoint()> source) { m_pointerSource = std::move(source); }
 
     // Whether the display sends every key here (false until the overlay is
     // mapped, and without a display server).
@@ -64,6 +73,8 @@ private:
     QTimer* m_raiseTimer = nullptr;
 
     QRect m_desktop;
+    ScreenScaling m_scaling; // the screens while the overlay shows
+    std::function<QPoint()> m_pointerSource;
     bool m_dragging = false;
     QPoint m_anchor;
     QPoint m_last;                 // the dragged corner

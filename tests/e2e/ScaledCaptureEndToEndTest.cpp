@@ -210,9 +210,8 @@ TEST_P(ScaledCaptureEndToEnd, OverlayShowsTheDesktop1To1AndADragKeepsExactlyThat
     // The frozen desktop, unscaled, everywhere but at the aids beside the
     // pointer and the tray's panel, where the capturing copy's icon may
     // have come up before the grab.
-    const QRegion aids =
-        QRegion(QRect(GetParam().pointerAt - QPoint(200, 200), QSize(400, 400))) |
-        QRegion(0, desktop.height() - 24, desktop.width(), 24);
+    const QRegion aids = QRegion(QRect(GetParam().pointerAt - QPoint(200, 200), QSize(400, 400))) |
+                         QRegion(0, desktop.height() - 24, desktop.width(), 24);
     EXPECT_TRUE(waitUntil([&] { return differences(session->screen(), desktop, aids).isEmpty(); },
                           QStringLiteral("the overlay showing the desktop 1:1")));
 
