@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 
 RegionSelector::RegionSelector(QWidget* parent)
     // Kept out of the window manager's hands: it must cover every monitor
@@ -102,11 +103,16 @@ void RegionSelector::keepOnTop() {
 }
 
 QPoint RegionSelector::desktopPoint(QMouseEvent* event) const {
-    const QPoint p =
-        (m_pointerSource ? m_pointerSource()
-                         : m_desktop.topLeft() +
-                               ScreenScaling::toPhysical(event->position(), devicePixelRatioF())) -
-        m_desktop.topLeft();
+    const qreal ratio = devicePixelRatioF();
+    QPoint p = ScreenScaling::toPhysical(event->position(), ratio);
+    // Qt rounds positions to whole logical pixels.  Where the pointer has
+    // not moved on since the event, the window system knows the physical
+    // pixel; where it has, the event's own place counts.
+    if (m_pointerSource) {
+        const QPoint exact = m_pointerSource() - m_desktop.topLeft();
+        if (std::abs(exact.x() - p.x()) < ratio && std::abs(exact.y() - p.y()) < ratio)
+            p = exact;
+    }
     return m_desktop.topLeft() + QPoint(std::clamp(p.x(), 0, m_desktop.width()),
                                         std::clamp(p.y(), 0, m_desktop.height()));
 }

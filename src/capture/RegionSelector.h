@@ -33,10 +33,10 @@ public:
     // region in virtual-desktop coordinates, or nothing when cancelled.
     std::optional<QRect> selectRegion(const QImage& frozen, const QRect& desktop);
 
-    // Where the pointer is, in physical pixels of the virtual desktop, as
-    // the window system tells it.  Without it the overlay maps Qt's pointer
-    // positions, which Qt rounds to whole logical pixels: at a scale such
-    // as 1.5 that misses every third physical one.
+    // Where the pointer is now, in physical pixels of the virtual desktop,
+    // as the window system tells it.  Qt rounds pointer positions to whole
+    // logical pixels, which at a scale such as 1.5 misses physical ones;
+    // this puts them right while the pointer rests.
     void setPointerSource(std::function<QPoint()> source) { m_pointerSource = std::move(source); }
 
     // Whether the display sends every key here (false until the overlay is
