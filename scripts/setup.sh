@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-websockets-dev qt6-svg-dev
   libqt6svg6 qt6-qpa-plugins
   libjpeg62-turbo-dev libzip-dev libcurl4-openssl-dev libfontconfig-dev
-  libxcb1-dev libxcb-keysyms1-dev libxcb-shm0-dev libxcb-xinerama0-dev libxcb-randr0-dev libxcb-xtest0-dev
+  libxcb1-dev libxcb-keysyms1-dev libxcb-shm0-dev libxcb-xinerama0-dev libxcb-randr0-dev libxcb-xtest0-dev libxcb-xfixes0-dev
   qtkeychain-qt6-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfuzzer-14-dev
   libsqlite3-dev sqlite3

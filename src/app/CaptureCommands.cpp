@@ -42,6 +42,7 @@ CaptureCommands::CaptureCommands(Host host, QObject* parent)
     // is hidden.
     m_picker = std::make_unique<WindowPicker>(*m_host.windows, *m_host.hotKeys);
     m_overlay = std::make_unique<RegionSelector>();
+    m_overlay->setPointerSource([windows = m_host.windows] { return windows->pointer(); });
     prepareNextFrame();
 }
 
@@ -237,6 +238,7 @@ void CaptureCommands::captureFor(CaptureRequest::Kind kind,
                           QStringLiteral("the last region is off the screen now"));
         const FlagGuard capturing(m_host.busy.Capturing);
         m_grabber->releaseBitmap();
+        m_grabber->setIncludePointer(m_host.prefs.IncludeMousePointer);
         m_grabber->grabArea(area);
         const QImage picture = m_grabber->bitmap();
         m_grabber->releaseBitmap();
@@ -285,6 +287,7 @@ void CaptureCommands::capture(CaptureKind kind, bool pick) {
 
     ScreenGrabber& grab = *m_grabber;
     grab.releaseBitmap();
+    grab.setIncludePointer(m_host.prefs.IncludeMousePointer);
     if (kind == CaptureKind::Desktop) {
         grab.grabDesktop();
         const bool region = m_external ? m_forceRegion : m_host.prefs.SelectScreenSize;

@@ -25,6 +25,7 @@ const std::vector<KeyName>& keyNames() {
         list.push_back({0x2D, QStringLiteral("Ins"), 0xff63});
         list.push_back({0x2E, QStringLiteral("Del"), 0xffff});
         list.push_back({0x08, QStringLiteral("BkSp"), 0xff08});
+        list.push_back({0x2C, QStringLiteral("Print"), 0xff61});
         // Only the window picker uses these three.
         list.push_back({0x20, QStringLiteral("Space"), 0x20});
         list.push_back({0x0D, QStringLiteral("Enter"), 0xff0d});
@@ -76,6 +77,12 @@ const Table& table() {
         add(QStringLiteral("Ctrl+"), CtrlFlag, 0x2E);
         add(QStringLiteral("Alt+"), AltFlag, 0x08);
         add(QStringLiteral("Shift+Alt+"), ShiftFlag | AltFlag, 0x08);
+        // The key users look for first, after the blocks that stored
+        // positions already point at.
+        add(QString(), 0, 0x2C);
+        add(QStringLiteral("Shift+"), ShiftFlag, 0x2C);
+        add(QStringLiteral("Ctrl+"), CtrlFlag, 0x2C);
+        add(QStringLiteral("Alt+"), AltFlag, 0x2C);
         Q_ASSERT(t.texts.size() == Count);
         return t;
     }();

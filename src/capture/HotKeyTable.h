@@ -17,17 +17,17 @@ constexpr quint16 AltFlag = 0x8000;
 constexpr quint16 ModifierMask = ShiftFlag | CtrlFlag | AltFlag;
 constexpr quint16 KeyMask = 0x00FF;
 
-constexpr int Count = 108;
+constexpr int Count = 112;
 
 // The positions of the three capture keys' defaults ("Ctrl+F1".."Ctrl+F3").
 constexpr int DefaultWindowPosition = 64;
 constexpr int DefaultDesktopPosition = 65;
 constexpr int DefaultBrowserPosition = 66;
 
-// The 108 combinations the preferences offer, in the order they list them.
+// The 112 combinations the preferences offer, in the order they list them.
 const QStringList& texts();
 
-// The value of the item at `position`; 0 outside 0..107.
+// The value of the item at `position`; 0 outside 0..Count-1.
 quint16 valueAt(int position);
 
 // The value of any well-formed combination, in any case and with the

@@ -3,6 +3,7 @@
 #include "platform/ScreenSource.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QSaveFile>
 #include <QtEndian>
 
@@ -47,6 +48,7 @@ void ScreenGrabber::grabArea(const QRect& area) {
         return;
     // A failed read leaves the rest black, which is all there is to say.
     m_source.grabInto(m_bitmap, QPoint(0, 0), bounded);
+    addPointer(bounded.topLeft());
 }
 
 void ScreenGrabber::grabDesktop() {
@@ -67,6 +69,17 @@ void ScreenGrabber::grabDesktop() {
         // A monitor that cannot be read is skipped; the others still count.
         m_source.grabInto(m_bitmap, monitor.topLeft() - desktop.topLeft(), area);
     }
+    addPointer(desktop.topLeft());
+}
+
+void ScreenGrabber::addPointer(const QPoint& origin) {
+    if (!m_includePointer || m_bitmap.isNull())
+        return;
+    const std::optional<PointerImage> pointer = m_source.pointerImage();
+    if (!pointer || pointer->image.isNull())
+        return;
+    QPainter painter(&m_bitmap);
+    painter.drawImage(pointer->topLeft - origin, pointer->image);
 }
 
 void ScreenGrabber::cropBitmap(const QRect& area) {

@@ -44,6 +44,11 @@ public:
     void saveBitmap(const QString& fileName);
     void releaseBitmap();
 
+    // Whether grabs show the mouse pointer where it was, as the screen
+    // showed it (grabs of the screen itself never hold it).
+    void setIncludePointer(bool on) { m_includePointer = on; }
+    bool includePointer() const { return m_includePointer; }
+
     // Gets the memory of the next desktop-sized grab ready in the background
     // and the screen source ready for it, so a capture pays neither.  Call
     // it once the program has started and again after each capture, when
@@ -55,10 +60,14 @@ private:
     // Replaces the bitmap by a black image of `size`; false (and no bitmap) when
     // there is no memory for it.
     bool newBitmap(const QSize& size);
+    // Paints the pointer into the bitmap, whose top-left corner shows
+    // `origin` of the virtual desktop.
+    void addPointer(const QPoint& origin);
 
     ScreenSource& m_source;
     FrameReserve m_frames;
     QImage m_bitmap;
     bool m_hasBitmap = false;
+    bool m_includePointer = false;
     QList<QRect> m_monitors;
 };

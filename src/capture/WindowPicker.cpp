@@ -1,6 +1,7 @@
 #include "capture/WindowPicker.h"
 
 #include "capture/HotKeyRegistration.h"
+#include "capture/ScreenScaling.h"
 #include "platform/WindowSystem.h"
 
 #include <QRegion>
@@ -70,10 +71,13 @@ void WindowPicker::startPicking() {
 }
 
 void WindowPicker::placeOn(const QRect& rect) {
-    setGeometry(rect);
+    // The window system speaks physical pixels; on a scaled screen the
+    // frame must be placed in Qt's logical ones to fit the window.
+    const QRect logical = ScreenScaling::ofApplication().toLogical(rect);
+    setGeometry(logical);
     // Only a frame of two pixels is ours; the window inside shows through
     // and takes the clicks.
-    const QRect whole(QPoint(0, 0), rect.size());
+    const QRect whole(QPoint(0, 0), logical.size());
     setMask(QRegion(whole).subtracted(
         QRegion(whole.adjusted(FrameWidth, FrameWidth, -FrameWidth, -FrameWidth))));
 }

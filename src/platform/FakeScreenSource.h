@@ -23,6 +23,7 @@ public:
     void setMonitorImage(int index, const QImage& image);
     // While failing, grabInto() returns false and copies nothing.
     void setFailing(bool failing) { m_failing = failing; }
+    void setPointerImage(std::optional<PointerImage> pointer) { m_pointer = std::move(pointer); }
 
     // The whole desktop (virtualDesktop()) as the grabs see it.
     QImage screen() const;
@@ -36,12 +37,14 @@ public:
     QList<QRect> monitors() const override { return m_monitors; }
     QRect virtualDesktop() const override;
     bool grabInto(QImage& target, const QPoint& at, const QRect& area) override;
+    std::optional<PointerImage> pointerImage() override { return m_pointer; }
 
 private:
     QList<QRect> m_monitors;
     Pixels m_pixels = &FakeScreenSource::pattern;
     QMap<int, QImage> m_images;
     bool m_failing = false;
+    std::optional<PointerImage> m_pointer;
     QList<QRect> m_grabs;
     mutable QImage m_screen; // null until needed after a change
 };

@@ -5,6 +5,14 @@
 #include <QPoint>
 #include <QRect>
 #include <memory>
+#include <optional>
+
+// The mouse pointer's picture (premultiplied ARGB) and where its top-left
+// corner is on the virtual desktop.
+struct PointerImage {
+    QImage image;
+    QPoint topLeft;
+};
 
 // Where screen pixels come from.  Coordinates are those of the virtual
 // desktop that spans all monitors (a monitor left of the primary one has
@@ -28,6 +36,10 @@ public:
     // Gets ready for grabs of up to `size` pixels, so the next one pays no
     // set-up; may take a moment.  Grabs work without it.
     virtual void prepareGrabs(const QSize& size) { Q_UNUSED(size); }
+
+    // The pointer as the screen shows it now; nothing where the platform
+    // cannot tell.  Grabs never contain it.
+    virtual std::optional<PointerImage> pointerImage() { return std::nullopt; }
 };
 
 // The X11 screen (MIT-SHM when the server offers it); null off X11.

@@ -11,6 +11,7 @@
 #include <sys/shm.h>
 #include <xcb/randr.h>
 #include <xcb/shm.h>
+#include <xcb/xfixes.h>
 #include <xcb/xinerama.h>
 
 using X11Support::reply;
@@ -144,6 +145,32 @@ X11ScreenSource::X11ScreenSource(xcb_connection_t* connection, int screenNumber,
             reply(xcb_shm_query_version_reply, connection, xcb_shm_query_version(connection));
         m_sharedUsable = version != nullptr;
     }
+    // XFixes answers nothing until the client has said which version it
+    // speaks.
+    if (extensionPresent(connection, &xcb_xfixes_id)) {
+        const auto version = reply(xcb_xfixes_query_version_reply, connection,
+                                   xcb_xfixes_query_version(connection, XCB_XFIXES_MAJOR_VERSION,
+                                                            XCB_XFIXES_MINOR_VERSION));
+        m_pointerReadable = version != nullptr;
+    }
+}
+
+std::optional<PointerImage> X11ScreenSource::pointerImage() {
+    if (!m_pointerReadable)
+        return std::nullopt;
+    const auto cursor = reply(xcb_xfixes_get_cursor_image_reply, m_connection,
+                              xcb_xfixes_get_cursor_image(m_connection));
+    if (!cursor || cursor->width == 0 || cursor->height == 0 ||
+        std::size_t(xcb_xfixes_get_cursor_image_cursor_image_length(cursor.get())) <
+            std::size_t(cursor->width) * cursor->height)
+        return std::nullopt;
+    // One premultiplied ARGB word per pixel, as QImage keeps them.
+    QImage image(cursor->width, cursor->height, QImage::Format_ARGB32_Premultiplied);
+    const uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(cursor.get());
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(image.scanLine(y), pixels + std::size_t(y) * cursor->width,
+                    std::size_t(cursor->width) * 4);
+    return PointerImage{image, QPoint(cursor->x - cursor->xhot, cursor->y - cursor->yhot)};
 }
 
 X11ScreenSource::~X11ScreenSource() {

@@ -36,6 +36,8 @@ public:
     // Makes the shared memory segment for `size` and has both sides write
     // it once, so neither faults its pages in during a capture.
     void prepareGrabs(const QSize& size) override;
+    // Through XFixes, where the server has it.
+    std::optional<PointerImage> pointerImage() override;
 
     // Whether the last grab that read pixels came through shared memory.
     bool lastGrabUsedSharedMemory() const { return m_lastGrabShared; }
@@ -58,7 +60,8 @@ private:
     bool m_pixelsReadable = false;
     bool m_sharedUsable = false; // MIT-SHM offered and not failed so far
     bool m_lastGrabShared = false;
-    bool m_qtConnection = false; // gone with the application object
+    bool m_pointerReadable = false; // XFixes offered
+    bool m_qtConnection = false;    // gone with the application object
     std::size_t m_stripLimit = std::size_t(1) << 30;
 
     // The shared memory segment the server writes captures into; kept and

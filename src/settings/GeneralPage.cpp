@@ -66,6 +66,7 @@ GeneralPage::GeneralPage(Preferences& prefs, AccountTable& accounts, Prompter& p
     bind(m_addNewContactsCheck, &Preferences::AddNewContactsToPVAB);
     bind(m_selectWindowCheck, &Preferences::SelectWindow);
     bind(m_selectScreenSizeCheck, &Preferences::SelectScreenSize);
+    bind(m_includePointerCheck, &Preferences::IncludeMousePointer);
     bind(m_defaultEmailClientCheck, &Preferences::UseDefaultEmailClient);
     bind(m_startMinimizedCheck, &Preferences::StartMinimized);
     bind(m_autoSizeAdjustCheck, &Preferences::AutoSizeAdjust);
@@ -131,8 +132,12 @@ QWidget* GeneralPage::createCaptureGroup() {
         named(new QCheckBox(QStringLiteral("Select Window"), group), "ckbSelectWindow");
     m_selectScreenSizeCheck =
         named(new QCheckBox(QStringLiteral("Select size"), group), "ckbSelectScreenSize");
+    m_includePointerCheck = named(new QCheckBox(QStringLiteral("Include the mouse pointer"), group),
+                                  "ckbIncludeMousePointer");
+    m_includePointerCheck->setAccessibleName(m_includePointerCheck->text());
     grid->addWidget(m_selectWindowCheck, row, 0);
     grid->addWidget(m_selectScreenSizeCheck, row, 1);
+    grid->addWidget(m_includePointerCheck, row + 1, 0, 1, 2);
     grid->setColumnStretch(3, 1);
     return group;
 }
@@ -174,6 +179,7 @@ void GeneralPage::loadControls() {
         m_addNewContactsCheck->setChecked(m_prefs.AddNewContactsToPVAB);
         m_selectWindowCheck->setChecked(m_prefs.SelectWindow);
         m_selectScreenSizeCheck->setChecked(m_prefs.SelectScreenSize);
+        m_includePointerCheck->setChecked(m_prefs.IncludeMousePointer);
         m_defaultEmailClientCheck->setChecked(m_prefs.UseDefaultEmailClient);
         m_startMinimizedCheck->setChecked(m_prefs.StartMinimized);
         m_autoSizeAdjustCheck->setChecked(m_prefs.AutoSizeAdjust);
@@ -193,7 +199,7 @@ std::vector<QWidget*> GeneralPage::snapshotControls() const {
     return {m_windowHotKeyList,      m_fullScreenHotKeyList,    m_browserHotKeyList,
             m_moveToSentItemsCheck,  m_addNewContactsCheck,     m_selectWindowCheck,
             m_selectScreenSizeCheck, m_defaultEmailClientCheck, m_startMinimizedCheck,
-            m_autoSizeAdjustCheck};
+            m_autoSizeAdjustCheck,   m_includePointerCheck};
 }
 
 bool GeneralPage::applyAutostart() {

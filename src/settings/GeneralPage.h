@@ -81,6 +81,7 @@ private:
     std::array<QLabel*, 3> m_inUseNotes{};
     QCheckBox* m_selectWindowCheck = nullptr;
     QCheckBox* m_selectScreenSizeCheck = nullptr;
+    QCheckBox* m_includePointerCheck = nullptr;
     QCheckBox* m_defaultEmailClientCheck = nullptr;
     QCheckBox* m_startMinimizedCheck = nullptr;
     QCheckBox* m_autoSizeAdjustCheck = nullptr;

@@ -29,6 +29,7 @@ struct Preferences {
 
     bool SelectScreenSize = false;
     bool SelectWindow = false;
+    bool IncludeMousePointer = false;
     bool StartMinimized = true;
     bool AutoSizeAdjust = true;
     bool MoveToSentItems = true;

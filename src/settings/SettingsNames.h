@@ -24,6 +24,7 @@ inline constexpr char HotKeyFullScreen[] = "HotKeyFullScreen";
 inline constexpr char HotKeyIE[] = "HotKeyIE";
 inline constexpr char SelectScreenSize[] = "SelectScreenSize";
 inline constexpr char SelectWindow[] = "SelectWindow";
+inline constexpr char IncludeMousePointer[] = "IncludeMousePointer";
 inline constexpr char StartMinimized[] = "StartMinimized";
 inline constexpr char AutoSizeAdjust[] = "AutoSizeAdjust";
 inline constexpr char MoveToSentItems[] = "MoveToSentItems";

@@ -93,6 +93,7 @@ void SettingsStore::loadPreferences(Preferences& p) const {
     readText(m_settings, N::HotKeyIE, p.HotKeyIE);
     readBool(m_settings, N::SelectScreenSize, p.SelectScreenSize);
     readBool(m_settings, N::SelectWindow, p.SelectWindow);
+    readBool(m_settings, N::IncludeMousePointer, p.IncludeMousePointer);
     readBool(m_settings, N::StartMinimized, p.StartMinimized);
     readBool(m_settings, N::AutoSizeAdjust, p.AutoSizeAdjust);
     readBool(m_settings, N::MoveToSentItems, p.MoveToSentItems);
@@ -209,6 +210,7 @@ bool SettingsStore::save(const Preferences& p, const std::function<void()>& writ
     put(N::HotKeyIE, p.HotKeyIE);
     put(N::SelectScreenSize, flag(p.SelectScreenSize));
     put(N::SelectWindow, flag(p.SelectWindow));
+    put(N::IncludeMousePointer, flag(p.IncludeMousePointer));
     put(N::StartMinimized, flag(p.StartMinimized));
     put(N::AutoSizeAdjust, flag(p.AutoSizeAdjust));
     put(N::MoveToSentItems, flag(p.MoveToSentItems));

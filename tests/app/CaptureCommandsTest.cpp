@@ -211,7 +211,9 @@ protected:
         prefs.SelectScreenSize = true;
     }
     void send(QEvent::Type type, QPoint at) {
-        auto* image = control<QLabel>(*main->captures().regionSelector(), "Image1");
+        auto* image = control<QWidget>(*main->captures().regionSelector(), "Image1");
+        // The overlay asks the window system where the pointer is.
+        windows.setPointer(main->captures().regionSelector()->geometry().topLeft() + at);
         QMouseEvent event(type, QPointF(at), QPointF(image->mapToGlobal(at)),
                           type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                           type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,

@@ -55,6 +55,10 @@ TEST(HotKeyTableTest, BlocksStartAndEndWhereThePreferencesListThem) {
         {105, "Ctrl+Del", 0x402E},
         {106, "Alt+BkSp", 0x8008},
         {107, "Shift+Alt+BkSp", 0xA008},
+        {108, "Print", 0x002C},
+        {109, "Shift+Print", 0x202C},
+        {110, "Ctrl+Print", 0x402C},
+        {111, "Alt+Print", 0x802C},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -119,13 +123,12 @@ TEST(HotKeyTableTest, KeysymsAndModifiersForTheSystem) {
     const struct {
         quint16 value;
         quint32 keysym;
-    } cases[] =
-        {
-            {0x4041, 0x61},   {0x405A, 0x7a},   {0x0070, 0xffbe}, {0x007B, 0xffc9},
-            {0x002D, 0xff63}, {0x002E, 0xffff}, {0x8008, 0xff08}, {0x0020, 0x20},
-            {0x000D, 0xff0d}, {0x001B, 0xff1b}, {0x0000, 0},      {0x4000, 0},
-            {0x40FF, 0},      {0x0061, 0}, // 'a' is no virtual-key code
-        };
+    } cases[] = {
+        {0x4041, 0x61},   {0x405A, 0x7a},   {0x0070, 0xffbe}, {0x007B, 0xffc9},
+        {0x002D, 0xff63}, {0x002E, 0xffff}, {0x8008, 0xff08}, {0x0020, 0x20},
+        {0x000D, 0xff0d}, {0x001B, 0xff1b}, {0x802C, 0xff61}, {0x0000, 0},
+        {0x4000, 0},      {0x40FF, 0},      {0x0061, 0}, // 'a' is no virtual-key code
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(keysymOf(c.value), c.keysym);

@@ -1,10 +1,10 @@
 #include "capture/RegionSelector.h"
 #include "capture/FlashingRectangle.h"
+#include "capture/FrozenDesktopView.h"
 #include "capture/SelectionOutline.h"
 
 #include "Controls.h"
 
-#include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
@@ -23,8 +23,8 @@ void sendMouse(QWidget* widget, QEvent::Type type, QPoint local,
     QCoreApplication::sendEvent(widget, &event);
 }
 
-QLabel* image(const RegionSelector& form) {
-    return control<QLabel>(form, "Image1");
+FrozenDesktopView* image(const RegionSelector& form) {
+    return control<FrozenDesktopView>(form, "Image1");
 }
 
 FlashingRectangle* selection(const RegionSelector& form) {
@@ -119,7 +119,7 @@ TEST(RegionSelectorTest, AClickWithoutMovementOrAnotherButtonKeepsWaiting) {
     EXPECT_EQ(region, std::optional<QRect>(QRect(10, 20, 20, 30)));
 }
 
-TEST(RegionSelectorTest, AnyKeyCancelsBeforeOrDuringTheDrag) {
+TEST(RegionSelectorTest, AnyKeyButArrowsAndModifiersCancelsBeforeOrDuringTheDrag) {
     const struct {
         const char* name;
         Qt::Key key;
@@ -129,7 +129,6 @@ TEST(RegionSelectorTest, AnyKeyCancelsBeforeOrDuringTheDrag) {
         {"a letter while waiting", Qt::Key_A, false},
         {"Esc during the drag", Qt::Key_Escape, true},
         {"Enter during the drag", Qt::Key_Return, true},
-        {"Shift alone during the drag", Qt::Key_Shift, true},
     };
     RegionSelector form;
     for (const auto& c : cases) {
@@ -149,6 +148,78 @@ TEST(RegionSelectorTest, AnyKeyCancelsBeforeOrDuringTheDrag) {
     const auto region =
         select(form, QRect(0, 0, 800, 600), [&] { drag(form, QPoint(5, 5), QPoint(25, 15)); });
     EXPECT_EQ(region, std::optional<QRect>(QRect(5, 5, 20, 10)));
+}
+
+// The arrow keys move the corner being dragged, by ten with Shift; the
+// corner keeps the offset as the mouse moves on, and the release captures.
+TEST(RegionSelectorTest, ArrowKeysMoveTheDraggedCorner) {
+    RegionSelector form;
+    const auto region = select(form, QRect(0, 0, 800, 600), [&] {
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Right); // before a drag: nothing
+        sendMouse(image(form), QEvent::MouseButtonPress, QPoint(100, 100));
+        sendMouse(image(form), QEvent::MouseMove, QPoint(200, 150));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Right);
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Shift);
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Left);
+        EXPECT_TRUE(form.isVisible()) << "neither arrows nor Shift give up";
+        EXPECT_EQ(image(form)->selection(), QRect(100, 100, 102, 60));
+        sendMouse(image(form), QEvent::MouseMove, QPoint(210, 160));
+        sendMouse(image(form), QEvent::MouseButtonRelease, QPoint(210, 160));
+    });
+    EXPECT_EQ(region, std::optional<QRect>(QRect(100, 100, 112, 70)));
+
+    // Held at the desktop's edge, and the next drag starts without a nudge.
+    const auto edge = select(form, QRect(0, 0, 800, 600), [&] {
+        sendMouse(image(form), QEvent::MouseButtonPress, QPoint(700, 500));
+        sendMouse(image(form), QEvent::MouseMove, QPoint(795, 550));
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Left);
+        sendMouse(image(form), QEvent::MouseButtonRelease, QPoint(795, 550));
+    });
+    EXPECT_EQ(edge, std::optional<QRect>(QRect(700, 500, 99, 50)));
+    const auto plain =
+        select(form, QRect(0, 0, 800, 600), [&] { drag(form, QPoint(5, 5), QPoint(25, 15)); });
+    EXPECT_EQ(plain, std::optional<QRect>(QRect(5, 5, 20, 10)));
+}
+
+// While dragging, the overlay shows by its pixels what will be kept: the
+// rest dimmed, the size beside the pointer and the pixels under it enlarged.
+TEST(RegionSelectorTest, DimmingReadOutAndMagnifierShowOnTheFrozenDesktop) {
+    RegionSelector form;
+    const QColor frozen(Qt::darkCyan);
+    const auto region = select(form, QRect(0, 0, 800, 600), [&] {
+        FrozenDesktopView* view = image(form);
+        sendMouse(view, QEvent::MouseMove, QPoint(100, 50));
+        QImage shot = view->grab().toImage();
+        EXPECT_EQ(shot.pixelColor(400, 300), frozen) << "nothing dimmed before the drag";
+        EXPECT_TRUE(view->readoutArea().isEmpty()) << "no size before the drag";
+        const QRect magnifier = view->magnifierArea();
+        EXPECT_EQ(magnifier.topLeft(), QPoint(116, 66));
+        EXPECT_EQ(shot.pixel(magnifier.topLeft()), FrozenDesktopView::MagnifierBorder);
+        EXPECT_EQ(shot.pixelColor(magnifier.topLeft() + QPoint(4, 4)), frozen);
+
+        sendMouse(view, QEvent::MouseButtonPress, QPoint(100, 50));
+        sendMouse(view, QEvent::MouseMove, QPoint(300, 150));
+        shot = view->grab().toImage();
+        EXPECT_EQ(shot.pixelColor(200, 100), frozen) << "inside stays as it was";
+        for (const QPoint outside : {QPoint(50, 300), QPoint(700, 100), QPoint(200, 20)}) {
+            const QColor dimmed = shot.pixelColor(outside);
+            EXPECT_NEAR(dimmed.green(), frozen.green() * FrozenDesktopView::DimAlpha / 255, 2);
+            EXPECT_NEAR(dimmed.blue(), frozen.blue() * FrozenDesktopView::DimAlpha / 255, 2);
+        }
+        const QRect readout = view->readoutArea();
+        EXPECT_EQ(readout.topLeft(), QPoint(316, 166));
+        EXPECT_EQ(shot.pixel(readout.topLeft()), FrozenDesktopView::ReadoutBackground);
+        int light = 0;
+        for (int y = readout.top(); y <= readout.bottom(); ++y)
+            for (int x = readout.left(); x <= readout.right(); ++x)
+                light += qGray(shot.pixel(x, y)) > 160;
+        EXPECT_GT(light, 20) << "the size is written on it";
+        sendMouse(view, QEvent::MouseButtonRelease, QPoint(300, 150));
+    });
+    EXPECT_EQ(region, std::optional<QRect>(QRect(100, 50, 200, 100)));
 }
 
 TEST(RegionSelectorTest, AKeyHeldFromTheHotKeyDoesNotCancel) {

@@ -27,8 +27,10 @@ public:
         QRect area;
     };
     QList<Call> calls;
+    std::optional<PointerImage> pointer;
 
     QList<QRect> monitors() const override { return screens; }
+    std::optional<PointerImage> pointerImage() override { return pointer; }
     QRect virtualDesktop() const override { return desktop; }
 
     bool grabInto(QImage& target, const QPoint& at, const QRect& area) override {
@@ -174,6 +176,42 @@ TEST_F(ScreenGrabTest, AreaGrabCopiesFromItsStartAndLeavesTheUnreadableBlack) {
     grab.releaseBitmap();
     EXPECT_FALSE(grab.hasBitmap());
     EXPECT_TRUE(grab.bitmap().isNull());
+}
+
+// The pointer lands where it was on the screen, in desktop and area grabs
+// alike, blended by its own transparency, and only when asked for.
+TEST_F(ScreenGrabTest, PointerIsPaintedAtItsPlaceOnlyWhenAskedFor) {
+    screen.desktop = QRect(-40, 0, 100, 40);
+    screen.screens = {screen.desktop};
+    QImage arrow(4, 3, QImage::Format_ARGB32_Premultiplied);
+    arrow.fill(qRgb(255, 0, 0));
+    arrow.setPixel(0, 0, 0);          // transparent
+    arrow.setPixel(1, 0, 0x80800000); // half red, premultiplied
+    screen.pointer = PointerImage{arrow, QPoint(-38, 5)};
+
+    grab.grabDesktop();
+    EXPECT_EQ(at(3, 6), desktopPixel(3, 6, 1)) << "off unless asked for";
+
+    grab.setIncludePointer(true);
+    grab.grabDesktop();
+    EXPECT_EQ(at(2, 5), desktopPixel(2, 5, 2)) << "transparent pixels leave the screen";
+    EXPECT_EQ(at(2, 6), qRgb(255, 0, 0));
+    EXPECT_EQ(at(5, 7), qRgb(255, 0, 0));
+    EXPECT_EQ(at(6, 7), desktopPixel(6, 7, 2)) << "right of the pointer";
+    const QRgb under = desktopPixel(3, 5, 2);
+    EXPECT_NEAR(qRed(at(3, 5)), 0x80 + qRed(under) * 0x7f / 255, 1);
+    EXPECT_NEAR(qGreen(at(3, 5)), qGreen(under) * 0x7f / 255, 1);
+
+    // An area that holds only part of the pointer.
+    grab.grabArea(QRect(-36, 6, 5, 5));
+    EXPECT_EQ(at(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(at(1, 1), qRgb(255, 0, 0));
+    EXPECT_EQ(at(2, 0), FakeScreen::screenPixel(-34, 6, 3));
+    EXPECT_EQ(at(0, 2), FakeScreen::screenPixel(-36, 8, 3));
+
+    screen.pointer.reset(); // a platform that cannot tell
+    grab.grabArea(QRect(-40, 0, 10, 10));
+    EXPECT_EQ(at(2, 6), FakeScreen::screenPixel(-38, 6, 4));
 }
 
 // A grab into the frame prepared in the background shows what a grab into

@@ -226,6 +226,7 @@ TEST_F(PreferencesPagesTest, SwitchesWriteTheirPreferencesAndDeleteTempFilesCall
          &Preferences::AddNewContactsToPVAB},
         {control<QCheckBox>(*general, "ckbSelectWindow"), &Preferences::SelectWindow},
         {control<QCheckBox>(*general, "ckbSelectScreenSize"), &Preferences::SelectScreenSize},
+        {control<QCheckBox>(*general, "ckbIncludeMousePointer"), &Preferences::IncludeMousePointer},
         {control<QCheckBox>(*general, "cbUseDefaultEmailClient"),
          &Preferences::UseDefaultEmailClient},
         {control<QCheckBox>(*general, "cbStartMinimized"), &Preferences::StartMinimized},

@@ -86,7 +86,7 @@ TEST_F(SettingsStoreTest, EveryValueIsWrittenAndReadBack) {
     changed.HotKey = QStringLiteral("Ctrl+Alt+A");
     changed.HotKeyIE = QStringLiteral("no such key"); // kept as text
     changed.HotKeyFullScreen = QStringLiteral("");    // "no key", not "missing"
-    changed.SelectScreenSize = changed.SelectWindow = true;
+    changed.SelectScreenSize = changed.SelectWindow = changed.IncludeMousePointer = true;
     changed.StartMinimized = changed.AutoSizeAdjust = changed.MoveToSentItems = false;
     changed.AddNewContactsToPVAB = changed.UseDefaultEmailClient = false;
     changed.JpegQuality = 55;
