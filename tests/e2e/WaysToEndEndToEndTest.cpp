@@ -64,14 +64,14 @@ protected:
 // After each way to end, the next start offers exactly the tab that was
 // not saved, with its comment and new name; the setting changed before the
 // end is in the file; and no lock is left to stop the next start.
-// Off for now: on the test session the changed setting does not reach the
-// file before the end (the tab and rename steps pass); to be found.
-TEST_P(WaysToEnd, DISABLED_TheNextStartOffersTheUnsavedTabAndKeepsTheSetting) {
+TEST_P(WaysToEnd, TheNextStartOffersTheUnsavedTabAndKeepsTheSetting) {
     const QString docs = home.filePath(QStringLiteral("docs"));
     QDir().mkpath(docs);
     {
         QSettings config(program.configFile(), QSettings::IniFormat);
         config.setValue(QStringLiteral("PVFolder"), QString(docs + QLatin1Char('/')));
+        // Off here, so that the click below turns it on.
+        config.setValue(QStringLiteral("StartMinimized"), 0);
     }
     const QString invoice = document(QStringLiteral("invoice.pv"), {note()});
     const QString untouched = document(QStringLiteral("untouched.pv"), {});
