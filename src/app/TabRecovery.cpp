@@ -79,6 +79,7 @@ void TabRecovery::write(ImageTab* tab) {
     content.sourceFile = m_files.isUsers(backing) ? backing : QString();
     content.picture = tab->workImage();
     content.comments = tab->commentRecords();
+    content.marks = tab->marks();
     m_store.keep(found->id, content);
 }
 
@@ -115,6 +116,7 @@ void TabRecovery::restore(const RecoveredTab& saved, const QString& tempFolder) 
     if (!m_tabs.addImageTab(backing, saved.picture))
         return;
     ImageTab* tab = m_tabs.at(m_tabs.count() - 1);
+    tab->setMarks(saved.marks);
     tab->loadComments(saved.comments);
     tab->redrawComments();
     // Unsaved as it was: the shutdown asks about it again.

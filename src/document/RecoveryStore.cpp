@@ -62,7 +62,7 @@ QByteArray RecoveryStore::encode(const RecoveredTab& tab) {
     out.setVersion(QDataStream::Qt_6_0);
     out.writeRawData(Magic, int(sizeof Magic - 1));
     out << FormatVersion << tab.caption << tab.sourceFile
-        << DocumentFile::write(pngOf(tab.picture), tab.comments);
+        << DocumentFile::write(pngOf(tab.picture), tab.comments, tab.marks);
     return bytes;
 }
 
@@ -84,6 +84,7 @@ std::optional<RecoveredTab> RecoveryStore::decode(const QByteArray& bytes) {
     if (tab.picture.isNull())
         return std::nullopt;
     tab.comments = content->records;
+    tab.marks = content->marks;
     return tab;
 }
 

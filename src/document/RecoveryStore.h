@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/CommentRecord.h"
+#include "document/MarkRecord.h"
 
 #include <QHash>
 #include <QImage>
@@ -13,13 +14,14 @@
 #include <optional>
 
 // What a tab needs to come back after the program ended without saving it:
-// the picture as it is now (cropped, redacted), its comments, its caption
+// the picture as it is now (cropped, redacted), its comments and marks, its caption
 // and the document it was opened from, if any.
 struct RecoveredTab {
     QString caption;
     QString sourceFile; // the user's file the tab came from; empty for a capture
     QImage picture;
     QList<CommentRecord> comments;
+    QList<MarkRecord> marks;
 };
 
 // The unsaved tabs of the run, each kept as one file in a private folder

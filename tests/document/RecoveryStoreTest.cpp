@@ -25,6 +25,15 @@ RecoveredTab tab(const QString& caption, const QString& source = {}) {
     CommentRecord note = DocumentTestData::busyRecord();
     note.Text = QStringLiteral("Total is wrong — see line 3");
     t.comments = {note, CommentRecord{}};
+    MarkRecord step;
+    step.Kind = MarkRecord::Step;
+    step.X1 = step.X2 = 20;
+    step.Y1 = step.Y2 = 30;
+    step.Number = 4;
+    MarkRecord label;
+    label.Kind = MarkRecord::TextLabel;
+    label.Text = QStringLiteral("Schritt übersprungen");
+    t.marks = {step, label};
     return t;
 }
 
@@ -55,6 +64,7 @@ TEST_F(RecoveryStoreTest, WhatIsKeptComesBackWhole) {
     EXPECT_TRUE(left.tabs[0].sourceFile.isEmpty());
     EXPECT_EQ(left.tabs[0].picture.convertToFormat(QImage::Format_RGB32), expected.picture);
     EXPECT_EQ(left.tabs[0].comments, expected.comments);
+    EXPECT_EQ(left.tabs[0].marks, expected.marks);
     EXPECT_EQ(left.tabs[1].caption, QStringLiteral("invoice-review"));
     EXPECT_EQ(left.tabs[1].sourceFile, QStringLiteral("/home/u/invoice.pv"));
 }
