@@ -51,6 +51,10 @@ std::optional<QRect> RegionSelector::selectRegion(const QImage& frozen, const QR
     else
         m_desktopImage->setPixmap(QPixmap::fromImage(frozen));
     setGeometry(desktop);
+    // Wayland places windows itself: only full screen puts the overlay
+    // over the desktop.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        setWindowState(windowState() | Qt::WindowFullScreen);
     exec();
     m_desktopImage->clear();
     return m_region;

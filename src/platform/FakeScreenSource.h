@@ -23,6 +23,17 @@ public:
     void setMonitorImage(int index, const QImage& image);
     // While failing, grabInto() returns false and copies nothing.
     void setFailing(bool failing) { m_failing = failing; }
+    // While failing, lastError() says `why` (a source that can tell).
+    void setFailing(bool failing, const QString& why, bool cancelled = false) {
+        m_failing = failing;
+        m_why = why;
+        m_cancelled = cancelled;
+    }
+    QString lastError(bool* cancelled = nullptr) const override {
+        if (cancelled)
+            *cancelled = m_failing && m_cancelled;
+        return m_failing ? m_why : QString();
+    }
 
     // The whole desktop (virtualDesktop()) as the grabs see it.
     QImage screen() const;
@@ -42,6 +53,8 @@ private:
     Pixels m_pixels = &FakeScreenSource::pattern;
     QMap<int, QImage> m_images;
     bool m_failing = false;
+    QString m_why;
+    bool m_cancelled = false;
     QList<QRect> m_grabs;
     mutable QImage m_screen; // null until needed after a change
 };

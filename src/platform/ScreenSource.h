@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QString>
 #include <memory>
 
 // Where screen pixels come from.  Coordinates are those of the virtual
@@ -28,6 +29,15 @@ public:
     // Gets ready for grabs of up to `size` pixels, so the next one pays no
     // set-up; may take a moment.  Grabs work without it.
     virtual void prepareGrabs(const QSize& size) { Q_UNUSED(size); }
+
+    // Why the last grab gave no pixels, to be told to the user; empty after
+    // a grab that worked.  `cancelled`: the user said no in the desktop's
+    // own dialog, so there is nothing to explain.
+    virtual QString lastError(bool* cancelled = nullptr) const {
+        if (cancelled)
+            *cancelled = false;
+        return {};
+    }
 };
 
 // The X11 screen (MIT-SHM when the server offers it); null off X11.
