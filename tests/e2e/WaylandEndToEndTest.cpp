@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -27,13 +28,16 @@ namespace {
 // What the test window shows, and how much of a capture it must fill.
 constexpr const char* WindowColour = "c81ea0";
 
+// Pixels close to `colour`: the capture document keeps its picture as JPEG.
 int pixelsOf(const QImage& image, QRgb colour) {
     int count = 0;
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < rgb.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         for (int x = 0; x < rgb.width(); ++x)
-            count += (row[x] & 0xffffff) == (colour & 0xffffff);
+            count += qAbs(qRed(row[x]) - qRed(colour)) <= 16 &&
+                     qAbs(qGreen(row[x]) - qGreen(colour)) <= 16 &&
+                     qAbs(qBlue(row[x]) - qBlue(colour)) <= 16;
     }
     return count;
 }
@@ -79,6 +83,15 @@ protected:
         window.start(TestEnvironment::binaryFolder() + QStringLiteral("/pv-wlwindow"),
                      {QLatin1String(WindowColour), QStringLiteral("Colour window")});
         ASSERT_TRUE(window.waitForStarted(5000));
+        if (rigName() == QLatin1String("sway"))
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    return rig->swaymsg({QStringLiteral("-t"), QStringLiteral("get_tree")})
+                        .contains(QStringLiteral("\"name\": \"Colour window\""));
+                },
+                QStringLiteral("the test window shown"), 20000));
+        else
+            QThread::msleep(3000); // no window list to ask on KDE here
     }
 
     void seedSetting(const QString& key, const QVariant& value) {
