@@ -12,7 +12,9 @@ public:
         : m_colour(colour) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(), size()), m_colour); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(QRect(QPoint(), size()), m_colour);
+    }
 
 private:
     QColor m_colour;
