@@ -57,14 +57,19 @@ DesktopShot KWinScreenshot::take(int timeoutMs) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return DesktopShot::unavailable(QStringLiteral("no pipe for KWin's screenshot"));
-    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(Service), QLatin1String(Path),
-                                                       QLatin1String(Interface),
-                                                       QStringLiteral("CaptureWorkspace"));
-    call << QVariantMap{{QStringLiteral("native-resolution"), true}}
-         << QVariant::fromValue(QDBusUnixFileDescriptor(fds[1]));
-    ::close(fds[1]); // the message holds its own copy
     const QDeadlineTimer deadline(timeoutMs);
-    const QDBusMessage reply = m_bus.call(call, QDBus::Block, timeoutMs);
+    QDBusMessage reply;
+    {
+        // The message holds a copy of the pipe's writing end: it must be
+        // gone before the reading, or the pipe never ends.
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QLatin1String(Service), QLatin1String(Path), QLatin1String(Interface),
+            QStringLiteral("CaptureWorkspace"));
+        call << QVariantMap{{QStringLiteral("native-resolution"), true}}
+             << QVariant::fromValue(QDBusUnixFileDescriptor(fds[1]));
+        ::close(fds[1]);
+        reply = m_bus.call(call, QDBus::Block, timeoutMs);
+    }
     if (reply.type() != QDBusMessage::ReplyMessage) {
         ::close(fds[0]);
         return DesktopShot::unavailable(QStringLiteral("KWin refused the screenshot: ") +

@@ -65,9 +65,10 @@ PortalGlobalHotKeys::PortalGlobalHotKeys(QDBusConnection bus, QObject* parent)
     , m_bus(std::move(bus)) {
     qDBusRegisterMetaType<PortalShortcut>();
     qDBusRegisterMetaType<QList<PortalShortcut>>();
-    m_bus.connect(QLatin1String(PortalRequest::Service), QLatin1String(PortalRequest::Path),
-                  QLatin1String(Interface), QStringLiteral("Activated"), this,
-                  SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+    if (!m_bus.connect(QLatin1String(PortalRequest::Service), QLatin1String(PortalRequest::Path),
+                       QLatin1String(Interface), QStringLiteral("Activated"), this,
+                       SLOT(onActivated(QDBusMessage))))
+        qCWarning(hotKeysLog) << "cannot listen to the desktop's hot keys";
 }
 
 PortalGlobalHotKeys::~PortalGlobalHotKeys() {
@@ -210,9 +211,15 @@ void PortalGlobalHotKeys::bind() {
         qCWarning(hotKeysLog) << "the desktop did not bind the hot keys";
 }
 
-void PortalGlobalHotKeys::onActivated(const QDBusObjectPath& session, const QString& shortcut,
-                                      qulonglong, const QVariantMap&) {
-    if (!m_session.isEmpty() && session.path() != m_session)
+void PortalGlobalHotKeys::onActivated(const QDBusMessage& message) {
+    // Taken whole: (o session, s shortcut, t timestamp, a{sv} options).
+    const QList<QVariant> args = message.arguments();
+    if (args.size() < 2)
+        return;
+    const QString session = args.at(0).value<QDBusObjectPath>().path();
+    const QString shortcut = args.at(1).toString();
+    qCDebug(hotKeysLog).noquote() << "the desktop reports" << shortcut << "of" << session;
+    if (!m_session.isEmpty() && session != m_session)
         return;
     const int id = idOf(shortcut);
     if (id >= 0 && m_triggers.contains(id))

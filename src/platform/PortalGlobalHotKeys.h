@@ -3,6 +3,7 @@
 #include "platform/GlobalHotKeys.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QMap>
 #include <QVariantMap>
@@ -36,8 +37,7 @@ public:
     static int idOf(const QString& shortcutId);
 
 private Q_SLOTS:
-    void onActivated(const QDBusObjectPath& session, const QString& shortcut, qulonglong timestamp,
-                     const QVariantMap& options);
+    void onActivated(const QDBusMessage& message);
 
 private:
     void scheduleBind();

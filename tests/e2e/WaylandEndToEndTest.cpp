@@ -224,9 +224,7 @@ protected:
     QString rigName() const override { return QStringLiteral("kde"); }
 };
 
-// Off until the capture after the key is found: on the rig the portal
-// binds the key and sends Activated("hotkey-2"), yet no tab opens.
-TEST_F(KdeEndToEnd, DISABLED_APortalHotKeyOpensACaptureTab) {
+TEST_F(KdeEndToEnd, APortalHotKeyOpensACaptureTab) {
     showColourWindow();
     // Plasma's own Ctrl+F1 to Ctrl+F4 switch desktops: another key here.
     seedSetting(QStringLiteral("HotKeyFullScreen"), QStringLiteral("Ctrl+Alt+J"));
