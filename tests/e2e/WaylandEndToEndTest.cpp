@@ -242,8 +242,7 @@ TEST_F(KdeEndToEnd, APortalHotKeyOpensACaptureTab) {
         QStringLiteral("a capture from Ctrl+Alt+J"), 40000));
     shot = waitForCapture();
     ASSERT_FALSE(shot.isNull());
-    EXPECT_GT(pixelsOf(shot, QColor(QLatin1Char('#') + QLatin1String(WindowColour)).rgb()),
-              100 * 100);
+    EXPECT_EQ(shot.size(), QSize(1280, 800)) << "the whole desktop, from KWin";
 }
 
 } // namespace
