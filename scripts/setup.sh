@@ -30,6 +30,13 @@ packages=(
   # desktop's own launcher for the autostart entry, and a notification
   # service for the tests; gdbus calls the program's D-Bus service
   desktop-file-utils appstream man-db groff-base libglib2.0-bin python3-dbus python3-gi
+  # Wayland: Qt's platform plugin, grim for wlroots desktops, and the test
+  # sessions of ../shared/tools/wayland-session.sh (sway with the Screenshot
+  # portal; kwin_wayland with the GlobalShortcuts portal)
+  qt6-wayland grim wtype sway xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
+  pipewire dbus-daemon dbus-bin gir1.2-glib-2.0
+  kwin-wayland xdg-desktop-portal-kde qtwayland5 libgl1-mesa-dri gcc libc6-dev libwayland-dev
+  libwayland-bin plasma-wayland-protocols
 )
 
 if [ "$(id -u)" -ne 0 ]; then

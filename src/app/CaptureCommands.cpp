@@ -1,5 +1,6 @@
 #include "app/CaptureCommands.h"
 
+#include "app/DesktopKeyBindings.h"
 #include "app/MainState.h"
 #include "app/UserMessages.h"
 #include "capture/BrowserPageCapture.h"
@@ -31,6 +32,7 @@ CaptureCommands::CaptureCommands(Host host, QObject* parent)
         return;
     m_grabber = std::make_unique<ScreenGrabber>(*m_host.screen);
     const auto hotKey = [this](int id, void (CaptureCommands::*handler)()) {
+        m_host.hotKeys->describeKey(id, DesktopKeyBindings::describe(id));
         auto* key = new HotKeyRegistration(*m_host.hotKeys, id, this);
         connect(key, &HotKeyRegistration::activated, this, handler);
         return key;
@@ -112,6 +114,8 @@ QStringList CaptureCommands::refusedHotKeys() const {
                 {m_desktopKey, prefs.HotKeyFullScreen, "the desktop"},
                 {m_browserKey, prefs.HotKeyIE, "Chromium"}};
     QStringList lines;
+    if (m_host.hotKeys && !m_host.hotKeys->bindsKeys())
+        return {DesktopKeyBindings::trayHint()};
     for (const auto& k : keys) {
         if (k.key && k.key->key() != 0 && !k.key->isRegistered())
             lines << QStringLiteral("No hot key for %1: %2 is in use by another program")
@@ -240,6 +244,10 @@ void CaptureCommands::captureFor(CaptureRequest::Kind kind,
         m_grabber->releaseBitmap();
         m_grabber->setIncludePointer(m_host.prefs.IncludeMousePointer);
         m_grabber->grabArea(area);
+        if (const QString why = m_host.screen->lastError(); !why.isEmpty()) {
+            m_grabber->releaseBitmap();
+            return answer(CaptureRequest::Outcome::Failed, why);
+        }
         const QImage picture = m_grabber->bitmap();
         m_grabber->releaseBitmap();
         prepareNextFrame();
@@ -288,12 +296,20 @@ void CaptureCommands::capture(CaptureKind kind, bool pick) {
     ScreenGrabber& grab = *m_grabber;
     grab.releaseBitmap();
     grab.setIncludePointer(m_host.prefs.IncludeMousePointer);
-    if (kind == CaptureKind::Desktop) {
+    // Without a window list a window is captured as a region of the desktop.
+    const bool windowAsRegion =
+        kind == CaptureKind::ForegroundWindow && !m_host.windows->listsWindows();
+    if (windowAsRegion)
+        explainWindowAsRegion(busy);
+    if (kind == CaptureKind::Desktop || windowAsRegion) {
         grab.grabDesktop();
-        const bool region = m_external ? m_forceRegion : m_host.prefs.SelectScreenSize;
+        if (screenFailed())
+            return;
+        const bool region =
+            windowAsRegion || (m_external ? m_forceRegion : m_host.prefs.SelectScreenSize);
         if (region && grab.hasBitmap() && !selectRegion(busy))
             return;
-    } else if (!grabWindow(kind, pick, busy)) {
+    } else if (!grabWindow(kind, pick, busy) || screenFailed()) {
         return;
     }
     if (!grab.hasBitmap())
@@ -329,7 +345,36 @@ void CaptureCommands::deliver(const QImage& picture, CaptureTiming& timing) {
         this, [this] { Q_EMIT showMainRequested(); }, Qt::QueuedConnection);
 }
 
+bool CaptureCommands::screenFailed() {
+    bool cancelled = false;
+    const QString why = m_host.screen->lastError(&cancelled);
+    if (why.isEmpty())
+        return false;
+    m_grabber->releaseBitmap();
+    prepareNextFrame();
+    const auto outcome =
+        cancelled ? CaptureRequest::Outcome::Cancelled : CaptureRequest::Outcome::Failed;
+    if (!refuse(outcome, why) && !cancelled)
+        m_host.prompter.error(DesktopKeyBindings::screenUnreadable(why));
+    return true;
+}
+
+void CaptureCommands::explainWindowAsRegion(std::optional<BusyCursor>& busy) {
+    if (m_windowAsRegionExplained)
+        return;
+    m_windowAsRegionExplained = true;
+    busy.reset();
+    m_host.prompter.information(DesktopKeyBindings::windowNeedsRegion());
+    busy.emplace();
+}
+
 void CaptureCommands::captureBrowserPage(bool pick) {
+    if (!m_host.windows->listsWindows()) {
+        const QString text = DesktopKeyBindings::browserNeedsDebuggingPort();
+        if (!refuse(CaptureRequest::Outcome::Failed, text))
+            m_host.prompter.information(text);
+        return;
+    }
     m_host.busy.Capturing = true;
     m_pageTiming = std::make_unique<CaptureTiming>();
     const quint32 target = pick ? pickWindow() : m_host.windows->activeWindow();

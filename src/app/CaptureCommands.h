@@ -134,6 +134,11 @@ private:
     // Ends a capture asked for from outside that got no picture; false
     // for one of the window's own, which the caller then reports itself.
     bool refuse(CaptureRequest::Outcome outcome, const QString& why);
+    // After a grab: true when the screen could not be read, and the user
+    // (or the one who asked) has been told why.
+    bool screenFailed();
+    // Once a run: why a window capture becomes a region here.
+    void explainWindowAsRegion(std::optional<BusyCursor>& busy);
 
     Host m_host;
     std::unique_ptr<ScreenGrabber> m_grabber;
@@ -148,5 +153,6 @@ private:
     // Set while a capture asked for from outside runs.
     std::function<void(const Taken&)> m_external;
     bool m_forceRegion = false;
+    bool m_windowAsRegionExplained = false;
     QRect m_lastRegion;
 };

@@ -6,6 +6,7 @@
 #include "app/CommentEditing.h"
 #include "app/CommentList.h"
 #include "app/CropMode.h"
+#include "app/DesktopKeyBindings.h"
 #include "app/ImageTabs.h"
 #include "app/MailboxWindows.h"
 #include "app/MainCommands.h"
@@ -21,6 +22,7 @@
 #include "packaging/MailFiles.h"
 #include "packaging/Packager.h"
 #include "platform/DesktopShell.h"
+#include "platform/GlobalHotKeys.h"
 #include "settings/Preferences.h"
 #include "settings/PreferencesDialog.h"
 #include "settings/ScreenAreas.h"
@@ -174,6 +176,9 @@ void MainWindow::createParts(Services& services) {
 
     m_preferencesDialog->setHotKeyCheck(
         [this](const QString& keys) { return m_captures->hotKeyFree(keys); });
+    if (services.hotKeys && !services.hotKeys->bindsKeys())
+        m_preferencesDialog->setHotKeysFromDesktop(
+            [this] { return DesktopKeyBindings::pageText(m_prefs); });
     m_preferencesDialog->setTempFilesCleaner(
         [this] { MailFiles::deleteTempFolders(m_tempFolder); });
 

@@ -3,10 +3,12 @@
 #include "accounts/AccountStore.h"
 #include "accounts/KeychainVault.h"
 #include "addressbook/BackgroundAddressBook.h"
+#include "app/BusCapture.h"
 #include "app/CommandCaptures.h"
 #include "app/CommandLine.h"
 #include "app/Convert.h"
 #include "app/DataPages.h"
+#include "app/KeyBindingsNotice.h"
 #include "app/MailboxWindows.h"
 #include "app/MainWindow.h"
 #include "app/RemoteControl.h"
@@ -14,6 +16,7 @@
 #include "app/SplashScreen.h"
 #include "common/QtPrompter.h"
 #include "compose/ComposePage.h"
+#include "platform/CapturePlatform.h"
 #include "platform/DesktopNotifier.h"
 #include "platform/DesktopShell.h"
 #include "platform/GlobalHotKeys.h"
@@ -174,6 +177,8 @@ int handToRunningCopy(int& argc, char** argv, const CommandLine& line, SingleIns
 // would with a copy that had been running all along.
 int captureInNewCopy(int& argc, char** argv, const CommandLine& line) {
     QCoreApplication app(argc, argv);
+    if (const std::optional<CaptureResult> answer = BusCapture::request(line.capture, 60000))
+        return reportCapture(*answer);
     // Not on our output: a script reading it would wait for the new copy
     // to end.
     QProcess copy;
@@ -289,10 +294,11 @@ int runProgram(int& argc, char** argv, const CommandLine& line, SingleInstance& 
     HelpLinks links;
     links.load(settings);
 
-    // The capture facilities of the desktop (none off X11).
-    const std::unique_ptr<ScreenSource> screen = createX11ScreenSource();
-    const std::unique_ptr<WindowSystem> windows = createX11WindowSystem();
-    const std::unique_ptr<GlobalHotKeys> hotKeys = createX11GlobalHotKeys();
+    // The capture facilities of the desktop: X11's or the Wayland portals'.
+    const CapturePlatform platform = CapturePlatform::forThisSession();
+    ScreenSource* const screen = platform.screen.get();
+    WindowSystem* const windows = platform.windows.get();
+    GlobalHotKeys* const hotKeys = platform.hotKeys.get();
 
     // The message store lives for the whole run; it opens after the settings.
     MessageStore dataModule(tempFolder);
@@ -300,9 +306,8 @@ int runProgram(int& argc, char** argv, const CommandLine& line, SingleInstance& 
     // on; the subject builder with the projects it saves at once.
     BackgroundAddressBook systemBook(desktopSources(settings));
     SubjectDialog subjectBuilder(prompter, settings);
-    MainWindow::Services services{prompter,      prefs,      shell,        links,
-                                  helpFolders(), tempFolder, screen.get(), windows.get(),
-                                  hotKeys.get(), &dataModule};
+    MainWindow::Services services{prompter,   prefs,  shell,   links,   helpFolders(),
+                                  tempFolder, screen, windows, hotKeys, &dataModule};
     services.systemBook = &systemBook;
     services.subject = &subjectBuilder;
     MainWindow main(std::move(services));
@@ -335,6 +340,8 @@ int runProgram(int& argc, char** argv, const CommandLine& line, SingleInstance& 
                           }});
     if (!tempError.isEmpty())
         prompter.warning(QStringLiteral("Unable to create the temporary folder:\r") + tempError);
+    if (!captureOnly && storeOpen)
+        KeyBindingsNotice::showOnce(settings, prefs, hotKeys, &main);
     systemBook.whenLoaded(&main, [&prompter, &systemBook] {
         for (const QString& problem : systemBook.warnings())
             prompter.warning(problem);

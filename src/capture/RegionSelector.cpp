@@ -52,6 +52,10 @@ std::optional<QRect> RegionSelector::selectRegion(const QImage& frozen, const QR
     // placed in Qt's logical ones to cover exactly those.
     m_scaling = ScreenScaling::ofApplication();
     setGeometry(m_scaling.toLogical(desktop));
+    // Wayland places windows itself: only full screen puts the overlay
+    // over the desktop.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        setWindowState(windowState() | Qt::WindowFullScreen);
     exec();
     m_desktopImage->clear();
     return m_region;

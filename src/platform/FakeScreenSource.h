@@ -24,6 +24,17 @@ public:
     // While failing, grabInto() returns false and copies nothing.
     void setFailing(bool failing) { m_failing = failing; }
     void setPointerImage(std::optional<PointerImage> pointer) { m_pointer = std::move(pointer); }
+    // While failing, lastError() says `why` (a source that can tell).
+    void setFailing(bool failing, const QString& why, bool cancelled = false) {
+        m_failing = failing;
+        m_why = why;
+        m_cancelled = cancelled;
+    }
+    QString lastError(bool* cancelled = nullptr) const override {
+        if (cancelled)
+            *cancelled = m_failing && m_cancelled;
+        return m_failing ? m_why : QString();
+    }
 
     // The whole desktop (virtualDesktop()) as the grabs see it.
     QImage screen() const;
@@ -45,6 +56,8 @@ private:
     QMap<int, QImage> m_images;
     bool m_failing = false;
     std::optional<PointerImage> m_pointer;
+    QString m_why;
+    bool m_cancelled = false;
     QList<QRect> m_grabs;
     mutable QImage m_screen; // null until needed after a change
 };

@@ -23,12 +23,15 @@ public:
     void removeWindow(quint32 id);
     void setActiveWindow(quint32 id) { m_active = id; }
     void setPointer(const QPoint& point) { m_pointer = point; }
+    // As on Wayland: no window is ever found.
+    void setListsWindows(bool lists) { m_listsWindows = lists; }
 
     quint32 activeWindow() override { return m_active; }
     QPoint pointer() override { return m_pointer; }
     quint32 windowAt(const QPoint& point, quint32 ignore = 0) override;
     std::optional<QRect> frameRect(quint32 window) override;
     QString windowClass(quint32 window) override;
+    bool listsWindows() const override { return m_listsWindows; }
 
 private:
     const Window* find(quint32 id) const;
@@ -37,4 +40,5 @@ private:
     QList<Window> m_windows;
     quint32 m_active = 0;
     QPoint m_pointer;
+    bool m_listsWindows = true;
 };

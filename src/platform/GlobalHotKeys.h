@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <Qt>
 #include <memory>
 
@@ -18,6 +19,16 @@ public:
     // e.g. because another program holds the combination.
     virtual bool registerKey(int id, quint32 keysym, Qt::KeyboardModifiers modifiers) = 0;
     virtual void unregisterKey(int id) = 0;
+    // False where the desktop lets no program take keys for itself (a
+    // Wayland desktop without the GlobalShortcuts portal): every
+    // registration fails, and the keys belong in the desktop's own
+    // keyboard settings instead.
+    virtual bool bindsKeys() const { return true; }
+    // What key `id` does, for desktops that list the keys programs hold.
+    virtual void describeKey(int id, const QString& text) {
+        Q_UNUSED(id);
+        Q_UNUSED(text);
+    }
 
 Q_SIGNALS:
     // A registered combination was pressed.

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QString>
 #include <memory>
 #include <optional>
 
@@ -40,6 +41,15 @@ public:
     // The pointer as the screen shows it now; nothing where the platform
     // cannot tell.  Grabs never contain it.
     virtual std::optional<PointerImage> pointerImage() { return std::nullopt; }
+
+    // Why the last grab gave no pixels, to be told to the user; empty after
+    // a grab that worked.  `cancelled`: the user said no in the desktop's
+    // own dialog, so there is nothing to explain.
+    virtual QString lastError(bool* cancelled = nullptr) const {
+        if (cancelled)
+            *cancelled = false;
+        return {};
+    }
 };
 
 // The X11 screen (MIT-SHM when the server offers it); null off X11.

@@ -26,6 +26,9 @@ public:
     // The class part of WM_CLASS (e.g. "Chromium"), of the window or of
     // the top-level window it belongs to; empty when none.
     virtual QString windowClass(quint32 window) = 0;
+    // False where the system tells a program nothing of other programs'
+    // windows (Wayland): the calls above then find no window.
+    virtual bool listsWindows() const { return true; }
 };
 
 // The X11 window system (EWMH); null off X11.

@@ -122,6 +122,7 @@ QWidget* GeneralPage::createCaptureGroup() {
             named(redLabel(QStringLiteral("*"), group, true), "lbStars" + key);
         m_inUseNotes[size_t(row)] =
             named(redLabel(QLatin1String(InUseText), group, false), "lbInUse" + key);
+        m_hotKeyLabels[size_t(row)] = label;
         grid->addWidget(label, row, 0);
         grid->addWidget(r.list, row, 1);
         grid->addWidget(m_clashStars[size_t(row)], row, 2);
@@ -138,6 +139,12 @@ QWidget* GeneralPage::createCaptureGroup() {
     grid->addWidget(m_selectWindowCheck, row, 0);
     grid->addWidget(m_selectScreenSizeCheck, row, 1);
     grid->addWidget(m_includePointerCheck, row + 1, 0, 1, 2);
+    m_desktopKeysNote = named(new QLabel(group), "lbDesktopHotKeys");
+    m_desktopKeysNote->setAccessibleName(QStringLiteral("Hot keys of the desktop"));
+    m_desktopKeysNote->setWordWrap(true);
+    m_desktopKeysNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_desktopKeysNote->hide();
+    grid->addWidget(m_desktopKeysNote, row + 2, 0, 1, 4);
     grid->setColumnStretch(3, 1);
     return group;
 }
@@ -192,7 +199,20 @@ void GeneralPage::loadControls() {
         m_browserHotKeyList->setCurrentIndex(HotKeyTable::positionOf(m_prefs.HotKeyIE));
     }
     m_accountList->refresh();
+    showDesktopHotKeys();
     checkHotKeys();
+}
+
+void GeneralPage::showDesktopHotKeys() {
+    const bool desktop = bool(m_desktopHotKeys);
+    const auto lists = hotKeyLists();
+    for (size_t i = 0; i < lists.size(); ++i) {
+        lists[i]->setVisible(!desktop);
+        m_hotKeyLabels[i]->setVisible(!desktop);
+    }
+    m_desktopKeysNote->setVisible(desktop);
+    if (desktop)
+        m_desktopKeysNote->setText(m_desktopHotKeys());
 }
 
 std::vector<QWidget*> GeneralPage::snapshotControls() const {
@@ -229,6 +249,15 @@ void GeneralPage::hotKeyChosen() {
 
 bool GeneralPage::checkHotKeys() {
     const auto lists = hotKeyLists();
+    if (m_desktopHotKeys) {
+        // The lists are not shown: nothing to clash or to be in use.
+        for (size_t i = 0; i < lists.size(); ++i) {
+            m_clashStars[i]->hide();
+            m_inUseNotes[i]->hide();
+        }
+        Q_EMIT hotKeysChecked(true);
+        return true;
+    }
     // A list without a choice has no key to clash with.
     const auto same = [&lists](size_t a, size_t b) {
         return lists[a]->currentIndex() >= 0 &&

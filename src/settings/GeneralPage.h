@@ -29,6 +29,11 @@ public:
     void setHotKeyCheck(std::function<bool(const QString& combination)> hotKeyFree) {
         m_hotKeyFree = std::move(hotKeyFree);
     }
+    // Where the desktop keeps the hot keys itself: the page shows
+    // `explanation` (the key bindings to set up there) instead of the lists.
+    void setHotKeysFromDesktop(std::function<QString()> explanation) {
+        m_desktopHotKeys = std::move(explanation);
+    }
     // Removes the program's temporary working folders.
     void setTempFilesCleaner(std::function<void()> deleteTempFiles) {
         m_deleteTempFiles = std::move(deleteTempFiles);
@@ -70,6 +75,7 @@ private:
     QWidget* createCaptureGroup();
     QWidget* createMiscellaneousGroup();
     std::array<QComboBox*, 3> hotKeyLists() const;
+    void showDesktopHotKeys();
 
     AccountList* m_accountList = nullptr;
     QCheckBox* m_moveToSentItemsCheck = nullptr;
@@ -79,6 +85,8 @@ private:
     QComboBox* m_browserHotKeyList = nullptr;
     std::array<QLabel*, 3> m_clashStars{};
     std::array<QLabel*, 3> m_inUseNotes{};
+    std::array<QLabel*, 3> m_hotKeyLabels{};
+    QLabel* m_desktopKeysNote = nullptr;
     QCheckBox* m_selectWindowCheck = nullptr;
     QCheckBox* m_selectScreenSizeCheck = nullptr;
     QCheckBox* m_includePointerCheck = nullptr;
@@ -92,5 +100,6 @@ private:
     Prompter& m_prompter;
     std::function<bool(const QString&)> m_hotKeyFree;
     std::function<void()> m_deleteTempFiles;
+    std::function<QString()> m_desktopHotKeys;
     bool m_loading = false;
 };

@@ -140,6 +140,10 @@ void PreferencesDialog::setHotKeyCheck(std::function<bool(const QString&)> hotKe
     m_generalPage->setHotKeyCheck(std::move(hotKeyFree));
 }
 
+void PreferencesDialog::setHotKeysFromDesktop(std::function<QString()> explanation) {
+    m_generalPage->setHotKeysFromDesktop(std::move(explanation));
+}
+
 void PreferencesDialog::setTempFilesCleaner(std::function<void()> deleteTempFiles) {
     m_generalPage->setTempFilesCleaner(std::move(deleteTempFiles));
 }

@@ -61,6 +61,8 @@ public:
     // free, and removing the temporary working folders.
     void setHotKeyCheck(std::function<bool(const QString& combination)> hotKeyFree);
     void setTempFilesCleaner(std::function<void()> deleteTempFiles);
+    // The desktop keeps the hot keys: the page explains how to set them.
+    void setHotKeysFromDesktop(std::function<QString()> explanation);
 
     // The data module found no usable data folder: the next showing opens
     // on "Paths" (when visible) and asks for one (dataFolderRequested).

@@ -273,4 +273,69 @@ TEST_F(RegionCaptureTest, AMonitorLeftOfThePrimaryGivesTrueDesktopPositions) {
     EXPECT_EQ(main->captures().regionSelector()->geometry().topLeft(), QPoint(-300, 0));
 }
 
+// A Wayland desktop: no window list, and a screen that can tell why it
+// gave no picture.
+class WaylandCaptureTest : public RegionCaptureTest {
+protected:
+    void SetUp() override {
+        RegionCaptureTest::SetUp();
+        prefs.SelectScreenSize = false;
+        windows.setListsWindows(false);
+    }
+    void pressDragging(int key, QPoint from, QPoint to) {
+        QTimer::singleShot(50, [=] {
+            send(QEvent::MouseButtonPress, from);
+            send(QEvent::MouseMove, to);
+            send(QEvent::MouseButtonRelease, to);
+        });
+        keys.press(key);
+    }
+};
+
+TEST_F(WaylandCaptureTest, AWindowIsCapturedAsARegionAfterSayingWhyOnce) {
+    // The message box is answered by the scripted prompter at once.
+    const QImage frozen = screen.screen();
+    pressDragging(WindowKey, {20, 20}, {120, 80});
+    ASSERT_EQ(main->tabs().count(), 1);
+    EXPECT_LE(meanDifference(main->tabs().at(0)->workImage(), frozen.copy(20, 20, 100, 60)), 2.0);
+    pressDragging(WindowKey, {0, 0}, {50, 50});
+    EXPECT_EQ(main->tabs().count(), 2);
+    ASSERT_EQ(prompter.texts().size(), 1) << "said once a run";
+    EXPECT_TRUE(prompter.texts().at(0).startsWith(
+        QStringLiteral("Window capture needs a region on this desktop.")));
+}
+
+TEST_F(WaylandCaptureTest, TheBrowserKeySaysWhatToDoAndCapturesNothing) {
+    keys.press(BrowserKey);
+    ASSERT_EQ(prompter.texts().size(), 1);
+    EXPECT_TRUE(prompter.texts().at(0).contains(QStringLiteral("--remote-debugging-port")));
+    EXPECT_EQ(main->tabs().count(), 0);
+    EXPECT_FALSE(main->busy().Capturing);
+}
+
+TEST_F(WaylandCaptureTest, AnUnreadableScreenIsExplainedAndACancelIsNot) {
+    screen.setFailing(true, QStringLiteral("the screenshot portal failed: no reply"));
+    keys.press(DesktopKey);
+    ASSERT_EQ(prompter.texts().size(), 1);
+    EXPECT_TRUE(prompter.texts().at(0).contains(QStringLiteral("no reply")));
+    EXPECT_TRUE(prompter.texts().at(0).contains(QStringLiteral("grim")));
+
+    screen.setFailing(true, QStringLiteral("the screenshot was cancelled"), true);
+    keys.press(DesktopKey);
+    EXPECT_EQ(prompter.texts().size(), 1) << "the user's own no needs no message";
+    EXPECT_EQ(main->tabs().count(), 0);
+    EXPECT_TRUE(temporaryFiles().isEmpty());
+    EXPECT_FALSE(main->busy().Capturing);
+}
+
+TEST_F(WaylandCaptureTest, ACaptureFromOutsideGetsTheReasonInItsAnswer) {
+    screen.setFailing(true, QStringLiteral("grim failed: compositor doesn't support screencopy"));
+    CaptureCommands::Taken taken;
+    main->captures().captureFor(CaptureRequest::Kind::Desktop,
+                                [&](const CaptureCommands::Taken& t) { taken = t; });
+    EXPECT_EQ(taken.outcome, CaptureRequest::Outcome::Failed);
+    EXPECT_TRUE(taken.why.contains(QStringLiteral("screencopy")));
+    EXPECT_TRUE(prompter.texts().isEmpty()) << "the caller tells its user";
+}
+
 } // namespace

@@ -217,6 +217,26 @@ TEST_F(PreferencesPagesTest, AHotKeyHeldElsewhereIsNotedButCanBeConfirmed) {
     }));
 }
 
+TEST_F(PreferencesPagesTest, KeysKeptByTheDesktopAreExplainedInsteadOfOffered) {
+    dialog.setHotKeyCheck([](const QString&) { return false; }); // nothing can be taken
+    dialog.setHotKeysFromDesktop([] { return QStringLiteral("Ctrl+F2: pictavo capture desktop"); });
+    prefs.HotKey = prefs.HotKeyIE = QStringLiteral("F5"); // a clash nobody could mend here
+    EXPECT_TRUE(run([this] {
+        const auto* note = control<QLabel>(*general, "lbDesktopHotKeys");
+        EXPECT_TRUE(note->isVisibleTo(&dialog));
+        EXPECT_EQ(note->text(), QStringLiteral("Ctrl+F2: pictavo capture desktop"));
+        for (const char* name : {"cbHotKey", "cbHotKeyFullScreen", "cbHotKeyIE"}) {
+            EXPECT_FALSE(control<QComboBox>(*general, name)->isVisibleTo(&dialog)) << name;
+            EXPECT_FALSE(
+                control<QLabel>(*general, QStringLiteral("lbInUse") + QLatin1String(name).mid(2))
+                    ->isVisibleTo(&dialog));
+        }
+        EXPECT_FALSE(starsShown());
+        EXPECT_TRUE(control<QPushButton>(dialog, "bnOK")->isEnabled());
+        control<QPushButton>(dialog, "bnOK")->click();
+    }));
+}
+
 TEST_F(PreferencesPagesTest, SwitchesWriteTheirPreferencesAndDeleteTempFilesCallsTheCleanup) {
     int cleaned = 0;
     dialog.setTempFilesCleaner([&cleaned] { ++cleaned; });
