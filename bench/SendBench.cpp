@@ -22,7 +22,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -115,6 +117,7 @@ int main(int argc, char** argv) {
                      [&] { longestGap = std::max(longestGap, gapClock.restart()); });
 
     double bestOurs = 1e9, bestTools = 1e9;
+    std::vector<double> ratios;
     for (int round = 0; round < rounds; ++round) {
         longestGap = 0;
         QElapsedTimer clock;
@@ -132,11 +135,18 @@ int main(int argc, char** argv) {
         const double tools = runTools(temp.path());
         bestOurs = std::min(bestOurs, ours);
         bestTools = std::min(bestTools, tools);
+        ratios.push_back(ours / tools);
         std::printf("round %d: send %.0f ms, tools %.0f ms, ratio %.2f, longest event-loop "
                     "gap %lld ms\n",
                     round + 1, ours, tools, ours / tools, longestGap);
     }
     std::printf("best: send %.0f ms, tools %.0f ms, ratio %.2f\n", bestOurs, bestTools,
                 bestOurs / bestTools);
+    // Each round is a pair run back to back: the median of the pairs'
+    // ratios holds while the machine's speed drifts.
+    std::sort(ratios.begin(), ratios.end());
+    if (!ratios.empty())
+        std::printf("ratio per round: median %.2f (%.2f-%.2f) over %zu rounds\n",
+                    ratios[ratios.size() / 2], ratios.front(), ratios.back(), ratios.size());
     return 0;
 }

@@ -7,7 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-bench}
 bench=$build/bench/addressbook_bench
-work=$(mktemp -d -p "${BENCH_DIR:-$root}" .addressbook-bench-XXXXXX)
+work=$(mktemp -d -p "${BENCH_DIR:-${TMPDIR:-/tmp}}" addressbook-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 "$bench" fill "$work/contacts" 10000

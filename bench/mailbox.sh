@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The mailbox windows beside the tools that do the same work, in one run:
 #  1. Send all of 100 queued messages with a 1 MiB stored attachment each
-#     against curl sending the same 100 messages (one process, one
+#     against curl (alternated run by run) sending the same 100 messages (one process, one
 #     connection) to the same discarding sink; the resident memory along
 #     the way is printed by the bench itself;
 #  2. the Outbox window of 10,000 messages, opened and sorted by subject,
@@ -46,9 +46,11 @@ PY
 # (closing, at the latest) writes out the whole fresh 100 MiB copy and
 # that is what gets measured.
 fresh="rm -rf '$work/run'; cp -r '$work/queued' '$work/run'; sync"
-hyperfine -N --warmup 1 --runs 20 --prepare "sh -c \"$fresh\"" \
-  -n "Send all, 100 x 1 MiB" "'$bench' sendall '$work/run' 127.0.0.1 $port" \
-  -n "curl -K, 100 x 1 MiB, one connection" "curl -sS -K '$work/curl.cfg'"
+# The two sides alternate (A B A B, half the pairs B first), each run on a
+# fresh copy, and the ratio is taken pair by pair.
+python3 "$root/bench/alternate.py" --runs 20 --prepare "$fresh" \
+  --name-a "Send all, 100 x 1 MiB" --name-b "curl -K, 100 x 1 MiB, one connection" \
+  -- "'$bench' sendall '$work/run' 127.0.0.1 $port" -- "curl -sS -K '$work/curl.cfg'"
 echo "Resident memory of one Send all (after every 10th message, then the peak):"
 sh -c "$fresh"
 /usr/bin/time -f "peak: %M kB resident" "$bench" sendall "$work/run" 127.0.0.1 "$port"

@@ -11,8 +11,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-bench}
 bench=$build/bench/store_bench
-# On the real disk, not a tmpfs: the fsyncs are part of the price.
-work=$(mktemp -d -p "${BENCH_DIR:-$root}" .store-bench-XXXXXX)
+# On the real disk, not a tmpfs (hence /var/tmp, not /tmp): the fsyncs are
+# part of the price.  Never in the source tree.
+work=$(mktemp -d -p "${BENCH_DIR:-/var/tmp}" store-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 head -c 1048576 /dev/urandom > "$work/blob.bin"

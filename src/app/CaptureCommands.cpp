@@ -25,6 +25,13 @@
 
 #include <optional>
 
+namespace {
+
+// How long after the start the first frame is prepared.
+constexpr int FirstPreparationDelayMs = 500;
+
+} // namespace
+
 CaptureCommands::CaptureCommands(Host host, QObject* parent)
     : QObject(parent)
     , m_host(std::move(host)) {
@@ -45,7 +52,10 @@ CaptureCommands::CaptureCommands(Host host, QObject* parent)
     m_picker = std::make_unique<WindowPicker>(*m_host.windows, *m_host.hotKeys);
     m_overlay = std::make_unique<RegionSelector>();
     m_overlay->setPointerSource([windows = m_host.windows] { return windows->pointer(); });
-    prepareNextFrame();
+    // The first frame's memory (a shared segment cleared, a grab, a frame
+    // filled) is made once the program is up: the start must not wait for
+    // it, and a capture before then only pays for fresh pages.
+    QTimer::singleShot(FirstPreparationDelayMs, this, [this] { m_grabber->prepareNextFrame(); });
 }
 
 void CaptureCommands::prepareNextFrame() {

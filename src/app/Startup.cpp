@@ -255,7 +255,21 @@ int runPictavo(int& argc, char** argv) {
 
 namespace {
 
+// Without a session bus address, the first client of D-Bus would start a
+// bus of its own (dbus-launch): a second or more of the start, for a bus no
+// notification service or other program is on.  The desktop's bus is at
+// its usual place, or there is none.
+void useDesktopSessionBus() {
+    if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty())
+        runtime = "/run/user/" + QByteArray::number(::getuid());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtime + "/bus");
+}
+
 int runProgram(int& argc, char** argv, const CommandLine& line, SingleInstance& instance) {
+    useDesktopSessionBus();
     // A capture for a file only: the program starts hidden, writes the file
     // and ends.
     const bool captureOnly = line.action == CommandLine::Action::Capture;
@@ -278,11 +292,13 @@ int runProgram(int& argc, char** argv, const CommandLine& line, SingleInstance& 
     QString tempError;
     const QString tempFolder = TempFolder::ensure(&tempError);
 
+    // No time for the splash, no splash: its picture alone costs a window
+    // and an SVG rendering.
     std::unique_ptr<SplashScreen> splash;
-    if (!hidden) {
+    if (const int splashMs = splashMilliseconds(); !hidden && splashMs > 0) {
         splash = std::make_unique<SplashScreen>();
         splash->showPainted();
-        QThread::msleep(splashMilliseconds());
+        QThread::msleep(splashMs);
     }
 
     QtPrompter prompter;

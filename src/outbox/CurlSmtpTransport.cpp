@@ -1,12 +1,11 @@
 #include "outbox/CurlSmtpTransport.h"
 
+#include "outbox/CurlLibrary.h"
 #include "outbox/SmtpConversation.h"
 
 #include <QHostAddress>
 #include <QMetaObject>
 #include <QThread>
-
-#include <curl/curl.h>
 
 #include <atomic>
 #include <chrono>
@@ -62,6 +61,7 @@ private:
     bool mayEnd();
 
     CurlSmtpTransport* m_owner;
+    const CurlLibrary* m_lib = nullptr; // loaded by the first send
     SmtpSettings m_settings;
     CURL* m_curl = nullptr;
     curl_slist* m_recipients = nullptr;
@@ -90,10 +90,6 @@ private:
 namespace {
 
 constexpr std::chrono::milliseconds ProgressPeriod{40};
-
-struct CurlGlobal {
-    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-};
 
 QString hostForUrl(const QString& host) {
     // An IPv6 literal goes in brackets in a URL.
@@ -271,41 +267,42 @@ void CurlSmtpWorker::configure(const SmtpEnvelope& envelope) {
             .arg(implicitTls ? QStringLiteral("smtps") : QStringLiteral("smtp"), hostForUrl(s.host))
             .arg(s.port)
             .toUtf8();
-    curl_easy_setopt(m_curl, CURLOPT_URL, m_url.constData());
+    m_lib->easy_setopt(m_curl, CURLOPT_URL, m_url.constData());
     // With security None a password still goes encrypted where the server
     // offers STARTTLS; where it does not, the user is asked first.
-    curl_easy_setopt(m_curl, CURLOPT_USE_SSL,
-                     s.security == SmtpSecurity::StartTls                 ? long(CURLUSESSL_ALL)
-                     : s.security == SmtpSecurity::None && s.authenticate ? long(CURLUSESSL_TRY)
-                                                                          : long(CURLUSESSL_NONE));
-    curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    m_lib->easy_setopt(m_curl, CURLOPT_USE_SSL,
+                       s.security == SmtpSecurity::StartTls ? long(CURLUSESSL_ALL)
+                       : s.security == SmtpSecurity::None && s.authenticate
+                           ? long(CURLUSESSL_TRY)
+                           : long(CURLUSESSL_NONE));
+    m_lib->easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    m_lib->easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);
     m_caFile = s.caFile.toLocal8Bit();
-    curl_easy_setopt(m_curl, CURLOPT_CAINFO, m_caFile.isEmpty() ? nullptr : m_caFile.constData());
+    m_lib->easy_setopt(m_curl, CURLOPT_CAINFO, m_caFile.isEmpty() ? nullptr : m_caFile.constData());
     m_user = s.user.toUtf8();
     m_password = s.password.toUtf8();
-    curl_easy_setopt(m_curl, CURLOPT_USERNAME, s.authenticate ? m_user.constData() : nullptr);
-    curl_easy_setopt(m_curl, CURLOPT_PASSWORD, s.authenticate ? m_password.constData() : nullptr);
-    curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, long(s.connectTimeoutSeconds));
-    curl_easy_setopt(m_curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(s.responseTimeoutSeconds));
+    m_lib->easy_setopt(m_curl, CURLOPT_USERNAME, s.authenticate ? m_user.constData() : nullptr);
+    m_lib->easy_setopt(m_curl, CURLOPT_PASSWORD, s.authenticate ? m_password.constData() : nullptr);
+    m_lib->easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, long(s.connectTimeoutSeconds));
+    m_lib->easy_setopt(m_curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(s.responseTimeoutSeconds));
     // A server that stops taking the data is as silent as one that does not
     // answer: the upload fails after as long without a byte going out.
-    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, long(s.responseTimeoutSeconds));
+    m_lib->easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    m_lib->easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, long(s.responseTimeoutSeconds));
 
     m_from = ('<' + envelope.from + '>').toUtf8();
-    curl_easy_setopt(m_curl, CURLOPT_MAIL_FROM, m_from.constData());
-    curl_slist_free_all(m_recipients);
+    m_lib->easy_setopt(m_curl, CURLOPT_MAIL_FROM, m_from.constData());
+    m_lib->slist_free_all(m_recipients);
     m_recipients = nullptr;
     for (const QString& to : envelope.recipients)
-        m_recipients = curl_slist_append(m_recipients, ('<' + to + '>').toUtf8().constData());
-    curl_easy_setopt(m_curl, CURLOPT_MAIL_RCPT, m_recipients);
+        m_recipients = m_lib->slist_append(m_recipients, ('<' + to + '>').toUtf8().constData());
+    m_lib->easy_setopt(m_curl, CURLOPT_MAIL_RCPT, m_recipients);
     // On past a refused recipient to hear about the others; the data is
     // then stopped before its end (read), so no one gets the message.
 #if LIBCURL_VERSION_NUM >= 0x080200
-    curl_easy_setopt(m_curl, CURLOPT_MAIL_RCPT_ALLOWFAILS, 1L);
+    m_lib->easy_setopt(m_curl, CURLOPT_MAIL_RCPT_ALLOWFAILS, 1L);
 #else
-    curl_easy_setopt(m_curl, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L);
+    m_lib->easy_setopt(m_curl, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L);
 #endif
 }
 
@@ -343,7 +340,6 @@ void CurlSmtpWorker::wakeHeld() {
 
 void CurlSmtpWorker::send(const SmtpEnvelope& envelope, const QByteArray& message, quint64 ticket,
                           bool held, const OnAccepted& onAccepted) {
-    static CurlGlobal global;
     m_ticket = ticket;
     m_withdrawn = false;
     m_passwordKept = false;
@@ -389,41 +385,51 @@ void CurlSmtpWorker::send(const SmtpEnvelope& envelope, const QByteArray& messag
                                 .replace(QChar(0), QStringLiteral("\\0"))));
         return;
     }
+    if (!m_lib) {
+        QString why;
+        m_lib = CurlLibrary::get(&why);
+        if (!m_lib) {
+            m_lastFailed = true;
+            m_waitForVerdict = false;
+            Q_EMIT m_owner->finished(false, why);
+            return;
+        }
+    }
     if (!m_curl) {
-        m_curl = curl_easy_init();
-        curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(m_curl, CURLOPT_READFUNCTION, &CurlSmtpWorker::read);
-        curl_easy_setopt(m_curl, CURLOPT_READDATA, this);
-        curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &CurlSmtpWorker::progress);
-        curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
-        curl_easy_setopt(m_curl, CURLOPT_OPENSOCKETFUNCTION, &CurlSmtpWorker::open);
-        curl_easy_setopt(m_curl, CURLOPT_OPENSOCKETDATA, this);
-        curl_easy_setopt(m_curl, CURLOPT_CLOSESOCKETFUNCTION, &CurlSmtpWorker::closeSocket);
-        curl_easy_setopt(m_curl, CURLOPT_CLOSESOCKETDATA, this);
-        curl_easy_setopt(m_curl, CURLOPT_PREREQFUNCTION, &CurlSmtpWorker::prerequest);
-        curl_easy_setopt(m_curl, CURLOPT_PREREQDATA, this);
-        curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_error);
+        m_curl = m_lib->easy_init();
+        m_lib->easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+        m_lib->easy_setopt(m_curl, CURLOPT_UPLOAD, 1L);
+        m_lib->easy_setopt(m_curl, CURLOPT_READFUNCTION, &CurlSmtpWorker::read);
+        m_lib->easy_setopt(m_curl, CURLOPT_READDATA, this);
+        m_lib->easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
+        m_lib->easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &CurlSmtpWorker::progress);
+        m_lib->easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
+        m_lib->easy_setopt(m_curl, CURLOPT_OPENSOCKETFUNCTION, &CurlSmtpWorker::open);
+        m_lib->easy_setopt(m_curl, CURLOPT_OPENSOCKETDATA, this);
+        m_lib->easy_setopt(m_curl, CURLOPT_CLOSESOCKETFUNCTION, &CurlSmtpWorker::closeSocket);
+        m_lib->easy_setopt(m_curl, CURLOPT_CLOSESOCKETDATA, this);
+        m_lib->easy_setopt(m_curl, CURLOPT_PREREQFUNCTION, &CurlSmtpWorker::prerequest);
+        m_lib->easy_setopt(m_curl, CURLOPT_PREREQDATA, this);
+        m_lib->easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_error);
         // The conversation is read for the server's offers and for where a
         // silent server left it; libcurl hands it over only when verbose.
-        curl_easy_setopt(m_curl, CURLOPT_DEBUGFUNCTION, &CurlSmtpWorker::debug);
-        curl_easy_setopt(m_curl, CURLOPT_DEBUGDATA, this);
-        curl_easy_setopt(m_curl, CURLOPT_VERBOSE, 1L);
+        m_lib->easy_setopt(m_curl, CURLOPT_DEBUGFUNCTION, &CurlSmtpWorker::debug);
+        m_lib->easy_setopt(m_curl, CURLOPT_DEBUGDATA, this);
+        m_lib->easy_setopt(m_curl, CURLOPT_VERBOSE, 1L);
     }
     configure(envelope);
     m_message = message;
     m_sent = 0;
     m_told = 0;
     m_toldAt = std::chrono::steady_clock::now();
-    curl_easy_setopt(m_curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
+    m_lib->easy_setopt(m_curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
     m_error[0] = '\0';
     m_announceConnected = !connected;
     if (!connected)
         Q_EMIT m_owner->status(QStringLiteral("Resolving hostname %1.").arg(m_settings.host));
 
     Q_EMIT m_owner->workBegin(message.size());
-    const CURLcode result = curl_easy_perform(m_curl);
+    const CURLcode result = m_lib->easy_perform(m_curl);
     Q_EMIT m_owner->workEnd();
     m_dataStalled = m_sent < m_message.size();
     m_message.clear();
@@ -433,7 +439,7 @@ void CurlSmtpWorker::send(const SmtpEnvelope& envelope, const QByteArray& messag
         if (onAccepted)
             onAccepted();
         curl_socket_t active = CURL_SOCKET_BAD;
-        curl_easy_getinfo(m_curl, CURLINFO_ACTIVESOCKET, &active);
+        m_lib->easy_getinfo(m_curl, CURLINFO_ACTIVESOCKET, &active);
         connected = active != CURL_SOCKET_BAD;
         Q_EMIT m_owner->finished(true, QString());
         return;
@@ -472,9 +478,9 @@ QString CurlSmtpWorker::failureText(CURLcode result) {
                                      : QStringLiteral("those addresses"));
     }
     QString why =
-        m_error[0] ? QString::fromUtf8(m_error) : QString::fromUtf8(curl_easy_strerror(result));
+        m_error[0] ? QString::fromUtf8(m_error) : QString::fromUtf8(m_lib->easy_strerror(result));
     curl_off_t connectedAfter = 0;
-    curl_easy_getinfo(m_curl, CURLINFO_CONNECT_TIME_T, &connectedAfter);
+    m_lib->easy_getinfo(m_curl, CURLINFO_CONNECT_TIME_T, &connectedAfter);
     if (result == CURLE_OPERATION_TIMEDOUT && connectedAfter > 0) {
         const QString awaited = m_conversation.awaiting();
         const QString what = awaited == QLatin1String("greeting") ? QStringLiteral("no greeting")
@@ -492,7 +498,7 @@ QString CurlSmtpWorker::failureText(CURLcode result) {
         why = QStringLiteral("The certificate of %1 was refused: %2").arg(host, why);
     // What the server said last, when it said no.
     long reply = 0;
-    curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &reply);
+    m_lib->easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &reply);
     if (reply >= 400 && !why.contains(QString::number(reply)))
         why += QStringLiteral(" (server reply %1)").arg(reply);
     return why;
@@ -502,10 +508,11 @@ void CurlSmtpWorker::close(bool report) {
     if (report && m_curl)
         Q_EMIT m_owner->status(QStringLiteral("Disconnecting."));
     if (m_curl) {
-        curl_easy_cleanup(m_curl); // sends QUIT on an open connection
+        m_lib->easy_cleanup(m_curl); // sends QUIT on an open connection
         m_curl = nullptr;
     }
-    curl_slist_free_all(m_recipients);
+    if (m_recipients)
+        m_lib->slist_free_all(m_recipients);
     m_recipients = nullptr;
     connected = false;
     if (report) {

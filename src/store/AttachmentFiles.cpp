@@ -36,6 +36,25 @@ BlobHandle openBlob(sqlite3* db, qint64 rowId, bool write, QString* error) {
     return BlobHandle(blob);
 }
 
+// Reads of a blob through a memory map of the database file for as long
+// as it lives.  A stored attachment spans hundreds of overflow pages, which
+// SQLite otherwise reads with one system call each.  The map goes again
+// afterwards, so the file's pages read are not kept in the program's
+// resident memory between messages.
+class MappedReads {
+public:
+    explicit MappedReads(sqlite3* db)
+        : m_db(db) {
+        sqlite3_exec(m_db, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
+    }
+    ~MappedReads() { sqlite3_exec(m_db, "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr); }
+    MappedReads(const MappedReads&) = delete;
+    MappedReads& operator=(const MappedReads&) = delete;
+
+private:
+    sqlite3* m_db;
+};
+
 } // namespace
 
 namespace AttachmentFiles {
@@ -126,6 +145,7 @@ bool fileToBlob(sqlite3* db, qint64 rowId, const QString& path, qint64 size, QSt
 }
 
 bool blobToFile(sqlite3* db, qint64 rowId, int fd, QString* error) {
+    const MappedReads mapped(db);
     BlobHandle blob = openBlob(db, rowId, false, error);
     if (!blob)
         return false;
@@ -154,6 +174,7 @@ bool blobToFile(sqlite3* db, qint64 rowId, int fd, QString* error) {
 }
 
 bool blobToBytes(sqlite3* db, qint64 rowId, QByteArray* bytes, QString* error) {
+    const MappedReads mapped(db);
     BlobHandle blob = openBlob(db, rowId, false, error);
     if (!blob)
         return false;
