@@ -83,6 +83,9 @@ void MainCommands::createActions() {
     for (const Entry& e : entries)
         make(e.command, e.name, e.text, e.icon);
     action(Command::CloseTab)->setShortcut(QKeySequence(Qt::Key_Delete));
+    // Text fields take Ctrl+C for their own text first; elsewhere it copies
+    // the picture.
+    action(Command::CopyImage)->setShortcut(QKeySequence::Copy);
     // The desktop's keys; both redo keys, as users of either family expect.
     QAction* undo = action(Command::Undo);
     QAction* redo = action(Command::Redo);
