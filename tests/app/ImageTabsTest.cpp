@@ -487,8 +487,9 @@ TEST_F(ImageTabsTest, CapturesGoOnTheClipboardWhenThePreferenceSaysSo) {
         const QImage shot = picture(90, 70, on ? 0xff2040e0 : 0xff10a010);
         ASSERT_TRUE(
             main->tabs().addCaptureTab(tempPath(QStringLiteral("screen0%1.pvt").arg(on)), shot));
-        const QImage copied = QImage::fromData(
-            QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("image/png")), "PNG");
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        const QImage copied =
+            data ? QImage::fromData(data->data(QStringLiteral("image/png")), "PNG") : QImage();
         if (on)
             EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), shot);
         else
