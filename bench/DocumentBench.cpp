@@ -8,6 +8,9 @@
 //        decodes FILE N times and keeps each as a tab's picture (work and
 //        display sharing one buffer, or deep copies with --copies), then
 //        prints the resident memory before and after.
+//   document_bench --export-png FILE.ppm OUT.png
+//        the picture exported as a tab's PNG, as a whole process, to set
+//        beside ImageMagick's convert doing the same (see formats.sh).
 
 #include "document/DocumentFile.h"
 #include "document/ImageFiles.h"
@@ -18,9 +21,11 @@
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <sys/resource.h>
@@ -188,6 +193,60 @@ void LoadDocument(benchmark::State& state) {
     setCounters(state);
 }
 
+// A 1920 x 1080 screen of text (the editor's part of the desktop) and a
+// photo-like picture of the same size: smooth light, texture and grain.
+const QImage& textScreen() {
+    static const QImage image = picture().copy(0, 0, 1920, 1080);
+    return image;
+}
+
+const QImage& photo() {
+    static const QImage image = [] {
+        QImage p(1920, 1080, QImage::Format_RGB32);
+        QRandomGenerator noise(7);
+        for (int y = 0; y < p.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(p.scanLine(y));
+            for (int x = 0; x < p.width(); ++x) {
+                const double sky = 0.5 + 0.5 * std::sin(x / 310.0) * std::cos(y / 170.0);
+                const double leaves = 0.5 + 0.5 * std::sin(x / 7.3 + std::sin(y / 11.0) * 3);
+                const int grain = int(noise.bounded(24)) - 12;
+                const auto channel = [grain](double v) { return qBound(0, int(v) + grain, 255); };
+                row[x] = qRgb(channel(90 + 120 * sky * (y < 500 ? 1 : leaves)),
+                              channel(110 + 100 * leaves * (y > 400)), channel(60 + 180 * sky));
+            }
+        }
+        return p;
+    }();
+    return image;
+}
+
+// Encode time and size of the two chroma samplings on both pictures.
+void EncodeChroma(benchmark::State& state) {
+    const QImage& image = state.range(0) == 0 ? textScreen() : photo();
+    const auto chroma = state.range(1) == 0 ? JpegCodec::Chroma::Halved : JpegCodec::Chroma::Full;
+    qsizetype bytes = 0;
+    for (auto _ : state)
+        bytes = JpegCodec::encode(image, Quality, chroma).size();
+    state.SetLabel(QStringLiteral("%1 %2")
+                       .arg(state.range(0) == 0 ? QLatin1String("text") : QLatin1String("photo"),
+                            state.range(1) == 0 ? QLatin1String("4:2:0") : QLatin1String("4:4:4"))
+                       .toStdString());
+    state.counters["jpeg_KiB"] = double(bytes) / 1024;
+}
+
+// The PNG export of a 4K tab, in memory.
+void ExportPng(benchmark::State& state) {
+    qsizetype bytes = 0;
+    for (auto _ : state)
+        bytes = ImageFiles::pngBytes(picture()).size();
+    state.counters["png_KiB"] = double(bytes) / 1024;
+}
+
+BENCHMARK(EncodeChroma)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(ExportPng)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(EncodeJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DecodeJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SaveDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -263,6 +322,14 @@ int main(int argc, char** argv) {
                     argc >= 5 && std::strcmp(argv[4], "--copies") == 0);
 
     QGuiApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--export-png") == 0) {
+        const QImage source(QString::fromLocal8Bit(argv[2]));
+        return !source.isNull() && ImageFiles::saveImageFile(QString::fromLocal8Bit(argv[3]),
+                                                             {source, source, {}},
+                                                             Quality) == ImageFiles::SaveResult::Ok
+                   ? 0
+                   : 1;
+    }
     if (argc == 3 && std::strcmp(argv[1], "--write-ppm") == 0)
         return writeFile(argv[2], ppm(picture())) ? 0 : 1;
     if (argc == 3 && std::strcmp(argv[1], "--write-jpeg") == 0)

@@ -9,6 +9,8 @@ packages=(
   build-essential cmake ninja-build pkg-config clang clang-format ccache
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-websockets-dev qt6-svg-dev
   libqt6svg6 qt6-qpa-plugins
+  # the WebP and TIFF readers and writers of the pictures opened and exported
+  qt6-image-formats-plugins
   libjpeg62-turbo-dev libzip-dev libcurl4-openssl-dev libfontconfig-dev
   libxcb1-dev libxcb-keysyms1-dev libxcb-shm0-dev libxcb-xinerama0-dev libxcb-randr0-dev libxcb-xtest0-dev libxcb-xfixes0-dev
   qtkeychain-qt6-dev libicu-dev

@@ -3,10 +3,12 @@
 #include "app/CaptureCommands.h"
 #include "app/CaptureCountdown.h"
 #include "app/CaptureOutput.h"
+#include "document/PictureTransfer.h"
 #include "settings/Preferences.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 
 CommandCaptures::CommandCaptures(Host host, QObject* parent)
     : QObject(parent)
@@ -53,7 +55,8 @@ void CommandCaptures::take() {
             went << r.output;
         }
         if (r.clipboard) {
-            QGuiApplication::clipboard()->setImage(taken.picture);
+            if (QMimeData* data = PictureTransfer::mimeData({taken.picture, taken.picture, {}}, {}))
+                QGuiApplication::clipboard()->setMimeData(data);
             went << QStringLiteral("the clipboard");
         }
         if (r.edit)

@@ -36,7 +36,8 @@ int runConvert(const QStringList& arguments, const Preferences& prefs) {
         return 0;
     case ImageFiles::SaveResult::Unsupported:
         return fail(
-            QStringLiteral("%1: Unsupported File Format! (use .pv, .jpg or .bmp)").arg(target));
+            QStringLiteral("%1: Unsupported File Format! (use .pv, .png, .jpg, .bmp or .webp)")
+                .arg(target));
     case ImageFiles::SaveResult::WriteFailed:
         return fail(QStringLiteral("%1: %2").arg(target, why));
     }

@@ -6,6 +6,7 @@
 #include "common/Prompter.h"
 #include "document/ImageFiles.h"
 #include "document/ImageTab.h"
+#include "document/PictureTransfer.h"
 #include "document/TabFiles.h"
 #include "settings/Preferences.h"
 
@@ -13,17 +14,21 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QPainter>
-#include <QScrollArea>
+#include <QMimeData>
 #include <QSignalBlocker>
 #include <QTabWidget>
 
 namespace {
 
 const QString OpenFilter = QStringLiteral(
-    "All files (*.pv *.jpg *.bmp);;Pictavo Files (*.pv);;JPEG Files (*.jpg);;BMP Files (*.bmp)");
-const QString SaveFilter =
-    QStringLiteral("Pictavo Files (*.pv);;JPEG Files (*.jpg);;BMP Files (*.bmp)");
+    "All files (*.pv *.png *.jpg *.jpeg *.bmp *.gif *.webp *.tif *.tiff);;Pictavo Files (*.pv);;"
+    "PNG Files (*.png);;JPEG Files (*.jpg *.jpeg);;BMP Files (*.bmp);;GIF Files (*.gif);;"
+    "WebP Files (*.webp);;TIFF Files (*.tif *.tiff)");
+// The document comes first, as it keeps the comments editable; of the
+// exports PNG leads, as it keeps every pixel.
+const QString SaveFilter = QStringLiteral("Pictavo Files (*.pv);;PNG Files (*.png);;"
+                                          "JPEG Files (*.jpg);;BMP Files (*.bmp);;"
+                                          "WebP Files (*.webp)");
 
 } // namespace
 
@@ -40,6 +45,8 @@ ImageTabs::~ImageTabs() {
     const QSignalBlocker quiet(m_host.pages);
     m_current = nullptr;
     qDeleteAll(std::exchange(m_tabs, {}));
+    if (!m_host.tempFolder.isEmpty())
+        QDir(clipboardFolder()).removeRecursively();
 }
 
 int ImageTabs::indexOfFile(const QString& path) const {
@@ -196,20 +203,38 @@ void ImageTabs::copyImage() {
     if (!m_current)
         return;
     m_host.editing->endCommentEdit();
-    // The visible area of the page, one pixel short in each direction, taken
-    // from the picture's top-left corner whatever the scroll position.
-    const QSize area = m_current->scrollArea()->viewport()->size();
-    const int w = qint16(area.width() - 1), h = qint16(area.height() - 1);
-    if (w <= 0 || h <= 0)
-        return;
-    QImage visible(area, QImage::Format_RGB32);
-    visible.fill(m_current->scrollArea()->palette().color(QPalette::Dark));
-    {
-        QPainter painter(&visible);
-        painter.drawImage(0, 0, m_current->displayImage());
+    copyToClipboard(m_current);
+}
+
+bool ImageTabs::addCaptureTab(const QString& path, const QImage& picture) {
+    if (!addImageTab(path, picture))
+        return false;
+    if (m_host.prefs.CopyCaptureToClipboard)
+        copyToClipboard(m_current);
+    return true;
+}
+
+QString ImageTabs::clipboardFolder() const {
+    return QDir(m_host.tempFolder).filePath(QStringLiteral("clipboard"));
+}
+
+void ImageTabs::copyToClipboard(ImageTab* tab) {
+    // The whole picture with its comments, however the view shows it.  The
+    // file for programs that paste files is named after the tab and holds
+    // the last copy only; it goes with the program.
+    QString file;
+    if (!m_host.tempFolder.isEmpty()) {
+        QDir folder(clipboardFolder());
+        folder.removeRecursively();
+        if (folder.mkpath(QStringLiteral("."))) {
+            QString name = tab->caption().trimmed().replace(QLatin1Char('/'), QLatin1Char('_'));
+            if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+                name.prepend(QStringLiteral("picture"));
+            file = folder.filePath(name.left(200) + QStringLiteral(".png"));
+        }
     }
-    QGuiApplication::clipboard()->setImage(
-        visible.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    if (QMimeData* data = PictureTransfer::mimeData(tab->picture(), file))
+        QGuiApplication::clipboard()->setMimeData(data);
 }
 
 QString ImageTabs::askImageToLoad() {

@@ -46,6 +46,12 @@ public:
     // read it back.
     bool addImageTab(const QString& path, const QImage& written);
     bool addImageTab(const QString& path);
+    // As addImageTab for a fresh capture, which goes on the clipboard too
+    // when the preferences ask for it.
+    bool addCaptureTab(const QString& path, const QImage& picture);
+    // Puts the whole picture of `tab` with its comments on the clipboard
+    // (PictureTransfer).
+    void copyToClipboard(ImageTab* tab);
     // Writes a tab with the save dispatch; false when nothing was written
     // (the user has been told why).
     bool saveImageFile(ImageTab* tab, const QString& path);
@@ -89,6 +95,7 @@ private:
     void deleteCurrentTab(bool silent);
     void destroyTab(ImageTab* tab);
     QString saveFolder() const;
+    QString clipboardFolder() const;
 
     Host m_host;
     PictureMemory m_memory;

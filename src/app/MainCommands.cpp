@@ -84,6 +84,9 @@ void MainCommands::createActions() {
         make(e.command, e.name, e.text, e.icon);
     // Del is the marks' and comments' first (MarkTools): it deletes the
     // tab only when nothing on the picture is selected.
+    // Text fields take Ctrl+C for their own text first; elsewhere it copies
+    // the picture.
+    action(Command::CopyImage)->setShortcut(QKeySequence::Copy);
     // The desktop's keys; both redo keys, as users of either family expect.
     QAction* undo = action(Command::Undo);
     QAction* redo = action(Command::Redo);

@@ -166,7 +166,7 @@ void MainWindow::createParts(Services& services) {
          .endCommentEdit = [this] { m_editing->endCommentEdit(); },
          .pageCount = [this] { return m_pages->count(); },
          .addTab = [this](const QString& path,
-                          const QImage& picture) { return m_tabs->addImageTab(path, picture); },
+                          const QImage& picture) { return m_tabs->addCaptureTab(path, picture); },
          .drawMode = [this] { m_crop->setMode(CropMode::Draw); },
          .pageSlots = &m_page},
         this);

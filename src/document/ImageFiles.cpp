@@ -2,11 +2,13 @@
 
 #include "document/DocumentFile.h"
 #include "document/JpegCodec.h"
+#include "document/PictureDecoder.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QtEndian>
@@ -19,7 +21,7 @@
 
 namespace {
 
-enum class Kind { Document, TempDocument, Jpeg, Bitmap, Other };
+enum class Kind { Document, TempDocument, Png, Jpeg, Bitmap, WebP, Other };
 
 QString extensionOf(const QString& path) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -33,10 +35,14 @@ Kind kindOf(const QString& path) {
         return Kind::Document;
     if (extension == QLatin1String("pvt"))
         return Kind::TempDocument;
-    if (extension == QLatin1String("jpg"))
+    if (extension == QLatin1String("png"))
+        return Kind::Png;
+    if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg"))
         return Kind::Jpeg;
     if (extension == QLatin1String("bmp"))
         return Kind::Bitmap;
+    if (extension == QLatin1String("webp"))
+        return Kind::WebP;
     return Kind::Other;
 }
 
@@ -45,13 +51,55 @@ void setError(QString* error, const QString& text) {
         *error = text;
 }
 
-QByteArray bitmapBytes(const QImage& image) {
+QByteArray qtImageBytes(const QImage& image, const char* format, int quality = -1) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "BMP"))
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    if (!writer.write(image))
         return QByteArray();
     return bytes;
+}
+
+// JPEG and bitmaps keep no transparency: a picture that has some is laid
+// on white, as it shows on a page, rather than on the black its
+// transparent pixels hold.
+QImage opaque(const QImage& image) {
+    if (!image.hasAlphaChannel())
+        return image;
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return flat;
+}
+
+QString tooLargeText(QSize claimed) {
+    return QStringLiteral("The picture is too large: %1 x %2 pixels, more than "
+                          "the %3 million pixels one picture may have")
+        .arg(claimed.width())
+        .arg(claimed.height())
+        .arg(JpegCodec::DefaultMaxPixels / 1000000);
+}
+
+QString damagedText(const QByteArray& format) {
+    return QStringLiteral("The %1 picture is damaged or cut short")
+        .arg(PictureDecoder::displayName(format));
+}
+
+// Why bytes that are not one of the pictures read are refused: what they
+// are, when that is known, never "damaged".
+QString notReadText(const QByteArray& bytes, const QString& found) {
+    if (bytes.isEmpty())
+        return QStringLiteral("The file is empty");
+    if (!found.isEmpty())
+        return QStringLiteral("The file is %1, not a picture this program reads (%2)")
+            .arg(found, PictureDecoder::readableList());
+    return QStringLiteral("The file is not a picture this program knows: its format is unknown "
+                          "(pictures are read as %1)")
+        .arg(PictureDecoder::readableList());
 }
 
 QString systemReason(int code) {
@@ -179,21 +227,31 @@ QString documentPathFor(const QString& path) {
 SaveResult saveImageFile(const QString& path, const TabPicture& picture, int jpegQuality,
                          QString* error) {
     const Kind kind = kindOf(path);
-    const QImage& exported = picture.display.isNull() ? picture.work : picture.display;
+    const QImage& exported = withComments(picture);
     QByteArray bytes;
     switch (kind) {
     case Kind::Document:
     case Kind::TempDocument: {
-        const QByteArray jpeg = JpegCodec::encode(picture.work, jpegQuality);
+        // The picture of a document is a screenshot's: full colour keeps
+        // its coloured text as crisp as the capture was.
+        const QByteArray jpeg =
+            JpegCodec::encode(opaque(picture.work), jpegQuality, JpegCodec::Chroma::Full);
         if (!jpeg.isEmpty())
             bytes = DocumentFile::write(jpeg, picture.comments, picture.marks);
         break;
     }
+    case Kind::Png:
+        bytes = pngBytes(exported);
+        break;
     case Kind::Jpeg:
-        bytes = JpegCodec::encode(exported, jpegQuality);
+        bytes = JpegCodec::encode(opaque(exported), jpegQuality);
         break;
     case Kind::Bitmap:
-        bytes = bitmapBytes(exported);
+        bytes = qtImageBytes(opaque(exported), "bmp");
+        break;
+    case Kind::WebP:
+        // Qt's WebP writer turns quality 100 into a lossless file.
+        bytes = qtImageBytes(exported, "webp", qBound(1, jpegQuality, 100));
         break;
     case Kind::Other:
         return SaveResult::Unsupported;
@@ -218,14 +276,9 @@ std::optional<Loaded> loadImageFile(const QString& path, QString* error,
     const QByteArray& bytes = *read;
 
     Loaded loaded;
-    Kind kind = kindOf(path);
-    // The desktop offers us every JPEG picture, whatever its name's
-    // spelling; saving keeps to the names the save dialog offers.
-    if (kind == Kind::Other &&
-        QStringList{QStringLiteral("jpeg"), QStringLiteral("jpe")}.contains(extensionOf(path)))
-        kind = Kind::Jpeg;
+    const Kind kind = kindOf(path);
     std::optional<DocumentFile::Content> content;
-    QSize claimed;
+    PictureDecoder::Probe probe;
     if (kind == Kind::Document || kind == Kind::TempDocument) {
         DocumentFile::Failure failure = DocumentFile::Failure::Damaged;
         content = DocumentFile::read(bytes, kind == Kind::Document, &failure);
@@ -240,25 +293,34 @@ std::optional<Loaded> loadImageFile(const QString& path, QString* error,
             setError(error, QStringLiteral("Not a document, or damaged or cut short"));
             return std::nullopt;
         }
-        claimed = JpegCodec::headerSize(content->jpeg);
-    } else if (kind == Kind::Jpeg) {
-        claimed = JpegCodec::headerSize(bytes);
+        probe.size = JpegCodec::headerSize(content->jpeg);
     } else {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        claimed = QImageReader(&buffer, "BMP").size();
+        // A picture is known by its content, whatever its name says.
+        probe = PictureDecoder::probe(bytes);
+        if (probe.format.isEmpty() && probe.found.isEmpty()) {
+            // One of our own documents under another name is opened as one.
+            content = DocumentFile::read(bytes, true);
+            if (content && content->jpeg.startsWith("\xFF\xD8\xFF"))
+                probe.size = JpegCodec::headerSize(content->jpeg);
+            else
+                content.reset();
+        }
+        if (probe.format.isEmpty() && !content) {
+            setError(error, notReadText(bytes, probe.found));
+            return std::nullopt;
+        }
+        if (!content && !probe.size.isValid()) {
+            // Nothing is decoded whose size is not known first.
+            setError(error, damagedText(probe.format));
+            return std::nullopt;
+        }
     }
 
     // Refused by the size the header claims, before its memory is taken.
-    // An unreadable header is left to the decoder, which says "damaged".
-    if (claimed.isValid()) {
-        const qint64 pixels = qint64(claimed.width()) * claimed.height();
-        if (pixels > JpegCodec::DefaultMaxPixels) {
-            setError(error, QStringLiteral("The picture is too large: %1 x %2 pixels, more than "
-                                           "the %3 million pixels one picture may have")
-                                .arg(claimed.width())
-                                .arg(claimed.height())
-                                .arg(JpegCodec::DefaultMaxPixels / 1000000));
+    // A document's unreadable header is left to the decoder, which fails.
+    if (const QSize claimed = probe.size; claimed.isValid()) {
+        if (qint64(claimed.width()) * claimed.height() > JpegCodec::DefaultMaxPixels) {
+            setError(error, tooLargeText(claimed));
             return std::nullopt;
         }
         if (admit) {
@@ -275,17 +337,15 @@ std::optional<Loaded> loadImageFile(const QString& path, QString* error,
         loaded.image = JpegCodec::decode(content->jpeg);
         loaded.comments = std::move(content->records);
         loaded.marks = std::move(content->marks);
-    } else if (kind == Kind::Jpeg) {
-        loaded.image = JpegCodec::decode(bytes);
-    } else {
-        // Nothing here shows transparency and JPEG cannot keep it: a
-        // bitmap's alpha is dropped and its colours are kept as they are.
-        loaded.image = QImage::fromData(bytes, "BMP");
-        loaded.image.convertTo(QImage::Format_RGB32);
+        if (loaded.image.isNull()) {
+            setError(error, QStringLiteral("The document's picture is damaged"));
+            return std::nullopt;
+        }
+        return loaded;
     }
+    loaded.image = PictureDecoder::decode(bytes, probe.format);
     if (loaded.image.isNull()) {
-        setError(error,
-                 QStringLiteral("The image is damaged or not in a format this program reads"));
+        setError(error, damagedText(probe.format));
         return std::nullopt;
     }
     return loaded;
@@ -293,21 +353,33 @@ std::optional<Loaded> loadImageFile(const QString& path, QString* error,
 
 QString displayNameOf(const QString& path) {
     QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    for (const QLatin1String extension : {QLatin1String(".pv"), QLatin1String(".pvt"),
-                                          QLatin1String(".jpg"), QLatin1String(".bmp")}) {
-        if (name.endsWith(extension, Qt::CaseInsensitive)) {
-            name.chop(extension.size());
+    for (const char* extension :
+         {".pv", ".pvt", ".png", ".jpg", ".jpeg", ".bmp", ".gif", ".webp", ".tif", ".tiff"}) {
+        if (name.endsWith(QLatin1String(extension), Qt::CaseInsensitive)) {
+            name.chop(qsizetype(std::strlen(extension)));
             break;
         }
     }
     return name;
 }
 
+QImage withComments(const TabPicture& picture) {
+    return picture.display.isNull() ? picture.work : picture.display;
+}
+
+QByteArray pngBytes(const QImage& image) {
+    return qtImageBytes(image, "png");
+}
+
+QByteArray picturePng(const TabPicture& picture) {
+    return pngBytes(withComments(picture));
+}
+
 QByteArray captureDocument(const QImage& image) {
     // The JPEG goes straight in behind room for its length: a 4K capture
     // is megabytes, not worth copying once more.
     QByteArray bytes(4, '\0');
-    if (!JpegCodec::encodeAppend(image, CaptureJpegQuality, bytes))
+    if (!JpegCodec::encodeAppend(image, CaptureJpegQuality, bytes, JpegCodec::Chroma::Full))
         return QByteArray();
     qToLittleEndian<qint32>(qint32(bytes.size() - 4), bytes.data());
     bytes.append(4, '\0'); // no comments

@@ -35,9 +35,11 @@ std::optional<QByteArray> readRegularFile(const QString& path, QString* error);
 bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error);
 
 // By the extension, in any case: ".pv" and ".pvt" write a document to
-// documentPathFor(path); ".jpg" and ".bmp" export `display` (or `work`
-// while there is no display image).  Other extensions: Unsupported and
-// nothing written.  The file is replaced atomically: a failed save leaves
+// documentPathFor(path), its JPEG in full colour (4:4:4); ".png", ".jpg"
+// (".jpeg"), ".bmp" and ".webp" export withComments(picture).  PNG keeps
+// the picture's transparency, JPEG and bitmaps lay it on white; JPEG and
+// WebP take `jpegQuality` (WebP is lossless at 100).  Other extensions:
+// Unsupported and nothing written.  The file is replaced atomically: a failed save leaves
 // the old file as it was (its mode too) and no half-written one.  On
 // WriteFailed *error gets the system's reason ("No space left on device"),
 // in one line, without the path.
@@ -49,7 +51,9 @@ SaveResult saveImageFile(const QString& path, const TabPicture& picture, int jpe
 QString documentPathFor(const QString& path);
 
 struct Loaded {
-    QImage image; // always Format_RGB32
+    // Format_RGB32, or Format_ARGB32 for a picture with transparent or
+    // translucent pixels.
+    QImage image;
     QList<CommentRecord> comments;
     QList<MarkRecord> marks = {}; // last, so pictures without marks can leave it out
 };
@@ -59,10 +63,13 @@ struct Loaded {
 constexpr qint64 MaxFileBytes = qint64(1) << 30;
 
 // By the extension, in any case: ".pv" a document with its comments,
-// ".pvt" a document's image only, ".jpg" a JPEG file, anything else a
-// Windows bitmap.  std::nullopt when the file cannot be read, is cut
-// short or damaged, or its image does not decode; *error then says why in
-// one line, without the path.  Only regular files are read: a device, a
+// ".pvt" a document's image only; any other name a picture known by its
+// content, whatever the name says: PNG, JPEG, BMP, GIF (the first frame),
+// WebP or TIFF, or one of our documents.  std::nullopt when the file cannot
+// be read, is cut short or damaged, or is no picture read here; *error
+// then says why in one line, without the path: the format found ("a PDF
+// document", "an ICO picture") or that it is unknown, and "damaged" only
+// for a picture of a format read here.  Only regular files are read: a device, a
 // FIFO or a folder fails at once with "Not a regular file", as does a file
 // larger than MaxFileBytes with "too large".
 std::optional<Loaded> loadImageFile(const QString& path, QString* error = nullptr);
@@ -78,12 +85,23 @@ using PictureAdmission = std::function<QString(QSize size, bool comments)>;
 std::optional<Loaded> loadImageFile(const QString& path, QString* error,
                                     const PictureAdmission& admit);
 
-// The file name without a final ".pv", ".pvt", ".jpg" or ".bmp" (any
-// case): "/a/b/Shot.PVT" -> "Shot", "x.jpeg" -> "x.jpeg".
+// The file name without a final ".pv", ".pvt" or the extension of a
+// picture read here (any case): "/a/b/Shot.PVT" -> "Shot", "x.png" -> "x",
+// "x.pdf" -> "x.pdf".
 QString displayNameOf(const QString& path);
 
+// The picture a tab shows: the work picture with its comments painted in.
+QImage withComments(const TabPicture& picture);
+// A PNG file of `image`, with its alpha channel when it has one; empty
+// when it cannot be encoded.
+QByteArray pngBytes(const QImage& image);
+// The whole picture of a tab with its comments, as a PNG file: what
+// Copy puts on the clipboard and a drag out of the view carries.
+QByteArray picturePng(const TabPicture& picture);
+
 // The temporary document of a fresh capture: the image as a JPEG of
-// quality 99 and no comments, N + 8 bytes.  Empty for a null image.
+// quality 99 in full colour (4:4:4) and no comments, N + 8 bytes.  Empty
+// for a null image.
 QByteArray captureDocument(const QImage& image);
 
 // The JPEG quality of captures: they are the originals every later save

@@ -6,6 +6,8 @@
 
 #include <jpeglib.h>
 
+#include <QPainter>
+
 namespace {
 
 // libjpeg reports a fatal error by calling error_exit, which must not
@@ -75,6 +77,20 @@ constexpr J_COLOR_SPACE PixelLayout = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_
 
 constexpr int RowBatch = 16;
 
+// JPEG keeps no transparency: a picture with some (a PNG opened in a tab)
+// is laid on white, as it shows on a page, rather than on whatever colour
+// its transparent pixels happen to hold.
+QImage opaque(const QImage& image) {
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_RGB32);
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return flat;
+}
+
 struct Encoder {
     jpeg_compress_struct info{};
     ErrorManager err{};
@@ -84,7 +100,8 @@ struct Encoder {
 
 // No object with a destructor may live in this function across a libjpeg
 // call: a longjmp out of the library skips destructors.
-bool compress(Encoder& e, const QImage& image, int quality, QByteArray& out) {
+bool compress(Encoder& e, const QImage& image, int quality, JpegCodec::Chroma chroma,
+              QByteArray& out) {
     installErrorManager(reinterpret_cast<j_common_ptr>(&e.info), e.err);
     if (setjmp(e.err.jump))
         return false;
@@ -110,10 +127,13 @@ bool compress(Encoder& e, const QImage& image, int quality, QByteArray& out) {
     // The accurate integer DCT: with libjpeg-turbo's SIMD code it is as fast
     // as the "fast" one, which loses detail at high qualities.  Huffman
     // tables stay the standard ones (optimising them costs a second pass
-    // for a few per cent), sampling stays 4:2:0: 4:4:4 keeps coloured text
-    // crisper but costs some 60% more time and 40% more bytes.
+    // for a few per cent).
     e.info.dct_method = JDCT_ISLOW;
     e.info.optimize_coding = FALSE;
+    if (chroma == JpegCodec::Chroma::Full) {
+        for (int c = 0; c < e.info.num_components; ++c)
+            e.info.comp_info[c].h_samp_factor = e.info.comp_info[c].v_samp_factor = 1;
+    }
     jpeg_start_compress(&e.info, TRUE);
 
     const uchar* const bits = image.constBits();
@@ -226,24 +246,24 @@ QSize headerSize(QByteArrayView data) {
     return size;
 }
 
-QByteArray encode(const QImage& image, int quality) {
+QByteArray encode(const QImage& image, int quality, Chroma chroma) {
     QByteArray out;
-    if (!encodeAppend(image, quality, out))
+    if (!encodeAppend(image, quality, out, chroma))
         return QByteArray();
     out.squeeze();
     return out;
 }
 
-bool encodeAppend(const QImage& image, int quality, QByteArray& out) {
+bool encodeAppend(const QImage& image, int quality, QByteArray& out, Chroma chroma) {
     if (image.isNull() || image.width() > JPEG_MAX_DIMENSION || image.height() > JPEG_MAX_DIMENSION)
         return false;
     const QImage source = image.format() == QImage::Format_RGB32 ||
                                   image.format() == QImage::Format_ARGB32_Premultiplied
                               ? image
-                              : image.convertToFormat(QImage::Format_RGB32);
+                              : opaque(image);
     const qsizetype start = out.size();
     Encoder encoder;
-    if (compress(encoder, source, qBound(1, quality, 100), out))
+    if (compress(encoder, source, qBound(1, quality, 100), chroma, out))
         return true;
     out.truncate(start);
     return false;

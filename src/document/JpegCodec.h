@@ -15,14 +15,20 @@ namespace JpegCodec {
 // default admits 16384 x 8192 (512 MiB of pixels).
 constexpr qint64 DefaultMaxPixels = qint64(1) << 27;
 
-// A baseline JFIF file, YCbCr with 4:2:0 sampling; quality is clamped to
-// 1..100.  Empty for a null image or one too large for JPEG.  Alpha is
-// ignored; images not in Format_RGB32 or Format_ARGB32_Premultiplied are
-// converted to Format_RGB32 first.
-QByteArray encode(const QImage& image, int quality);
+// How the colour of a JPEG is sampled.  Halved (4:2:0) is what most files
+// use and the smallest; Full (4:4:4) keeps every pixel's colour, so thin
+// coloured text on a screenshot stays crisp, for some 20-40% more bytes.
+enum class Chroma { Halved, Full };
+
+// A baseline JFIF file, YCbCr; quality is clamped to 1..100.  Empty for a
+// null image or one too large for JPEG.  Format_RGB32 and
+// Format_ARGB32_Premultiplied are read as they are, alpha ignored; a
+// picture in another format with an alpha channel is laid on white first.
+QByteArray encode(const QImage& image, int quality, Chroma chroma = Chroma::Halved);
 // The same JPEG appended to `out`, whose spare capacity is left as it is
 // (for a caller that adds more); false and `out` unchanged on failure.
-bool encodeAppend(const QImage& image, int quality, QByteArray& out);
+bool encodeAppend(const QImage& image, int quality, QByteArray& out,
+                  Chroma chroma = Chroma::Halved);
 
 // A Format_RGB32 image, or a null image for anything that is not a JPEG
 // this library reads (including grey, RGB and CMYK files).  Never aborts

@@ -70,6 +70,7 @@ GeneralPage::GeneralPage(Preferences& prefs, AccountTable& accounts, Prompter& p
     bind(m_defaultEmailClientCheck, &Preferences::UseDefaultEmailClient);
     bind(m_startMinimizedCheck, &Preferences::StartMinimized);
     bind(m_autoSizeAdjustCheck, &Preferences::AutoSizeAdjust);
+    bind(m_copyCaptureCheck, &Preferences::CopyCaptureToClipboard);
     for (QComboBox* list : hotKeyLists())
         connect(list, &QComboBox::currentIndexChanged, this, &GeneralPage::hotKeyChosen);
     connect(m_deleteTempFilesButton, &QPushButton::clicked, this, &GeneralPage::deleteTempFiles);
@@ -166,7 +167,12 @@ QWidget* GeneralPage::createMiscellaneousGroup() {
     m_startAtLoginCheck->setAccessibleName(m_startAtLoginCheck->text());
     m_startAtLoginCheck->setToolTip(
         QStringLiteral("Pictavo starts into the notification area when you log in"));
+    m_copyCaptureCheck =
+        named(new QCheckBox(QStringLiteral("Copy each capture to the clipboard"), group),
+              "cbCopyCaptureToClipboard");
+    m_copyCaptureCheck->setAccessibleName(m_copyCaptureCheck->text());
     auto* grid = new QGridLayout(group);
+    grid->addWidget(m_copyCaptureCheck, 4, 0);
     grid->addWidget(m_defaultEmailClientCheck, 0, 0);
     grid->addWidget(m_startMinimizedCheck, 1, 0);
     grid->addWidget(m_autoSizeAdjustCheck, 2, 0);
@@ -190,6 +196,7 @@ void GeneralPage::loadControls() {
         m_defaultEmailClientCheck->setChecked(m_prefs.UseDefaultEmailClient);
         m_startMinimizedCheck->setChecked(m_prefs.StartMinimized);
         m_autoSizeAdjustCheck->setChecked(m_prefs.AutoSizeAdjust);
+        m_copyCaptureCheck->setChecked(m_prefs.CopyCaptureToClipboard);
         // Read again at every showing: the desktop's own session settings
         // may have changed the entry meanwhile.
         m_startAtLoginCheck->setChecked(AutostartEntry().isEnabled());
@@ -219,7 +226,7 @@ std::vector<QWidget*> GeneralPage::snapshotControls() const {
     return {m_windowHotKeyList,      m_fullScreenHotKeyList,    m_browserHotKeyList,
             m_moveToSentItemsCheck,  m_addNewContactsCheck,     m_selectWindowCheck,
             m_selectScreenSizeCheck, m_defaultEmailClientCheck, m_startMinimizedCheck,
-            m_autoSizeAdjustCheck,   m_includePointerCheck};
+            m_autoSizeAdjustCheck,   m_includePointerCheck,     m_copyCaptureCheck};
 }
 
 bool GeneralPage::applyAutostart() {

@@ -95,6 +95,7 @@ private:
     QCheckBox* m_autoSizeAdjustCheck = nullptr;
     QPushButton* m_deleteTempFilesButton = nullptr;
     QCheckBox* m_startAtLoginCheck = nullptr;
+    QCheckBox* m_copyCaptureCheck = nullptr;
 
     Preferences& m_prefs;
     Prompter& m_prompter;

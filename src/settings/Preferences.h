@@ -40,6 +40,8 @@ struct Preferences {
     ArchiveFormat Format = ArchiveFormat::Zip;
     int DateFormat = 0;
     int DateSeparator = 0;
+    // Each new capture is also put on the clipboard, as Copy would.
+    bool CopyCaptureToClipboard = false;
 
     bool operator==(const Preferences&) const = default;
 };

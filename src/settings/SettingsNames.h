@@ -35,6 +35,7 @@ inline constexpr char Format[] = "Format";
 inline constexpr char DateFormat[] = "DateFormat";
 inline constexpr char DateSeparator[] = "DateSeparator";
 inline constexpr char DataPath[] = "DataPath";
+inline constexpr char CopyCaptureToClipboard[] = "CopyCaptureToClipboard";
 
 inline constexpr char MainForm[] = "MainForm";
 

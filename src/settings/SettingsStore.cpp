@@ -101,6 +101,7 @@ void SettingsStore::loadPreferences(Preferences& p) const {
     readBool(m_settings, N::UseDefaultEmailClient, p.UseDefaultEmailClient);
     readInt(m_settings, N::DateFormat, p.DateFormat, 0, INT_MAX);
     readInt(m_settings, N::DateSeparator, p.DateSeparator, 0, INT_MAX);
+    readBool(m_settings, N::CopyCaptureToClipboard, p.CopyCaptureToClipboard);
 }
 
 void SettingsStore::loadMainSettings(Preferences& p, const SettingsEnvironment& env) const {
@@ -220,6 +221,7 @@ bool SettingsStore::save(const Preferences& p, const std::function<void()>& writ
     put(N::Format, int(p.Format));
     put(N::DateFormat, p.DateFormat);
     put(N::DateSeparator, p.DateSeparator);
+    put(N::CopyCaptureToClipboard, flag(p.CopyCaptureToClipboard));
     s.sync();
     return s.status() == QSettings::NoError;
 }

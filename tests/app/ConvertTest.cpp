@@ -81,7 +81,7 @@ protected:
 };
 
 TEST_F(Convert, GivesTheFileATabSaves) {
-    for (const char* name : {"out.bmp", "out.jpg", "out.pv"}) {
+    for (const char* name : {"out.bmp", "out.jpg", "out.pv", "out.png", "out.webp"}) {
         SCOPED_TRACE(name);
         const QByteArray bytes = readAll(converted(QLatin1String(name)));
         ASSERT_FALSE(bytes.isEmpty());
@@ -135,6 +135,31 @@ TEST_F(Convert, ASolidBoxLeavesNothingOfItsPixels) {
             }
         EXPECT_LT(brightest, 24) << name;
     }
+}
+
+// A PNG from another program comes through with every pixel, its
+// transparency too; what is no picture says what it is.
+TEST_F(Convert, TakesPicturesOfOtherProgramsAndNamesWhatItCannot) {
+    QImage clear(64, 32, QImage::Format_ARGB32);
+    clear.fill(qRgba(0, 0, 0, 0));
+    clear.setPixel(3, 4, qRgba(200, 10, 10, 255));
+    clear.setPixel(5, 4, qRgba(10, 200, 10, 100));
+    const QString png = dir.filePath(QStringLiteral("other.png"));
+    ASSERT_TRUE(clear.save(png, "PNG"));
+    const QString out = dir.filePath(QStringLiteral("again.png"));
+    EXPECT_EQ(runConvert({png, out}, prefs), 0);
+    EXPECT_EQ(QImage(out).convertToFormat(QImage::Format_ARGB32), clear);
+
+    const QString pdf = dir.filePath(QStringLiteral("scan.jpg"));
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4\n");
+    file.close();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(runConvert({pdf, out}, prefs), 1);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("a PDF document"), std::string::npos) << said;
+    EXPECT_EQ(said.find("damaged"), std::string::npos) << said;
 }
 
 TEST_F(Convert, FailsWithTheSystemsReasonWhenTheDiskIsFull) {

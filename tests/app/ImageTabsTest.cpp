@@ -15,8 +15,10 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMimeData>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -330,7 +332,7 @@ TEST_F(ImageTabsTest, SaveAsMakesTheFileTheUsersAndUnsupportedChangesNothing) {
     const QString shot = capture(QStringLiteral("screen01.pvt"));
     main->tabs().at(0)->setModified(true);
 
-    const QString bad = user.filePath(QStringLiteral("shot.png"));
+    const QString bad = user.filePath(QStringLiteral("shot.tiff"));
     prompter.answerFile(bad);
     main->commands().action(Command::Save)->trigger();
     EXPECT_EQ(prompter.texts().last(), QStringLiteral("Unsupported File Format!"));
@@ -464,17 +466,61 @@ TEST_F(ImageTabsTest, SaveAllOnAFullDiskKeepsTheOlderBackupAndTheFile) {
     EXPECT_TRUE(main->tabs().at(0)->isModified());
 }
 
-TEST_F(ImageTabsTest, ClipboardGetsTheVisibleAreaLessOnePixel) {
-    capture(QStringLiteral("screen01.pvt"));
+// Copy puts the whole picture with its comments on the clipboard, as PNG
+// and as a file, whatever part of it the view shows.
+TEST_F(ImageTabsTest, ClipboardGetsTheWholePictureWithItsComments) {
+    const QString path = tempPath(QStringLiteral("screen01.pvt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ImageFiles::captureDocument(picture(1200, 580, 0xffcc8800)));
+    file.close();
+    ASSERT_TRUE(main->tabs().addImageTab(path));
+    ImageTab* tab = main->tabs().currentTab();
+    CommentRecord box;
+    box.BoxLeft = 1000;
+    box.BoxTop = 500;
+    box.BoxWidth = 150;
+    box.BoxHeight = 60;
+    box.TipX = 1190;
+    box.TipY = 20;
+    box.Text = QStringLiteral("Far corner");
+    tab->appendComment(box);
+    tab->redrawComments();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-    const QSize visible = main->tabs().currentTab()->scrollArea()->viewport()->size();
+    ASSERT_LT(tab->scrollArea()->viewport()->width(), 1200) << "the view shows a part";
+
     main->commands().action(Command::CopyImage)->trigger();
-    const QImage copied = QGuiApplication::clipboard()->image();
-    EXPECT_EQ(copied.size(), visible - QSize(1, 1));
-    const QRgb corner = copied.pixel(2, 2); // the capture's colour, through JPEG
-    EXPECT_NEAR(qRed(corner), 0xcc, 3) << "the picture starts at the top-left";
-    EXPECT_NEAR(qGreen(corner), 0x88, 3);
-    EXPECT_NEAR(qBlue(corner), 0x00, 3);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    const QImage copied = QImage::fromData(data->data(QStringLiteral("image/png")), "PNG");
+    EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32),
+              tab->displayImage().convertToFormat(QImage::Format_RGB32));
+    EXPECT_NE(copied.pixel(1100, 530), tab->workImage().pixel(1100, 530)) << "the comment shows";
+    ASSERT_EQ(data->urls().size(), 1);
+    const QString copiedFile = data->urls().first().toLocalFile();
+    EXPECT_EQ(QFileInfo(copiedFile).fileName(), QStringLiteral("screen01.png"));
+    EXPECT_EQ(QImage(copiedFile).convertToFormat(QImage::Format_RGB32),
+              copied.convertToFormat(QImage::Format_RGB32));
+
+    main.reset();
+    EXPECT_FALSE(QFile::exists(copiedFile)) << "the file goes with the program";
+}
+
+TEST_F(ImageTabsTest, CapturesGoOnTheClipboardWhenThePreferenceSaysSo) {
+    for (const bool on : {false, true}) {
+        QGuiApplication::clipboard()->clear();
+        prefs.CopyCaptureToClipboard = on;
+        const QImage shot = picture(90, 70, on ? 0xff2040e0 : 0xff10a010);
+        ASSERT_TRUE(
+            main->tabs().addCaptureTab(tempPath(QStringLiteral("screen0%1.pvt").arg(on)), shot));
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        const QImage copied =
+            data ? QImage::fromData(data->data(QStringLiteral("image/png")), "PNG") : QImage();
+        if (on)
+            EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), shot);
+        else
+            EXPECT_TRUE(copied.isNull());
+    }
 }
 
 // The command state for 0, 1 and 2 images, on an image page and on "EMail".

@@ -48,7 +48,8 @@ TEST_F(CaptureDocumentTest, WritesLengthJpegOfQuality99AndNoComments) {
     const qint32 length = qFromLittleEndian<qint32>(bytes.constData());
     ASSERT_EQ(bytes.size(), length + 8);
     const QByteArray jpeg = bytes.mid(4, length);
-    EXPECT_EQ(jpeg, JpegCodec::encode(picture, 99)) << "the same JPEG as a save at quality 99";
+    EXPECT_EQ(jpeg, JpegCodec::encode(picture, 99, JpegCodec::Chroma::Full))
+        << "the same JPEG as a save at quality 99, in full colour";
     EXPECT_EQ(qFromLittleEndian<qint32>(bytes.constData() + 4 + length), 0);
     EXPECT_EQ(bytes, ImageFiles::captureDocument(picture));
 

@@ -114,7 +114,7 @@ TEST(ImageFiles, DocumentPathFor) {
 }
 
 TEST_F(ImageFilesTest, UnsupportedExtensionsWriteNothing) {
-    for (const char* name : {"x.png", "x.jpeg", "x", "x.pv.bak", "x.pv~"}) {
+    for (const char* name : {"x.gif", "x.tiff", "x", "x.pv.bak", "x.pv~"}) {
         EXPECT_EQ(ImageFiles::saveImageFile(path(QLatin1String(name)), picture(), 80),
                   SaveResult::Unsupported)
             << name;
@@ -277,16 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadFailure{"TempDocumentOfGarbage", "g.pvt",
                     [] { return DocumentFile::write("not a picture", {}); }},
         LoadFailure{"JpegOfGarbage", "g.jpg", [] { return QByteArray(1000, 'x'); }},
-        LoadFailure{"DocumentUnderJpegName", "d.jpg", validDocument},
-        LoadFailure{"BitmapOfGarbage", "g.bmp", [] { return QByteArray("BM garbage"); }},
-        LoadFailure{"PngReadAsBitmap", "p.png",
-                    [] {
-                        QByteArray png;
-                        QBuffer buffer(&png);
-                        buffer.open(QIODevice::WriteOnly);
-                        screenshotLike(8, 8).save(&buffer, "PNG");
-                        return png;
-                    }}),
+        LoadFailure{"BitmapOfGarbage", "g.bmp", [] { return QByteArray("BM garbage"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What a command line or a second start may hand over besides pictures:
@@ -326,8 +317,9 @@ TEST_F(ImageFilesTest, RefusesWhatIsNotARegularFileAndFilesOverTheCap) {
 TEST(ImageFiles, DisplayNameOf) {
     const std::pair<const char*, const char*> cases[] = {
         {"/a/b/Shot.PVT", "Shot"}, {"/a/b/Shot.pv", "Shot"}, {"x.jpg", "x"}, {"x.BMP", "x"},
-        {"x.jpeg", "x.jpeg"},      {"x.png", "x.png"},       {".pv", ""},    {"/a.pv/b", "b"},
+        {"x.jpeg", "x"},           {"x.png", "x"},           {".pv", ""},    {"/a.pv/b", "b"},
         {"x.pv.jpg", "x.pv"},      {"noext", "noext"},       {"/a/b/", ""},  {"x.pvtx", "x.pvtx"},
+        {"x.pdf", "x.pdf"},        {"x.TIFF", "x"},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(ImageFiles::displayNameOf(QLatin1String(in)), QLatin1String(out)) << in;

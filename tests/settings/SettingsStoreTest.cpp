@@ -93,6 +93,7 @@ TEST_F(SettingsStoreTest, EveryValueIsWrittenAndReadBack) {
     changed.Format = ArchiveFormat::SelfExtracting;
     changed.DateFormat = 17;
     changed.DateSeparator = 2;
+    changed.CopyCaptureToClipboard = true;
     {
         QSettings settings(file, QSettings::IniFormat);
         SettingsStore store(settings);
