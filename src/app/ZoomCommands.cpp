@@ -59,7 +59,6 @@ ZoomCommands::ZoomCommands(ImageTabs& tabs, QMainWindow* window)
 
     m_readOut = new QLabel(window->statusBar());
     m_readOut->setObjectName(QStringLiteral("ZoomText"));
-    m_readOut->setAccessibleName(QStringLiteral("Zoom"));
     m_readOut->setToolTip(QStringLiteral("Zoom of the picture (Ctrl+wheel, Ctrl++, Ctrl+-, "
                                          "Ctrl+0); drag with the middle button to take the "
                                          "picture out"));
@@ -92,6 +91,6 @@ void ZoomCommands::follow() {
 }
 
 void ZoomCommands::showZoom(double zoom) {
-    m_readOut->setText(zoomText(zoom));
-    m_readOut->setAccessibleDescription(QStringLiteral("Zoom ") + zoomText(zoom));
+    // The text is the label's name for a screen reader too.
+    m_readOut->setText(QStringLiteral("Zoom ") + zoomText(zoom));
 }

@@ -27,7 +27,7 @@ public:
     QAction* actualSizeAction() const { return m_actualSize; }
     QAction* fitAction() const { return m_fit; }
 
-    // "250%": a zoom as the status bar shows it.
+    // "250%": a zoom as the status bar shows it, after "Zoom ".
     static QString zoomText(double zoom);
 
 private:

@@ -41,7 +41,7 @@ protected:
 
 TEST_F(ZoomTest, TheKeysStepTheZoomAndTheStatusBarShowsIt) {
     openPicture(400, 300);
-    EXPECT_EQ(readOut(), QStringLiteral("100%"));
+    EXPECT_EQ(readOut(), QStringLiteral("Zoom 100%"));
     ASSERT_TRUE(action("ZoomIn")->isEnabled());
     EXPECT_TRUE(action("ZoomIn")->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Plus)));
     EXPECT_EQ(action("ZoomOut")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Minus));
@@ -50,14 +50,14 @@ TEST_F(ZoomTest, TheKeysStepTheZoomAndTheStatusBarShowsIt) {
     action("ZoomIn")->trigger();
     EXPECT_EQ(view()->zoom(), 1.5);
     EXPECT_EQ(view()->size(), QSize(600, 450));
-    EXPECT_EQ(readOut(), QStringLiteral("150%"));
+    EXPECT_EQ(readOut(), QStringLiteral("Zoom 150%"));
     action("ZoomOut")->trigger();
     action("ZoomOut")->trigger();
-    EXPECT_EQ(readOut(), QStringLiteral("75%"));
+    EXPECT_EQ(readOut(), QStringLiteral("Zoom 75%"));
     EXPECT_EQ(view()->size(), QSize(300, 225));
     action("ActualSize")->trigger();
     EXPECT_EQ(view()->size(), QSize(400, 300));
-    EXPECT_EQ(readOut(), QStringLiteral("100%"));
+    EXPECT_EQ(readOut(), QStringLiteral("Zoom 100%"));
 
     main->tabs().activate(-1); // the "EMail" page: nothing to zoom
     EXPECT_FALSE(action("ZoomIn")->isEnabled());
@@ -71,7 +71,7 @@ TEST_F(ZoomTest, FitShowsAWholeLongPageAndNeverEnlarges) {
     EXPECT_LT(view()->zoom(), 0.2);
     EXPECT_LE(view()->height(), room.height());
     EXPECT_GE(view()->height(), room.height() - 1) << "as large as fits";
-    EXPECT_EQ(readOut(), ZoomCommands::zoomText(view()->zoom()));
+    EXPECT_EQ(readOut(), QStringLiteral("Zoom ") + ZoomCommands::zoomText(view()->zoom()));
 
     openPicture(50, 40);
     action("ZoomFit")->trigger();
@@ -83,10 +83,10 @@ TEST_F(ZoomTest, EachTabKeepsItsOwnZoom) {
     action("ZoomIn")->trigger();
     ImageTab* first = main->tabs().currentTab();
     openPicture(400, 300);
-    EXPECT_EQ(readOut(), QStringLiteral("100%"));
+    EXPECT_EQ(readOut(), QStringLiteral("Zoom 100%"));
     main->tabs().activate(0);
     EXPECT_EQ(main->tabs().currentTab(), first);
-    EXPECT_EQ(readOut(), QStringLiteral("150%"));
+    EXPECT_EQ(readOut(), QStringLiteral("Zoom 150%"));
 }
 
 TEST_F(ZoomTest, CtrlWheelZoomsAboutThePointerAndAPlainWheelDoesNot) {

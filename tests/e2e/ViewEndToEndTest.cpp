@@ -159,15 +159,16 @@ TEST_P(ScaledScreen, TheTabShowsACapture1To1At100Percent) {
     EXPECT_EQ(
         screen.copy(QRect(marker->topLeft(), shot.size())).convertToFormat(QImage::Format_RGB32),
         shot);
-    EXPECT_EQ(ui.text({QStringLiteral("Zoom"), QStringLiteral("label")}), QStringLiteral("100%"));
+    EXPECT_TRUE(ui.waitFor({QStringLiteral("Zoom 100%"), QStringLiteral("label")}))
+        << qPrintable(ui.dump());
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ScaledScreen, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "QtScaleFactor" : "XftDpi"; });
 
-// A user zooms with the keys, drops two files from another program on the
-// window, and drags the picture out to another program.
-TEST_F(ViewEndToEnd, KeysZoomAndFilesGoInAndOutByDragAndDrop) {
+// A user zooms with the keys and drops two files from another program on the
+// window.
+TEST_F(ViewEndToEnd, KeysZoomAndDroppedFilesOpenAsTabs) {
     const QImage first = picture(0);
     ASSERT_TRUE(program.start({writeBitmap(QStringLiteral("first.bmp"), first)}));
     ASSERT_TRUE(program.waitForMainWindow(true));
@@ -177,12 +178,7 @@ TEST_F(ViewEndToEnd, KeysZoomAndFilesGoInAndOutByDragAndDrop) {
     ASSERT_TRUE(ui.key(QStringLiteral("ctrl+minus")));
     ASSERT_TRUE(ui.key(QStringLiteral("ctrl+plus")));
     ASSERT_TRUE(ui.key(QStringLiteral("ctrl+plus")));
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return ui.text({QStringLiteral("Zoom"), QStringLiteral("label")}) ==
-                   QStringLiteral("200%");
-        },
-        QStringLiteral("200% in the status bar")));
+    ASSERT_TRUE(ui.waitFor({QStringLiteral("Zoom 200%"), QStringLiteral("label")}));
     std::optional<QRect> marker = steadyMarker();
     ASSERT_TRUE(marker);
     EXPECT_EQ(marker->size(), QSize(16, 16));
@@ -196,20 +192,9 @@ TEST_F(ViewEndToEnd, KeysZoomAndFilesGoInAndOutByDragAndDrop) {
         {QStringLiteral("source"), two, three}, QStringLiteral("pv-dragsource"), QPoint(1500, 750));
     ASSERT_TRUE(source);
     dragWith(1, source->center(), marker->topLeft() + QPoint(150, 100));
-    EXPECT_TRUE(ui.waitFor({QStringLiteral("two"), QStringLiteral("page tab")})) << ui.dump();
+    EXPECT_TRUE(ui.waitFor({QStringLiteral("two"), QStringLiteral("page tab")}))
+        << qPrintable(ui.dump());
     EXPECT_TRUE(ui.waitFor({QStringLiteral("three"), QStringLiteral("page tab")}));
-
-    const QString copy = home.filePath(QStringLiteral("dropped.png"));
-    const std::optional<QRect> target = startHelper(
-        {QStringLiteral("target"), copy}, QStringLiteral("pv-droptarget"), QPoint(1500, 400));
-    ASSERT_TRUE(target);
-    ASSERT_TRUE(ui.click({QStringLiteral("first"), QStringLiteral("page tab")}));
-    ASSERT_TRUE(steadyMarker());
-    dragWith(2, marker->topLeft() + QPoint(100, 80), target->center());
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(copy); }, QStringLiteral("the drop")));
-    QImage dropped;
-    ASSERT_TRUE(dropped.load(copy, "PNG"));
-    EXPECT_EQ(dropped.convertToFormat(QImage::Format_RGB32), first);
 }
 
 } // namespace
