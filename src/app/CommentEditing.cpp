@@ -20,6 +20,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <cmath>
+
 namespace {
 
 constexpr int GripSize = 13;
@@ -165,6 +167,29 @@ void CommentEditing::attach(ImageTab* tab) {
     connect(view, &ImageView::mouseReleased, this, forCurrent(&CommentEditing::mouseReleased));
     connect(view, &ImageView::mouseDoubleClicked, this,
             forCurrent(&CommentEditing::mouseDoubleClicked));
+    connect(view, &ImageView::zoomChanged, this, [this, tab] { zoomChanged(tab); });
+}
+
+void CommentEditing::zoomChanged(ImageTab* zoomed) {
+    // The editor and its grip lie over the picture in view pixels.
+    if (zoomed != m_editTab || m_gripTag < 0 || m_gripTag >= zoomed->count())
+        return;
+    if (!m_memo->isHidden()) {
+        placeEditor(zoomed, m_gripTag);
+        placeGrip();
+    } else if (m_resizing) {
+        m_resizeStart = QCursor::pos();
+        m_startSize =
+            QSize(zoomed->comment(m_gripTag).BoxWidth, zoomed->comment(m_gripTag).BoxHeight);
+        const QRect area = zoomed->view()->viewRect(editorArea(zoomed->comment(m_gripTag)));
+        m_panelStart = {area.right() + 1 - GripSize - 2, area.bottom()};
+        m_gripPanel->move(m_panelStart);
+    }
+}
+
+void CommentEditing::placeGrip() {
+    m_gripPanel->move(m_memo->x() + m_memo->width() - GripSize - 2,
+                      m_memo->y() + m_memo->height() - 1);
 }
 
 void CommentEditing::tabClosing(ImageTab* closing) {
@@ -245,6 +270,7 @@ void CommentEditing::mousePressed(QMouseEvent* event) {
     if (!current || !m_host.drawMode())
         return;
     endCommentEdit();
+    m_state.setViewScale(current->view()->scale());
     const auto effects =
         m_state.press(*current, current->view()->picturePoint(event), event->button());
     if (m_state.dragging() || m_state.bandActive())
@@ -326,8 +352,7 @@ void CommentEditing::beginCommentEdit(int index) {
     m_gripTag = index;
     // Typing until the editor closes is one step.
     openStep(current, QStringLiteral("Edit Comment Text"));
-    m_gripPanel->move(m_memo->x() + m_memo->width() - GripSize - 2,
-                      m_memo->y() + m_memo->height() - 1);
+    placeGrip();
     m_gripPanel->show();
     m_gripPanel->raise();
 }
@@ -340,14 +365,18 @@ void CommentEditing::placeEditor(ImageTab* current, int index) {
         m_gripPanel->setParent(current->view());
     }
     m_editTab = current;
-    m_memo->setFont(Canvas::fontFor(c.FontName, c.FontSize));
+    const ImageView* view = current->view();
+    // The text as large as the picture shows it.
+    QFont font = Canvas::fontFor(c.FontName, c.FontSize);
+    font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * view->scale()))));
+    m_memo->setFont(font);
     QPalette palette = m_memo->palette();
     const QColor paper =
         c.FontBackgroundColor == ColourNone ? QColor(Qt::white) : toQColor(c.FontBackgroundColor);
     palette.setColor(QPalette::Base, paper);
     palette.setColor(QPalette::Text, toQColor(c.FontColor));
     m_memo->setPalette(palette);
-    m_memo->setGeometry(editorArea(c));
+    m_memo->setGeometry(view->viewRect(editorArea(c)));
 }
 
 void CommentEditing::blankGripStrip(ImageTab* current, int index) {
@@ -452,14 +481,22 @@ void CommentEditing::gripMoved(const QPoint& globalPos) {
     if (!m_resizing || !current || m_gripTag < 0 || m_gripTag >= current->count())
         return;
     Comment& c = current->comment(m_gripTag);
-    const GripStep step =
-        gripResize(c, m_startSize, globalPos - m_resizeStart, current->displayImage().size());
+    // The pointer travels in view pixels, the box grows in picture pixels.
+    const double s = current->view()->scale();
+    const auto toPicture = [s](QPoint p) {
+        return QPoint(int(std::lround(p.x() / s)), int(std::lround(p.y() / s)));
+    };
+    const auto toView = [s](QPoint p) {
+        return QPoint(int(std::lround(p.x() * s)), int(std::lround(p.y() * s)));
+    };
+    const GripStep step = gripResize(c, m_startSize, toPicture(globalPos - m_resizeStart),
+                                     current->displayImage().size());
     c.BoxWidth = step.size.width();
     c.BoxHeight = step.size.height();
     c.updateGeometry();
     if (!step.correction.isNull())
-        QCursor::setPos(globalPos - step.correction);
-    m_gripPanel->move(m_panelStart + step.travel);
+        QCursor::setPos(globalPos - toView(step.correction));
+    m_gripPanel->move(m_panelStart + toView(step.travel));
     m_redrawTimer->start();
 }
 
@@ -483,7 +520,7 @@ void CommentEditing::redrawResized() {
     blankGripStrip(current, m_gripTag);
     const Comment& c = current->comment(m_gripTag);
     current->displayChanged(c.repaintRect());
-    m_memo->resize(editorArea(c).size());
+    m_memo->resize(current->view()->viewRect(editorArea(c)).size());
 }
 
 // ---- Comment commands -----------------------------------------------------

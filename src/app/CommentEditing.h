@@ -97,6 +97,10 @@ private:
     void applyEffects(ImageTab* tab, const DrawingInteraction::Effects& effects);
     void blankGripStrip(ImageTab* tab, int index);
     void placeEditor(ImageTab* tab, int index);
+    // The grip at the editor's bottom-right corner.
+    void placeGrip();
+    // The tab's view zoomed: the editor and the grip follow the picture.
+    void zoomChanged(ImageTab* tab);
     void parkControls();
     void setViewCursor(ImageTab* tab, Qt::CursorShape shape);
     QMenu* attachedMenu() const;

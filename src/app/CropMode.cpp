@@ -1,6 +1,7 @@
 #include "app/CropMode.h"
 
 #include "app/MainCommands.h"
+#include "capture/FlashingOutline.h"
 #include "capture/FlashingRectangle.h"
 #include "common/Prompter.h"
 #include "document/ImageTab.h"
@@ -36,6 +37,10 @@ CropMode::CropMode(Host host, QObject* parent)
     m_rectangle->setMinHeight(4);
     m_rectangle->setExtraWidth(1);
     m_rectangle->setResizeable(false);
+    connect(m_rectangle, &FlashingRectangle::resizedByUser, this, [this] {
+        if (ImageTab* current = tab())
+            m_area = current->view()->pictureRect(m_rectangle->rect());
+    });
 
     m_menu = new QMenu(m_host.window);
     m_menu->setObjectName(QStringLiteral("mnuCrop"));
@@ -156,6 +161,11 @@ void CropMode::attach(ImageTab* added) {
     connect(view, &ImageView::mouseMoved, this, forCurrent(&CropMode::mouseMoved));
     connect(view, &ImageView::mouseReleased, this, forCurrent(&CropMode::mouseReleased));
     connect(view, &ImageView::mouseDoubleClicked, this, forCurrent(&CropMode::mouseDoubleClicked));
+    // The outline lies over the picture in view pixels.
+    connect(view, &ImageView::zoomChanged, this, [this, added, view] {
+        if (added == tab() && hasRectangle())
+            m_rectangle->setRect(view->viewRect(m_area));
+    });
 }
 
 bool CropMode::hasRectangle() const {
@@ -163,7 +173,14 @@ bool CropMode::hasRectangle() const {
 }
 
 QRect CropMode::rectangle() const {
-    return hasRectangle() ? m_rectangle->rect() : QRect();
+    if (!hasRectangle())
+        return {};
+    const ImageTab* current = tab();
+    if (!current || current->view()->scale() == 1.0)
+        return m_rectangle->rect();
+    // Kept in picture pixels: a shrunk view could not tell them apart.
+    return FlashingOutline::withMinimumSize(
+        m_area, QSize(m_rectangle->minWidth(), m_rectangle->minHeight()));
 }
 
 void CropMode::currentTabChanged() {
@@ -196,7 +213,8 @@ void CropMode::mouseMoved(QMouseEvent* event) {
     }
     // The corners in order; the far corner is the pointer's own pixel edge.
     const QRect spanned = QRect(m_pressPoint, point).normalized();
-    m_rectangle->setRect(QRect(spanned.topLeft(), spanned.size() - QSize(1, 1)));
+    m_area = QRect(spanned.topLeft(), spanned.size() - QSize(1, 1));
+    m_rectangle->setRect(current->view()->viewRect(m_area));
     m_lastPoint = point;
 }
 

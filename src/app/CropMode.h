@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 
 #include <functional>
 
@@ -76,6 +77,7 @@ private:
     bool m_dragging = false;
     QPoint m_pressPoint;
     QPoint m_lastPoint;
+    QRect m_area; // the rectangle in picture pixels
     // The picture's context menu in crop mode.
     QMenu* m_menu = nullptr;
     QAction* m_cropAction = nullptr;

@@ -7,14 +7,17 @@
 #include "app/CommentList.h"
 #include "app/CropMode.h"
 #include "app/DesktopKeyBindings.h"
+#include "app/FileDrop.h"
 #include "app/ImageTabs.h"
 #include "app/MailboxWindows.h"
 #include "app/MainCommands.h"
 #include "app/MarkTools.h"
+#include "app/PictureDrag.h"
 #include "app/RedactMode.h"
 #include "app/SendCommands.h"
 #include "app/TempCleanup.h"
 #include "app/UndoCommands.h"
+#include "app/ZoomCommands.h"
 #include "common/LogoBand.h"
 #include "common/Prompter.h"
 #include "compose/ComposePage.h"
@@ -210,6 +213,16 @@ void MainWindow::createParts(Services& services) {
     });
     m_sending->setBodyTabs(
         [this](const QList<ImageTab*>& sent) { return m_commentList->bodyTabs(sent); });
+    createPictureViewing();
+}
+
+void MainWindow::createPictureViewing() {
+    new ZoomCommands(*m_tabs, this);
+    new FileDrop(this, [this](const QStringList& files) { m_tabs->openFiles(files); });
+    new PictureDrag({.tabs = *m_tabs,
+                     .tempFolder = m_tempFolder,
+                     .endCommentEdit = [this] { m_editing->endCommentEdit(); }},
+                    this);
 }
 
 void MainWindow::connectCommands() {

@@ -167,6 +167,8 @@ private:
     void createMarkTools();
     void createPages();
     void createStatusBar();
+    // Zoom, files dropped on the window and the picture dragged out.
+    void createPictureViewing();
     void createTray();
     // The preferences dialog, with its drawing page only or with all its
     // pages; true on OK.

@@ -52,6 +52,10 @@ void RedactMode::attach(ImageTab* added) {
     connect(view, &ImageView::mousePressed, this, forCurrent(&RedactMode::mousePressed));
     connect(view, &ImageView::mouseMoved, this, forCurrent(&RedactMode::mouseMoved));
     connect(view, &ImageView::mouseReleased, this, forCurrent(&RedactMode::mouseReleased));
+    connect(view, &ImageView::zoomChanged, this, [this, added, view] {
+        if (added == tab() && m_dragging && !m_area.isEmpty())
+            m_rectangle->setRect(view->viewRect(m_area));
+    });
 }
 
 void RedactMode::cancel() {
@@ -87,7 +91,7 @@ void RedactMode::mouseMoved(QMouseEvent* event) {
     if (m_area.isEmpty())
         return;
     m_rectangle->setFlashOn(current->view());
-    m_rectangle->setRect(m_area);
+    m_rectangle->setRect(current->view()->viewRect(m_area));
 }
 
 void RedactMode::mouseReleased(QMouseEvent* event) {

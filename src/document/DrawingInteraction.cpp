@@ -142,8 +142,8 @@ void DrawingInteraction::moveBand(AnnotatedImage& tab, QPoint point) {
     };
     changed |= boxArea(m_dropTarget); // a highlight that may go
     m_bandLast = point;
-    if (std::abs(point.x() - m_bandStart.x()) > BandThreshold ||
-        std::abs(point.y() - m_bandStart.y()) > BandThreshold)
+    if (std::abs(point.x() - m_bandStart.x()) > m_bandThreshold ||
+        std::abs(point.y() - m_bandStart.y()) > m_bandThreshold)
         m_bandShown = true;
     const bool showLine = m_bandShown && point != m_bandStart;
     m_dropTarget = -1;

@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QString>
 
+#include <algorithm>
+
 struct CommentLook;
 
 // What the mouse does to the comments of the active tab in draw mode:
@@ -61,8 +63,13 @@ public:
     // The context menu the picture offers now.
     Menu attachedMenu() const { return m_attachedMenu; }
 
-    // How far the pointer must go before a band shows and can make a comment.
+    // How far the pointer must go before a band shows and can make a comment:
+    // screen pixels, whatever the zoom.
     static constexpr int BandThreshold = 20;
+    // The view shows `scale` screen pixels per picture pixel.
+    void setViewScale(double scale) {
+        m_bandThreshold = std::max(1, int(BandThreshold / std::max(scale, 1e-3) + 0.5));
+    }
     static constexpr int NewBoxWidth = 220;
     static constexpr int NewBoxHeight = 120;
 
@@ -89,6 +96,7 @@ private:
     bool m_tipDrag = false;
     bool m_boxDrag = false;
     QPoint m_dragOrigin;
+    int m_bandThreshold = BandThreshold; // in picture pixels
     bool m_ignoreNextPress = false;
     bool m_cancelDrag = false;
     Menu m_attachedMenu = Menu::Image;
