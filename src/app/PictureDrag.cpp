@@ -1,11 +1,11 @@
 #include "app/PictureDrag.h"
 
 #include "app/ImageTabs.h"
+#include "document/ImageFiles.h"
 #include "document/ImageTab.h"
 #include "document/ImageView.h"
 #include "platform/TempFolder.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QDrag>
 #include <QFile>
@@ -45,13 +45,8 @@ void PictureDrag::removeLastFile() {
 }
 
 QByteArray PictureDrag::annotatedPng(const ImageTab& tab) {
-    // The display picture is the picture with its comments painted on.
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!tab.displayImage().save(&buffer, "PNG"))
-        return {};
-    return png;
+    // The picture with its marks and comments, as every export writes it.
+    return ImageFiles::picturePng(tab.picture());
 }
 
 QMimeData* PictureDrag::dragData(const ImageTab& tab, const QString& folder) {
