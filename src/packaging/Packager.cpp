@@ -67,7 +67,10 @@ QString encodeEach(const QList<Image>& images, const QStringList& paths, const O
     std::atomic<qsizetype> next = 0;
     const auto work = [&] {
         for (qsizetype i = next++; i < images.size(); i = next++) {
-            const QByteArray jpeg = JpegCodec::encode(images[i].picture, options.jpegQuality);
+            // Screenshots in full colour, as their documents keep them:
+            // halved colour would smear coloured text for the recipient.
+            const QByteArray jpeg = JpegCodec::encode(images[i].picture, options.jpegQuality,
+                                                      JpegCodec::Chroma::Full);
             failures[i] = jpeg.isEmpty()
                               ? QStringLiteral("%1: the picture could not be encoded").arg(paths[i])
                               : use(i, jpeg);

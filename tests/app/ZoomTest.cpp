@@ -189,14 +189,16 @@ TEST_F(ZoomTest, CopyTakesThePictureWhateverTheZoom) {
     openPicture(300, 200);
     drag({20, 20}, {100, 60});
     editing().endCommentEdit();
-    view()->setZoom(0.5);
-    main->commands().action(Command::CopyImage)->trigger();
-    const QImage atHalf = QGuiApplication::clipboard()->image();
-    view()->setZoom(2.0);
-    main->commands().action(Command::CopyImage)->trigger();
-    const QImage atDouble = QGuiApplication::clipboard()->image();
+    const auto copied = [this](double zoom) {
+        view()->setZoom(zoom);
+        main->commands().action(Command::CopyImage)->trigger();
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        return data ? QImage::fromData(data->data(QStringLiteral("image/png")), "PNG") : QImage();
+    };
+    const QImage atHalf = copied(0.5);
     ASSERT_FALSE(atHalf.isNull());
-    EXPECT_EQ(atHalf, atDouble);
+    EXPECT_EQ(atHalf.size(), QSize(300, 200));
+    EXPECT_EQ(atHalf, copied(2.0));
 }
 
 TEST_F(ZoomTest, DroppedFilesOpenAsTabsAndOtherDropsAreRefused) {

@@ -77,18 +77,12 @@ protected:
 
     // Nothing of a capture is left in the temporary folder but the capture
     // documents and the bitmap names the open tabs hold.
-    // The document is written before its tab opens and reserves its bitmap
-    // name, so the count may take a moment to come right.
-    void expectNoLeftovers(int tabs) {
-        QStringList files, bitmaps;
-        (void)waitUntil(
-            [&] {
-                files = QDir(program.tempFolder()).entryList(QDir::Files);
-                bitmaps = files.filter(QRegularExpression(QStringLiteral("^pvt.*\\.bmp$")));
-                return bitmaps.size() == tabs;
-            },
-            QStringLiteral("one bitmap name a tab"), 5000);
-        EXPECT_EQ(bitmaps.size(), tabs) << files.join(QLatin1Char(' ')).toStdString();
+    // A capture leaves its document and nothing else: no bitmap per tab,
+    // no picture file beside it.
+    void expectNoLeftovers() {
+        const QStringList files = QDir(program.tempFolder()).entryList(QDir::Files);
+        EXPECT_TRUE(files.filter(QRegularExpression(QStringLiteral("^pvt.*\\.bmp$"))).isEmpty())
+            << files.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(files.filter(QRegularExpression(QStringLiteral("\\.jpg$"))).isEmpty());
     }
 
@@ -112,7 +106,7 @@ TEST_F(CaptureEndToEnd, DesktopHotKeyCapturesWhatIsOnTheScreen) {
     ASSERT_EQ(shot.size(), before.size());
     EXPECT_LT(meanDifference(shot, before), 2.0) << "the desktop as the screen showed it";
     EXPECT_TRUE(program.waitForMainWindow(true)) << "the new tab comes to the front";
-    expectNoLeftovers(1);
+    expectNoLeftovers();
 }
 
 TEST_F(CaptureEndToEnd, WindowHotKeyCapturesTheFocusedWindowWithItsFrame) {
@@ -155,7 +149,7 @@ TEST_F(CaptureEndToEnd, PickerCapturesAChildWindowAloneAndEscCapturesNothing) {
                    !program.mainWindowVisible() && !program.dialogShown();
         },
         QStringLiteral("without a capture, a window or a message")));
-    expectNoLeftovers(0);
+    expectNoLeftovers();
 
     // Space over the child: exactly the child's area.
     const QRect child = areaOf(target.child);
@@ -171,7 +165,7 @@ TEST_F(CaptureEndToEnd, PickerCapturesAChildWindowAloneAndEscCapturesNothing) {
     if (shot.size() == before.size()) {
         EXPECT_LT(meanDifference(shot, before), 2.0);
     }
-    expectNoLeftovers(1);
+    expectNoLeftovers();
 }
 
 } // namespace

@@ -172,11 +172,11 @@ TEST_F(ShellEndToEnd, ConvertWritesTheTargetWithoutAWindowEvenWhileACopyRuns) {
     EXPECT_EQ(convert({pv, jpg}, env).exitCode, 0);
     EXPECT_TRUE(ImageFiles::loadImageFile(jpg).has_value());
 
-    const Converted unsupported = convert({pv, home.filePath(QStringLiteral("out.png"))}, env);
+    const Converted unsupported = convert({pv, home.filePath(QStringLiteral("out.tiff"))}, env);
     EXPECT_EQ(unsupported.exitCode, 1);
     EXPECT_TRUE(unsupported.errors.contains(QLatin1String("Unsupported File Format!")));
     EXPECT_EQ(unsupported.errors.count(QLatin1Char('\n')), 1) << "one line";
-    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("out.png"))));
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("out.tiff"))));
 
     QFile garbage(home.filePath(QStringLiteral("garbage.pv")));
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));

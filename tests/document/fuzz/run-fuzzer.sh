@@ -10,7 +10,7 @@ build=$(fuzz_build_dir "${1:-}")
 
 sources=("$here/DocumentFuzzer.cpp")
 for f in DocumentFile TextCodec JpegCodec AnnotatedImage AnnotatedImageMarks MarkShape Comment \
-  Canvas ImageFiles PictureMemory ImageHistory Redaction; do
+  Canvas ImageFiles PictureDecoder PictureMemory ImageHistory Redaction; do
   sources+=("$root/src/document/$f.cpp")
 done
 sources+=("$root/src/common/Colour.cpp")
