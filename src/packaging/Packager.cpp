@@ -69,8 +69,8 @@ QString encodeEach(const QList<Image>& images, const QStringList& paths, const O
         for (qsizetype i = next++; i < images.size(); i = next++) {
             // Screenshots in full colour, as their documents keep them:
             // halved colour would smear coloured text for the recipient.
-            const QByteArray jpeg = JpegCodec::encode(images[i].picture, options.jpegQuality,
-                                                      JpegCodec::Chroma::Full);
+            const QByteArray jpeg =
+                JpegCodec::encode(images[i].picture, options.jpegQuality, JpegCodec::Chroma::Full);
             failures[i] = jpeg.isEmpty()
                               ? QStringLiteral("%1: the picture could not be encoded").arg(paths[i])
                               : use(i, jpeg);
