@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 #include "accounts/AccountTable.h"
 #include "app/MainCommands.h"
+#include "document/MarkRecord.h"
 #include "mail/ComposeFields.h"
 #include "mail/MailMessage.h"
 #include "packaging/MailFiles.h"
@@ -21,6 +22,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -194,6 +197,40 @@ TEST_F(SendTest, TheMailClientGetsCopiesOfThePicturesWithTheirCommentsAndTheUser
     EXPECT_TRUE(leftInZipFolder().isEmpty());
     EXPECT_EQ(outboxShown, 0);
     EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join('|').toStdString();
+}
+
+// A solid box is editable in the document, but what is sent has none of
+// the pixels under it.
+TEST_F(SendTest, ASolidBoxLeavesNothingOfItsPixelsInThePicturesSent) {
+    ImageTab& tab = addTab(QStringLiteral("screen01.pvt"));
+    MarkRecord box;
+    box.Kind = MarkRecord::SolidBox;
+    // Clear of the comment and its arrow, which lie above marks.
+    box.X1 = 180;
+    box.Y1 = 150;
+    box.X2 = 300;
+    box.Y2 = 230;
+    box.Color = 0x000000;
+    tab.appendMark(box);
+    account = {}; // through the desktop's mail client
+    setAccount();
+
+    main->commands().action(Command::Send)->trigger();
+
+    ASSERT_EQ(client.sent().size(), 1) << prompter.texts().join('|').toStdString();
+    const QStringList& files = client.sent().first().attachments;
+    ASSERT_EQ(files.size(), 1);
+    const QImage sent = QImage::fromData(tool("djpeg", {"-pnm", files[0]}), "PPM");
+    ASSERT_EQ(sent.size(), tab.workImage().size());
+    int brightest = 0;
+    // JPEG rings for a few pixels inside the edge of the box.
+    for (int y = box.Y1 + 8; y < box.Y2 - 8; ++y)
+        for (int x = box.X1 + 8; x < box.X2 - 8; ++x) {
+            const QRgb p = sent.pixel(x, y);
+            brightest = std::max({brightest, qRed(p), qGreen(p), qBlue(p)});
+        }
+    EXPECT_LT(brightest, 24);
+    EXPECT_EQ(tab.markCount(), 1) << "the box stays a mark in the tab";
 }
 
 TEST_F(SendTest, TheCurrentImageGoesAsAZipNamedAfterTheSubjectWithItsCommentsAlone) {
