@@ -159,11 +159,15 @@ TEST_F(SelfExtractor, ThePackedPicturesComeOutByteIdentical) {
         wine.run(package->archive, {QStringLiteral("-d"), QDir::toNativeSeparators(folder)});
     ASSERT_EQ(run.code, 0) << run.errors.toStdString();
     EXPECT_EQ(contents(folder), (QStringList{"noextension", "screen01.jpg", "screen01_2.jpg"}));
-    EXPECT_EQ(readAll(folder + "/screen01.jpg"), JpegCodec::encode(small, 80));
+    // The pictures go in full colour, as the packager encodes them.
+    const auto encoded = [](const QImage& image) {
+        return JpegCodec::encode(image, 80, JpegCodec::Chroma::Full);
+    };
+    EXPECT_EQ(readAll(folder + "/screen01.jpg"), encoded(small));
     const QByteArray large = readAll(folder + "/screen01_2.jpg");
     EXPECT_GT(large.size(), 256 * 1024);
-    EXPECT_TRUE(large == JpegCodec::encode(noise, 80)) << "the large picture differs";
-    EXPECT_EQ(readAll(folder + "/noextension"), JpegCodec::encode(small, 80));
+    EXPECT_TRUE(large == encoded(noise)) << "the large picture differs";
+    EXPECT_EQ(readAll(folder + "/noextension"), encoded(small));
 }
 
 // Archives made by hand run into a folder of their own; besides it the
