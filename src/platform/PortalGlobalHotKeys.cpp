@@ -44,7 +44,8 @@ QString shortcutId(int id) {
 }
 
 QString pathOf(const QVariant& value) {
-    // The specification says a string; some portals send an object path.
+    // A string as the portal interface defines it; some portals send an
+    // object path instead.
     if (value.canConvert<QDBusObjectPath>() &&
         value.metaType() == QMetaType::fromType<QDBusObjectPath>())
         return value.value<QDBusObjectPath>().path();
